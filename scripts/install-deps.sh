@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building (and, with --tests, testing and benchmarking) needs on a
+# Debian 12 machine. Safe to run again: it only installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(build-essential cmake ninja-build g++ pkg-config curl)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(
+    clang lld libclang-rt-14-dev          # sanitizers, libFuzzer, the second compiler
+    libgtest-dev libgmock-dev libbenchmark-dev
+    python3 python3-cryptography openssl   # independent references in the tests
+    zlib1g-dev libssl-dev libpng-dev rapidjson-dev nlohmann-json3-dev  # bench references
+    imagemagick pngcheck libcommons-io-java
+  )
+  # The npm reference server needs node and npm; a machine whose node comes with its
+  # own npm (not Debian's packaging) keeps it.
+  command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The npm reference peers live in their own folder of the test tree.
+if [[ "${1:-}" == "--tests" && -f tests/peers/package.json ]]; then
+  if [[ ! -d tests/peers/node_modules ]] || [[ tests/peers/package-lock.json -nt tests/peers/node_modules ]]; then
+    (cd tests/peers && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi

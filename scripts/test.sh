@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test:
+#   1. the unit tests built with g++;
+#   2. the same tests built with clang under AddressSanitizer and UBSan;
+#   3. every fuzz target over its committed seeds, for a fixed number of runs.
+# Exits non-zero on any failure.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+scripts/install-deps.sh --tests
+
+jobs=$(nproc)
+fuzz_runs=${ZARN_FUZZ_RUNS:-4000}
+
+echo "== g++ build and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== clang build with ASan/UBSan, tests and fuzzers"
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DZARN_SANITIZE=ON -DZARN_FUZZ=ON >/dev/null
+cmake --build build-san
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-san --output-on-failure -j "$jobs"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for fuzzer in build-san/*_fuzz; do
+  [[ -x "$fuzzer" ]] || continue
+  name=$(basename "$fuzzer")
+  seeds="tests/fuzz_seeds/$name"
+  mkdir -p "$scratch/$name"
+  # New inputs go to the scratch folder, never into the committed seeds.
+  args=(-runs="$fuzz_runs" -seed=1 -max_len=65536 "$scratch/$name")
+  [[ -d "$seeds" ]] && args+=("$seeds")
+  [[ -f "tests/fuzz_seeds/$name.dict" ]] && args=(-dict="tests/fuzz_seeds/$name.dict" "${args[@]}")
+  echo "-- $name"
+  "$fuzzer" "${args[@]}" >"$scratch/$name.log" 2>&1 || { cat "$scratch/$name.log"; echo "$name failed"; exit 1; }
+done
+echo "== all tests passed"

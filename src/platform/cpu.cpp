@@ -1,0 +1,50 @@
+// CPUID is an instruction, not an OS call, so one file serves every OS on x86-64.
+#include "cpu.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace {
+
+CpuFeatures probe() {
+    CpuFeatures f;
+    const char* portable = std::getenv("ZARN_PORTABLE");
+    if (portable && std::strcmp(portable, "1") == 0) return f;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d)) {
+        f.aes = (c >> 25) & 1;
+        f.pclmul = (c >> 1) & 1;
+        f.ssse3 = (c >> 9) & 1;
+        f.sse41 = (c >> 19) & 1;
+    }
+    if (__get_cpuid_max(0, nullptr) >= 7) {
+        __cpuid_count(7, 0, a, b, c, d);
+        f.sha = (b >> 29) & 1;
+        f.avx2 = (b >> 5) & 1;
+        f.bmi2 = (b >> 8) & 1;
+    }
+#endif
+    return f;
+}
+
+CpuFeatures g_features;
+std::once_flag g_once;
+
+}  // namespace
+
+const CpuFeatures& cpu_features() {
+    std::call_once(g_once, [] { g_features = probe(); });
+    return g_features;
+}
+
+void cpu_features_override(const CpuFeatures& features) {
+    std::call_once(g_once, [] { g_features = probe(); });
+    g_features = features;
+}

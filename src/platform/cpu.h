@@ -1,0 +1,20 @@
+// Processor features, probed once. Codec code keeps a portable core and picks an
+// instruction-set path at run time from these answers. Setting ZARN_PORTABLE=1 in
+// the environment makes every answer false, so tests can force the portable paths.
+#pragma once
+
+struct CpuFeatures {
+    bool aes = false;     // AES-NI (CPUID 1, ECX bit 25)
+    bool pclmul = false;  // carry-less multiply (CPUID 1, ECX bit 1)
+    bool ssse3 = false;   // CPUID 1, ECX bit 9
+    bool sse41 = false;   // CPUID 1, ECX bit 19
+    bool sha = false;     // SHA extensions (CPUID 7, EBX bit 29)
+    bool avx2 = false;    // CPUID 7, EBX bit 5
+    bool bmi2 = false;    // CPUID 7, EBX bit 8
+};
+
+// The features of this processor, probed on first use. Thread-safe.
+const CpuFeatures& cpu_features();
+
+// Tests only: replaces the answers (pass a default CpuFeatures for the portable paths).
+void cpu_features_override(const CpuFeatures& features);
