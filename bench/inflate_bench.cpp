@@ -1,0 +1,282 @@
+// Our DEFLATE decoder against zlib's, side by side on the same inputs: the deflated
+// entries of real jar files, one large compressible packet, a run of small packets,
+// and level-1 and level-9 streams of real class-file data. Checksums are measured too.
+//
+// Run: build-*/inflate_bench [--benchmark_filter=...]
+#include "checksum.h"
+#include "inflate.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Entry {
+    Bytes deflated;  // raw DEFLATE
+    size_t size;
+};
+
+// Raw DEFLATE entries of a jar, cut out by Python's zipfile (the central directory
+// gives the sizes even where the local headers leave them out).
+std::vector<Entry> jar_entries(const std::string& jar) {
+    std::vector<Entry> out;
+    std::string cmd =
+        "python3 -c \"\nimport sys,zipfile,struct\nz=zipfile.ZipFile(sys.argv[1])\nf=open(sys.argv[1],'rb')\n"
+        "for i in z.infolist():\n  if i.compress_type!=8: continue\n  f.seek(i.header_offset)\n  h=f.read(30)\n"
+        "  n,e=struct.unpack('<HH',h[26:30])\n  f.seek(i.header_offset+30+n+e)\n  d=f.read(i.compress_size)\n"
+        "  sys.stdout.buffer.write(struct.pack('<II',len(d),i.file_size)+d)\n\" " + jar;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    uint32_t head[2];
+    while (fread(head, 4, 2, p) == 2) {
+        Entry e{Bytes(head[0]), head[1]};
+        if (fread(e.deflated.data(), 1, head[0], p) != head[0]) break;
+        out.push_back(std::move(e));
+    }
+    pclose(p);
+    return out;
+}
+
+const std::vector<Entry>& jar(const std::string& name) {
+    static std::map<std::string, std::vector<Entry>> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, jar_entries("/usr/share/java/" + name)).first;
+    return it->second;
+}
+
+// Real data for the level streams: the decoded class files of guava, up to 8 MiB.
+const Bytes& class_data() {
+    static const Bytes data = [] {
+        Bytes out;
+        for (const Entry& e : jar("guava.jar")) {
+            Bytes buf(e.size);
+            z_stream z{};
+            inflateInit2(&z, -15);
+            z.next_in = const_cast<Bytef*>(e.deflated.data());
+            z.avail_in = uInt(e.deflated.size());
+            z.next_out = buf.data();
+            z.avail_out = uInt(buf.size());
+            inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            out.insert(out.end(), buf.begin(), buf.end());
+            if (out.size() >= (8u << 20)) break;
+        }
+        out.resize(std::min<size_t>(out.size(), 8u << 20));
+        return out;
+    }();
+    return data;
+}
+
+// Game-packet-like data: small integers, repeated ids, some noise.
+Bytes packet_data(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out;
+    out.reserve(n);
+    while (out.size() < n) {
+        uint32_t kind = rng() % 4;
+        if (kind == 0) {
+            for (int i = 0; i < 16; ++i) out.push_back(uint8_t(rng() % 8));
+        } else if (kind == 1) {
+            const char* id = "minecraft:stone";
+            out.insert(out.end(), id, id + 15);
+        } else if (kind == 2) {
+            out.insert(out.end(), 64, uint8_t(rng() % 3));
+        } else {
+            for (int i = 0; i < 8; ++i) out.push_back(uint8_t(rng()));
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+Bytes zlib_compress(const Bytes& data, int level) {
+    uLongf size = compressBound(uLong(data.size()));
+    Bytes out(size);
+    compress2(out.data(), &size, data.data(), uLong(data.size()), level);
+    out.resize(size);
+    return out;
+}
+
+struct ZlibCase {
+    Bytes raw;
+    Bytes compressed;
+};
+
+const ZlibCase& zlib_case(const std::string& name) {
+    static std::map<std::string, ZlibCase> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    ZlibCase c;
+    if (name == "packet8M") {
+        c.raw = packet_data(8u << 20, 1);
+        c.compressed = zlib_compress(c.raw, 6);
+    } else if (name == "classes_l1") {
+        c.raw = class_data();
+        c.compressed = zlib_compress(c.raw, 1);
+    } else {
+        c.raw = class_data();
+        c.compressed = zlib_compress(c.raw, 9);
+    }
+    return cache.emplace(name, std::move(c)).first->second;
+}
+
+// Small packets: sizes as a server sends them (a few hundred bytes to a few KiB).
+struct SmallPackets {
+    std::vector<Bytes> raw;
+    std::vector<Bytes> compressed;
+    size_t total = 0;
+};
+const SmallPackets& small_packets() {
+    static const SmallPackets p = [] {
+        SmallPackets s;
+        std::mt19937 rng(3);
+        for (int i = 0; i < 2000; ++i) {
+            size_t n = 256 + rng() % 4000;
+            s.raw.push_back(packet_data(n, uint32_t(i)));
+            s.compressed.push_back(zlib_compress(s.raw.back(), 6));
+            s.total += n;
+        }
+        return s;
+    }();
+    return p;
+}
+
+void BM_Jar_Zarn(benchmark::State& state, const char* name) {
+    const auto& entries = jar(name);
+    size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const Entry& e : entries) {
+            InflateBitReader reader{e.deflated};
+            auto r = inflate_raw(reader, e.size);
+            if (!r.ok() || r->size() != e.size) state.SkipWithError("decode failed");
+            total += e.size;
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * total));
+}
+
+void BM_Jar_Zlib(benchmark::State& state, const char* name) {
+    const auto& entries = jar(name);
+    size_t total = 0;
+    z_stream z{};
+    inflateInit2(&z, -15);
+    for (auto _ : state) {
+        total = 0;
+        for (const Entry& e : entries) {
+            Bytes out(e.size);  // zlib gets its output buffer made the same way ours is
+            inflateReset(&z);
+            z.next_in = const_cast<Bytef*>(e.deflated.data());
+            z.avail_in = uInt(e.deflated.size());
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            if (inflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("zlib failed");
+            total += e.size;
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    inflateEnd(&z);
+    state.SetBytesProcessed(int64_t(state.iterations() * total));
+}
+
+void BM_Zlib_Zarn(benchmark::State& state, const char* name) {
+    const ZlibCase& c = zlib_case(name);
+    for (auto _ : state) {
+        auto r = zlib_decompress(c.compressed, c.raw.size());
+        if (!r.ok()) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.raw.size()));
+}
+
+void BM_Zlib_Zlib(benchmark::State& state, const char* name) {
+    const ZlibCase& c = zlib_case(name);
+    for (auto _ : state) {
+        Bytes out(c.raw.size());
+        uLongf size = uLongf(out.size());
+        if (uncompress(out.data(), &size, c.compressed.data(), uLong(c.compressed.size())) != Z_OK)
+            state.SkipWithError("zlib failed");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.raw.size()));
+}
+
+void BM_SmallPackets_Zarn(benchmark::State& state) {
+    const SmallPackets& p = small_packets();
+    for (auto _ : state) {
+        for (size_t i = 0; i < p.raw.size(); ++i) {
+            auto r = zlib_decompress(p.compressed[i], p.raw[i].size());
+            if (!r.ok()) state.SkipWithError("decode failed");
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * p.total));
+}
+
+void BM_SmallPackets_Zlib(benchmark::State& state) {
+    const SmallPackets& p = small_packets();
+    for (auto _ : state) {
+        for (size_t i = 0; i < p.raw.size(); ++i) {
+            Bytes out(p.raw[i].size());
+            uLongf size = uLongf(out.size());
+            if (uncompress(out.data(), &size, p.compressed[i].data(), uLong(p.compressed[i].size())) != Z_OK)
+                state.SkipWithError("zlib failed");
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * p.total));
+}
+
+void BM_Crc32_Zarn(benchmark::State& state) {
+    const Bytes& d = zlib_case("packet8M").raw;
+    for (auto _ : state) benchmark::DoNotOptimize(crc32(kCrc32Initial, d));
+    state.SetBytesProcessed(int64_t(state.iterations() * d.size()));
+}
+void BM_Crc32_Zlib(benchmark::State& state) {
+    const Bytes& d = zlib_case("packet8M").raw;
+    for (auto _ : state) benchmark::DoNotOptimize(::crc32(0, d.data(), uInt(d.size())));
+    state.SetBytesProcessed(int64_t(state.iterations() * d.size()));
+}
+void BM_Adler32_Zarn(benchmark::State& state) {
+    const Bytes& d = zlib_case("packet8M").raw;
+    for (auto _ : state) benchmark::DoNotOptimize(adler32(kAdler32Initial, d));
+    state.SetBytesProcessed(int64_t(state.iterations() * d.size()));
+}
+void BM_Adler32_Zlib(benchmark::State& state) {
+    const Bytes& d = zlib_case("packet8M").raw;
+    for (auto _ : state) benchmark::DoNotOptimize(::adler32(1, d.data(), uInt(d.size())));
+    state.SetBytesProcessed(int64_t(state.iterations() * d.size()));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Jar_Zarn, commons_io, "commons-io.jar");
+BENCHMARK_CAPTURE(BM_Jar_Zlib, commons_io, "commons-io.jar");
+BENCHMARK_CAPTURE(BM_Jar_Zarn, commons_lang3, "commons-lang3.jar");
+BENCHMARK_CAPTURE(BM_Jar_Zlib, commons_lang3, "commons-lang3.jar");
+BENCHMARK_CAPTURE(BM_Jar_Zarn, guava, "guava.jar");
+BENCHMARK_CAPTURE(BM_Jar_Zlib, guava, "guava.jar");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, packet8M, "packet8M");
+BENCHMARK_CAPTURE(BM_Zlib_Zlib, packet8M, "packet8M");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level1, "classes_l1");
+BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level1, "classes_l1");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level9, "classes_l9");
+BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level9, "classes_l9");
+BENCHMARK(BM_SmallPackets_Zarn);
+BENCHMARK(BM_SmallPackets_Zlib);
+BENCHMARK(BM_Crc32_Zarn);
+BENCHMARK(BM_Crc32_Zlib);
+BENCHMARK(BM_Adler32_Zarn);
+BENCHMARK(BM_Adler32_Zlib);
+
+BENCHMARK_MAIN();

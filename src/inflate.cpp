@@ -1,0 +1,670 @@
+// Table-driven DEFLATE decoder with zlib and gzip wrappers.
+//
+// Symbols are looked up in a primary table indexed by the next few input bits, with
+// small subtables for the rare longer codes. A fast loop runs while at least
+// kFastInputSlack input bytes and kFastOutputSlack bytes of output room remain: it
+// refills a 64-bit bit buffer a whole word at a time and copies matches in 8- or
+// 16-byte steps that may run a few bytes past the match (never past the buffer, whose
+// size never exceeds the caller's limit). Near the end of the input or of the allowed
+// output a careful loop takes over, one symbol at a time, with every check in the
+// order a one-bit-at-a-time decoder would meet them, so both give the same result and
+// the same error for every input, truncated or hostile.
+//
+// Incomplete codes are accepted (as the format's own reference decoder does); a bit
+// pattern that starts no code fails only once fifteen bits have been seen, which is
+// where reading one bit at a time would give up.
+#include "inflate.h"
+
+#include "checksum.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+constexpr uint32_t kMaxCodeLength = 15;
+constexpr size_t kNumLitLen = 288;
+constexpr size_t kNumDist = 32;
+constexpr size_t kNumCodeLength = 19;
+
+// A table entry: bits 0-4 the bits this level consumes, bits 5-9 the extra bits that
+// follow (for a subtable pointer: the subtable's index width), bits 10-15 flags, bits
+// 16-31 the value (literal byte, length or distance base, code-length symbol, or a
+// subtable's offset).
+constexpr uint32_t kLiteral = 1u << 10;
+constexpr uint32_t kSubtable = 1u << 11;
+constexpr uint32_t kEndOfBlock = 1u << 12;
+constexpr uint32_t kInvalidCode = 1u << 13;
+constexpr uint32_t kBadSymbol = 1u << 14;
+constexpr uint32_t kExceptional = kEndOfBlock | kInvalidCode | kBadSymbol;
+
+inline uint32_t entry_bits(uint32_t e) { return e & 31; }
+inline uint32_t entry_extra(uint32_t e) { return (e >> 5) & 31; }
+inline uint32_t entry_value(uint32_t e) { return e >> 16; }
+
+constexpr uint32_t kLitLenTableBits = 10;
+constexpr uint32_t kDistTableBits = 8;
+constexpr uint32_t kCodeLengthTableBits = 7;
+
+// Worst cases with incomplete codes allowed: every long code in its own subtable of
+// the widest kind.
+constexpr size_t table_capacity(uint32_t table_bits, size_t symbols) {
+    return (size_t(1) << table_bits) + symbols * (size_t(1) << (kMaxCodeLength - table_bits));
+}
+constexpr size_t kLitLenTableSize = table_capacity(kLitLenTableBits, kNumLitLen);
+constexpr size_t kDistTableSize = table_capacity(kDistTableBits, kNumDist);
+constexpr size_t kCodeLengthTableSize = size_t(1) << kCodeLengthTableBits;  // codes are at most 7 bits
+
+constexpr std::array<uint32_t, kNumLitLen> make_litlen_entries() {
+    std::array<uint32_t, kNumLitLen> e{};
+    for (uint32_t s = 0; s < 256; ++s) e[s] = kLiteral | (s << 16);
+    e[256] = kEndOfBlock;
+    for (uint32_t s = 257; s < 286; ++s) e[s] = (uint32_t(kLengthBase[s - 257]) << 16) | (uint32_t(kLengthExtra[s - 257]) << 5);
+    e[286] = kBadSymbol;
+    e[287] = kBadSymbol;
+    return e;
+}
+constexpr std::array<uint32_t, kNumDist> make_dist_entries() {
+    std::array<uint32_t, kNumDist> e{};
+    for (uint32_t s = 0; s < 30; ++s) e[s] = (uint32_t(kDistBase[s]) << 16) | (uint32_t(kDistExtra[s]) << 5);
+    // Symbols 30 and 31 never receive a code: the fixed code has 30 distance lengths
+    // and a dynamic header at most 30.
+    return e;
+}
+constexpr std::array<uint32_t, kNumCodeLength> make_code_length_entries() {
+    std::array<uint32_t, kNumCodeLength> e{};
+    for (uint32_t s = 0; s < kNumCodeLength; ++s) e[s] = s << 16;
+    return e;
+}
+constexpr auto kLitLenEntries = make_litlen_entries();
+constexpr auto kDistEntries = make_dist_entries();
+constexpr auto kCodeLengthEntries = make_code_length_entries();
+
+Error truncated() { return invalid_data("gecomprimeerde data is afgebroken"); }
+Error too_large() { return invalid_data("uitgepakte data is te groot"); }
+Error invalid_code() { return invalid_data("ongeldige Huffman-code"); }
+Error bad_table() { return invalid_data("ongeldige Huffman-tabel"); }
+
+constexpr std::array<uint8_t, 256> make_reversed_bytes() {
+    std::array<uint8_t, 256> r{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < 8; ++i) v |= ((b >> i) & 1) << (7 - i);
+        r[b] = uint8_t(v);
+    }
+    return r;
+}
+constexpr auto kReversedBytes = make_reversed_bytes();
+
+// The low `length` bits of `code` in the opposite order (length 1 to 16).
+inline uint32_t reverse_bits(uint32_t code, uint32_t length) {
+    const uint32_t r16 = (uint32_t(kReversedBytes[code & 0xFF]) << 8) | kReversedBytes[(code >> 8) & 0xFF];
+    return r16 >> (16 - length);
+}
+
+// Fills `table` for the code given by `lengths`. Codes up to `table_bits` long fill
+// every primary slot whose low bits match them; longer codes share a subtable per
+// primary prefix, wide enough for the longest code with that prefix. Slots that start
+// no code hold kInvalidCode.
+Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<const uint8_t> lengths,
+                                const uint32_t* symbol_entries) {
+    uint16_t counts[kMaxCodeLength + 1] = {};
+    for (uint8_t len : lengths) {
+        if (len > kMaxCodeLength) return bad_table();
+        counts[len]++;
+    }
+    counts[0] = 0;
+    int left = 1;
+    for (uint32_t len = 1; len <= kMaxCodeLength; ++len) {
+        left = left * 2 - counts[len];
+        if (left < 0) return bad_table();
+    }
+    uint16_t offsets[kMaxCodeLength + 2] = {};
+    for (uint32_t len = 1; len <= kMaxCodeLength; ++len) offsets[len + 1] = uint16_t(offsets[len] + counts[len]);
+    uint16_t sorted[kNumLitLen];
+    const size_t total = offsets[kMaxCodeLength + 1];
+    for (size_t sym = 0; sym < lengths.size(); ++sym) {
+        if (lengths[sym] != 0) sorted[offsets[lengths[sym]]++] = uint16_t(sym);
+    }
+
+    const uint32_t primary_size = 1u << table_bits;
+    // A complete code writes every primary slot; only gaps need the invalid marker.
+    if (left != 0) std::fill(table, table + primary_size, kInvalidCode);
+    uint32_t next_free = primary_size;
+
+    uint32_t code = 0;  // canonical code of sorted[i], most significant bit first
+    uint32_t len = 1;
+    uint32_t counted = 0;  // codes of length `len` already assigned
+    uint32_t sub_prefix = ~0u, sub_offset = 0, sub_bits = 0;
+    for (size_t i = 0; i < total; ++i) {
+        while (counted == counts[len]) {
+            code <<= 1;
+            ++len;
+            counted = 0;
+        }
+        const uint32_t sym = sorted[i];
+        const uint32_t rev = reverse_bits(code, len);
+        if (len <= table_bits) {
+            const uint32_t entry = symbol_entries[sym] | len;
+            for (uint32_t slot = rev; slot < primary_size; slot += 1u << len) table[slot] = entry;
+        } else {
+            const uint32_t prefix = rev & (primary_size - 1);
+            if (prefix != sub_prefix) {
+                // The codes with this prefix follow each other in canonical order, so
+                // the last of them is the longest.
+                uint32_t max_len = len, c = code, l = len, k = counted;
+                for (size_t j = i + 1; j < total; ++j) {
+                    ++c;
+                    ++k;
+                    while (k == counts[l]) {
+                        c <<= 1;
+                        ++l;
+                        k = 0;
+                    }
+                    if ((reverse_bits(c, l) & (primary_size - 1)) != prefix) break;
+                    max_len = l;
+                }
+                sub_prefix = prefix;
+                sub_offset = next_free;
+                sub_bits = max_len - table_bits;
+                next_free += 1u << sub_bits;
+                std::fill(table + sub_offset, table + next_free, kInvalidCode);
+                table[prefix] = kSubtable | (sub_offset << 16) | (sub_bits << 5) | table_bits;
+            }
+            const uint32_t rest_len = len - table_bits;
+            const uint32_t entry = symbol_entries[sym] | rest_len;
+            for (uint32_t slot = rev >> table_bits; slot < (1u << sub_bits); slot += 1u << rest_len)
+                table[sub_offset + slot] = entry;
+        }
+        ++code;
+        ++counted;
+    }
+    return {};
+}
+
+struct Tables {
+    uint32_t litlen[kLitLenTableSize];
+    uint32_t dist[kDistTableSize];
+    uint32_t code_length[kCodeLengthTableSize];
+};
+
+struct FixedTables {
+    uint32_t litlen[kLitLenTableSize];
+    uint32_t dist[kDistTableSize];
+};
+
+const FixedTables& fixed_tables() {
+    static const FixedTables tables = [] {
+        FixedTables t;
+        std::array<uint8_t, kNumLitLen> ll{};
+        for (size_t i = 0; i < kNumLitLen; ++i) ll[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+        std::array<uint8_t, 30> dl{};
+        dl.fill(5);
+        MUST(build_decode_table(t.litlen, kLitLenTableBits, ll, kLitLenEntries.data()));
+        MUST(build_decode_table(t.dist, kDistTableBits, dl, kDistEntries.data()));
+        return t;
+    }();
+    return tables;
+}
+
+inline uint64_t load_le64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n) - 1); }
+
+// Bounds under which the fast loop needs no checks: one refill reads 8 bytes, one
+// iteration writes at most one match of 258 bytes plus up to 15 bytes of overrun.
+constexpr size_t kFastInputSlack = 16;
+constexpr size_t kFastOutputSlack = 258 + 16 + 16;
+
+struct Decoder {
+    const uint8_t* in_next;
+    const uint8_t* in_end;
+    // Bits above bit_count are either zero or the input's next bits (the word-wise
+    // refill loads ahead), so a table lookup near the end sees zero padding.
+    uint64_t bit_buffer;
+    uint32_t bit_count;
+
+    std::vector<uint8_t>& out;  // sized to the writable room, trimmed at the end
+    uint8_t* out_begin;
+    uint8_t* out_next;
+    uint8_t* out_end;
+    size_t limit;
+
+    size_t written() const { return size_t(out_next - out_begin); }
+
+    void refill_bytewise() {
+        while (bit_count <= 56 && in_next != in_end) {
+            bit_buffer |= uint64_t(*in_next++) << bit_count;
+            bit_count += 8;
+        }
+    }
+
+    void refill_wordwise() {
+        bit_buffer |= load_le64(in_next) << bit_count;
+        in_next += (63 - bit_count) >> 3;
+        bit_count |= 56;
+    }
+
+    void consume(uint32_t n) {
+        bit_buffer >>= n;
+        bit_count -= n;
+    }
+
+    Result<uint32_t> read_bits(uint32_t n) {
+        if (bit_count < n) {
+            refill_bytewise();
+            if (bit_count < n) return truncated();
+        }
+        uint32_t v = uint32_t(low_bits(bit_buffer, n));
+        consume(n);
+        return v;
+    }
+
+    // One symbol with exact end-of-input behaviour: a code longer than the bits left
+    // is cut off; a pattern that starts no code is an error only with 15 bits in hand.
+    Result<uint32_t> decode_checked(const uint32_t* table, uint32_t table_bits) {
+        if (bit_count < kMaxCodeLength) refill_bytewise();
+        uint32_t e = table[low_bits(bit_buffer, table_bits)];
+        uint32_t used = 0;
+        if (e & kSubtable) {
+            used = table_bits;
+            e = table[entry_value(e) + low_bits(bit_buffer >> table_bits, entry_extra(e))];
+        }
+        if (e & kInvalidCode) return bit_count >= kMaxCodeLength ? invalid_code() : truncated();
+        used += entry_bits(e);
+        if (used > bit_count) return truncated();
+        consume(used);
+        return e;
+    }
+
+    // Makes room for `needed` bytes in all; the caller has checked the limit.
+    void grow(size_t needed) {
+        const size_t pos = written();
+        out.resize(std::min(std::max({needed, out.size() * 2, size_t(4096)}), limit));
+        out_begin = out.data();
+        out_next = out_begin + pos;
+        out_end = out_begin + out.size();
+    }
+
+    Result<void> decode_block(const uint32_t* litlen, const uint32_t* dist);
+    Result<void> copy_stored_block();
+    Result<void> decode_dynamic_block(Tables& tables);
+};
+
+inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
+    const uint8_t* src = dst - distance;
+    uint8_t* const end = dst + length;
+    if (distance >= 16) {
+        do {
+            std::memcpy(dst, src, 16);
+            dst += 16;
+            src += 16;
+        } while (dst < end);
+    } else if (distance >= 8) {
+        do {
+            std::memcpy(dst, src, 8);
+            dst += 8;
+            src += 8;
+        } while (dst < end);
+    } else if (distance == 1) {
+        const uint64_t v = uint64_t(*src) * 0x0101010101010101ull;
+        do {
+            std::memcpy(dst, &v, 8);
+            dst += 8;
+        } while (dst < end);
+    } else {
+        // Short periods: copy the first period byte by byte, then whole multiples of
+        // it, which keeps every chunk's source ahead of its destination.
+        uint8_t* period_end = dst + distance;
+        while (dst < period_end) *dst++ = *src++;
+        size_t step = distance;
+        while (dst < end) {
+            size_t n = std::min(step, size_t(end - dst));
+            std::memcpy(dst, dst - step, n);
+            dst += n;
+            step *= 2;
+        }
+    }
+}
+
+Result<void> Decoder::decode_block(const uint32_t* litlen, const uint32_t* dist) {
+    for (;;) {
+        if (size_t(in_end - in_next) >= kFastInputSlack && size_t(out_end - out_next) >= kFastOutputSlack) {
+            refill_wordwise();
+            uint32_t e = litlen[low_bits(bit_buffer, kLitLenTableBits)];
+            if (e & kLiteral) {
+                consume(entry_bits(e));
+                *out_next++ = uint8_t(entry_value(e));
+                // At least 41 bits are left: room for two more literals of 15 bits.
+                e = litlen[low_bits(bit_buffer, kLitLenTableBits)];
+                if (!(e & kLiteral)) continue;
+                consume(entry_bits(e));
+                *out_next++ = uint8_t(entry_value(e));
+                e = litlen[low_bits(bit_buffer, kLitLenTableBits)];
+                if (!(e & kLiteral)) continue;
+                consume(entry_bits(e));
+                *out_next++ = uint8_t(entry_value(e));
+                continue;
+            }
+            if (e & kSubtable) {
+                consume(kLitLenTableBits);
+                e = litlen[entry_value(e) + low_bits(bit_buffer, entry_extra(e))];
+                if (e & kLiteral) {
+                    consume(entry_bits(e));
+                    *out_next++ = uint8_t(entry_value(e));
+                    continue;
+                }
+            }
+            if (e & kExceptional) {
+                if (e & kEndOfBlock) {
+                    consume(entry_bits(e));
+                    return {};
+                }
+                // With a full buffer of real input bits the careful loop's answers
+                // are the only possible ones.
+                if (e & kInvalidCode) return invalid_code();
+                return invalid_data("ongeldig symbool");
+            }
+            consume(entry_bits(e));
+            const uint32_t length = entry_value(e) + uint32_t(low_bits(bit_buffer, entry_extra(e)));
+            consume(entry_extra(e));
+            uint32_t d = dist[low_bits(bit_buffer, kDistTableBits)];
+            if (d & kSubtable) {
+                consume(kDistTableBits);
+                d = dist[entry_value(d) + low_bits(bit_buffer, entry_extra(d))];
+            }
+            if (d & kInvalidCode) return invalid_code();
+            consume(entry_bits(d));
+            const uint32_t distance = entry_value(d) + uint32_t(low_bits(bit_buffer, entry_extra(d)));
+            consume(entry_extra(d));
+            if (distance > written()) return invalid_data("afstand wijst voor het begin van de data");
+            copy_match(out_next, distance, length);
+            out_next += length;
+            continue;
+        }
+
+        if (size_t(out_end - out_next) < kFastOutputSlack && out.size() < limit) {
+            grow(written() + kFastOutputSlack);
+            continue;
+        }
+
+        // The careful path: one symbol, each check where reading bit by bit meets it.
+        uint32_t e = TRY(decode_checked(litlen, kLitLenTableBits));
+        if (e & kLiteral) {
+            if (written() >= limit) return too_large();
+            if (out_next == out_end) grow(written() + 1);
+            *out_next++ = uint8_t(entry_value(e));
+            continue;
+        }
+        if (e & kEndOfBlock) return {};
+        if (e & kBadSymbol) return invalid_data("ongeldig symbool");
+        const size_t length = entry_value(e) + TRY(read_bits(entry_extra(e)));
+        uint32_t d = TRY(decode_checked(dist, kDistTableBits));
+        const size_t distance = entry_value(d) + TRY(read_bits(entry_extra(d)));
+        if (distance > written()) return invalid_data("afstand wijst voor het begin van de data");
+        if (length > limit - written()) return too_large();
+        if (length > size_t(out_end - out_next)) grow(written() + length);
+        const uint8_t* src = out_next - distance;
+        for (size_t i = 0; i < length; ++i) out_next[i] = src[i];
+        out_next += length;
+    }
+}
+
+Result<void> Decoder::copy_stored_block() {
+    // Drop the rest of the current byte, then give back whole bytes loaded ahead.
+    consume(bit_count & 7);
+    in_next -= bit_count / 8;
+    bit_buffer = 0;
+    bit_count = 0;
+    if (in_end - in_next < 4) return truncated();
+    const uint32_t len = in_next[0] | (uint32_t(in_next[1]) << 8);
+    const uint32_t nlen = in_next[2] | (uint32_t(in_next[3]) << 8);
+    if ((len ^ nlen) != 0xFFFF) return invalid_data("ongeldig ongecomprimeerd blok");
+    in_next += 4;
+    if (size_t(in_end - in_next) < len) return truncated();
+    if (len > limit - written()) return too_large();
+    if (len > size_t(out_end - out_next)) grow(written() + len);
+    if (len != 0) std::memcpy(out_next, in_next, len);
+    out_next += len;
+    in_next += len;
+    return {};
+}
+
+Result<void> Decoder::decode_dynamic_block(Tables& tables) {
+    const uint32_t hlit = TRY(read_bits(5));
+    const uint32_t hdist = TRY(read_bits(5));
+    const uint32_t hclen = TRY(read_bits(4));
+    if (hlit > 29 || hdist > 29) return invalid_data("ongeldige tabelgrootte");
+    std::array<uint8_t, kNumCodeLength> code_length_lengths{};
+    for (uint32_t i = 0; i < hclen + 4; ++i) code_length_lengths[kCodeLengthOrder[i]] = uint8_t(TRY(read_bits(3)));
+    TRY(build_decode_table(tables.code_length, kCodeLengthTableBits, code_length_lengths, kCodeLengthEntries.data()));
+
+    const size_t num_litlen = hlit + 257;
+    const size_t total = num_litlen + hdist + 1;
+    std::array<uint8_t, 286 + 30> lengths{};
+    size_t index = 0;
+    while (index < total) {
+        const uint32_t sym = entry_value(TRY(decode_checked(tables.code_length, kCodeLengthTableBits)));
+        if (sym < 16) {
+            lengths[index++] = uint8_t(sym);
+            continue;
+        }
+        uint8_t value = 0;
+        size_t repeat;
+        if (sym == 16) {
+            if (index == 0) return invalid_data("herhaling zonder voorgaande lengte");
+            value = lengths[index - 1];
+            repeat = 3 + TRY(read_bits(2));
+        } else if (sym == 17) {
+            repeat = 3 + TRY(read_bits(3));
+        } else {
+            repeat = 11 + TRY(read_bits(7));
+        }
+        if (repeat > total - index) return invalid_data("te veel codelengtes");
+        std::memset(lengths.data() + index, value, repeat);
+        index += repeat;
+    }
+    if (lengths[256] == 0) return invalid_data("blok heeft geen eindmarkering");
+    TRY(build_decode_table(tables.litlen, kLitLenTableBits, std::span(lengths.data(), num_litlen), kLitLenEntries.data()));
+    TRY(build_decode_table(tables.dist, kDistTableBits, std::span(lengths.data() + num_litlen, hdist + 1),
+                           kDistEntries.data()));
+    return decode_block(tables.litlen, tables.dist);
+}
+
+// The first size given to the output: a guess from the input, never above the limit,
+// so a large limit alone reserves nothing.
+size_t initial_capacity(size_t input_size, size_t limit, size_t hint) {
+    // Each input bit can yield at most 129 bytes (a 258-byte match in two 1-bit codes).
+    const size_t most_possible = input_size > SIZE_MAX / 1032 ? SIZE_MAX : input_size * 1032 + 8;
+    size_t guess = hint != 0 ? hint : std::max(input_size * 4, size_t(4096));
+    return std::min({guess, most_possible, limit});
+}
+
+Result<std::vector<uint8_t>> inflate_with_hint(InflateBitReader& reader, size_t limit, size_t hint) {
+    std::vector<uint8_t> out;
+    const uint8_t* in_begin = reader.input.data();
+    const size_t start = std::min(reader.position, reader.input.size());
+    out.resize(initial_capacity(reader.input.size() - start, limit, hint));
+    Decoder dec{in_begin + start,
+                in_begin + reader.input.size(),
+                low_bits(reader.bit_buffer, std::min(reader.bit_count, 32u)),
+                std::min(reader.bit_count, 32u),
+                out,
+                out.data(),
+                out.data(),
+                out.data() + out.size(),
+                limit};
+    Tables tables;  // left unfilled: each block's builder writes what it will read
+    for (;;) {
+        const uint32_t final_block = TRY(dec.read_bits(1));
+        const uint32_t type = TRY(dec.read_bits(2));
+        if (type == 0) {
+            TRY(dec.copy_stored_block());
+        } else if (type == 1) {
+            const FixedTables& fixed = fixed_tables();
+            TRY(dec.decode_block(fixed.litlen, fixed.dist));
+        } else if (type == 2) {
+            TRY(dec.decode_dynamic_block(tables));
+        } else {
+            return invalid_data("onbekend bloktype");
+        }
+        if (final_block) break;
+    }
+    const size_t whole_bytes_ahead = dec.bit_count / 8;
+    reader.position = size_t(dec.in_next - in_begin) - whole_bytes_ahead;
+    reader.bit_count = dec.bit_count & 7;
+    reader.bit_buffer = uint32_t(low_bits(dec.bit_buffer, reader.bit_count));
+    out.resize(dec.written());
+    return out;
+}
+
+inline uint32_t load_be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+inline uint32_t load_le32(const uint8_t* p) {
+    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+Result<HuffmanTable> inflate_build_table(std::span<const uint8_t> lengths) {
+    HuffmanTable t;
+    for (uint8_t len : lengths) {
+        if (len > kMaxCodeLength) return bad_table();
+        t.counts[len]++;
+    }
+    t.counts[0] = 0;
+    int left = 1;
+    for (uint32_t len = 1; len <= kMaxCodeLength; ++len) {
+        left = left * 2 - t.counts[len];
+        if (left < 0) return bad_table();
+    }
+    uint16_t offsets[kMaxCodeLength + 2] = {};
+    for (uint32_t len = 1; len <= kMaxCodeLength; ++len) offsets[len + 1] = uint16_t(offsets[len] + t.counts[len]);
+    t.symbols.resize(offsets[kMaxCodeLength + 1]);
+    for (size_t sym = 0; sym < lengths.size(); ++sym) {
+        if (lengths[sym] != 0) t.symbols[offsets[lengths[sym]]++] = uint16_t(sym);
+    }
+    return t;
+}
+
+Result<uint16_t> inflate_decode_symbol(const HuffmanTable& table, InflateBitReader& reader) {
+    int code = 0, first = 0, index = 0;
+    for (uint32_t len = 1; len <= kMaxCodeLength; ++len) {
+        if (reader.bit_count == 0) {
+            if (reader.position >= reader.input.size()) return truncated();
+            reader.bit_buffer = reader.input[reader.position++];
+            reader.bit_count = 8;
+        }
+        code |= int(reader.bit_buffer & 1);
+        reader.bit_buffer >>= 1;
+        reader.bit_count--;
+        const int count = table.counts[len];
+        if (code - count < first) return table.symbols[size_t(index + (code - first))];
+        index += count;
+        first = (first + count) * 2;
+        code *= 2;
+    }
+    return invalid_code();
+}
+
+Result<std::vector<uint8_t>> inflate_raw(InflateBitReader& reader, size_t limit) {
+    return inflate_with_hint(reader, limit, 0);
+}
+
+Result<std::vector<uint8_t>> zlib_decompress(std::span<const uint8_t> data, size_t expected_size) {
+    if (data.size() <= 5) return invalid_data("zlib-data is te kort");
+    const uint32_t cmf = data[0], flg = data[1];
+    if ((cmf & 0x0F) != 8 || (cmf * 256 + flg) % 31 != 0) return invalid_data("ongeldige zlib-header");
+    if (flg & 0x20) return invalid_data("zlib-woordenboeken worden niet ondersteund");
+    InflateBitReader reader{data.subspan(2)};
+    // Callers usually know the exact size (packet frames, image rows), so start there.
+    std::vector<uint8_t> out = TRY(inflate_with_hint(reader, expected_size, expected_size));
+    if (reader.input.size() - reader.position < 4) return invalid_data("zlib-controlegetal ontbreekt");
+    if (adler32(kAdler32Initial, out) != load_be32(reader.input.data() + reader.position))
+        return invalid_data("zlib-controlegetal klopt niet");
+    return out;
+}
+
+Result<std::vector<uint8_t>> gzip_decompress(std::span<const uint8_t> data) {
+    if (data.size() < 18 || data[0] != 0x1F || data[1] != 0x8B || data[2] != 0x08)
+        return invalid_data("geen gzip-bestand");
+    const uint8_t flags = data[3];
+    size_t pos = 10;
+    if (flags & 0x04) {
+        pos = 12 + (data[10] | (size_t(data[11]) << 8));
+        if (pos > data.size()) return invalid_data("gzip te kort");
+    }
+    for (uint8_t text_flag : {uint8_t(0x08), uint8_t(0x10)}) {  // name, then comment
+        if (!(flags & text_flag)) continue;
+        const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data.data() + pos, 0, data.size() - pos));
+        if (!end) return invalid_data("gzip te kort");
+        pos = size_t(end - data.data()) + 1;
+    }
+    if (flags & 0x02) {
+        pos += 2;  // the header checksum is not checked
+        if (pos > data.size()) return invalid_data("gzip te kort");
+    }
+    InflateBitReader reader{data.subspan(pos)};
+    // The last four bytes of a single-member file hold its size: a good first guess.
+    const size_t size_hint = load_le32(data.data() + data.size() - 4);
+    std::vector<uint8_t> out = TRY(inflate_with_hint(reader, kGzipOutputLimit, size_hint));
+    // The trailer guards the data on disk; a damaged file must not pass as a good one.
+    if (reader.input.size() - reader.position < 8) return invalid_data("gzip-controlegetal ontbreekt");
+    const uint8_t* trailer = reader.input.data() + reader.position;
+    if (crc32(kCrc32Initial, out) != load_le32(trailer)) return invalid_data("gzip-controlegetal klopt niet");
+    if (uint32_t(out.size()) != load_le32(trailer + 4)) return invalid_data("gzip-lengte klopt niet");
+    return out;
+}
+
+void deflate_put_bits(DeflateBitWriter& writer, uint32_t value, uint32_t count) {
+    writer.bit_buffer |= uint64_t(value) << writer.bit_count;
+    writer.bit_count += count;
+    while (writer.bit_count >= 8) {
+        writer.output.push_back(uint8_t(writer.bit_buffer));
+        writer.bit_buffer >>= 8;
+        writer.bit_count -= 8;
+    }
+}
+
+void deflate_flush_bits(DeflateBitWriter& writer) {
+    if (writer.bit_count > 0) deflate_put_bits(writer, 0, 8 - writer.bit_count);
+}
+
+void deflate_put_fixed_symbol(DeflateBitWriter& writer, uint16_t symbol) {
+    uint32_t code, length;
+    if (symbol < 144) {
+        code = 0x30 + symbol;
+        length = 8;
+    } else if (symbol < 256) {
+        code = 0x190 + (symbol - 144u);
+        length = 9;
+    } else if (symbol < 280) {
+        code = symbol - 256u;
+        length = 7;
+    } else {
+        assert(symbol < 288);
+        code = 0xC0 + (symbol - 280u);
+        length = 8;
+    }
+    // Huffman codes go out most significant bit first, everything else least first.
+    deflate_put_bits(writer, reverse_bits(code, length), length);
+}
