@@ -1,0 +1,49 @@
+// One HTTPS request to an outside service, run as a child process of the curl
+// program: the client holds no TLS or HTTP code of its own for these services.
+//
+// Secrets never reach curl's command line, where any local user could read them:
+// the authorisation header and the request body travel on curl's standard input as
+// configuration lines ("-K -"), quoted so that no byte of a token or body can end
+// its line or start another option.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error.h"
+
+// A request that reached a server. Every status (4xx and 5xx too) is a result; the
+// caller decides what it means.
+struct CurlResult {
+    uint16_t status = 0;  // never 0
+    std::string body;     // bytes that are not valid UTF-8 are replaced by U+FFFD
+};
+
+struct CurlLimits {
+    uint32_t connect_timeout_seconds = 10;  // to open the connection, TLS included
+    uint32_t max_time_seconds = 30;         // the whole transfer
+    size_t max_response_bytes = 64u << 20;  // a larger body fails the request
+};
+
+// Runs method (the HTTP verb) on url and blocks until curl has ended. Only https
+// addresses are allowed, and plain http to a loopback address (127.x.x.x, [::1],
+// localhost); blanks, control characters and backslashes are refused. Fails with a
+// Dutch text when curl cannot be started ("kon curl niet starten ({os text})"), when
+// no status arrives ("geen verbinding met {host}: {curl's reason}"), when curl reports
+// a failed transfer although a status arrived (a body cut short, a time-out), when
+// the response passes max_response_bytes, or when the body holds a NUL byte or is too
+// large for one configuration line (64 KiB once quoted).
+Result<CurlResult> curl_request(std::string_view method, std::string_view url,
+                                const std::optional<std::string>& content_type,
+                                const std::optional<std::string>& bearer_token,
+                                const std::optional<std::string>& body, const CurlLimits& limits = {});
+
+// The host part of an address as error texts show it: the text between its second
+// and third '/' (host and port), or the whole address when it has fewer than two.
+std::string curl_url_host(std::string_view url);
+
+// value quoted for a curl configuration file: inside double quotes, with backslash,
+// double quote, line feed, carriage return and tab written as \\ \" \n \r \t.
+std::string curl_config_quote(std::string_view value);
