@@ -1,0 +1,944 @@
+// The JSON reader is one forward pass with recursion per nesting level (bounded by the
+// depth limit). Two things keep it quick without giving up the plain value tree:
+// elements and members are gathered on one shared stack and moved into vectors of
+// exactly the right size when their container closes, and strings without escapes go
+// straight from the input into their std::string after a word-at-a-time scan.
+// Numbers are checked against the grammar here and converted by std::from_chars,
+// which rounds correctly; short integers skip even that.
+//
+// The writer appends to the caller's string. Whole numbers below 9e15 print as
+// integers; everything else uses the shortest digits that read back the same, laid
+// out positionally without an exponent.
+#include "json.h"
+
+#include "platform/read_only_file.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------
+// Value helpers
+
+namespace {
+
+const JsonValue kSharedNull;
+
+bool key_less(std::string_view a, std::string_view b) {
+    // std::string_view compares through char_traits<char>, which compares as
+    // unsigned char: byte order, a prefix first.
+    return a < b;
+}
+
+}  // namespace
+
+// Vectors of values must move, not copy, their elements when they grow.
+static_assert(std::is_nothrow_move_constructible_v<JsonValue>);
+static_assert(std::is_nothrow_move_constructible_v<JsonMember>);
+
+const JsonValue& json_null() { return kSharedNull; }
+
+JsonObject JsonObject::from_members(std::vector<JsonMember> members) {
+    JsonObject object;
+    bool sorted_unique = true;
+    for (size_t i = 1; i < members.size(); i++) {
+        if (!key_less(members[i - 1].key, members[i].key)) {
+            sorted_unique = false;
+            break;
+        }
+    }
+    if (!sorted_unique) {
+        std::stable_sort(members.begin(), members.end(),
+                         [](const JsonMember& a, const JsonMember& b) { return key_less(a.key, b.key); });
+        // Stable order keeps duplicates in source order; keep the last of each run.
+        size_t out = 0;
+        for (size_t i = 0; i < members.size(); i++) {
+            if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+            if (out != i) members[out] = std::move(members[i]);
+            out++;
+        }
+        members.erase(members.begin() + static_cast<std::ptrdiff_t>(out), members.end());
+    }
+    object.members_ = std::move(members);
+    return object;
+}
+
+size_t JsonObject::lower_bound(std::string_view key) const {
+    size_t lo = 0, hi = members_.size();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (key_less(members_[mid].key, key)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+const JsonValue* JsonObject::find(std::string_view key) const {
+    size_t i = lower_bound(key);
+    if (i < members_.size() && members_[i].key == key) return &members_[i].value;
+    return nullptr;
+}
+
+JsonValue* JsonObject::find(std::string_view key) {
+    size_t i = lower_bound(key);
+    if (i < members_.size() && members_[i].key == key) return &members_[i].value;
+    return nullptr;
+}
+
+JsonValue& JsonObject::insert_or_assign(std::string key, JsonValue value) {
+    size_t i = lower_bound(key);
+    if (i < members_.size() && members_[i].key == key) {
+        members_[i].value = std::move(value);
+        return members_[i].value;
+    }
+    auto it = members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(i),
+                              JsonMember{std::move(key), std::move(value)});
+    return it->value;
+}
+
+JsonValue& JsonObject::operator[](std::string_view key) {
+    size_t i = lower_bound(key);
+    if (i < members_.size() && members_[i].key == key) return members_[i].value;
+    auto it = members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(i),
+                              JsonMember{std::string(key), JsonValue()});
+    return it->value;
+}
+
+bool JsonObject::erase(std::string_view key) {
+    size_t i = lower_bound(key);
+    if (i < members_.size() && members_[i].key == key) {
+        members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+std::optional<bool> JsonValue::as_bool() const {
+    if (const bool* b = std::get_if<bool>(&data)) return *b;
+    return std::nullopt;
+}
+
+std::optional<double> JsonValue::as_number() const {
+    if (const double* n = std::get_if<double>(&data)) return *n;
+    return std::nullopt;
+}
+
+bool JsonValue::bool_or(bool fallback) const {
+    const bool* b = std::get_if<bool>(&data);
+    return b ? *b : fallback;
+}
+
+double JsonValue::number_or(double fallback) const {
+    const double* n = std::get_if<double>(&data);
+    return n ? *n : fallback;
+}
+
+std::string_view JsonValue::string_or(std::string_view fallback) const {
+    const std::string* s = std::get_if<std::string>(&data);
+    return s ? std::string_view(*s) : fallback;
+}
+
+const JsonValue& JsonValue::operator[](std::string_view key) const { return json_index(*this, key); }
+
+const JsonValue& JsonValue::operator[](size_t index) const {
+    const JsonArray* array = as_array();
+    if (array && index < array->size()) return (*array)[index];
+    return kSharedNull;
+}
+
+const JsonValue* json_get(const JsonValue& value, std::string_view key) {
+    const JsonObject* object = value.as_object();
+    return object ? object->find(key) : nullptr;
+}
+
+JsonValue* json_get(JsonValue& value, std::string_view key) {
+    JsonObject* object = value.as_object();
+    return object ? object->find(key) : nullptr;
+}
+
+const JsonValue& json_index(const JsonValue& value, std::string_view key) {
+    const JsonValue* member = json_get(value, key);
+    return member ? *member : kSharedNull;
+}
+
+JsonValue json_clone(const JsonValue& value) { return value; }
+
+// ---------------------------------------------------------------------------------
+// UTF-8 validation (shared by the reader and json_read_file)
+
+namespace {
+
+// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+bool utf8_valid(const unsigned char* p, const unsigned char* end) {
+    while (p < end) {
+        // Skip ASCII a word at a time.
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull) break;
+            p += 8;
+        }
+        if (p >= end) break;
+        unsigned char c = *p;
+        if (c < 0x80) {
+            p++;
+            continue;
+        }
+        size_t left = static_cast<size_t>(end - p);
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (left < 2 || (p[1] & 0xC0) != 0x80) return false;
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+            if (c == 0xE0 && p[1] < 0xA0) return false;   // overlong
+            if (c == 0xED && p[1] >= 0xA0) return false;  // surrogate
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                return false;
+            if (c == 0xF0 && p[1] < 0x90) return false;   // overlong
+            if (c == 0xF4 && p[1] >= 0x90) return false;  // above U+10FFFF
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        char b[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(b, 2);
+    } else if (cp < 0x10000) {
+        char b[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(b, 3);
+    } else {
+        char b[4] = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(b, 4);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Reader
+
+// Bytes a number run may contain: digits, '+', '-', '.', 'e', 'E'.
+constexpr bool is_number_byte(unsigned char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+struct ByteTables {
+    bool number[256] = {};
+    bool whitespace[256] = {};
+    int8_t hex[256] = {};
+    constexpr ByteTables() {
+        for (int c = 0; c < 256; c++) {
+            number[c] = is_number_byte(static_cast<unsigned char>(c));
+            hex[c] = -1;
+        }
+        for (unsigned char c : {' ', '\t', '\n', '\r'}) whitespace[c] = true;
+        for (int c = '0'; c <= '9'; c++) hex[c] = static_cast<int8_t>(c - '0');
+        for (int c = 'a'; c <= 'f'; c++) hex[c] = static_cast<int8_t>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; c++) hex[c] = static_cast<int8_t>(c - 'A' + 10);
+    }
+};
+constexpr ByteTables kTables;
+
+// True when any byte of the word is '"', '\\' or has its top bit set: the bytes that
+// end the plain copying of a string.
+inline bool word_needs_attention(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    uint64_t quote = word ^ (ones * '"');
+    uint64_t backslash = word ^ (ones * '\\');
+    // Classic "has a zero byte" test; it can flag a byte above a real hit, never miss one.
+    uint64_t hits = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | word;
+    return (hits & highs) != 0;
+}
+
+struct Cursor {
+    const char* begin;
+    const char* pos;
+    const char* end;
+    std::string error;
+    // Shared by every container being built: their finished children wait here until
+    // the container closes and takes them in one move.
+    std::vector<JsonValue> value_stack;
+    std::vector<JsonMember> member_stack;
+    std::string scratch;
+
+    size_t offset(const char* at) const { return static_cast<size_t>(at - begin); }
+    bool at_end() const { return pos == end; }
+
+    // Always returns false so callers can `return fail(...)`.
+    bool fail_at(const char* at, std::string_view message) {
+        error = "JSON-fout op positie ";
+        error += std::to_string(offset(at));
+        error += ": ";
+        error += message;
+        return false;
+    }
+
+    void skip_whitespace() {
+        while (pos != end && kTables.whitespace[static_cast<unsigned char>(*pos)]) {
+            pos++;
+            // Pretty-printed files indent with long runs of blanks; take them in words.
+            while (end - pos >= 8) {
+                uint64_t word;
+                std::memcpy(&word, pos, 8);
+                if (word != 0x2020202020202020ull) break;
+                pos += 8;
+            }
+        }
+    }
+};
+
+bool json_parse_value(Cursor& c, int depth, JsonValue& out);
+
+bool json_expect_char(Cursor& c, char expected) {
+    if (c.pos != c.end && *c.pos == expected) {
+        c.pos++;
+        return true;
+    }
+    char message[] = "'?' verwacht";
+    message[1] = expected;
+    return c.fail_at(c.pos, message);
+}
+
+bool json_expect_literal(Cursor& c, std::string_view literal) {
+    if (static_cast<size_t>(c.end - c.pos) >= literal.size() &&
+        std::memcmp(c.pos, literal.data(), literal.size()) == 0) {
+        c.pos += literal.size();
+        return true;
+    }
+    return c.fail_at(c.pos, "onbekende waarde");
+}
+
+// The four bytes after "\u" as a code unit.
+bool json_parse_unicode_escape(Cursor& c, uint32_t& unit) {
+    if (c.end - c.pos < 4) return c.fail_at(c.pos, "ongeldige \\u-code");
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(c.pos);
+    uint32_t value = 0;
+    for (int i = 0; i < 4; i++) {
+        int digit = kTables.hex[p[i]];
+        if (digit < 0) {
+            // A leading '+' stands in for the first digit, as a lenient integer parse
+            // of the four bytes would take it.
+            if (i == 0 && p[0] == '+') continue;
+            return c.fail_at(c.pos, "ongeldige \\u-code");
+        }
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    c.pos += 4;
+    unit = value;
+    return true;
+}
+
+// Reads one escape; c.pos is at the byte after the backslash.
+bool parse_escape(Cursor& c, std::string& buffer) {
+    if (c.at_end()) return c.fail_at(c.end, "tekst is niet afgesloten");
+    char e = *c.pos++;
+    switch (e) {
+        case '"': buffer.push_back('"'); return true;
+        case '/': buffer.push_back('/'); return true;
+        case '\\': buffer.push_back('\\'); return true;
+        case 'b': buffer.push_back('\b'); return true;
+        case 'f': buffer.push_back('\f'); return true;
+        case 'n': buffer.push_back('\n'); return true;
+        case 'r': buffer.push_back('\r'); return true;
+        case 't': buffer.push_back('\t'); return true;
+        case 'u': break;
+        default: return c.fail_at(c.pos, "onbekende escape");
+    }
+    uint32_t unit;
+    if (!json_parse_unicode_escape(c, unit)) return false;
+    uint32_t code_point = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        if (c.end - c.pos >= 2 && c.pos[0] == '\\' && c.pos[1] == 'u') {
+            c.pos += 2;
+            uint32_t low;
+            if (!json_parse_unicode_escape(c, low)) return false;
+            if (low >= 0xDC00 && low <= 0xDFFF) code_point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            else code_point = 0xFFFD;  // the second escape's own character goes too
+        } else {
+            code_point = 0xFFFD;
+        }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        code_point = 0xFFFD;
+    }
+    append_utf8(buffer, code_point);
+    return true;
+}
+
+// Reads a quoted string into out. Strings without escapes are copied in one piece.
+bool json_parse_string(Cursor& c, std::string& out) {
+    if (!json_expect_char(c, '"')) return false;
+    const char* start = c.pos;
+    const char* p = start;
+    bool ascii = true;
+    // Plain stretch: find the first quote or backslash.
+    for (;;) {
+        while (c.end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word_needs_attention(word)) break;
+            p += 8;
+        }
+        if (p == c.end) {
+            c.pos = p;
+            return c.fail_at(c.end, "tekst is niet afgesloten");
+        }
+        unsigned char b = static_cast<unsigned char>(*p);
+        if (b == '"' || b == '\\') break;
+        if (b >= 0x80) ascii = false;
+        p++;
+    }
+    if (*p == '"') {
+        c.pos = p + 1;
+        if (!ascii && !utf8_valid(reinterpret_cast<const unsigned char*>(start),
+                                  reinterpret_cast<const unsigned char*>(p)))
+            return c.fail_at(c.pos, "tekst is geen geldige UTF-8");
+        out.assign(start, p);
+        return true;
+    }
+    // Escapes: collect into the scratch buffer, then validate the whole text once.
+    std::string& buffer = c.scratch;
+    buffer.assign(start, p);
+    c.pos = p;
+    for (;;) {
+        if (c.at_end()) return c.fail_at(c.end, "tekst is niet afgesloten");
+        char b = *c.pos;
+        if (b == '"') {
+            c.pos++;
+            break;
+        }
+        if (b == '\\') {
+            c.pos++;
+            if (!parse_escape(c, buffer)) return false;
+            continue;
+        }
+        const char* run = c.pos;
+        while (c.pos != c.end && *c.pos != '"' && *c.pos != '\\') c.pos++;
+        buffer.append(run, c.pos);
+    }
+    if (!utf8_valid(reinterpret_cast<const unsigned char*>(buffer.data()),
+                    reinterpret_cast<const unsigned char*>(buffer.data() + buffer.size())))
+        return c.fail_at(c.pos, "tekst is geen geldige UTF-8");
+    out.assign(buffer);
+    return true;
+}
+
+// Signed infinity or zero for a number too large or too small for a double; decided
+// by the decimal exponent of the leading significant digit.
+double out_of_range_value(const char* run, const char* run_end) {
+    bool negative = *run == '-';
+    const char* p = run;
+    if (*p == '-' || *p == '+') p++;
+    long long point_shift = 0;  // position of the first significant digit relative to the point
+    bool seen_point = false, seen_digit = false;
+    long long leading_int_digits = 0;
+    for (; p < run_end && *p != 'e' && *p != 'E'; p++) {
+        if (*p == '.') {
+            seen_point = true;
+            continue;
+        }
+        if (!seen_digit && *p == '0') {
+            if (seen_point) point_shift--;
+            continue;
+        }
+        if (!seen_digit) {
+            seen_digit = true;
+            if (seen_point) point_shift--;
+        }
+        if (!seen_point) leading_int_digits++;
+    }
+    long long exponent = 0;
+    if (p < run_end) {
+        p++;
+        bool exp_negative = false;
+        if (*p == '+' || *p == '-') exp_negative = *p++ == '-';
+        for (; p < run_end; p++) {
+            if (exponent < 1000000000) exponent = exponent * 10 + (*p - '0');
+        }
+        if (exp_negative) exponent = -exponent;
+    }
+    long long magnitude = (leading_int_digits > 0 ? leading_int_digits - 1 : point_shift) + exponent;
+    double result = magnitude > 0 ? HUGE_VAL : 0.0;
+    return negative ? -result : result;
+}
+
+bool parse_number(Cursor& c, JsonValue& out) {
+    const char* run = c.pos;
+    const char* p = run;
+    while (p != c.end && kTables.number[static_cast<unsigned char>(*p)]) p++;
+    const char* run_end = p;
+    c.pos = run_end;
+
+    // Grammar check, with the value of short plain integers on the side.
+    const char* q = run;
+    bool negative = false;
+    if (*q == '-' || *q == '+') negative = *q++ == '-';
+    uint64_t mantissa = 0;
+    int digits = 0;
+    bool point = false, exponent = false;
+    for (; q < run_end && *q != 'e' && *q != 'E'; q++) {
+        if (*q == '.') {
+            if (point) return c.fail_at(run_end, "ongeldig getal");
+            point = true;
+        } else if (*q >= '0' && *q <= '9') {
+            if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
+            digits++;
+        } else {
+            return c.fail_at(run_end, "ongeldig getal");
+        }
+    }
+    if (digits == 0) return c.fail_at(run_end, "ongeldig getal");
+    if (q < run_end) {
+        exponent = true;
+        q++;
+        if (q < run_end && (*q == '+' || *q == '-')) q++;
+        if (q == run_end) return c.fail_at(run_end, "ongeldig getal");
+        for (; q < run_end; q++)
+            if (*q < '0' || *q > '9') return c.fail_at(run_end, "ongeldig getal");
+    }
+    if (!point && !exponent && digits <= 15) {
+        double value = static_cast<double>(mantissa);
+        out.data = negative ? -value : value;
+        return true;
+    }
+    const char* from = *run == '+' ? run + 1 : run;
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(from, run_end, value);
+    if (ec == std::errc::result_out_of_range) value = out_of_range_value(run, run_end);
+    else assert(ec == std::errc() && ptr == run_end);
+    (void)ptr;
+    out.data = value;
+    return true;
+}
+
+bool parse_array(Cursor& c, int depth, JsonValue& out) {
+    c.pos++;  // '['
+    c.skip_whitespace();
+    if (c.pos != c.end && *c.pos == ']') {
+        c.pos++;
+        out.data = JsonArray();
+        return true;
+    }
+    size_t base = c.value_stack.size();
+    for (;;) {
+        // Parse into a local: the element's own children use the stack meanwhile.
+        JsonValue element;
+        if (!json_parse_value(c, depth + 1, element)) return false;
+        c.value_stack.push_back(std::move(element));
+        c.skip_whitespace();
+        if (c.pos != c.end && *c.pos == ',') {
+            c.pos++;
+            continue;
+        }
+        if (c.pos != c.end && *c.pos == ']') {
+            c.pos++;
+            break;
+        }
+        return c.fail_at(c.pos, "',' of ']' verwacht");
+    }
+    auto first = c.value_stack.begin() + static_cast<std::ptrdiff_t>(base);
+    JsonArray array(std::make_move_iterator(first), std::make_move_iterator(c.value_stack.end()));
+    c.value_stack.erase(first, c.value_stack.end());
+    out.data = std::move(array);
+    return true;
+}
+
+bool parse_object(Cursor& c, int depth, JsonValue& out) {
+    c.pos++;  // '{'
+    c.skip_whitespace();
+    if (c.pos != c.end && *c.pos == '}') {
+        c.pos++;
+        out.data = JsonObject();
+        return true;
+    }
+    size_t base = c.member_stack.size();
+    for (;;) {
+        c.skip_whitespace();
+        JsonMember member;
+        if (!json_parse_string(c, member.key)) return false;
+        c.skip_whitespace();
+        if (!json_expect_char(c, ':')) return false;
+        if (!json_parse_value(c, depth + 1, member.value)) return false;
+        c.member_stack.push_back(std::move(member));
+        c.skip_whitespace();
+        if (c.pos != c.end && *c.pos == ',') {
+            c.pos++;
+            continue;
+        }
+        if (c.pos != c.end && *c.pos == '}') {
+            c.pos++;
+            break;
+        }
+        return c.fail_at(c.pos, "',' of '}' verwacht");
+    }
+    auto first = c.member_stack.begin() + static_cast<std::ptrdiff_t>(base);
+    std::vector<JsonMember> members(std::make_move_iterator(first), std::make_move_iterator(c.member_stack.end()));
+    c.member_stack.erase(first, c.member_stack.end());
+    out.data = JsonObject::from_members(std::move(members));
+    return true;
+}
+
+bool json_parse_value(Cursor& c, int depth, JsonValue& out) {
+    if (depth > kJsonMaxDepth) return c.fail_at(c.pos, "te diep genest");
+    c.skip_whitespace();
+    if (c.at_end()) return c.fail_at(c.end, "waarde verwacht");
+    switch (*c.pos) {
+        case '"': {
+            std::string text;
+            if (!json_parse_string(c, text)) return false;
+            out.data = std::move(text);
+            return true;
+        }
+        case '-': case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9':
+            return parse_number(c, out);
+        case '[': return parse_array(c, depth, out);
+        case '{': return parse_object(c, depth, out);
+        case 't':
+            if (!json_expect_literal(c, "true")) return false;
+            out.data = true;
+            return true;
+        case 'f':
+            if (!json_expect_literal(c, "false")) return false;
+            out.data = false;
+            return true;
+        case 'n':
+            if (!json_expect_literal(c, "null")) return false;
+            out.data = std::monostate();
+            return true;
+        default: return c.fail_at(c.pos, "waarde verwacht");
+    }
+}
+
+}  // namespace
+
+Result<JsonValue> json_parse(std::string_view text) {
+    Cursor c{text.data(), text.data(), text.data() + text.size(), {}, {}, {}, {}};
+    JsonValue value;
+    if (!json_parse_value(c, 0, value)) return invalid_data(std::move(c.error));
+    c.skip_whitespace();
+    if (!c.at_end()) {
+        c.fail_at(c.pos, "onverwachte tekst na het einde");
+        return invalid_data(std::move(c.error));
+    }
+    return value;
+}
+
+Result<JsonValue> json_read_file(const std::filesystem::path& path) {
+    std::string path_text = path.string();
+    auto fail = [&](const Error& error) {
+        return Error{error.kind, "kan " + path_text + " niet lezen: " + error.message};
+    };
+    auto file = read_only_file_open(path_text);
+    if (!file.ok()) return fail(file.error());
+    auto size = read_only_file_size(*file);
+    if (!size.ok()) return fail(size.error());
+    if (*size > SIZE_MAX / 2) return fail(other_error("bestand is te groot"));
+    std::string text(static_cast<size_t>(*size), '\0');
+    auto read = read_only_file_read_at(
+        *file, 0, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()), text.size()));
+    if (!read.ok()) return fail(read.error());
+    if (!utf8_valid(reinterpret_cast<const unsigned char*>(text.data()),
+                    reinterpret_cast<const unsigned char*>(text.data() + text.size())))
+        return fail(invalid_data("stream did not contain valid UTF-8"));
+    return json_parse(text);
+}
+
+// ---------------------------------------------------------------------------------
+// Writer
+
+namespace {
+
+// 0: copy unchanged; otherwise the second byte of a short escape, or 'u' for \u00XX.
+struct EscapeTable {
+    char code[256] = {};
+    constexpr EscapeTable() {
+        for (int c = 0; c < 0x20; c++) code[c] = 'u';
+        const unsigned char special[] = {'"', '\\', '\n', '\r', '\t', '&', '<', '>'};
+        const char written[] = {'"', '\\', 'n', 'r', 't', 'u', 'u', 'u'};
+        for (size_t i = 0; i < sizeof special; i++) code[special[i]] = written[i];
+    }
+};
+constexpr EscapeTable kEscapes;
+
+void write_number(double x, std::string& out) {
+    char buffer[400];
+    if (!std::isfinite(x)) {
+        out.append("null", 4);
+        return;
+    }
+    if (std::fabs(x) < 9e15 && x == std::trunc(x)) {
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(x));
+        (void)ec;
+        out.append(buffer, end);
+        return;
+    }
+    // Shortest round-trip digits from the scientific form, then laid out positionally:
+    // the fixed form of to_chars would print every exact digit of a large integer
+    // instead of padding the shortest digits with zeros.
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+    assert(ec == std::errc());
+    (void)ec;
+    const char* p = buffer;
+    if (*p == '-') {
+        out.push_back('-');
+        p++;
+    }
+    char digits[20];
+    int count = 0;
+    for (; p < end && *p != 'e'; p++)
+        if (*p != '.') digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    int point = exponent + 1;  // digits before the decimal point
+    if (point <= 0) {
+        out.append("0.", 2);
+        out.append(static_cast<size_t>(-point), '0');
+        out.append(digits, static_cast<size_t>(count));
+    } else if (point >= count) {
+        out.append(digits, static_cast<size_t>(count));
+        out.append(static_cast<size_t>(point - count), '0');
+    } else {
+        out.append(digits, static_cast<size_t>(point));
+        out.push_back('.');
+        out.append(digits + point, static_cast<size_t>(count - point));
+    }
+}
+
+void write_value(const JsonValue& value, std::string& out) {
+    switch (value.kind()) {
+        case JsonKind::Null: out.append("null", 4); return;
+        case JsonKind::Bool:
+            if (std::get<bool>(value.data)) out.append("true", 4);
+            else out.append("false", 5);
+            return;
+        case JsonKind::Number: write_number(std::get<double>(value.data), out); return;
+        case JsonKind::String: json_write_string(std::get<std::string>(value.data), out); return;
+        case JsonKind::Array: {
+            const JsonArray& array = std::get<JsonArray>(value.data);
+            out.push_back('[');
+            for (size_t i = 0; i < array.size(); i++) {
+                if (i) out.push_back(',');
+                write_value(array[i], out);
+            }
+            out.push_back(']');
+            return;
+        }
+        case JsonKind::Object: {
+            const JsonObject& object = std::get<JsonObject>(value.data);
+            out.push_back('{');
+            bool first = true;
+            for (const JsonMember& member : object) {
+                if (!first) out.push_back(',');
+                first = false;
+                json_write_string(member.key, out);
+                out.push_back(':');
+                write_value(member.value, out);
+            }
+            out.push_back('}');
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void json_write_string(std::string_view text, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && kEscapes.code[static_cast<unsigned char>(*p)] == 0) p++;
+        out.append(run, p);
+        if (p == end) break;
+        unsigned char c = static_cast<unsigned char>(*p++);
+        char code = kEscapes.code[c];
+        if (code == 'u') {
+            char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            out.append(escape, 6);
+        } else {
+            char escape[2] = {'\\', code};
+            out.append(escape, 2);
+        }
+    }
+    out.push_back('"');
+}
+
+void json_write(const JsonValue& value, std::string& out) { write_value(value, out); }
+
+std::string json_to_string(const JsonValue& value) {
+    std::string out;
+    write_value(value, out);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------
+// Diagnostic rendering
+
+namespace {
+
+void debug_number(double x, std::string& out) {
+    if (std::isnan(x)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(x)) {
+        out += x < 0 ? "-inf" : "inf";
+        return;
+    }
+    char buffer[400];
+    double magnitude = std::fabs(x);
+    if (magnitude != 0 && (magnitude < 1e-4 || magnitude >= 1e16)) {
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+        (void)ec;
+        // "1.5e+300" reads as "1.5e300", "1e-07" as "1e-7".
+        std::string_view text(buffer, static_cast<size_t>(end - buffer));
+        size_t e = text.find('e');
+        out.append(text.substr(0, e));
+        out.push_back('e');
+        size_t i = e + 1;
+        if (text[i] == '-') out.push_back('-');
+        if (text[i] == '-' || text[i] == '+') i++;
+        while (i + 1 < text.size() && text[i] == '0') i++;
+        out.append(text.substr(i));
+        return;
+    }
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    (void)ec;
+    std::string_view text(buffer, static_cast<size_t>(end - buffer));
+    out.append(text);
+    if (text.find('.') == std::string_view::npos) out.append(".0");
+}
+
+void debug_string(std::string_view text, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += "\\u{";
+                    if (c >= 0x10) out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 15]);
+                    out.push_back('}');
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+struct DebugWriter {
+    std::string& out;
+    bool multi_line;
+
+    void newline(int indent) {
+        out.push_back('\n');
+        out.append(static_cast<size_t>(indent) * 4, ' ');
+    }
+
+    // "Name(" payload ")" with the payload on its own line in multi-line mode.
+    template <class Body>
+    void wrapped(const char* name, int indent, Body body) {
+        out += name;
+        out.push_back('(');
+        if (multi_line) {
+            newline(indent + 1);
+            body(indent + 1);
+            out.push_back(',');
+            newline(indent);
+        } else {
+            body(indent);
+        }
+        out.push_back(')');
+    }
+
+    template <class Items>
+    void list(char open, char close, size_t count, int indent, Items item) {
+        out.push_back(open);
+        if (count == 0) {
+            out.push_back(close);
+            return;
+        }
+        for (size_t i = 0; i < count; i++) {
+            if (multi_line) {
+                newline(indent + 1);
+                item(i, indent + 1);
+                out.push_back(',');
+            } else {
+                if (i) out += ", ";
+                item(i, indent);
+            }
+        }
+        if (multi_line) newline(indent);
+        out.push_back(close);
+    }
+
+    void value(const JsonValue& v, int indent) {
+        switch (v.kind()) {
+            case JsonKind::Null: out += "Null"; return;
+            case JsonKind::Bool:
+                wrapped("Bool", indent, [&](int) { out += std::get<bool>(v.data) ? "true" : "false"; });
+                return;
+            case JsonKind::Number:
+                wrapped("Number", indent, [&](int) { debug_number(std::get<double>(v.data), out); });
+                return;
+            case JsonKind::String:
+                wrapped("String", indent, [&](int) { debug_string(std::get<std::string>(v.data), out); });
+                return;
+            case JsonKind::Array: {
+                const JsonArray& array = std::get<JsonArray>(v.data);
+                wrapped("Array", indent, [&](int inner) {
+                    list('[', ']', array.size(), inner, [&](size_t i, int level) { value(array[i], level); });
+                });
+                return;
+            }
+            case JsonKind::Object: {
+                const JsonObject& object = std::get<JsonObject>(v.data);
+                wrapped("Object", indent, [&](int inner) {
+                    list('{', '}', object.size(), inner, [&](size_t i, int level) {
+                        const JsonMember& member = object.members()[i];
+                        debug_string(member.key, out);
+                        out += ": ";
+                        value(member.value, level);
+                    });
+                });
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void json_debug_format(const JsonValue& value, std::string& out, JsonDebugMode mode, int indent) {
+    DebugWriter writer{out, mode == JsonDebugMode::MultiLine};
+    writer.value(value, indent);
+}
+
+std::string json_debug_format(const JsonValue& value, JsonDebugMode mode) {
+    std::string out;
+    json_debug_format(value, out, mode, 0);
+    return out;
+}

@@ -1,0 +1,183 @@
+// JSON values, the reader and the compact writer. JsonValue is the one document tree
+// of the program: JSON files, HTTP bodies, status replies, text components and every
+// NBT value end up here. Numbers are doubles only; objects keep their members sorted
+// by key bytes, so iteration and output never depend on the order of the source text.
+//
+// The reader is strict about structure but lenient where old peers are sloppy: raw
+// control characters inside strings are kept, lone surrogate escapes become U+FFFD,
+// and numbers accept a leading '+' exponent sign, "1." and "007". Nesting stops at
+// depth 64. Everything here is pure and thread-compatible; the only shared state is
+// the immutable null behind json_index.
+#pragma once
+
+#include "error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct JsonValue;
+struct JsonMember;
+
+using JsonArray = std::vector<JsonValue>;
+
+// A map from key to value kept as a vector sorted by key bytes (unsigned, a prefix
+// first), each key at most once. Lookups are binary searches; building from parsed
+// members sorts once. Keys cannot be changed in place, so the order always holds.
+class JsonObject {
+public:
+    // Declared here and defaulted below, once JsonMember is complete.
+    JsonObject();
+    ~JsonObject();
+    JsonObject(const JsonObject& other);
+    JsonObject(JsonObject&& other) noexcept;
+    JsonObject& operator=(const JsonObject& other);
+    JsonObject& operator=(JsonObject&& other) noexcept;
+
+    // Sorts the members by key; of equal keys the last one wins.
+    static JsonObject from_members(std::vector<JsonMember> members);
+
+    size_t size() const;
+    bool empty() const;
+    const std::vector<JsonMember>& members() const { return members_; }
+    std::vector<JsonMember>::const_iterator begin() const;
+    std::vector<JsonMember>::const_iterator end() const;
+
+    const JsonValue* find(std::string_view key) const;
+    JsonValue* find(std::string_view key);
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+    // Inserts or replaces; the old value of the key, if any, is destroyed.
+    JsonValue& insert_or_assign(std::string key, JsonValue value);
+    // The member's value, inserted as Null when absent.
+    JsonValue& operator[](std::string_view key);
+    // True when the key was present.
+    bool erase(std::string_view key);
+    void clear();
+
+    friend bool operator==(const JsonObject& a, const JsonObject& b);
+
+private:
+    size_t lower_bound(std::string_view key) const;
+
+    std::vector<JsonMember> members_;
+};
+
+// The six variants, in the order of JsonValue::data's alternatives.
+enum class JsonKind : uint8_t { Null, Bool, Number, String, Array, Object };
+
+struct JsonValue {
+    std::variant<std::monostate, bool, double, std::string, JsonArray, JsonObject> data;
+
+    JsonValue() = default;
+    JsonValue(std::nullptr_t) {}
+    JsonValue(bool b) : data(b) {}
+    // Every arithmetic type but bool is a Number (integers above 2^53 lose precision).
+    template <class T>
+        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+    JsonValue(T number) : data(static_cast<double>(number)) {}
+    JsonValue(std::string text) : data(std::move(text)) {}
+    JsonValue(std::string_view text) : data(std::string(text)) {}
+    JsonValue(const char* text) : data(std::string(text)) {}
+    JsonValue(JsonArray array) : data(std::move(array)) {}
+    JsonValue(JsonObject object) : data(std::move(object)) {}
+
+    JsonKind kind() const { return static_cast<JsonKind>(data.index()); }
+    bool is_null() const { return data.index() == 0; }
+    bool is_bool() const { return data.index() == 1; }
+    bool is_number() const { return data.index() == 2; }
+    bool is_string() const { return data.index() == 3; }
+    bool is_array() const { return data.index() == 4; }
+    bool is_object() const { return data.index() == 5; }
+
+    // The payload when the value has that variant, else nothing / null.
+    std::optional<bool> as_bool() const;
+    std::optional<double> as_number() const;
+    const std::string* as_string() const { return std::get_if<std::string>(&data); }
+    std::string* as_string() { return std::get_if<std::string>(&data); }
+    const JsonArray* as_array() const { return std::get_if<JsonArray>(&data); }
+    JsonArray* as_array() { return std::get_if<JsonArray>(&data); }
+    const JsonObject* as_object() const { return std::get_if<JsonObject>(&data); }
+    JsonObject* as_object() { return std::get_if<JsonObject>(&data); }
+
+    // The payload, or the fallback for any other variant.
+    bool bool_or(bool fallback) const;
+    double number_or(double fallback) const;
+    std::string_view string_or(std::string_view fallback) const;
+
+    // Member lookup as json_index: the shared Null when absent or not an Object.
+    const JsonValue& operator[](std::string_view key) const;
+    // Element lookup: the shared Null when out of range or not an Array.
+    const JsonValue& operator[](size_t index) const;
+
+    // Deep equality; Numbers compare as doubles (so -0 equals 0).
+    friend bool operator==(const JsonValue& a, const JsonValue& b) { return a.data == b.data; }
+};
+
+struct JsonMember {
+    std::string key;
+    JsonValue value;
+
+    friend bool operator==(const JsonMember& a, const JsonMember& b) {
+        return a.key == b.key && a.value == b.value;
+    }
+};
+
+inline JsonObject::JsonObject() = default;
+inline JsonObject::~JsonObject() = default;
+inline JsonObject::JsonObject(const JsonObject& other) = default;
+inline JsonObject::JsonObject(JsonObject&& other) noexcept = default;
+inline JsonObject& JsonObject::operator=(const JsonObject& other) = default;
+inline JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
+inline size_t JsonObject::size() const { return members_.size(); }
+inline bool JsonObject::empty() const { return members_.empty(); }
+inline std::vector<JsonMember>::const_iterator JsonObject::begin() const { return members_.begin(); }
+inline std::vector<JsonMember>::const_iterator JsonObject::end() const { return members_.end(); }
+inline void JsonObject::clear() { members_.clear(); }
+inline bool operator==(const JsonObject& a, const JsonObject& b) { return a.members_ == b.members_; }
+
+// Nesting limit of the reader: the top-level value has depth 0, and a value deeper
+// than this fails with "te diep genest".
+inline constexpr int kJsonMaxDepth = 64;
+
+// Reads one JSON text. Errors have kind InvalidData and the whole message
+// "JSON-fout op positie <byte offset>: <reason>".
+Result<JsonValue> json_parse(std::string_view text);
+
+// Reads and parses a whole file. A file that cannot be read, or is not UTF-8, fails
+// with "kan <path> niet lezen: <reason>"; parse errors come back without the path.
+Result<JsonValue> json_read_file(const std::filesystem::path& path);
+
+// Appends the compact text of the value (no whitespace, members in key order).
+void json_write(const JsonValue& value, std::string& out);
+std::string json_to_string(const JsonValue& value);
+// Appends the text quoted and escaped as a JSON string; <, & and > are escaped too,
+// so the output can sit inside HTML.
+void json_write_string(std::string_view text, std::string& out);
+
+// The member's value; nothing when the value is not an Object or lacks the key.
+const JsonValue* json_get(const JsonValue& value, std::string_view key);
+JsonValue* json_get(JsonValue& value, std::string_view key);
+// The member's value or the shared static Null; never fails.
+const JsonValue& json_index(const JsonValue& value, std::string_view key);
+// The one shared, immutable Null.
+const JsonValue& json_null();
+
+JsonValue json_clone(const JsonValue& value);
+
+// Diagnostic rendering: Null, Bool(true), Number(1.5), String("a\"b"), Array([...]),
+// Object({"key": ...}). Multi-line mode puts each nested item on its own line,
+// indented by four blanks per level and followed by a comma; `indent` is the level
+// of the surrounding rendering the text is embedded in.
+enum class JsonDebugMode { SingleLine, MultiLine };
+void json_debug_format(const JsonValue& value, std::string& out,
+                       JsonDebugMode mode = JsonDebugMode::SingleLine, int indent = 0);
+std::string json_debug_format(const JsonValue& value,
+                              JsonDebugMode mode = JsonDebugMode::SingleLine);
