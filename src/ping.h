@@ -1,0 +1,73 @@
+// The server-list status ping and the parser of the host[:port] texts that users type.
+//
+// The ping asks a server for its status without logging in: version, protocol,
+// description, player counts and the round-trip time. It runs on its own socket with
+// plain frames (no compression, no encryption, nothing shared with the game
+// connection) and blocks its caller until it ends; several pings may run at once on
+// different threads.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+#include "platform/socket.h"
+
+inline constexpr uint16_t kDefaultServerPort = 25565;
+inline constexpr int32_t kPingProtocolVersion = 777;
+inline constexpr size_t kStatusJsonMaxBytes = 0x100000;
+inline constexpr uint32_t kPingFrameMaxLength = 0x800000;
+// Sent in every ping and expected back in every pong. Any constant serves; this one
+// spells "zarnping".
+inline constexpr uint64_t kPingValue = 0x7A61726E70696E67;
+
+struct ServerAddress {
+    std::string host;
+    uint16_t port = kDefaultServerPort;
+    friend bool operator==(const ServerAddress&, const ServerAddress&) = default;
+};
+
+struct ServerStatus {
+    std::string version_name;       // "onbekend" when the reply has none
+    int64_t protocol_version = -1;  // -1 when the reply has none
+    std::string description_text;   // the description flattened to plain text
+    int64_t players_online = 0;
+    int64_t players_max = 0;
+    std::chrono::nanoseconds latency{0};  // from sending the ping to reading the pong
+};
+
+// One plain frame as read: its packet id and every byte after the id.
+struct PlainPacket {
+    int32_t id = 0;
+    std::vector<uint8_t> body;
+};
+
+// "host", "host:port", with white space around the whole allowed. IPv6 literals are
+// refused. The errors are messages for people ("geen serveradres opgegeven",
+// "ongeldig adres: {}", "ongeldige poort: {}").
+Result<ServerAddress> parse_server_address(std::string_view text);
+
+// Resolves and connects (each with the caller's time-out), then asks for the status
+// and measures one ping. The socket is closed on every path.
+Result<ServerStatus> server_status_ping(std::string_view host, uint16_t port,
+                                        uint32_t timeout_seconds);
+
+// The status reply's JSON text with the latency measured by the caller. Members that
+// are missing or of the wrong type take their defaults; only text that is not JSON
+// fails.
+Result<ServerStatus> parse_server_status(std::string_view json_text,
+                                         std::chrono::nanoseconds latency);
+
+// A JSON number as a count: truncated toward zero, saturating at the 64-bit limits,
+// NaN as 0.
+int64_t json_number_to_i64(double number);
+
+// Plain frames: VarInt(length), one id byte (only 0 and 1 are sent), body.
+Result<void> socket_send_packet(Socket& socket, uint8_t id, std::span<const uint8_t> body);
+Result<PlainPacket> socket_read_packet(Socket& socket);
+// Fills the whole buffer; a peer that closes first gives "failed to fill whole buffer".
+Result<void> socket_read_exact(Socket& socket, std::span<uint8_t> buffer);

@@ -1,0 +1,24 @@
+#include "roles_pending.h"
+
+Result<void> launcher_main() { return other_error("de launcher is nog niet gebouwd"); }
+
+Result<void> installer_main(InstallerMode mode) {
+    return other_error(mode == InstallerMode::Uninstall ? "het verwijderprogramma is nog niet gebouwd"
+                                                        : "het installatieprogramma is nog niet gebouwd");
+}
+
+Result<void> setup_run(const std::optional<std::string>&) {
+    return other_error("het ophalen van de spelbestanden is nog niet gebouwd");
+}
+
+std::optional<std::string> setup_check_data() {
+    return "de controle van de spelbestanden is nog niet gebouwd";
+}
+
+Result<void> game_run(const std::optional<ServerAddress>&, const std::string&) {
+    return other_error("de spelclient is nog niet gebouwd");
+}
+
+Result<std::string> session_run_bot(const std::string&, uint16_t, const std::string&, uint32_t&) {
+    return other_error("de tekstclient is nog niet gebouwd");
+}
