@@ -1,0 +1,107 @@
+// The TCP connection to a game server and its packet frame: connecting with
+// time-outs, framing serverbound packets, reading and unframing clientbound ones, the
+// zlib-compressed frame format and AES-128-CFB8 on both directions once the login
+// switches it on.
+//
+// A connection has two halves. The reader half (`Connection`) belongs to the one
+// thread that runs the session. The writer half (`ConnWriter`) is shared by every
+// thread that sends and keeps all of its state under one lock, held for a whole
+// frame, so frames of different threads never interleave and the cipher stream stays
+// in frame order. Each half has its own handle of the one socket.
+//
+// What we send is never compressed: with compression on, a frame only carries the
+// "not compressed" marker, whatever threshold the server announced.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "../crypto.h"
+#include "../error.h"
+#include "../platform/socket.h"
+#include "packet_buffer.h"
+
+inline constexpr uint32_t kMaxFrameLength = 0x800000;
+inline constexpr size_t kConnReadBufferSize = 8192;
+inline constexpr std::chrono::milliseconds kConnConnectTimeout{10000};
+inline constexpr std::chrono::milliseconds kConnSendTimeout{10000};
+inline constexpr std::chrono::milliseconds kConnReceiveTimeout{30000};
+
+// Shared by reference counting; `lock` guards every other field.
+struct ConnWriter {
+    std::mutex lock;
+    std::optional<AesCfb8> cipher;
+    Socket socket;
+    bool compression = false;
+};
+
+// The reader half: owned by the session thread, never shared.
+struct Connection {
+    std::optional<AesCfb8> read_cipher;
+    Socket socket;                // a duplicate of the writer's handle
+    std::vector<uint8_t> buffer;  // kConnReadBufferSize bytes, still encrypted
+    size_t position = 0;          // next unread byte of `buffer`
+    size_t filled = 0;            // bytes of `buffer` that hold data
+    bool compression = false;
+    std::shared_ptr<ConnWriter> writer;
+};
+
+struct ReceivedPacket {
+    int32_t id = 0;
+    std::vector<uint8_t> body;  // every byte after the id
+};
+
+enum class FrameCompression { Off, On };
+
+// Process-wide packet counts for the packet-rate display; only ever incremented.
+extern std::atomic<uint64_t> packets_sent_total;
+extern std::atomic<uint64_t> packets_received_total;
+
+// Resolves the host and connects (10 s per address), then sets up as conn_open does.
+Result<Connection> conn_connect(std::string_view host, uint16_t port);
+
+// Turns a connected socket into a connection: TCP_NODELAY, a 10 s send time-out, a
+// 30 s receive time-out, and a second handle for the reader. Plain and uncompressed.
+// Local peers (and tests) use it on accepted sockets.
+Result<Connection> conn_open(Socket socket);
+
+// Frames, encrypts when on, and writes one packet. Callable from any thread. The id
+// goes out as one byte: every id we send is below 128.
+Result<void> conn_send_packet(ConnWriter& writer, int32_t id, std::span<const uint8_t> body);
+
+// Blocks until one whole frame has arrived and returns its packet. Session thread only.
+Result<ReceivedPacket> conn_read_packet(Connection& connection);
+
+// Fills all of `destination` from the socket, decrypting when the read cipher is on.
+// The peer closing first is "failed to fill whole buffer".
+Result<void> conn_read_exact_decrypt(Connection& connection, std::span<uint8_t> destination);
+
+// From now on every byte read is decrypted. Session thread only.
+void conn_set_read_cipher(Connection& connection, std::span<const uint8_t, 16> secret);
+// From now on every frame read is in the compressed format. Session thread only.
+void conn_enable_read_compression(Connection& connection);
+// From now on every frame written is encrypted.
+void conn_enable_write_encryption(ConnWriter& writer, std::span<const uint8_t, 16> secret);
+// From now on every frame written carries the "not compressed" marker.
+void conn_enable_write_compression(ConnWriter& writer);
+
+// The player leaves: clears `in_play`, then shuts the socket down in both directions
+// under the writer lock, so the session thread's next read fails and it ends. A
+// failing shutdown is ignored.
+void conn_shutdown(ConnWriter& writer, std::atomic<bool>& in_play);
+
+// The frame as it goes out before encryption: VarInt payload length, the marker byte
+// 0x00 when compression is on, the id byte and the body.
+std::vector<uint8_t> conn_build_frame(FrameCompression compression, int32_t id,
+                                      std::span<const uint8_t> body);
+
+// Unframes one frame's bytes (without its length prefix): the compressed format's
+// data length and inflation when on, then the packet id.
+Result<ReceivedPacket> conn_unpack_frame(std::vector<uint8_t> frame, FrameCompression compression);
