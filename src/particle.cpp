@@ -1,0 +1,327 @@
+// The particle-type list of this protocol version, in protocol-id order, with the
+// wire layout of each type's options. The protocol gives no length for the options,
+// so every layout must be known to step over it, even where nothing is kept.
+#include "particle.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+enum class OptionsLayout : uint8_t {
+    Nothing,
+    BlockState,       // VarInt block state
+    Dust,             // i32 colour, f32 scale
+    DustTransition,   // i32 colour from, i32 colour to, f32 scale
+    Colour,           // i32 colour
+    ColourPower,      // i32 colour, f32 power
+    Trail,            // f64 x, y, z, i32 colour, VarInt duration
+    Item,             // item stack
+    OneWord,          // one 32-bit value
+    TwoWords,         // two 32-bit values
+    OneVarInt,        // VarInt
+    Vibration,        // position source, VarInt travel time
+};
+
+struct ParticleType {
+    std::string_view name;
+    OptionsLayout layout;
+};
+
+using enum OptionsLayout;
+
+constexpr std::array<ParticleType, kParticleTypeCount> kParticleTypes = {{
+    {"angry_villager", Nothing},
+    {"block", BlockState},
+    {"block_marker", BlockState},
+    {"bubble", Nothing},
+    {"sulfur_bubbles", Nothing},
+    {"noxious_gas", Nothing},
+    {"noxious_gas_cloud", Nothing},
+    {"geyser", OneWord},
+    {"geyser_base", TwoWords},
+    {"geyser_poof", TwoWords},
+    {"geyser_plume", OneWord},
+    {"cloud", Nothing},
+    {"copper_fire_flame", Nothing},
+    {"crit", Nothing},
+    {"damage_indicator", Nothing},
+    {"dragon_breath", OneWord},
+    {"dripping_lava", Nothing},
+    {"falling_lava", Nothing},
+    {"landing_lava", Nothing},
+    {"dripping_water", Nothing},
+    {"falling_water", Nothing},
+    {"dust", Dust},
+    {"dust_color_transition", DustTransition},
+    {"effect", ColourPower},
+    {"elder_guardian", Nothing},
+    {"enchanted_hit", Nothing},
+    {"enchant", Nothing},
+    {"end_rod", Nothing},
+    {"entity_effect", Colour},
+    {"explosion_emitter", Nothing},
+    {"explosion", Nothing},
+    {"gust", Nothing},
+    {"small_gust", Nothing},
+    {"gust_emitter_large", Nothing},
+    {"gust_emitter_small", Nothing},
+    {"sonic_boom", Nothing},
+    {"falling_dust", BlockState},
+    {"firework", Nothing},
+    {"fishing", Nothing},
+    {"flame", Nothing},
+    {"infested", Nothing},
+    {"cherry_leaves", Nothing},
+    {"pale_oak_leaves", Nothing},
+    {"red_poplar_leaves", Nothing},
+    {"orange_poplar_leaves", Nothing},
+    {"yellow_poplar_leaves", Nothing},
+    {"tinted_leaves", Colour},
+    {"sculk_soul", Nothing},
+    {"sculk_charge", OneWord},
+    {"sculk_charge_pop", Nothing},
+    {"soul_fire_flame", Nothing},
+    {"soul", Nothing},
+    {"flash", Colour},
+    {"happy_villager", Nothing},
+    {"composter", Nothing},
+    {"heart", Nothing},
+    {"instant_effect", ColourPower},
+    {"item", Item},
+    {"vibration", Vibration},
+    {"trail", Trail},
+    {"pause_mob_growth", Nothing},
+    {"reset_mob_growth", Nothing},
+    {"item_slime", Nothing},
+    {"item_cobweb", Nothing},
+    {"item_snowball", Nothing},
+    {"large_smoke", Nothing},
+    {"lava", Nothing},
+    {"mycelium", Nothing},
+    {"note", Nothing},
+    {"poof", Nothing},
+    {"portal", Nothing},
+    {"rain", Nothing},
+    {"smoke", Nothing},
+    {"white_smoke", Nothing},
+    {"sneeze", Nothing},
+    {"spit", Nothing},
+    {"squid_ink", Nothing},
+    {"sweep_attack", Nothing},
+    {"totem_of_undying", Nothing},
+    {"underwater", Nothing},
+    {"splash", Nothing},
+    {"witch", Nothing},
+    {"bubble_pop", Nothing},
+    {"current_down", Nothing},
+    {"bubble_column_up", Nothing},
+    {"nautilus", Nothing},
+    {"dolphin", Nothing},
+    {"campfire_cosy_smoke", Nothing},
+    {"campfire_signal_smoke", Nothing},
+    {"dripping_honey", Nothing},
+    {"falling_honey", Nothing},
+    {"landing_honey", Nothing},
+    {"falling_nectar", Nothing},
+    {"falling_spore_blossom", Nothing},
+    {"ash", Nothing},
+    {"crimson_spore", Nothing},
+    {"warped_spore", Nothing},
+    {"spore_blossom_air", Nothing},
+    {"dripping_obsidian_tear", Nothing},
+    {"falling_obsidian_tear", Nothing},
+    {"landing_obsidian_tear", Nothing},
+    {"reverse_portal", Nothing},
+    {"white_ash", Nothing},
+    {"small_flame", Nothing},
+    {"snowflake", Nothing},
+    {"dripping_dripstone_lava", Nothing},
+    {"falling_dripstone_lava", Nothing},
+    {"dripping_dripstone_water", Nothing},
+    {"falling_dripstone_water", Nothing},
+    {"glow_squid_ink", Nothing},
+    {"glow", Nothing},
+    {"wax_on", Nothing},
+    {"wax_off", Nothing},
+    {"electric_spark", Nothing},
+    {"scrape", Nothing},
+    {"shriek", OneVarInt},
+    {"egg_crack", Nothing},
+    {"dust_plume", Nothing},
+    {"trial_spawner_detection", Nothing},
+    {"trial_spawner_detection_ominous", Nothing},
+    {"vault_connection", Nothing},
+    {"dust_pillar", BlockState},
+    {"ominous_spawning", Nothing},
+    {"raid_omen", Nothing},
+    {"trial_omen", Nothing},
+    {"block_crumble", BlockState},
+    {"firefly", Nothing},
+    {"sulfur_cube_goo", Nothing},
+}};
+
+// Patches and their counts are bounded the same way as in every other item stack.
+constexpr size_t kMaxPatchComponents = 4096;
+
+// FIXME: an item particle's component patch can only be stepped over by reading every
+// component with the item-component reader, which does not exist yet. Until it does,
+// a patch that adds no component (the usual case: a plain stack) is read in full and
+// one that adds any fails the particle, as an unreadable component would.
+Result<void> read_particle_item_patch(PacketReader& reader) {
+    const size_t added = TRY(packet_read_count(reader, kMaxPatchComponents));
+    const size_t removed = TRY(packet_read_count(reader, kMaxPatchComponents));
+    if (added != 0) return invalid_data("voorwerp-onderdelen in een deeltje worden nog niet ondersteund");
+    for (size_t i = 0; i < removed; i++) TRY(packet_read_varint(reader));
+    return {};
+}
+
+Result<void> skip_bytes(PacketReader& reader, size_t count) {
+    TRY(packet_read_bytes(reader, count));
+    return {};
+}
+
+Result<ParticleOptions> read_options(PacketReader& reader, OptionsLayout layout) {
+    switch (layout) {
+    case Nothing:
+        return ParticleOptions{};
+    case BlockState: {
+        const int32_t state = TRY(packet_read_varint(reader));
+        return ParticleOptions{ParticleOptions::Block{static_cast<uint16_t>(state)}};
+    }
+    case Dust: {
+        const int32_t color = TRY(packet_read_i32(reader));
+        const float scale = TRY(packet_read_f32(reader));
+        return ParticleOptions{ParticleOptions::Dust{color, scale}};
+    }
+    case DustTransition: {
+        const int32_t from = TRY(packet_read_i32(reader));
+        TRY(packet_read_i32(reader));  // the colour it fades to is not drawn
+        const float scale = TRY(packet_read_f32(reader));
+        return ParticleOptions{ParticleOptions::Dust{from, scale}};
+    }
+    case Colour: {
+        const int32_t color = TRY(packet_read_i32(reader));
+        return ParticleOptions{ParticleOptions::Color{color}};
+    }
+    case ColourPower: {
+        const int32_t color = TRY(packet_read_i32(reader));
+        TRY(packet_read_f32(reader));
+        return ParticleOptions{ParticleOptions::Color{color}};
+    }
+    case Trail: {
+        TRY(skip_bytes(reader, 3 * 8));  // target position
+        const int32_t color = TRY(packet_read_i32(reader));
+        TRY(packet_read_varint(reader));  // duration
+        return ParticleOptions{ParticleOptions::Color{color}};
+    }
+    case Item: {
+        const int32_t item_id = TRY(read_particle_item(reader));
+        return ParticleOptions{ParticleOptions::Item{item_id}};
+    }
+    case OneWord:
+        TRY(skip_bytes(reader, 4));
+        return ParticleOptions{};
+    case TwoWords:
+        TRY(skip_bytes(reader, 8));
+        return ParticleOptions{};
+    case OneVarInt:
+        TRY(packet_read_varint(reader));
+        return ParticleOptions{};
+    case Vibration: {
+        const int32_t source_kind = TRY(packet_read_varint(reader));
+        if (source_kind == 0) {
+            TRY(packet_read_u64(reader));  // block position
+        } else {
+            TRY(packet_read_varint(reader));  // entity id
+            TRY(packet_read_f32(reader));     // eye height
+        }
+        TRY(packet_read_varint(reader));  // travel time
+        return ParticleOptions{};
+    }
+    }
+    return ParticleOptions{};
+}
+
+void append_float(std::string& out, float value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
+    // Shortest significant digits that read back as the same f32, then laid out in
+    // fixed notation: 1e20 prints as 1 and twenty zeros, not as the exact binary value.
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
+    const size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    if (!mantissa.empty() && mantissa.front() == '-') {
+        out += '-';
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    // The point sits after the first digit, moved by the exponent.
+    const int point = 1 + exponent;
+    if (point <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-point), '0');
+        out += digits;
+    } else if (static_cast<size_t>(point) >= digits.size()) {
+        out += digits;
+        out.append(static_cast<size_t>(point) - digits.size(), '0');
+        out += ".0";
+    } else {
+        out.append(digits, 0, static_cast<size_t>(point));
+        out += '.';
+        out.append(digits, static_cast<size_t>(point));
+    }
+}
+
+}  // namespace
+
+Result<int32_t> read_particle_item(PacketReader& reader) {
+    const int32_t item_id = TRY(packet_read_varint(reader));
+    TRY(packet_read_varint(reader));  // count: a particle shows one item
+    TRY(read_particle_item_patch(reader));
+    return item_id;
+}
+
+Result<ParticleData> particle_from_id(PacketReader& reader) {
+    const int32_t id = TRY(packet_read_varint(reader));
+    if (id >= kParticleTypeCount) return ParticleData{};
+    const ParticleType& type = kParticleTypes[id <= 0 ? 0 : static_cast<size_t>(id)];
+    ParticleOptions options = TRY(read_options(reader, type.layout));
+    return ParticleData{std::string(type.name), std::move(options)};
+}
+
+std::string particle_options_debug_format(const ParticleOptions& options) {
+    struct Printer {
+        std::string operator()(const ParticleOptions::None&) const { return "None"; }
+        std::string operator()(const ParticleOptions::Block& block) const {
+            return "Block(" + std::to_string(block.state) + ")";
+        }
+        std::string operator()(const ParticleOptions::Dust& dust) const {
+            std::string out = "Dust { color: " + std::to_string(dust.color) + ", scale: ";
+            append_float(out, dust.scale);
+            return out + " }";
+        }
+        std::string operator()(const ParticleOptions::Color& color) const {
+            return "Color(" + std::to_string(color.color) + ")";
+        }
+        std::string operator()(const ParticleOptions::Item& item) const {
+            return "Item(" + std::to_string(item.item_id) + ")";
+        }
+    };
+    return std::visit(Printer{}, options.value);
+}
