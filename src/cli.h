@@ -17,6 +17,7 @@
 
 #include "error.h"
 #include "ping.h"
+#include "bot.h"
 #include "roles_pending.h"
 
 inline constexpr const char* kClientVersion = "0.40.2";

@@ -19,6 +19,3 @@ Result<void> game_run(const std::optional<ServerAddress>&, const std::string&) {
     return other_error("de spelclient is nog niet gebouwd");
 }
 
-Result<std::string> session_run_bot(const std::string&, uint16_t, const std::string&, uint32_t&) {
-    return other_error("de tekstclient is nog niet gebouwd");
-}

@@ -30,7 +30,3 @@ std::optional<std::string> setup_check_data();
 // The game client; without a server it starts at the title menu.
 Result<void> game_run(const std::optional<ServerAddress>& server, const std::string& name);
 
-// The text-only client's whole session on this thread. The value is the server's
-// reason when it closed the connection; an error ends it otherwise.
-Result<std::string> session_run_bot(const std::string& host, uint16_t port,
-                                    const std::string& name, uint32_t& last_chunks_printed);

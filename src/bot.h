@@ -1,0 +1,50 @@
+// The text-only client of `join`: the session runs on the main thread and every event
+// it reports becomes zero, one or a few Dutch lines on standard output. It keeps no
+// world of its own; apart from the chunk-progress counter every line follows from the
+// event alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "error.h"
+#include "session.h"
+#include "session_events.h"
+
+inline constexpr const char* kBotConsoleHint = "Typ een bericht of /commando en druk op Enter. Stoppen: Ctrl+C.\n";
+
+// The lines the event prints (each ending in a line feed), or the empty text. Server
+// text is made safe for a terminal. Updates the chunk-progress counter.
+std::string bot_event_text(uint32_t& last_chunks_printed, const SessionEvent& event);
+
+// Prints the event's lines on standard output, one write per event.
+void bot_print_event(uint32_t& last_chunks_printed, SessionEvent event);
+
+// Play has begun: prints the console hint. The handles stay with the caller's handler.
+void bot_console_start(const SessionHandles& handles);
+
+using BotOutput = std::function<void(std::string_view)>;
+
+// Reports to the printer; the lines go to standard output unless another output is given.
+class BotHandler final : public SessionHandler {
+public:
+    explicit BotHandler(uint32_t& last_chunks_printed, BotOutput out = {});
+    void on_event(SessionEvent event) override;
+    void on_play_start(SessionHandles handles) override;
+
+private:
+    uint32_t& last_chunks_printed_;
+    BotOutput out_;
+    SessionHandles handles_;
+};
+
+// The text-only client's whole session on this thread with the given stages. The value
+// is the server's reason when it closed the connection.
+Result<std::string> bot_session_run_with(const std::string& host, uint16_t port, const std::string& name,
+                                         uint32_t& last_chunks_printed, const SessionStages& stages);
+
+// `join`: the session with the real login and configuration stages.
+Result<std::string> session_run_bot(const std::string& host, uint16_t port, const std::string& name,
+                                    uint32_t& last_chunks_printed);

@@ -1,0 +1,63 @@
+// Decoders of the play packets that move the player between worlds: join game and
+// respawn. Both also keep the process-wide name of the current dimension and the
+// flat-world flag up to date for the game thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "packet_reader.h"
+#include "registry.h"
+
+inline constexpr size_t kJoinMaxDimensionNames = 1024;
+inline constexpr size_t kDimensionNameMaxLength = 32767;
+
+struct JoinGameInfo {
+    int32_t entity_id = 0;
+    int32_t dimension_type = 0;  // index into the configuration phase's dimension types
+    std::string dimension_name;  // namespaced, as sent
+    int64_t hashed_seed = 0;
+    uint8_t game_mode = 0;
+    bool respawn_screen = false;
+    bool flat_world = false;
+};
+
+// What the session takes from a respawn packet; every field falls back to its
+// default when unreadable.
+struct RespawnInfo {
+    int32_t dimension_type = 0;
+    std::string dimension_name;
+    int64_t hashed_seed = 0;
+    bool flat_world = false;
+};
+
+// The name of the dimension the player is in, shared with the game thread; empty until
+// the first join. The lock is held for one read or one write.
+struct CurrentDimension {
+    std::mutex lock;
+    std::string name;
+};
+extern CurrentDimension current_dimension;
+// Non-zero while the current world is a flat world.
+extern std::atomic<uint8_t> flat_world;
+
+std::string current_dimension_get();
+void current_dimension_set(std::string name);
+
+// Reads the whole fixed part of the body first and only then replaces the shared
+// dimension name and flat-world flag, so a packet that fails halfway leaves them as
+// they were.
+Result<JoinGameInfo> decode_join_game(std::span<const uint8_t> body);
+
+// Never fails: each unreadable field takes its default, as servers of other versions
+// trail or trim this packet. Replaces the shared dimension name and flat-world flag.
+RespawnInfo decode_respawn(std::span<const uint8_t> body);
+
+// The entry at the index, or one whose known flag is clear when the index is outside
+// the list.
+DimensionType dimension_type_of_join(std::span<const DimensionType> types, int32_t index);

@@ -1,0 +1,173 @@
+// The client side of one server connection: login, configuration and the play loop,
+// reporting every decoded packet to a SessionHandler. The routine is written once and
+// instantiated per role: the text-only client prints the events, the game forwards
+// them to its own thread. A few packets the session answers by itself (keep-alive,
+// ping, teleports, chunk batches, automatic respawn, reconfiguration).
+//
+// The login and configuration stages come in as functions, so the play loop does not
+// depend on how they are built and the tests can script them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "packet_reader.h"
+#include "protocol/conn.h"
+#include "registry.h"
+#include "session_events.h"
+
+inline constexpr size_t kServerFeaturesMax = 256;
+inline constexpr size_t kServerFeatureNameMax = 64;
+inline constexpr size_t kPlayStringMax = 32767;
+inline constexpr std::chrono::milliseconds kFirstPositionDelay{100};
+
+inline constexpr const char* kRespawnNotice = "Je bent doodgegaan en spawnt opnieuw";
+
+// Clientbound play ids the loop acts on.
+enum PlayClientboundId : int32_t {
+    kPlayCbBlockChangeAck = 4,
+    kPlayCbBlockDestruction = 5,
+    kPlayCbBlockEntityData = 6,
+    kPlayCbBlockEvent = 7,
+    kPlayCbChunkBatchFinished = 11,
+    kPlayCbClearTitles = 14,
+    kPlayCbCloseContainer = 17,
+    kPlayCbContainerProperty = 19,
+    kPlayCbCookieRequest = 21,
+    kPlayCbPluginMessage = 24,
+    kPlayCbDamageEvent = 25,
+    kPlayCbDisconnect = 32,
+    kPlayCbChatText = 33,
+    kPlayCbEntityEvent = 34,
+    kPlayCbForgetChunk = 38,
+    kPlayCbGameEvent = 39,
+    kPlayCbKeepAlive = 45,
+    kPlayCbChunkData = 46,
+    kPlayCbLevelEvent = 47,
+    kPlayCbLightUpdate = 49,
+    kPlayCbJoinGame = 50,
+    kPlayCbOpenBook = 59,
+    kPlayCbOpenScreen = 60,
+    kPlayCbPing = 62,
+    kPlayCbAbilities = 65,
+    kPlayCbCombatKill = 69,
+    kPlayCbPlayerPosition = 73,
+    kPlayCbRecipeBookRemove = 76,
+    kPlayCbRecipeBookSettings = 77,
+    kPlayCbRemoveEffect = 79,
+    kPlayCbResourcePackPush = 82,
+    kPlayCbRespawn = 84,
+    kPlayCbActionBar = 89,
+    kPlayCbSetExperience = 105,
+    kPlayCbSetHealth = 106,
+    kPlayCbSetHeldSlot = 107,
+    kPlayCbSubtitle = 114,
+    kPlayCbTimeUpdate = 115,
+    kPlayCbTitle = 116,
+    kPlayCbTitleTimes = 117,
+    kPlayCbStartConfiguration = 120,
+    kPlayCbStopSound = 121,
+    kPlayCbSystemChat = 124,
+    kPlayCbTabList = 125,
+    kPlayCbUpdateEffect = 135,
+};
+
+// Serverbound play ids the session sends itself.
+enum PlayServerboundId : int32_t {
+    kPlaySbAcceptTeleport = 0,
+    kPlaySbChunkBatchReceived = 11,
+    kPlaySbClientCommand = 12,
+    kPlaySbConfigurationAck = 16,
+    kPlaySbCookieResponse = 21,
+    kPlaySbPluginMessage = 22,
+    kPlaySbKeepAlive = 28,
+    kPlaySbMovePlayerPosRot = 31,
+    kPlaySbPlayerLoaded = 44,
+    kPlaySbPong = 45,
+    kPlaySbResourcePack = 50,
+};
+
+// How one configuration run ended, as the play loop needs to know it.
+enum class StageEnd { Finished, Disconnected, Failed };
+
+struct StageOutcome {
+    StageEnd end = StageEnd::Finished;
+    std::string reason;  // Disconnected
+    Error error;         // Failed
+};
+
+// What the login stage leaves behind: the connection, now in the configuration phase
+// with the client information and brand sent, or the server's reason for refusing.
+struct LoginStageResult {
+    std::optional<Connection> connection;
+    std::string disconnect_reason;  // when there is no connection
+};
+
+struct SessionStages {
+    // Checks the name, connects, logs in (reporting LoggedIn) and sends what precedes
+    // the first configuration run.
+    std::function<Result<LoginStageResult>(const std::string& host, uint16_t port,
+                                           const std::string& name, SessionHandler& handler)>
+        login;
+    // One configuration run; replaces the dimension types when the server sends them.
+    std::function<StageOutcome(Connection& connection, ConnWriter& writer, SessionHandler& handler,
+                               std::vector<DimensionType>& dimension_types)>
+        configure;
+};
+
+// Sends one serverbound packet; the session's sends all go through it.
+using PacketSend = std::function<Result<void>(int32_t id, std::span<const uint8_t> body)>;
+
+// The play loop's own state for one session.
+struct PlayState {
+    std::vector<DimensionType> dimension_types;
+    bool first_position_answered = false;
+    std::optional<int32_t> own_entity_id;
+    bool respawn_screen = true;  // false: the session respawns the player itself
+    uint32_t chunk_packets = 0;  // over the whole session, never reset
+    SessionHandles handles;
+    PacketSend send;
+    std::chrono::milliseconds first_position_delay = kFirstPositionDelay;
+};
+
+enum class PlayStepKind { Continue, Disconnected, Reconfigure };
+
+struct PlayStep {
+    PlayStepKind kind = PlayStepKind::Continue;
+    std::string reason;  // Disconnected
+};
+
+// The session's shared values as play begins: in_play true, the rest zero.
+SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer);
+
+// The whole session; the value is the server's disconnect reason.
+Result<std::string> session_run(const std::string& host, uint16_t port, const std::string& name,
+                                SessionHandler& handler, const SessionStages& stages);
+
+// Everything after the first configuration run's success: play start, then the play
+// loop until the end. Clears in_play when it returns.
+Result<std::string> session_play(Connection& connection, SessionHandler& handler,
+                                 const SessionStages& stages,
+                                 std::vector<DimensionType> dimension_types);
+
+// Announces the plugin channels: the registration and the greeting.
+Result<void> session_send_plugin_greeting(const PacketSend& send);
+
+// One clientbound play packet; the body moves into the events that carry it.
+Result<PlayStep> play_handle_packet(PlayState& state, ReceivedPacket packet, SessionHandler& handler);
+
+// A "zarn:features" body after the channel name: at most 256 names of at most 64 bytes,
+// trimmed and lower-cased; nothing when the list is unreadable or too long.
+std::optional<std::vector<std::string>> parse_server_features(PacketReader& reader);
+
+// count strings of at most 32767 bytes; the first failing string fails the list.
+Result<std::vector<std::string>> read_string_list(PacketReader& reader, size_t count);
+
+// x in the top 26 bits, z in the next 26, y in the low 12, each signed.
+BlockPosition unpack_block_position(uint64_t packed);

@@ -1,0 +1,6 @@
+// The real login and configuration stages, joined for the session routine.
+#pragma once
+
+#include "session.h"
+
+SessionStages session_default_stages();
