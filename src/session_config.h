@@ -1,0 +1,110 @@
+// The configuration phase: between login and play the server sends its registries,
+// tags, packs and settings, and the client answers until the server finishes. Also
+// the small answers the login and play stages share with it: the client
+// information, the cookie answer, the resource-pack refusal and the server's brand.
+//
+// The text-only client cannot show the server's code of conduct as a screen, so it
+// accepts it at once; the text goes to the handler first, so whoever prints events
+// shows exactly what was accepted.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "packet_reader.h"
+#include "protocol/conn.h"
+#include "registry.h"
+#include "session_events.h"
+
+inline constexpr size_t kCodeOfConductMax = 0x40000;
+inline constexpr size_t kPluginStringMax = 32767;
+
+inline constexpr const char* kCodeOfConductNotice = "Gedragsregels van deze server (geaccepteerd):\n";
+inline constexpr const char* kResourcePackNotice =
+    "De server bood een resource pack aan; die kan Tovi nog niet laden";
+
+enum ConfigClientboundId : int32_t {
+    kConfigCbCookieRequest = 0,
+    kConfigCbPluginMessage = 1,
+    kConfigCbDisconnect = 2,
+    kConfigCbFinish = 3,
+    kConfigCbKeepAlive = 4,
+    kConfigCbPing = 5,
+    kConfigCbRegistryData = 7,
+    kConfigCbResourcePackPush = 9,
+    kConfigCbUpdateTags = 14,
+    kConfigCbSelectKnownPacks = 15,
+    kConfigCbCodeOfConduct = 20,
+};
+
+enum ConfigServerboundId : int32_t {
+    kConfigSbClientInformation = 0,
+    kConfigSbCookieResponse = 1,
+    kConfigSbPluginMessage = 2,
+    kConfigSbFinishAck = 3,
+    kConfigSbKeepAlive = 4,
+    kConfigSbPong = 5,
+    kConfigSbResourcePack = 6,
+    kConfigSbKnownPacks = 7,
+    kConfigSbAcceptCodeOfConduct = 9,
+};
+
+enum class ConfigurationEnd { Finished, Disconnected, Failed };
+
+struct ConfigurationOutcome {
+    ConfigurationEnd end = ConfigurationEnd::Finished;
+    std::string reason;  // Disconnected: plain text
+    Error error;         // Failed
+};
+
+// The view distance the client information announces; 12 until the game sets it.
+extern std::atomic<uint8_t> client_view_distance;
+
+// The brand the server last sent on "minecraft:brand"; empty until then.
+std::string server_brand();
+void set_server_brand(std::string brand);
+
+// Locale of the selected language, the view distance, and fixed settings: chat shown
+// with colours, all skin parts, right hand, no text filtering, listed, all particles.
+std::vector<uint8_t> build_client_information(uint8_t view_distance);
+
+// Reads the cookie identifier and answers with answer_id that we hold no such cookie.
+Result<void> reply_cookie_absent(ConnWriter& writer, int32_t answer_id, PacketReader& reader);
+
+// Declines a pushed resource pack (answer_id with the pack's UUID and result 1), then
+// tells the handler.
+Result<void> decline_resource_pack(ConnWriter& writer, int32_t answer_id, PacketReader& reader,
+                                   SessionHandler& handler);
+
+// Keeps the brand of a "minecraft:brand" plugin message; anything unreadable or any
+// other channel leaves the kept brand alone.
+void store_server_brand(std::span<const uint8_t> body);
+
+// The running state of one configuration run.
+struct ConfigurationRun {
+    uint32_t registry_packets = 0;
+};
+
+// Hands one registry-data body to the registry readers and reports what they give;
+// the session's dimension types are replaced when that registry arrives intact.
+void configuration_read_registry(std::span<const uint8_t> body, SessionHandler& handler,
+                                 std::vector<DimensionType>& dimension_types);
+
+// Hands an update-tags body to the tag decoder and reports the item tags; a body
+// that does not decode is dropped.
+void configuration_read_tags(std::span<const uint8_t> body, SessionHandler& handler);
+
+// One configuration packet: nothing while the run goes on, else how it ended.
+std::optional<ConfigurationOutcome> configuration_handle_packet(
+    ConfigurationRun& run, const ReceivedPacket& packet, ConnWriter& writer,
+    SessionHandler& handler, std::vector<DimensionType>& dimension_types);
+
+// One whole configuration run, until the server finishes, disconnects or an error.
+ConfigurationOutcome session_configure(Connection& connection, ConnWriter& writer,
+                                       SessionHandler& handler,
+                                       std::vector<DimensionType>& dimension_types);

@@ -1,0 +1,243 @@
+// The configuration phase packet by packet over a loopback connection: the server end
+// is a plain Connection of our own that reads what the client answers. The whole
+// exchange against an independent server is in session_login_test.cpp.
+#include "session_config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lang.h"
+#include "protocol/packet_buffer.h"
+#include "registry_body.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Pair {
+    Connection client;
+    Connection server;
+};
+
+Pair make_pair() {
+    Socket listener = MUST(socket_listen_loopback(0));
+    uint16_t port = MUST(socket_local_port(listener));
+    Connection client = MUST(conn_connect("127.0.0.1", port));
+    Connection server = MUST(conn_open(MUST(socket_accept(listener))));
+    return Pair{std::move(client), std::move(server)};
+}
+
+struct RecordingHandler : SessionHandler {
+    std::vector<SessionEvent> events;
+    void on_event(SessionEvent event) override { events.push_back(std::move(event)); }
+    void on_play_start(SessionHandles) override {}
+};
+
+Bytes string_bytes(std::string_view text) {
+    PacketBuffer buffer;
+    packet_write_string(buffer, text);
+    return buffer.bytes;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// Runs one packet through the routine's step.
+struct Step {
+    Pair pair = make_pair();
+    RecordingHandler handler;
+    ConfigurationRun run;
+    std::vector<DimensionType> dimension_types;
+
+    std::optional<ConfigurationOutcome> handle(int32_t id, Bytes body) {
+        ReceivedPacket packet{id, std::move(body)};
+        return configuration_handle_packet(run, packet, *pair.client.writer, handler, dimension_types);
+    }
+    // The next packet the client sent.
+    ReceivedPacket answer() { return MUST(conn_read_packet(pair.server)); }
+    // Proves nothing was sent before it: the marker must be the next packet.
+    void expect_nothing_sent() {
+        ASSERT_TRUE(conn_send_packet(*pair.client.writer, 0x7F, {}).ok());
+        EXPECT_EQ(answer().id, 0x7F);
+    }
+};
+
+Bytes dimension_registry(int32_t min_y, int32_t height) {
+    return registry_body("minecraft:dimension_type",
+                         {{"minecraft:overworld", "{\"min_y\":" + std::to_string(min_y) +
+                                                      ",\"height\":" + std::to_string(height) + "}"}});
+}
+
+}  // namespace
+
+TEST(SessionConfigTest, ClientInformationCarriesTheSelectedLocale) {
+    const Bytes settings = {0x00, 0x01, 0x7F, 0x01, 0x00, 0x01, 0x00};  // chat .. particles
+    EXPECT_EQ(build_client_information(12), concat({string_bytes("en_us"), {12}, settings}));
+    lang_set_selected_code("nl_nl");
+    EXPECT_EQ(build_client_information(5), concat({string_bytes("nl_nl"), {5}, settings}));
+    lang_set_selected_code("en_us");
+}
+
+TEST(SessionConfigTest, SmallAnswersEchoWhatTheServerSent) {
+    Step step;
+    EXPECT_FALSE(step.handle(kConfigCbKeepAlive, {1, 2, 3, 4, 5, 6, 7, 8}));
+    ReceivedPacket keep_alive = step.answer();
+    EXPECT_EQ(keep_alive.id, kConfigSbKeepAlive);
+    EXPECT_EQ(keep_alive.body, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    EXPECT_FALSE(step.handle(kConfigCbPing, {0xFF, 0xFF, 0xFF, 0xFF}));
+    ReceivedPacket pong = step.answer();
+    EXPECT_EQ(pong.id, kConfigSbPong);
+    EXPECT_EQ(pong.body, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+
+    EXPECT_FALSE(step.handle(kConfigCbCookieRequest, string_bytes("zarn:k")));
+    ReceivedPacket cookie = step.answer();
+    EXPECT_EQ(cookie.id, kConfigSbCookieResponse);
+    EXPECT_EQ(cookie.body, concat({string_bytes("zarn:k"), {0}}));
+
+    // The same refusal in play goes out with the play id; the notice follows the answer.
+    Bytes push = concat({Bytes(16, 0xAB), string_bytes("http://x"), string_bytes(""), {0, 0}});
+    PacketReader reader = packet_reader(push);
+    ASSERT_TRUE(decline_resource_pack(*step.pair.client.writer, 50, reader, step.handler).ok());
+    ReceivedPacket declined = step.answer();
+    EXPECT_EQ(declined.id, 50);
+    EXPECT_EQ(declined.body, concat({Bytes(16, 0xAB), {1}}));
+    ASSERT_EQ(step.handler.events.size(), 1u);
+    EXPECT_EQ(step.handler.events[0].get<SessionEvent::Notice>()->text, kResourcePackNotice);
+
+    // Unknown ids are dropped without an answer.
+    EXPECT_FALSE(step.handle(6, {}));
+    EXPECT_FALSE(step.handle(200, {1, 2, 3}));
+    step.expect_nothing_sent();
+}
+
+TEST(SessionConfigTest, ShortBodiesFailAndSendNothing) {
+    struct Case {
+        int32_t id;
+        Bytes body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kConfigCbKeepAlive, {1, 2, 3, 4, 5, 6, 7}, "pakket is korter dan verwacht"},
+        {kConfigCbPing, {0xFF}, "pakket is korter dan verwacht"},
+        {kConfigCbResourcePackPush, Bytes(15, 0), "pakket is korter dan verwacht"},
+        {kConfigCbCookieRequest, {5, 'a'}, kUnexpectedEofMessage},
+        {kConfigCbDisconnect, {0x08, 0x00}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Step step;
+        std::optional<ConfigurationOutcome> outcome = step.handle(c.id, c.body);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->end, ConfigurationEnd::Failed);
+        if (*c.message) {
+            EXPECT_EQ(outcome->error.message, c.message);
+        }
+        step.expect_nothing_sent();
+        EXPECT_TRUE(step.handler.events.empty());
+    }
+}
+
+TEST(SessionConfigTest, CodeOfConductIsShownThenAccepted) {
+    Step step;
+    const std::string text = "Wees aardig \xC2\xA7" "cnu";
+    EXPECT_FALSE(step.handle(kConfigCbCodeOfConduct, string_bytes(text)));
+    ASSERT_EQ(step.handler.events.size(), 1u);
+    EXPECT_EQ(step.handler.events[0].get<SessionEvent::Notice>()->text,
+              "Gedragsregels van deze server (geaccepteerd):\n" + text);
+    ReceivedPacket accept = step.answer();
+    EXPECT_EQ(accept.id, kConfigSbAcceptCodeOfConduct);
+    EXPECT_TRUE(accept.body.empty());
+
+    // One byte over the limit: refused before anything is shown or accepted.
+    Step over;
+    std::optional<ConfigurationOutcome> outcome =
+        over.handle(kConfigCbCodeOfConduct, string_bytes(std::string(kCodeOfConductMax + 1, 'x')));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->end, ConfigurationEnd::Failed);
+    EXPECT_EQ(outcome->error.message, "tekst heeft een ongeldige lengte");
+    EXPECT_TRUE(over.handler.events.empty());
+    over.expect_nothing_sent();
+    EXPECT_FALSE(over.handle(kConfigCbCodeOfConduct, string_bytes(std::string(kCodeOfConductMax, 'x'))));
+}
+
+TEST(SessionConfigTest, DisconnectReasonIsPlainText) {
+    Step step;
+    Bytes tag = {0x08, 0x00, 0x05, 'W', 'e', 'g', '!', '!'};
+    std::optional<ConfigurationOutcome> outcome = step.handle(kConfigCbDisconnect, tag);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->end, ConfigurationEnd::Disconnected);
+    EXPECT_EQ(outcome->reason, "Weg!!");
+}
+
+TEST(SessionConfigTest, RegistriesReplaceTheDimensionTypesAndAreAllCounted) {
+    Step step;
+    step.dimension_types = {DimensionType{true, 0, 16}};
+    // A broken dimension-type registry leaves the session's list alone.
+    Bytes broken = dimension_registry(-64, 384);
+    broken.resize(broken.size() - 3);
+    EXPECT_FALSE(step.handle(kConfigCbRegistryData, broken));
+    ASSERT_EQ(step.dimension_types.size(), 1u);
+    EXPECT_EQ(step.dimension_types[0].height, 16);
+    EXPECT_TRUE(step.handler.events.empty());
+
+    EXPECT_FALSE(step.handle(kConfigCbRegistryData, dimension_registry(-64, 384)));
+    EXPECT_FALSE(step.handle(kConfigCbRegistryData, dimension_registry(0, 256)));
+    ASSERT_EQ(step.dimension_types.size(), 1u);
+    EXPECT_EQ(step.dimension_types[0].min_y, 0);
+    EXPECT_EQ(step.dimension_types[0].height, 256);
+
+    EXPECT_FALSE(step.handle(kConfigCbRegistryData, registry_body("zarn:onbekend", {{"zarn:a", std::nullopt}})));
+    EXPECT_FALSE(step.handle(kConfigCbRegistryData, {}));
+    EXPECT_EQ(step.handler.events.size(), 2u);  // the two good dimension-type packets
+
+    std::optional<ConfigurationOutcome> outcome = step.handle(kConfigCbFinish, {});
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->end, ConfigurationEnd::Finished);
+    EXPECT_EQ(step.answer().id, kConfigSbFinishAck);
+    ASSERT_EQ(step.handler.events.size(), 3u);
+    EXPECT_EQ(step.handler.events[2].get<SessionEvent::ConfigurationDone>()->registry_packets, 5u);
+}
+
+TEST(SessionConfigTest, OnlyAReadableBrandReplacesTheKeptOne) {
+    set_server_brand("Paper");
+    struct Case {
+        Bytes body;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {concat({string_bytes("minecraft:register"), string_bytes("Vanilla")}), "Paper"},
+        {concat({string_bytes("minecraft:brand"), string_bytes(std::string(kPluginStringMax + 1, 'b'))}), "Paper"},
+        {concat({string_bytes("minecraft:brand"), {4, 'a'}}), "Paper"},
+        {string_bytes("minecraft:brand"), "Paper"},
+        {concat({string_bytes("minecraft:brand"), string_bytes("Vanilla")}), "Vanilla"},
+    };
+    for (const Case& c : cases) {
+        store_server_brand(c.body);
+        EXPECT_EQ(server_brand(), c.kept);
+    }
+    Step step;
+    EXPECT_FALSE(step.handle(kConfigCbPluginMessage, concat({string_bytes("minecraft:brand"), string_bytes("Fabric")})));
+    EXPECT_EQ(server_brand(), "Fabric");
+    step.expect_nothing_sent();
+    set_server_brand("");
+}
+
+TEST(SessionConfigTest, WholeRunEndsOnAFrameError) {
+    Pair pair = make_pair();
+    RecordingHandler handler;
+    std::vector<DimensionType> types;
+    ASSERT_TRUE(conn_send_packet(*pair.server.writer, kConfigCbKeepAlive, Bytes(8, 7)).ok());
+    // A frame length of zero is never valid.
+    Bytes zero = {0};
+    ASSERT_TRUE(socket_send_all(pair.server.writer->socket, zero).ok());
+    ConfigurationOutcome outcome = session_configure(pair.client, *pair.client.writer, handler, types);
+    EXPECT_EQ(outcome.end, ConfigurationEnd::Failed);
+    EXPECT_EQ(outcome.error.kind, ErrorKind::InvalidData);
+    EXPECT_EQ(conn_read_packet(pair.server)->id, kConfigSbKeepAlive);
+}
