@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs every test:
 #   1. the unit tests built with g++;
 #   2. the same tests built with clang under AddressSanitizer and UBSan;
-#   3. every fuzz target over its committed seeds, for a fixed number of runs.
+#   3. every fuzz target over its committed seeds, for a fixed number of runs;
+#   4. the Windows program and its tests, cross-built with mingw-w64 and run under Wine.
 # Exits non-zero on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,8 +19,9 @@ cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== clang build with ASan/UBSan, tests and fuzzers"
+# -O1 keeps the sanitizer build quick to compile and still fast enough to run.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DZARN_SANITIZE=ON -DZARN_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON >/dev/null
 cmake --build build-san
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -39,4 +41,8 @@ for fuzzer in build-san/*_fuzz; do
   echo "-- $name"
   "$fuzzer" "${args[@]}" >"$scratch/$name.log" 2>&1 || { cat "$scratch/$name.log"; echo "$name failed"; exit 1; }
 done
+
+echo "== Windows build, its tests under Wine"
+scripts/build-windows.sh
+scripts/test-windows.sh
 echo "== all tests passed"

@@ -20,7 +20,10 @@ void write_console(HANDLE handle, std::string_view text) {
     size_t done = 0;
     while (done < wide.size()) {
         // Old consoles refuse very large writes; keep each call modest.
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
+        DWORD want = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
+        // Never split a surrogate pair between two writes.
+        const wchar_t last = wide[done + want - 1];
+        if (want > 1 && done + want < wide.size() && last >= 0xD800 && last <= 0xDBFF) --want;
         DWORD written = 0;
         if (!WriteConsoleW(handle, wide.data() + done, want, &written, nullptr) || written == 0) return;
         done += written;
