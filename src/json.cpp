@@ -12,6 +12,7 @@
 #include "json.h"
 
 #include "platform/read_only_file.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cassert>
@@ -166,68 +167,9 @@ const JsonValue& json_index(const JsonValue& value, std::string_view key) {
 JsonValue json_clone(const JsonValue& value) { return value; }
 
 // ---------------------------------------------------------------------------------
-// UTF-8 validation (shared by the reader and json_read_file)
+// Reader
 
 namespace {
-
-// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
-// above U+10FFFF.
-bool utf8_valid(const unsigned char* p, const unsigned char* end) {
-    while (p < end) {
-        // Skip ASCII a word at a time.
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull) break;
-            p += 8;
-        }
-        if (p >= end) break;
-        unsigned char c = *p;
-        if (c < 0x80) {
-            p++;
-            continue;
-        }
-        size_t left = static_cast<size_t>(end - p);
-        if (c >= 0xC2 && c <= 0xDF) {
-            if (left < 2 || (p[1] & 0xC0) != 0x80) return false;
-            p += 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
-            if (c == 0xE0 && p[1] < 0xA0) return false;   // overlong
-            if (c == 0xED && p[1] >= 0xA0) return false;  // surrogate
-            p += 3;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
-                return false;
-            if (c == 0xF0 && p[1] < 0x90) return false;   // overlong
-            if (c == 0xF4 && p[1] >= 0x90) return false;  // above U+10FFFF
-            p += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        char b[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-        out.append(b, 2);
-    } else if (cp < 0x10000) {
-        char b[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                     static_cast<char>(0x80 | (cp & 0x3F))};
-        out.append(b, 3);
-    } else {
-        char b[4] = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-        out.append(b, 4);
-    }
-}
-
-// ---------------------------------------------------------------------------------
-// Reader
 
 // Bytes a number run may contain: digits, '+', '-', '.', 'e', 'E'.
 constexpr bool is_number_byte(unsigned char c) {
@@ -373,7 +315,7 @@ bool parse_escape(Cursor& c, std::string& buffer) {
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
         code_point = 0xFFFD;
     }
-    append_utf8(buffer, code_point);
+    utf8_append(buffer, code_point);
     return true;
 }
 
@@ -402,8 +344,7 @@ bool json_parse_string(Cursor& c, std::string& out) {
     }
     if (*p == '"') {
         c.pos = p + 1;
-        if (!ascii && !utf8_valid(reinterpret_cast<const unsigned char*>(start),
-                                  reinterpret_cast<const unsigned char*>(p)))
+        if (!ascii && !text_is_utf8(std::string_view(start, static_cast<size_t>(p - start))))
             return c.fail_at(c.pos, "tekst is geen geldige UTF-8");
         out.assign(start, p);
         return true;
@@ -428,8 +369,7 @@ bool json_parse_string(Cursor& c, std::string& out) {
         while (c.pos != c.end && *c.pos != '"' && *c.pos != '\\') c.pos++;
         buffer.append(run, c.pos);
     }
-    if (!utf8_valid(reinterpret_cast<const unsigned char*>(buffer.data()),
-                    reinterpret_cast<const unsigned char*>(buffer.data() + buffer.size())))
+    if (!text_is_utf8(buffer))
         return c.fail_at(c.pos, "tekst is geen geldige UTF-8");
     out.assign(buffer);
     return true;
@@ -650,8 +590,7 @@ Result<JsonValue> json_read_file(const std::filesystem::path& path) {
     auto read = read_only_file_read_at(
         *file, 0, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()), text.size()));
     if (!read.ok()) return fail(read.error());
-    if (!utf8_valid(reinterpret_cast<const unsigned char*>(text.data()),
-                    reinterpret_cast<const unsigned char*>(text.data() + text.size())))
+    if (!text_is_utf8(text))
         return fail(invalid_data("stream did not contain valid UTF-8"));
     return json_parse(text);
 }

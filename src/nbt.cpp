@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "utf8.h"
+
 namespace {
 
 // Room reserved up front for a list before any element has been read.
@@ -37,56 +39,6 @@ size_t min_payload_size(uint8_t type) {
     case NbtTag::LongArray: return 4;
     }
     return 1;
-}
-
-void append_replacement(std::string& out) { out += "\xEF\xBF\xBD"; }
-
-// UTF-8 with replacement after Unicode's "maximal subpart" practice: a lead byte
-// and the continuation bytes that could still complete it are replaced together by
-// one U+FFFD; a byte that can start nothing is replaced alone.
-std::string utf8_decode_lossy(const uint8_t* bytes, size_t size) {
-    std::string out;
-    out.reserve(size);
-    size_t i = 0;
-    while (i < size) {
-        uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            i++;
-            continue;
-        }
-        size_t length;
-        uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            append_replacement(out);
-            i++;
-            continue;
-        }
-        size_t taken = 1;
-        while (taken < length && i + taken < size) {
-            uint8_t next = bytes[i + taken];
-            bool fits = taken == 1 ? (next >= low && next <= high) : (next & 0xC0) == 0x80;
-            if (!fits) break;
-            taken++;
-        }
-        if (taken == length) {
-            out.append(reinterpret_cast<const char*>(bytes + i), length);
-        } else {
-            append_replacement(out);
-        }
-        i += taken;
-    }
-    return out;
 }
 
 Result<JsonValue> read_tag(PacketReader& reader, uint8_t type, int depth, NbtBudget& budget);
@@ -225,7 +177,7 @@ Result<JsonValue> nbt_read_tag(PacketReader& reader, uint8_t type, int depth) {
 Result<std::string> nbt_read_string(PacketReader& reader) {
     uint16_t length = static_cast<uint16_t>(TRY(packet_read_i16(reader)));
     std::span<const uint8_t> bytes = TRY(packet_read_bytes(reader, length));
-    return utf8_decode_lossy(bytes.data(), bytes.size());
+    return utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 Result<uint32_t> nbt_read_list_length(PacketReader& reader) {

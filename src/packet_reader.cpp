@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "utf8.h"
+
 namespace {
 
 Result<const uint8_t*> take(PacketReader& reader, size_t count) {
@@ -21,42 +23,6 @@ uint64_t load_be(const uint8_t* bytes, size_t count) {
 void skip_to_end(PacketReader& reader) {
     reader.position += reader.remaining;
     reader.remaining = 0;
-}
-
-// Strict well-formedness after Unicode's table of byte sequences: the second byte's
-// range depends on the lead byte, which rules out overlong forms, surrogates and
-// code points above U+10FFFF in one comparison.
-bool utf8_is_valid(const uint8_t* bytes, size_t size) {
-    size_t i = 0;
-    while (i < size) {
-        uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            i++;
-            continue;
-        }
-        size_t length;
-        uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (size - i < length) return false;
-        if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
-        for (size_t k = 2; k < length; k++) {
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 }  // namespace
@@ -162,7 +128,7 @@ Result<std::string> packet_read_string(PacketReader& reader, size_t max) {
     const uint8_t* bytes = reader.position;
     reader.position += size;
     reader.remaining -= size;
-    if (!utf8_is_valid(bytes, size)) return invalid_data("tekst is geen geldige UTF-8");
+    if (!text_is_utf8(std::string_view(reinterpret_cast<const char*>(bytes), size))) return invalid_data("tekst is geen geldige UTF-8");
     return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 

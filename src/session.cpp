@@ -10,6 +10,7 @@
 #include "session_config.h"
 #include "terminal_text.h"
 #include "text_component.h"
+#include "utf8.h"
 
 namespace {
 
@@ -53,37 +54,6 @@ Result<BlockPosition> read_block_position(PacketReader& reader) {
     return unpack_block_position(TRY(packet_read_u64(reader)));
 }
 
-// One UTF-8 code point at `at`; the text came through the strict string reader, so it
-// is well formed.
-char32_t decode_code_point(std::string_view text, size_t& at) {
-    auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    uint8_t lead = byte(at);
-    if (lead < 0x80) return text[at++] & 0x7F;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t cp = lead & (0x3F >> extra);
-    for (int i = 1; i <= extra && at + i < text.size(); ++i) cp = (cp << 6) | (byte(at + i) & 0x3F);
-    at += static_cast<size_t>(extra) + 1;
-    return cp;
-}
-
-void encode_code_point(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Lower case for the scripts feature names can reasonably use: Latin, Greek and
 // Cyrillic capitals map to their small letters; everything else stays.
 char32_t lower_code_point(char32_t cp) {
@@ -101,7 +71,12 @@ char32_t lower_code_point(char32_t cp) {
 std::string lower_case(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t at = 0; at < text.size();) encode_code_point(lower_code_point(decode_code_point(text, at)), out);
+    // The text came through the strict string reader, so every character is whole.
+    for (size_t at = 0; at < text.size();) {
+        const Utf8Char ch = utf8_decode(text, at);
+        utf8_append(out, lower_code_point(ch.code_point));
+        at += ch.length;
+    }
     return out;
 }
 

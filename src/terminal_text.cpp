@@ -1,70 +1,22 @@
 #include "terminal_text.h"
 
-#include <cstdint>
-
-namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-size_t utf8_sequence_length(std::string_view text) {
-    auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    uint8_t lead = byte(0);
-    if (lead < 0x80) return 1;
-    size_t length;
-    uint8_t low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;        // overlong
-        if (lead == 0xED) high = 0x9F;       // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;        // overlong
-        if (lead == 0xF4) high = 0x8F;       // above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (size_t i = 2; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    }
-    return length;
-}
-
-}  // namespace
-
-bool text_is_utf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        size_t length = utf8_sequence_length(text.substr(i));
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string terminal_safe_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        size_t length = utf8_sequence_length(text.substr(i));
-        if (length == 0) {
-            out += kReplacement;
+        const Utf8Char ch = utf8_decode(text, i);
+        if (!ch.valid) {
+            // Unlike utf8_lossy, every byte of a broken piece gets a replacement of
+            // its own.
+            out += kUtf8Replacement;
             ++i;
             continue;
         }
-        uint8_t lead = static_cast<uint8_t>(text[i]);
-        bool control = false;
-        if (length == 1) {
-            control = (lead < 0x20 && lead != '\n' && lead != '\t') || lead == 0x7F;
-        } else if (length == 2 && lead == 0xC2) {
-            control = static_cast<uint8_t>(text[i + 1]) <= 0x9F;  // U+0080-U+009F
-        }
-        if (!control) out.append(text, i, length);
-        i += length;
+        const char32_t cp = ch.code_point;
+        const bool control = (cp < 0x20 && cp != '\n' && cp != '\t') || (cp >= 0x7F && cp <= 0x9F);
+        if (!control) out.append(text, i, ch.length);
+        i += ch.length;
     }
     return out;
 }

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+// text_is_utf8, the check the console tools make on their words.
+#include "utf8.h"
+
 // The text without C0 controls (U+0000-U+001F) other than line feed and tab, without
 // DEL (U+007F) and without C1 controls (U+0080-U+009F). A carriage return goes too:
 // alone it would let a line overwrite what came before it. Bytes that are not UTF-8
@@ -21,7 +24,3 @@ std::string terminal_safe_text(std::string_view text);
 // White_Space property: tab to carriage return, space, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000). Inner white space stays.
 std::string_view trim_white_space(std::string_view text);
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code
-// points above U+10FFFF).
-bool text_is_utf8(std::string_view text);

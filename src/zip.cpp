@@ -9,6 +9,7 @@
 
 #include "checksum.h"
 #include "inflate.h"
+#include "utf8.h"
 
 #include <algorithm>
 
@@ -25,75 +26,6 @@ constexpr uint64_t kTailSearch = 66000;
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-bool in_range(uint8_t byte, uint8_t low, uint8_t high) { return byte >= low && byte <= high; }
-
-// Length of the valid UTF-8 sequence at p (1 to 4), or 0 with *consumed set to the
-// length of its longest valid prefix (at least 1), which counts as one bad sequence.
-size_t utf8_sequence(const uint8_t* p, size_t left, size_t* consumed) {
-    uint8_t lead = p[0];
-    if (lead < 0x80) return 1;
-    size_t need;
-    uint8_t low = 0x80, high = 0xBF;  // range of the second byte
-    if (in_range(lead, 0xC2, 0xDF)) {
-        need = 2;
-    } else if (in_range(lead, 0xE0, 0xEF)) {
-        need = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (in_range(lead, 0xF0, 0xF4)) {
-        need = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        *consumed = 1;
-        return 0;
-    }
-    size_t i = 1;
-    for (; i < need; ++i) {
-        if (i >= left) break;
-        uint8_t byte = p[i];
-        if (i == 1 ? !in_range(byte, low, high) : !in_range(byte, 0x80, 0xBF)) break;
-    }
-    if (i == need) return need;
-    *consumed = i;
-    return 0;
-}
-
-// Names are UTF-8; each invalid sequence becomes one U+FFFD.
-std::string utf8_lossy(const uint8_t* p, size_t size) {
-    std::string text;
-    text.reserve(size);
-    size_t i = 0;
-    while (i < size) {
-        size_t consumed = 0;
-        size_t n = utf8_sequence(p + i, size - i, &consumed);
-        if (n) {
-            text.append(reinterpret_cast<const char*>(p + i), n);
-            i += n;
-        } else {
-            text.append("\xEF\xBF\xBD");
-            i += consumed;
-        }
-    }
-    return text;
-}
-
-bool utf8_valid(const uint8_t* p, size_t size) {
-    size_t i = 0;
-    while (i < size) {
-        // ASCII runs are most of every language and model file.
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t consumed = 0;
-        size_t n = utf8_sequence(p + i, size - i, &consumed);
-        if (!n) return false;
-        i += n;
-    }
-    return true;
 }
 
 // Reads `size` bytes at `offset`, refusing without allocating when the file is too
@@ -121,7 +53,9 @@ Result<void> parse_central_directory(std::span<const uint8_t> dir, ZipArchive& a
         entry.local_header_offset = le32(h + 42);
         if (name_length > dir.size() - pos - kCentralHeaderSize)
             return invalid_data("zip-inhoudsopgave is beschadigd");
-        std::string name = utf8_lossy(h + kCentralHeaderSize, name_length);
+        // Names are UTF-8; each broken piece becomes one U+FFFD.
+        std::string name = utf8_lossy(
+            std::string_view(reinterpret_cast<const char*>(h + kCentralHeaderSize), name_length));
         archive.entries.insert_or_assign(std::move(name), entry);
         // Extra field and comment are not read; when they overrun, the walk just ends.
         size_t next = kCentralHeaderSize + name_length + extra_length + comment_length;
@@ -195,6 +129,6 @@ Result<std::vector<uint8_t>> zip_read(ZipArchive& archive, std::string_view name
 
 Result<std::string> zip_read_text(ZipArchive& archive, std::string_view name) {
     std::vector<uint8_t> bytes = TRY(zip_read(archive, name));
-    if (!utf8_valid(bytes.data(), bytes.size())) return invalid_data("bestand is geen tekst");
+    if (!text_is_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) return invalid_data("bestand is geen tekst");
     return std::string(bytes.begin(), bytes.end());
 }

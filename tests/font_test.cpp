@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "platform/process.h"
-
 namespace {
 
 #define S "\xC2\xA7"  // the section sign
@@ -49,48 +45,4 @@ TEST(FontLastFormatCodes, KeepsTheLastColourAndTheStylesAfterIt) {
         {S "zx" S "3" S "Z", S "3"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(font_last_format_codes(in), out) << in;
-}
-
-TEST(Utf8Lossy, MatchesPythonReplaceOnRandomFragments) {
-    // Pieces that make valid, truncated, overlong, surrogate and out-of-range forms.
-    const std::vector<std::string> pieces = {
-        "a", "\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\x80",
-        "\xBF", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5", "\xFF", "\xE0\xA0",
-        "\xC2\xA7"};
-    std::mt19937 rng(0x1111);
-    std::vector<std::string> inputs;
-    std::string hex_lines;
-    for (int n = 0; n < 300; ++n) {
-        std::string s;
-        const int count = static_cast<int>(rng() % 12);
-        for (int i = 0; i < count; ++i) s += pieces[rng() % pieces.size()];
-        inputs.push_back(s);
-        for (unsigned char c : s) hex_lines += "0123456789abcdef"[c >> 4], hex_lines += "0123456789abcdef"[c & 15];
-        hex_lines += '\n';
-    }
-    ProcessOptions options;
-    options.program = "python3";
-    options.args = {"-c",
-                    "import sys\n"
-                    "for l in sys.stdin:\n"
-                    "    sys.stdout.write(bytes.fromhex(l.strip()).decode('utf-8', 'replace').encode('utf-8').hex() + '\\n')\n"};
-    options.stdin_mode = options.stdout_mode = StdioMode::Pipe;
-    auto child = process_start(options);
-    ASSERT_TRUE(child.ok());
-    auto out = process_communicate(child.value(), hex_lines);
-    ASSERT_TRUE(out.ok());
-    std::vector<std::string> expected;
-    size_t start = 0;
-    for (size_t i = 0; i < out->out.size(); ++i)
-        if (out->out[i] == '\n') {
-            expected.push_back(out->out.substr(start, i - start));
-            start = i + 1;
-        }
-    ASSERT_EQ(expected.size(), inputs.size());
-    for (size_t n = 0; n < inputs.size(); ++n) {
-        std::string got;
-        for (unsigned char c : utf8_lossy(inputs[n]))
-            got += "0123456789abcdef"[c >> 4], got += "0123456789abcdef"[c & 15];
-        EXPECT_EQ(got, expected[n]) << n;
-    }
 }

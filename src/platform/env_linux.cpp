@@ -6,41 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../utf8.h"
 #include "os_error.h"
 
 namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        const auto b0 = static_cast<uint8_t>(text[i]);
-        if (b0 < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t need = 0;
-        uint8_t lo = 0x80, hi = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-        else if (b0 == 0xE0) { need = 2; lo = 0xA0; }
-        else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) need = 2;
-        else if (b0 == 0xED) { need = 2; hi = 0x9F; }
-        else if (b0 == 0xF0) { need = 3; lo = 0x90; }
-        else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-        else if (b0 == 0xF4) { need = 3; hi = 0x8F; }
-        else return false;
-        if (n - i - 1 < need) return false;
-        for (size_t k = 1; k <= need; ++k) {
-            const auto c = static_cast<uint8_t>(text[i + k]);
-            if (c < lo || c > hi) return false;
-            lo = 0x80;
-            hi = 0xBF;
-        }
-        i += need + 1;
-    }
-    return true;
-}
 
 bool valid_name(std::string_view name) {
     return !name.empty() && name.find('=') == std::string_view::npos &&
@@ -54,7 +23,7 @@ std::optional<std::string> env_get(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) return std::nullopt;
     std::string text(value);
-    if (!valid_utf8(text)) return std::nullopt;
+    if (!text_is_utf8(text)) return std::nullopt;
     return text;
 }
 
