@@ -27,57 +27,15 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   wineserver -w
 fi
 
-# Tests left out under Windows, with the reason. They start Linux programs as
-# reference peers (python3, openssl, node, ImageMagick, pngcheck, date, sh), which
-# a Windows program cannot start, or they expect Linux's own texts and paths.
-skipped=(
-  # python3 / openssl / node / ImageMagick / pngcheck / date as child processes
-  AesCfb8.MatchesOpensslInPiecesOnEveryPath
-  BigUint.ProductAndRemainderMatchPython
-  BotSession.*
-  Checksum.MatchesPythonZlibAtManyLengths
-  Clock.LocalTimeAgreesWithTheDateTool
-  DeflateWriter.StreamsOfFixedSymbolsInflateHereAndInPython
-  FxHash.BytesMatchTheReferenceAtEveryTailLength
-  Inflate.DecodesPythonStreamsByteForByte
-  Inflate.OutputLimitHoldsExactlyForLiteralsMatchesAndStoredBlocks
-  Inflate.DamagedStreamsGetTheSameAnswerAsTheBitByBitDecoder
-  Inflate.GzipWrapperChecksItsTrailer
-  JsonDifferential.*
-  JsonReadFile.ReadsAndReportsTheFile
-  Mat4.ProductAndRowsMatchTheReferenceBitForBit
-  NbtReference.*
-  OfflinePlayerUuid.MatchesPythonAcrossPaddingBoundaries
-  PacketReaderReference.*
-  ParticleDebugFormat.ScaleMatchesPythonShortestForm
-  PingCommand.*
-  Png.DecodesLikeImageMagick
-  Png.WrittenFilePassesPngcheck
-  RegistryRealData.*
-  RsaPkcs1.OpensslDecryptsOurCiphertext
-  ServerHash.MatchesPythonOnRandomInputs
-  ServerStatusPing.*
-  SessionLoginJoinTest.ServiceAnswersAndWhatReachesIt
-  SessionLoginNpmTest.*
-  SessionLoginPeerTest.*
-  SessionLoginStageTest.StageHandsOverAConfiguringConnection
-  SessionRun.*
-  Sha.MatchesOpensslOnEveryLengthAndLargeInputs
-  Utf8Lossy.MatchesPythonReplaceOnRandomFragments
-  Zip.ReadsEveryEntryLikePythonZipfile
-  # Linux's error texts, Linux paths, the error box printing on standard error
-  Zip.OpenErrors
-  Folders.PathMakeAbsolute
-  Folders.ErrorBoxWithoutAWindowSystemPrintsTheMessage
-)
-filter="-$(IFS=:; echo "${skipped[*]}")"
-
+# Tests that start Linux programs as reference peers (python3, openssl, node,
+# ImageMagick, pngcheck, date), which a Windows program cannot start, or that expect
+# Linux's own texts and paths, skip themselves here and print why.
 # Inside the build folder the current drive is Wine's Z:, which is the Linux root, so
 # the tests' Linux paths to fixtures and programs resolve as they are.
 cd "$build"
 status=0
-echo "== zarn_tests.exe under Wine (${#skipped[@]} tests or suites left out)"
-timeout 1200 wine ./zarn_tests.exe --gtest_filter="$filter" --gtest_brief=1 || status=1
+echo "== zarn_tests.exe under Wine"
+timeout 1200 wine ./zarn_tests.exe --gtest_brief=1 || status=1
 
 echo "== zarn.exe ping against tests/tools/test_server.py"
 server_out="$build/wine-ping-server.txt"

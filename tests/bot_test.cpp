@@ -7,6 +7,7 @@
 #include "cli.h"
 #include "scripted_peer.h"
 #include "session_stages.h"
+#include "platform_skip.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ bool recorded(const BotRun& run, const std::string& fragment) {
 }  // namespace
 
 TEST(BotSession, WholeSessionAgainstTheScriptedServer) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
     BotRun run = run_scenario("play");
     ASSERT_TRUE(run.end) << run.end.error().message;
     EXPECT_EQ(run.end.value(), "Tot ziens");
@@ -118,6 +120,7 @@ TEST(BotSession, WholeSessionAgainstTheScriptedServer) {
 }
 
 TEST(BotSession, HowSessionsEnd) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
     BotRun disconnect = run_scenario("play-config-disconnect");
     ASSERT_TRUE(disconnect.end) << disconnect.end.error().message;
     EXPECT_EQ(disconnect.end.value(), "Tot ziens");
@@ -169,6 +172,7 @@ bool ends_with(const std::string& text, const std::string& tail) {
 }  // namespace
 
 TEST(BotSession, JoinCommandEndsWithTheServersReasonOrTheError) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
     JoinRun kicked = run_join("play-config-disconnect", "Weg\x1b[2J hier");
     EXPECT_EQ(kicked.exit_code, 0);
     EXPECT_TRUE(kicked.out.starts_with("Verbinden met 127.0.0.1:")) << kicked.out;

@@ -1,6 +1,7 @@
 #include "checksum.h"
 
 #include "platform/cpu.h"
+#include "platform_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST(Checksum, KnownValues) {
 // Random data and all-0xFF data (the largest sums Adler-32 must hold before its
 // modulo) at many lengths, against Python's zlib.crc32 and zlib.adler32.
 TEST(Checksum, MatchesPythonZlibAtManyLengths) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     std::mt19937 rng(1104);
     Bytes random(300000);
     for (auto& b : random) b = uint8_t(rng());

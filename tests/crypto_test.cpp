@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tools/crypto_reference.h"
+#include "platform_skip.h"
 
 using namespace crypto_ref;
 
@@ -89,6 +90,7 @@ TEST(Aes128, BlockMatchesFips197OnEveryPath) {
 // steps of the fast paths, fed to us in pieces of changing sizes so that the
 // register has to carry across calls.
 TEST(AesCfb8, MatchesOpensslInPiecesOnEveryPath) {
+    ZARN_SKIP_ON_WINDOWS("starts openssl");
     ScratchDir dir("zarn-cfb8");
     std::mt19937 rng(777);
     CpuPaths paths;
@@ -155,6 +157,7 @@ TEST(AesCfb8, PathsContinueEachOthersStream) {
 // Big integers, against Python's.
 
 TEST(BigUint, ProductAndRemainderMatchPython) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     std::mt19937 rng(99);
     struct Case {
         std::vector<uint8_t> a, b;
@@ -340,6 +343,7 @@ TEST(RsaPkcs1, PaddingLayoutAndLengthLimit) {
 
 // OpenSSL generates the key and decrypts what we encrypted under its DER public key.
 TEST(RsaPkcs1, OpensslDecryptsOurCiphertext) {
+    ZARN_SKIP_ON_WINDOWS("starts openssl");
     ScratchDir dir("zarn-rsa");
     const std::string d = "'" + dir.path.string() + "/";
     run("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out " + d + "key.pem' 2>/dev/null");
@@ -385,6 +389,7 @@ TEST(ServerHash, SignedHexOfTheDigest) {
 // Python's SHA-1 and signed big integers as the reference, on the real input shape:
 // server id, then secret, then key bytes.
 TEST(ServerHash, MatchesPythonOnRandomInputs) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     std::mt19937 rng(8);
     ScratchDir dir("zarn-hash");
     std::vector<std::array<std::vector<uint8_t>, 3>> cases;

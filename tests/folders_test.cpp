@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
+#include "platform_skip.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ TEST(Folders, VendorBaseUrlCleansOrFallsBack) {
 }
 
 TEST(Folders, PathMakeAbsolute) {
+    ZARN_SKIP_ON_WINDOWS("uses Linux paths");
     const auto here = std::filesystem::current_path();
     EXPECT_EQ(path_make_absolute("/etc/../x"), std::filesystem::path("/etc/../x"));
     EXPECT_EQ(path_make_absolute("tovi-data"), here / "tovi-data");
@@ -108,6 +110,7 @@ TEST(Folders, ReplaceTabsAndNewlines) {
 }
 
 TEST(Folders, ErrorBoxWithoutAWindowSystemPrintsTheMessage) {
+    ZARN_SKIP_ON_WINDOWS("Windows shows a message box instead of printing on standard error");
     testing::internal::CaptureStderr();
     show_error_box("De launcher kon niet starten:\n\npoort bezet");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "De launcher kon niet starten:\n\npoort bezet\n");

@@ -2,6 +2,7 @@
 
 #include "checksum.h"
 #include "tests/tools/inflate_reference.h"
+#include "platform_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,12 @@ const std::vector<PythonCase>& python_cases() {
     return cases;
 }
 
-const PythonCase& python_case(const std::string& name) {
+// Null when python3 did not make the stream: an empty stand-in would divide by zero or
+// abort in the tests below instead of failing them.
+const PythonCase* python_case(const std::string& name) {
     for (const auto& c : python_cases())
-        if (c.name == name) return c;
-    static PythonCase missing;
-    ADD_FAILURE() << "no stream " << name;
-    return missing;
+        if (c.name == name) return &c;
+    return nullptr;
 }
 
 Result<Bytes> decode(const std::string& kind, const Bytes& stream, size_t limit) {
@@ -216,6 +217,7 @@ Bytes zlib_wrap(const Bytes& deflated, const Bytes& data) {
 }  // namespace
 
 TEST(Inflate, DecodesPythonStreamsByteForByte) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 for its streams");
     const auto& cases = python_cases();
     ASSERT_GT(cases.size(), 100u) << "python3 did not produce the streams";
     for (const auto& c : cases) {
@@ -231,10 +233,13 @@ TEST(Inflate, DecodesPythonStreamsByteForByte) {
 }
 
 TEST(Inflate, OutputLimitHoldsExactlyForLiteralsMatchesAndStoredBlocks) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 for its streams");
     // Only literals, mostly long matches, only stored blocks.
     for (const char* name : {"raw_text200k_huffman", "raw_zeros300k_rle", "raw_random100k_fixed", "zlib_random100k_l0",
                              "zlib_text200k_l9", "zlib_period3_l1"}) {
-        const PythonCase& c = python_case(name);
+        const PythonCase* found = python_case(name);
+        ASSERT_TRUE(found) << "python3 did not produce the stream " << name;
+        const PythonCase& c = *found;
         const size_t n = c.expected.size();
         auto exact = decode(c.kind, c.stream, n);
         ASSERT_TRUE(exact.ok()) << name;
@@ -249,11 +254,14 @@ TEST(Inflate, OutputLimitHoldsExactlyForLiteralsMatchesAndStoredBlocks) {
 }
 
 TEST(Inflate, DamagedStreamsGetTheSameAnswerAsTheBitByBitDecoder) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 for its streams");
     std::mt19937 rng(1104);
     for (const char* name : {"raw_random1k_fixed", "raw_text200k_l9", "raw_period3_rle", "raw_one_l9"}) {
-        Bytes stream = python_case(name).stream;
+        const PythonCase* c = python_case(name);
+        ASSERT_TRUE(c) << "python3 did not produce the stream " << name;
+        Bytes stream = c->stream;
         if (stream.size() > 1500) stream.resize(1500);  // the first block's table and symbols
-        const size_t n = python_case(name).expected.size();
+        const size_t n = c->expected.size();
         for (size_t cut = 0; cut <= stream.size(); ++cut) {
             expect_same_as_bit_by_bit(std::span(stream.data(), cut), n, std::string(name) + " cut " + std::to_string(cut));
         }
@@ -459,12 +467,15 @@ TEST(Inflate, ZlibWrapper) {
 }
 
 TEST(Inflate, GzipWrapperChecksItsTrailer) {
-    const PythonCase& all_fields = python_case("gzip_all_header_fields");
-    EXPECT_EQ(MUST(gzip_decompress(all_fields.stream)), all_fields.expected);
-    const PythonCase& two = python_case("gzip_two_members");
-    EXPECT_EQ(MUST(gzip_decompress(two.stream)), two.expected);  // the first member only
+    ZARN_SKIP_ON_WINDOWS("starts python3 for its streams");
+    const PythonCase* all_fields = python_case("gzip_all_header_fields");
+    const PythonCase* two = python_case("gzip_two_members");
+    const PythonCase* text = python_case("gzip_text200k");
+    ASSERT_TRUE(all_fields && two && text) << "python3 did not produce the gzip streams";
+    EXPECT_EQ(MUST(gzip_decompress(all_fields->stream)), all_fields->expected);
+    EXPECT_EQ(MUST(gzip_decompress(two->stream)), two->expected);  // the first member only
 
-    const Bytes& good = python_case("gzip_text200k").stream;
+    const Bytes& good = text->stream;
     auto with = [&](std::function<void(Bytes&)> change) {
         Bytes b = good;
         change(b);
@@ -524,6 +535,7 @@ TEST(DeflateWriter, FixedSymbolsAtTheCodeBoundaries) {
 }
 
 TEST(DeflateWriter, StreamsOfFixedSymbolsInflateHereAndInPython) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     // Every literal, then matches of every length code and of distances across the
     // whole window, each with its extra bits.
     Bytes expected;

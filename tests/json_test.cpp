@@ -1,4 +1,5 @@
 #include "json.h"
+#include "platform_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,7 @@ TEST(JsonDebug, SingleAndMultiLine) {
 }
 
 TEST(JsonReadFile, ReadsAndReportsTheFile) {
+    ZARN_SKIP_ON_WINDOWS("starts mkdir and expects Linux's error texts");
     std::string dir = ZARN_BINARY_DIR "/json_test_files";
     std::system(("mkdir -p '" + dir + "'").c_str());
     auto write_file = [&](const std::string& name, std::string_view bytes) {
@@ -435,6 +437,7 @@ std::vector<CorpusCase> generated_corpus(const std::string& script, int seed, in
 // see the same values and our writer must give the compact text the writer's rules
 // derive from Python's reading of each document.
 TEST(JsonDifferential, AgreesWithPythonOnGeneratedCorpus) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     for (int seed : {1, 2, 3}) {
         int failures = 0;
         for (const CorpusCase& c : generated_corpus("json_corpus", seed, 1000)) {
@@ -458,6 +461,7 @@ TEST(JsonDifferential, AgreesWithPythonOnGeneratedCorpus) {
 // Damaged documents against a plain byte-at-a-time reader written in Python from the
 // same rules: every error message and position, and every lenient reading, must match.
 TEST(JsonDifferential, DamagedDocumentsMatchPlainReader) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     for (int seed : {1, 2}) {
         int failures = 0;
         for (const CorpusCase& c : generated_corpus("json_errors", seed, 3000)) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/process.h"
+#include "platform_skip.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ constexpr Mat4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }  // namespace
 
 TEST(FxHash, BytesMatchTheReferenceAtEveryTailLength) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     std::mt19937 rng(1109);
     std::vector<std::string> inputs;
     for (size_t len = 0; len <= 40; ++len) {
@@ -132,6 +134,7 @@ TEST(Mat4, IdentityOnEitherSideReturnsTheOtherExactly) {
 }
 
 TEST(Mat4, ProductAndRowsMatchTheReferenceBitForBit) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     std::mt19937 rng(1110);
     std::uniform_real_distribution<float> dist(-100.0f, 100.0f);
     std::vector<Mat4> as, bs;

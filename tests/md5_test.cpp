@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tools/crypto_reference.h"
+#include "platform_skip.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ TEST(OfflinePlayerUuid, KnownPlayer) {
 // 41, 42 and 50 bytes put the message at the padding boundaries (55, 56, 64) and the
 // long ones run past one block; the UTF-8 name checks that bytes, not characters, count.
 TEST(OfflinePlayerUuid, MatchesPythonAcrossPaddingBoundaries) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     std::vector<std::string> names = {"", "Notch", "notch", "NOTCH", "jeb_", "Spieler\xc3\xa9\xe2\x82\xac"};
     for (size_t n : {40, 41, 42, 49, 50, 51, 106, 120, 200}) names.push_back(std::string(n, static_cast<char>('a' + n % 26)));
     std::string script =

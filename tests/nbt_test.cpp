@@ -1,4 +1,5 @@
 #include "nbt.h"
+#include "platform_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,7 @@ std::string run_reference(const char* mode) {
 // level.dat-like tree, a text component, long rounding, modified UTF-8, the
 // empty-name rule and sixty random trees, each in both the packet and the file form.
 TEST(NbtReference, ReadsWhatAnIndependentWriterWrote) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     std::string output = run_reference("nbt");
     ASSERT_FALSE(output.empty()) << "tests/tools/nbt_reference.py failed";
     size_t count = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json.h"
+#include "platform_skip.h"
 
 namespace {
 
@@ -282,6 +283,7 @@ std::string uuid_hex(const Uuid& uuid) {
 // Packet bodies written by an independent Python encoder (fixed seed) read back
 // field by field.
 TEST(PacketReaderReference, ReadsBodiesWrittenByPython) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     Result<std::string> output = run_reference("wire");
     ASSERT_TRUE(output.ok()) << output.error().message;
     Result<JsonValue> cases = json_parse(*output);

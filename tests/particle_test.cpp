@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "play_test_bytes.h"
+#include "platform_skip.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ TEST(ParticleDebugFormat, Variants) {
 // tries the correctly rounded decimal and keeps the first that reads back as the
 // same f32, then writes it in fixed notation.
 TEST(ParticleDebugFormat, ScaleMatchesPythonShortestForm) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     std::mt19937 random(20261214);
     std::vector<float> scales = {0.1f, 1.0f / 3.0f, 16777216.0f, 16777217.0f, 1e-7f, 3.4028235e38f};
     for (int i = 0; i < 200; i++) {

@@ -11,6 +11,7 @@
 #include "json.h"
 #include "scripted_peer.h"
 #include "terminal_text.h"
+#include "platform_skip.h"
 
 using namespace std::string_literals;
 
@@ -169,6 +170,7 @@ Result<ServerStatus> ping_scenario(const std::string& scenario, std::vector<std:
 }
 
 TEST(ServerStatusPing, ReadsTheReplyAndSendsExactFrames) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted server)");
     ScratchFile record;
     std::optional<ScriptedPeer> server = start_test_server(
         "status", {"--record", record.path.string(), "--protocol", "776", "--version-name", "Paper 26.2",
@@ -209,6 +211,7 @@ TEST(ServerStatusPing, ReadsTheReplyAndSendsExactFrames) {
 }
 
 TEST(ServerStatusPing, AcceptsAPongWithTrailingBytes) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted server)");
     Result<ServerStatus> status = ping_scenario("status", {"--pong-extra", "3"});
     ASSERT_TRUE(status.ok()) << status.error().message;
     EXPECT_EQ(status->description_text, "Zarn testserver");
@@ -216,6 +219,7 @@ TEST(ServerStatusPing, AcceptsAPongWithTrailingBytes) {
 }
 
 TEST(ServerStatusPing, FaultyServers) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted server)");
     struct Case {
         std::string scenario;
         ErrorKind kind;
@@ -252,6 +256,7 @@ TEST(ServerStatusPing, FaultyServers) {
 // A server that stops answering: the receive time-out ends the ping with the system's
 // error. The shortest whole-second time-out keeps this quick.
 TEST(ServerStatusPing, SilentServerTimesOut) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted server)");
     std::optional<ScriptedPeer> server = start_test_server("silent,no-pong");
     ASSERT_TRUE(server);
     for (const char* scenario : {"silent", "no-pong"}) {
@@ -282,6 +287,7 @@ std::string without_latency(std::string out) {
 }
 
 TEST(PingCommand, PrintsTheStatusOfTheScriptedServer) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 or node as the server");
     std::optional<ScriptedPeer> server = start_test_server(
         "status", {"--status-json",
                    R"({"version":{"name":"26.3"},"players":{"online":2,"max":9},)"
@@ -303,6 +309,7 @@ TEST(PingCommand, PrintsTheStatusOfTheScriptedServer) {
 }
 
 TEST(PingCommand, ReportsAFaultyServerWithCodeOne) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 or node as the server");
     std::optional<ScriptedPeer> server = start_test_server("wrong-pong");
     ASSERT_TRUE(server);
     const std::string address = "127.0.0.1:" + std::to_string(server->port);
@@ -320,6 +327,7 @@ std::optional<ScriptedPeer> start_npm_server(std::vector<std::string> options) {
 }
 
 TEST(PingCommand, NpmServerOfAnotherVersionGetsTheProtocolNotice) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 or node as the server");
     if (!npm_peers_installed()) {
         GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers";
     }
@@ -341,6 +349,7 @@ TEST(PingCommand, NpmServerOfAnotherVersionGetsTheProtocolNotice) {
 }
 
 TEST(PingCommand, NpmServerReportingOurProtocolGetsNoNotice) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 or node as the server");
     if (!npm_peers_installed()) {
         GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers";
     }

@@ -2,6 +2,7 @@
 
 #include "checksum.h"
 #include "platform/cpu.h"
+#include "platform_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,7 @@ struct FeatureGuard {
 // "-depth 8" rounds (v / 257): they are compared with the high bytes of its 16-bit
 // output, which for depths up to 8 is also exactly its 8-bit output.
 TEST(Png, DecodesLikeImageMagick) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 and ImageMagick");
     const std::string dir = ZARN_BINARY_DIR "/png_cases";
     const std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/png_cases.py " + dir;
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -329,6 +331,7 @@ TEST(Png, WriteChunkLayout) {
 
 // A whole file written through the chunk writer passes pngcheck and reads back.
 TEST(Png, WrittenFilePassesPngcheck) {
+    ZARN_SKIP_ON_WINDOWS("starts pngcheck");
     const uint32_t width = 5, height = 3;
     Bytes raw;
     for (uint32_t y = 0; y < height; ++y) {

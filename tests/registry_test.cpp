@@ -18,6 +18,8 @@
 #include "biome.h"
 #include "registry.h"
 #include "registry_body.h"
+#include "platform/random.h"
+#include "platform_skip.h"
 
 namespace {
 
@@ -476,11 +478,18 @@ const std::vector<RealRegistry>& real_registries() {
         std::vector<RealRegistry> result;
         const std::filesystem::path modules = ZARN_SOURCE_DIR "/tests/peers/node_modules/minecraft-protocol";
         if (!std::filesystem::exists(modules)) return result;
-        const std::filesystem::path out = ZARN_BINARY_DIR "/registry_packets";
-        std::filesystem::remove_all(out);
+        // A folder of this process's own: ctest runs each test in its own process, side
+        // by side, and a shared folder was emptied under a neighbour that was reading it.
+        uint8_t tag[6] = {};
+        (void)os_random_bytes(tag);
+        std::string folder = "registry_packets-";
+        for (uint8_t b : tag) folder += "0123456789abcdef"[b >> 4], folder += "0123456789abcdef"[b & 15];
+        const std::filesystem::path out = std::filesystem::path(ZARN_BINARY_DIR) / folder;
         std::string command = "node '" ZARN_SOURCE_DIR "/tests/tools/registry_packets.js' '" + out.string() + "'";
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << "registry_packets.js failed";
+            std::error_code ignored;
+            std::filesystem::remove_all(out, ignored);
             return result;
         }
         std::ifstream index(out / "index.txt");
@@ -500,6 +509,8 @@ const std::vector<RealRegistry>& real_registries() {
             EXPECT_EQ(registry.entries.as_array() ? registry.entries.as_array()->size() : 0, count) << name;
             result.push_back(std::move(registry));
         }
+        std::error_code ignored;
+        std::filesystem::remove_all(out, ignored);
         return result;
     }();
     return registries;
@@ -514,6 +525,7 @@ const RealRegistry* find_real(std::string_view name) {
 
 #define REQUIRE_REAL_REGISTRIES()                                                                   \
     do {                                                                                            \
+        ZARN_SKIP_ON_WINDOWS("starts node");                                                        \
         if (real_registries().empty()) {                                                            \
             GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers";     \
         }                                                                                           \

@@ -5,8 +5,10 @@
 #include "scripted_peer.h"
 #include "session_recording.h"
 #include "session_stages.h"
+#include "platform_skip.h"
 
 TEST(SessionRun, PlayStartsOnceAndEndsWithPlayCleared) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
         "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play", "--seconds", "20",

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tools/crypto_reference.h"
+#include "platform_skip.h"
 
 using namespace crypto_ref;
 
@@ -45,6 +46,7 @@ TEST(Sha, KnownVectorsOnEveryPath) {
 // Every length from 0 to 300 crosses the padding boundaries (55, 56, 64 and their
 // multiples) several times; the large inputs run many blocks through one call.
 TEST(Sha, MatchesOpensslOnEveryLengthAndLargeInputs) {
+    ZARN_SKIP_ON_WINDOWS("starts openssl");
     ScratchDir dir("zarn-sha");
     std::mt19937 rng(20261214);
     std::vector<std::vector<uint8_t>> inputs;

@@ -1,6 +1,7 @@
 #include "zip.h"
 
 #include "checksum.h"
+#include "platform_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,7 @@ void expect_same_as_zipfile(const std::string& path) {
 }  // namespace
 
 TEST(Zip, ReadsEveryEntryLikePythonZipfile) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     const std::string made = ZARN_BINARY_DIR "/zip_made_by_python.zip";
     const std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/zip_cases.py make " + made;
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -248,6 +250,7 @@ TEST(Zip, EntryErrors) {
 }
 
 TEST(Zip, OpenErrors) {
+    ZARN_SKIP_ON_WINDOWS("expects Linux's error texts");
     const FixtureEntry entry{.name = "a", .content = text_bytes("a")};
     Bytes valid = build_zip({.entries = {entry}});
     Bytes no_end = valid;

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "platform/process.h"
+#include "platform_skip.h"
 
 TEST(Clock, LocalTimeAgreesWithTheDateTool) {
+    ZARN_SKIP_ON_WINDOWS("starts the date tool");
     // Compared only when no minute boundary passed while date ran.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const LocalTime before = clock_local_now();
