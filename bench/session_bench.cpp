@@ -1,0 +1,276 @@
+// Packets per second through the play loop, over loopback TCP with the stream a server
+// sends once the login is done: zlib-compressed frames (threshold 256) inside
+// AES-128-CFB8. The stream is a recorded stretch of play built once at start: entity
+// moves and entity events, chat, chunk batches of 10-20 KB chunk bodies, keep-alives
+// and position packets. Beside the loop, the frame layer alone reads the same stream,
+// so the difference between the two is what the play handling costs per packet.
+//
+// The loop's answers (keep-alive, teleport confirmations, batch acknowledgements) go
+// out through the real writer, encrypted, and a thread on the far side drains them; a
+// second run drops them, to show their share.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <array>
+#include <thread>
+#include <vector>
+
+#include "crypto.h"
+#include "protocol/conn.h"
+#include "protocol/packet_buffer.h"
+#include "session.h"
+
+namespace {
+
+constexpr std::array<uint8_t, 16> kSecret{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+constexpr size_t kCompressionThreshold = 256;
+constexpr int kRecordedTicks = 200;  // ten seconds of play
+
+// Entity moves are left to the entity decoders; the loop only passes them by.
+constexpr int32_t kMoveEntityPos = 53;
+constexpr int32_t kMoveEntityPosRot = 54;
+
+struct Recording {
+    std::vector<uint8_t> wire;  // encrypted, from the first byte of the cipher stream on
+    size_t packets = 0;
+    size_t plain_bytes = 0;  // ids and bodies before compression
+};
+
+struct Lcg {
+    uint32_t state;
+    uint32_t next() { return state = state * 1103515245 + 12345; }
+    uint32_t below(uint32_t n) { return (next() >> 8) % n; }
+};
+
+// Chunk-like bodies: palette indices in runs, with some noise, so zlib has work to do.
+std::vector<uint8_t> chunk_body(Lcg& random, int32_t x, int32_t z) {
+    PacketBuffer body;
+    packet_write_i32(body, x);
+    packet_write_i32(body, z);
+    const size_t size = 10240 + random.below(10240);
+    uint8_t value = 1;
+    while (body.bytes.size() < size) {
+        if (random.below(16) == 0) value = static_cast<uint8_t>(random.below(24));
+        body.bytes.push_back(random.below(32) == 0 ? static_cast<uint8_t>(random.next() >> 24) : value);
+    }
+    return body.bytes;
+}
+
+void add_frame(Recording& recording, int32_t id, const PacketBuffer& body) {
+    PacketBuffer payload;
+    packet_write_varint(payload, static_cast<uint32_t>(id));
+    packet_write_bytes(payload, body.bytes);
+    PacketBuffer frame;
+    if (payload.bytes.size() >= kCompressionThreshold) {
+        uLongf length = compressBound(payload.bytes.size());
+        std::vector<uint8_t> deflated(length);
+        compress2(deflated.data(), &length, payload.bytes.data(), payload.bytes.size(), Z_DEFAULT_COMPRESSION);
+        deflated.resize(length);
+        packet_write_varint(frame, static_cast<uint32_t>(payload.bytes.size()));
+        packet_write_bytes(frame, deflated);
+    } else {
+        packet_write_varint(frame, 0);
+        packet_write_bytes(frame, payload.bytes);
+    }
+    PacketBuffer out;
+    packet_write_varint(out, static_cast<uint32_t>(frame.bytes.size()));
+    packet_write_bytes(out, frame.bytes);
+    recording.wire.insert(recording.wire.end(), out.bytes.begin(), out.bytes.end());
+    recording.packets += 1;
+    recording.plain_bytes += payload.bytes.size();
+}
+
+void add_nbt_string(PacketBuffer& body, std::string_view text) {
+    packet_write_u8(body, 8);
+    packet_write_u16(body, static_cast<uint16_t>(text.size()));
+    packet_write_bytes(body, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+Recording record_session() {
+    Recording recording;
+    Lcg random{20261214};
+    int32_t chunk = 0;
+    for (int tick = 0; tick < kRecordedTicks; ++tick) {
+        for (int i = 0; i < 6; ++i) {
+            PacketBuffer move;
+            packet_write_varint(move, 100 + random.below(40));
+            for (int axis = 0; axis < 3; ++axis) packet_write_u16(move, static_cast<uint16_t>(random.below(2048) - 1024));
+            const bool with_rotation = (i & 1) != 0;
+            if (with_rotation) {
+                packet_write_u8(move, static_cast<uint8_t>(random.next() >> 24));
+                packet_write_u8(move, static_cast<uint8_t>(random.next() >> 24));
+            }
+            packet_write_bool(move, true);
+            add_frame(recording, with_rotation ? kMoveEntityPosRot : kMoveEntityPos, move);
+        }
+        if (tick % 4 == 0) {
+            PacketBuffer event;
+            packet_write_i32(event, static_cast<int32_t>(100 + random.below(40)));
+            packet_write_u8(event, static_cast<uint8_t>(random.below(60)));
+            add_frame(recording, kPlayCbEntityEvent, event);
+        }
+        if (tick % 10 == 0) {
+            PacketBuffer chat;
+            add_nbt_string(chat, "<speler" + std::to_string(random.below(9)) + "> wie heeft er nog ijzer over?");
+            packet_write_bool(chat, false);
+            add_frame(recording, kPlayCbSystemChat, chat);
+        }
+        if (tick % 10 == 5) {
+            for (int i = 0; i < 2; ++i, ++chunk) {
+                PacketBuffer body;
+                body.bytes = chunk_body(random, chunk % 16, chunk / 16);
+                add_frame(recording, kPlayCbChunkData, body);
+            }
+            add_frame(recording, kPlayCbChunkBatchFinished, PacketBuffer{});
+        }
+        if (tick % 100 == 50) {
+            PacketBuffer keep_alive;
+            packet_write_i64(keep_alive, random.next());
+            add_frame(recording, kPlayCbKeepAlive, keep_alive);
+        }
+        if (tick % 50 == 25) {
+            PacketBuffer position;
+            packet_write_varint(position, static_cast<uint32_t>(tick));
+            for (double v : {12.5, 70.0, -340.25, 0.0, 0.0, 0.0}) packet_write_f64(position, v);
+            packet_write_f32(position, 90.0f);
+            packet_write_f32(position, 10.0f);
+            packet_write_i32(position, 0);
+            add_frame(recording, kPlayCbPlayerPosition, position);
+        }
+    }
+    AesCfb8 server_cipher = aes128_expand_key(kSecret);
+    aes_cfb8_encrypt(server_cipher, recording.wire);
+    return recording;
+}
+
+const Recording& recording() {
+    static const Recording recorded = record_session();
+    return recorded;
+}
+
+struct CountingHandler final : SessionHandler {
+    uint64_t events = 0;
+    void on_event(SessionEvent event) override {
+        ++events;
+        benchmark::DoNotOptimize(event.tag());
+    }
+    void on_play_start(SessionHandles) override {}
+};
+
+// The client's connection in the state the play phase finds it, and the server's end
+// replaying the recording into it without pause. The far side's writes and reads use
+// two handles of the one socket.
+struct Link {
+    Connection client;
+    Connection server;
+    std::thread feeder;
+    std::thread drain;
+
+    Link() {
+        Socket listener = MUST(socket_listen_loopback(0));
+        uint16_t port = MUST(socket_local_port(listener));
+        client = MUST(conn_connect("127.0.0.1", port));
+        server = MUST(conn_open(MUST(socket_accept(listener))));
+        conn_enable_read_compression(client);
+        conn_set_read_cipher(client, kSecret);
+        conn_enable_write_compression(*client.writer);
+        conn_enable_write_encryption(*client.writer, kSecret);
+        feeder = std::thread([this] {
+            while (socket_send_all(server.writer->socket, recording().wire).ok()) {
+            }
+        });
+        drain = std::thread([this] {
+            std::vector<uint8_t> sink(1 << 16);
+            for (;;) {
+                auto got = socket_receive(server.socket, sink);
+                if (!got.ok() || got.value() == 0) return;
+            }
+        });
+    }
+    ~Link() {
+        (void)socket_shutdown(client.socket, ShutdownDirection::Both);
+        (void)socket_shutdown(server.socket, ShutdownDirection::Both);
+        feeder.join();
+        drain.join();
+    }
+
+    // The recording restarts with a fresh cipher stream. Bytes are decrypted only as
+    // they are taken from the buffer, so those of the next round still wait encrypted.
+    void next_round() { conn_set_read_cipher(client, kSecret); }
+};
+
+void report(benchmark::State& state) {
+    const Recording& recorded = recording();
+    const double packets = static_cast<double>(state.iterations() * recorded.packets);
+    state.SetItemsProcessed(static_cast<int64_t>(packets));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * recorded.plain_bytes));
+    state.counters["packets"] = static_cast<double>(recorded.packets);
+    state.counters["per_packet"] = benchmark::Counter(packets, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The frame layer alone: reading, decrypting and inflating every packet.
+void BM_FramesOnly(benchmark::State& state) {
+    const size_t packets = recording().packets;
+    Link link;
+    for (auto _ : state) {
+        for (size_t i = 0; i < packets; ++i) {
+            Result<ReceivedPacket> packet = conn_read_packet(link.client);
+            if (!packet) {
+                state.SkipWithError(packet.error().message.c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(packet.value());
+        }
+        link.next_round();
+    }
+    report(state);
+}
+
+enum class Answers { Sent, Dropped };
+
+// The same stream through the play loop: frame layer, then the packet handling with
+// its answers, events handed to a handler that only counts them. With the answers
+// dropped, what remains is the handling itself without the writer's cipher and sends.
+void BM_PlayLoop(benchmark::State& state, Answers answers) {
+    const size_t packets = recording().packets;
+    Link link;
+    CountingHandler handler;
+    PlayState play;
+    play.handles = session_new_handles(link.client.writer);
+    play.first_position_delay = std::chrono::milliseconds(0);
+    if (answers == Answers::Sent) {
+        play.send = [writer = link.client.writer](int32_t id, std::span<const uint8_t> body) {
+            return conn_send_packet(*writer, id, body);
+        };
+    } else {
+        play.send = [](int32_t, std::span<const uint8_t> body) -> Result<void> {
+            benchmark::DoNotOptimize(body.data());
+            return {};
+        };
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < packets; ++i) {
+            Result<ReceivedPacket> packet = conn_read_packet(link.client);
+            if (!packet) {
+                state.SkipWithError(packet.error().message.c_str());
+                return;
+            }
+            Result<PlayStep> step = play_handle_packet(play, std::move(packet.value()), handler);
+            if (!step || step->kind != PlayStepKind::Continue) {
+                state.SkipWithError(step ? "the stream ended the session" : step.error().message.c_str());
+                return;
+            }
+        }
+        link.next_round();
+    }
+    report(state);
+    state.counters["events"] = static_cast<double>(handler.events) / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_FramesOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayLoop, answers_sent, Answers::Sent)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayLoop, answers_dropped, Answers::Dropped)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
