@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "json.h"
+#include "platform_skip.h"
 #include "platform/env.h"
 #include "scripted_peer.h"
 #include "session.h"
@@ -157,6 +158,7 @@ TEST(SessionLoginJoinTest, BodyIsCompactInKeyOrderWithAPaddedProfile) {
 }
 
 TEST(SessionLoginJoinTest, ServiceAnswersAndWhatReachesIt) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     ScratchFile record;
     std::optional<ScriptedPeer> service = start_session_service(record);
     ASSERT_TRUE(service);
@@ -258,6 +260,7 @@ TEST(SessionLoginPacketTest, HandshakeAndLoginStartBytes) {
 // private key and speaks AES-CFB8; the session service must see the hash the server
 // computed itself, and the token trimmed.
 TEST(SessionLoginPeerTest, OnlineLoginJoinsAndEncrypts) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     for (const char* authenticate : {"absent", "true"}) {
         SCOPED_TRACE(authenticate);
         AccountEnv env;
@@ -302,6 +305,7 @@ TEST(SessionLoginPeerTest, OnlineLoginJoinsAndEncrypts) {
 }
 
 TEST(SessionLoginPeerTest, AuthenticateFalseMakesNoJoinButStillEncrypts) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     AccountEnv env;
     ScratchFile service_record, server_record;
     std::optional<ScriptedPeer> service = start_session_service(service_record);
@@ -322,6 +326,7 @@ TEST(SessionLoginPeerTest, AuthenticateFalseMakesNoJoinButStillEncrypts) {
 }
 
 TEST(SessionLoginPeerTest, OnlineServerWithoutAccountNeedsMicrosoftAccount) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     AccountEnv env;
     env.set("ZARN_ACCESS_TOKEN", "   ");  // blank: no account
     env.set("ZARN_PLAYER_UUID", kUuidHex);
@@ -340,6 +345,7 @@ TEST(SessionLoginPeerTest, OnlineServerWithoutAccountNeedsMicrosoftAccount) {
 }
 
 TEST(SessionLoginPeerTest, OfflineLoginWithAndWithoutCompression) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     for (const char* threshold : {"0", "256", "-1"}) {
         SCOPED_TRACE(threshold);
         AccountEnv env;
@@ -364,6 +370,7 @@ TEST(SessionLoginPeerTest, OfflineLoginWithAndWithoutCompression) {
 }
 
 TEST(SessionLoginPeerTest, ServerFaultsEndTheLogin) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     struct Case {
         const char* scenario;
         ErrorKind kind;
@@ -392,6 +399,7 @@ TEST(SessionLoginPeerTest, ServerFaultsEndTheLogin) {
 }
 
 TEST(SessionLoginPeerTest, DisconnectReasons) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     struct Case {
         const char* scenario;
         const char* reason;
@@ -426,6 +434,7 @@ TEST(SessionLoginStageTest, BadNameConnectsNowhere) {
 }
 
 TEST(SessionLoginStageTest, StageHandsOverAConfiguringConnection) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     ScratchFile record;
     std::optional<ScriptedPeer> server = start_scenario("config-disconnect", record, {"--reason", "Onderhoud"});
     ASSERT_TRUE(server);
@@ -444,6 +453,7 @@ TEST(SessionLoginStageTest, StageHandsOverAConfiguringConnection) {
 // The independent npm server: offline login with its set-compression (threshold 256)
 // and its whole configuration phase with the real registry data of its game version.
 TEST(SessionLoginNpmTest, LoginAndConfigurationAgainstTheReferenceServer) {
+    ZARN_SKIP_ON_WINDOWS("starts node");
     if (!npm_peers_installed()) GTEST_SKIP() << "tests/peers/node_modules is not installed";
     AccountEnv env;
     std::optional<ScriptedPeer> server =
@@ -507,6 +517,7 @@ TEST(SessionLoginNpmTest, LoginAndConfigurationAgainstTheReferenceServer) {
 }
 
 TEST(SessionLoginPeerTest, RegistryCutShortIsSkippedAndStillCounted) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
     AccountEnv env;
     ScratchFile record;
     std::optional<ScriptedPeer> server = start_scenario("short-registry", record);
