@@ -1,12 +1,12 @@
 #include "session.h"
 
-#include <bit>
 #include <cmath>
 #include <thread>
 #include <utility>
 
 #include "nbt.h"
 #include "play_decode.h"
+#include "protocol/packet_buffer.h"
 #include "session_config.h"
 #include "terminal_text.h"
 #include "text_component.h"
@@ -19,31 +19,6 @@ constexpr std::string_view kFeaturesChannel = "zarn:features";
 constexpr std::string_view kHelloChannel = "zarn:hello";
 constexpr std::string_view kClientVersion = "0.40.2";
 constexpr float kChunksPerTick = 64.0f;
-
-void put_varint(std::vector<uint8_t>& out, int32_t value) {
-    uint32_t bits = static_cast<uint32_t>(value);
-    while (bits >= 0x80) {
-        out.push_back(static_cast<uint8_t>(bits | 0x80));
-        bits >>= 7;
-    }
-    out.push_back(static_cast<uint8_t>(bits));
-}
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void put_u64(std::vector<uint8_t>& out, uint64_t value) {
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void put_f32(std::vector<uint8_t>& out, float value) { put_u32(out, std::bit_cast<uint32_t>(value)); }
-void put_f64(std::vector<uint8_t>& out, double value) { put_u64(out, std::bit_cast<uint64_t>(value)); }
-
-void put_string(std::vector<uint8_t>& out, std::string_view text) {
-    put_varint(out, static_cast<int32_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
 
 Result<std::string> read_legacy_text(PacketReader& reader) {
     JsonValue component = TRY(packet_read_nbt(reader));
@@ -115,17 +90,17 @@ Result<void> handle_position(PlayState& state, PacketReader& reader, SessionHand
     }
     // The confirmation carries only the id (a server refuses a packet with bytes it
     // did not expect); the position it settles on follows as our own movement.
-    std::vector<uint8_t> confirm;
-    put_varint(confirm, teleport_id);
-    TRY(state.send(kPlaySbAcceptTeleport, confirm));
-    std::vector<uint8_t> move;
-    put_f64(move, ax);
-    put_f64(move, ay);
-    put_f64(move, az);
-    put_f32(move, ayaw);
-    put_f32(move, apitch);
-    move.push_back(0);  // neither on the ground nor against a wall
-    TRY(state.send(kPlaySbMovePlayerPosRot, move));
+    PacketBuffer confirm;
+    packet_write_varint(confirm, static_cast<uint32_t>(teleport_id));
+    TRY(state.send(kPlaySbAcceptTeleport, confirm.bytes));
+    PacketBuffer move;
+    packet_write_f64(move, ax);
+    packet_write_f64(move, ay);
+    packet_write_f64(move, az);
+    packet_write_f32(move, ayaw);
+    packet_write_f32(move, apitch);
+    packet_write_u8(move, 0);  // neither on the ground nor against a wall
+    TRY(state.send(kPlaySbMovePlayerPosRot, move.bytes));
     if (!state.first_position_answered) TRY(state.send(kPlaySbPlayerLoaded, {}));
     {
         std::lock_guard guard(state.handles.sent_position->lock);
@@ -226,9 +201,9 @@ Result<PlayStep> handle_inline(PlayState& state, int32_t id, std::vector<uint8_t
             break;
         }
         case kPlayCbChunkBatchFinished: {
-            std::vector<uint8_t> answer;
-            put_f32(answer, kChunksPerTick);
-            TRY(state.send(kPlaySbChunkBatchReceived, answer));
+            PacketBuffer answer;
+            packet_write_f32(answer, kChunksPerTick);
+            TRY(state.send(kPlaySbChunkBatchReceived, answer.bytes));
             handler.on_event(SessionEvent::ChunkBatchDone{state.chunk_packets});
             break;
         }
@@ -245,17 +220,17 @@ Result<PlayStep> handle_inline(PlayState& state, int32_t id, std::vector<uint8_t
         }
         case kPlayCbCookieRequest: {
             std::string identifier = TRY(packet_read_string(reader, kPlayStringMax));
-            std::vector<uint8_t> answer;
-            put_string(answer, identifier);
-            answer.push_back(0);  // no cookie held
-            TRY(state.send(kPlaySbCookieResponse, answer));
+            PacketBuffer answer;
+            packet_write_string(answer, identifier);
+            packet_write_u8(answer, 0);  // no cookie held
+            TRY(state.send(kPlaySbCookieResponse, answer.bytes));
             break;
         }
         case kPlayCbResourcePackPush: {
             std::span<const uint8_t> uuid = TRY(packet_read_bytes(reader, 16));
-            std::vector<uint8_t> answer(uuid.begin(), uuid.end());
-            put_varint(answer, 1);  // declined
-            TRY(state.send(kPlaySbResourcePack, answer));
+            PacketBuffer answer{std::vector<uint8_t>(uuid.begin(), uuid.end())};
+            packet_write_varint(answer, 1);  // declined
+            TRY(state.send(kPlaySbResourcePack, answer.bytes));
             handler.on_event(SessionEvent::Notice{kResourcePackNotice});
             break;
         }
@@ -465,15 +440,15 @@ SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer) {
 }
 
 Result<void> session_send_plugin_greeting(const PacketSend& send) {
-    std::vector<uint8_t> registration;
-    put_string(registration, kRegisterChannel);
+    PacketBuffer registration;
+    packet_write_string(registration, kRegisterChannel);
     // The channel list is raw bytes: no length prefix, no terminator.
-    registration.insert(registration.end(), kFeaturesChannel.begin(), kFeaturesChannel.end());
-    TRY(send(kPlaySbPluginMessage, registration));
-    std::vector<uint8_t> hello;
-    put_string(hello, kHelloChannel);
-    put_string(hello, kClientVersion);
-    TRY(send(kPlaySbPluginMessage, hello));
+    registration.bytes.insert(registration.bytes.end(), kFeaturesChannel.begin(), kFeaturesChannel.end());
+    TRY(send(kPlaySbPluginMessage, registration.bytes));
+    PacketBuffer hello;
+    packet_write_string(hello, kHelloChannel);
+    packet_write_string(hello, kClientVersion);
+    TRY(send(kPlaySbPluginMessage, hello.bytes));
     return {};
 }
 
