@@ -14,14 +14,15 @@ jobs=$(nproc)
 fuzz_runs=${ZARN_FUZZ_RUNS:-4000}
 
 echo "== g++ build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+# Optimised without debug information: the sanitizer build below gives the traces.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== clang build with ASan/UBSan, tests and fuzzers"
 # -O1 keeps the sanitizer build quick to compile and still fast enough to run.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON >/dev/null
 cmake --build build-san
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
