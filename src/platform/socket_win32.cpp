@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "os_error.h"
+#include "sockaddr_convert.h"
 #include "utf16_win32.h"
 
 namespace {
@@ -42,22 +43,6 @@ Result<Socket> new_socket(int family) {
     return own(s);
 }
 
-int to_sockaddr(const SocketAddress& address, sockaddr_storage& storage) {
-    std::memset(&storage, 0, sizeof storage);
-    if (address.family == AddressFamily::V4) {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(address.port);
-        std::memcpy(&v4->sin_addr, address.bytes.data(), 4);
-        return sizeof(sockaddr_in);
-    }
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(address.port);
-    std::memcpy(&v6->sin6_addr, address.bytes.data(), 16);
-    v6->sin6_scope_id = address.scope_id;
-    return sizeof(sockaddr_in6);
-}
 
 Result<void> set_blocking(SOCKET s, bool blocking) {
     u_long non_blocking = blocking ? 0 : 1;
@@ -117,22 +102,8 @@ Result<std::vector<SocketAddress>> socket_resolve(std::string_view host, uint16_
 
     std::vector<SocketAddress> out;
     for (ADDRINFOW* entry = list; entry != nullptr; entry = entry->ai_next) {
-        SocketAddress address;
-        if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
-            const auto* v4 = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-            address.family = AddressFamily::V4;
-            std::memcpy(address.bytes.data(), &v4->sin_addr, 4);
-            address.port = ntohs(v4->sin_port);
-        } else if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof(sockaddr_in6)) {
-            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
-            address.family = AddressFamily::V6;
-            std::memcpy(address.bytes.data(), &v6->sin6_addr, 16);
-            address.port = ntohs(v6->sin6_port);
-            address.scope_id = v6->sin6_scope_id;
-        } else {
-            continue;
-        }
-        out.push_back(address);
+        auto address = sockaddr_convert::from_sockaddr(entry->ai_addr, entry->ai_addrlen);
+        if (address) out.push_back(*address);
     }
     FreeAddrInfoW(list);
     return out;
@@ -140,7 +111,7 @@ Result<std::vector<SocketAddress>> socket_resolve(std::string_view host, uint16_
 
 Result<Socket> socket_connect(const SocketAddress& address, std::chrono::milliseconds timeout) {
     sockaddr_storage storage;
-    const int length = to_sockaddr(address, storage);
+    const int length = sockaddr_convert::to_sockaddr(address, storage);
     Socket socket = TRY(new_socket(storage.ss_family));
     const SOCKET s = raw(socket);
     TRY(set_blocking(s, false));
