@@ -4,10 +4,10 @@
 #include "particle.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <string_view>
-#include <system_error>
+
+#include "debug_form.h"
+#include "item_stack.h"
 
 namespace {
 
@@ -164,21 +164,6 @@ constexpr std::array<ParticleType, kParticleTypeCount> kParticleTypes = {{
     {"sulfur_cube_goo", Nothing},
 }};
 
-// Patches and their counts are bounded the same way as in every other item stack.
-constexpr size_t kMaxPatchComponents = 4096;
-
-// FIXME: an item particle's component patch can only be stepped over by reading every
-// component with the item-component reader, which does not exist yet. Until it does,
-// a patch that adds no component (the usual case: a plain stack) is read in full and
-// one that adds any fails the particle, as an unreadable component would.
-Result<void> read_particle_item_patch(PacketReader& reader) {
-    const size_t added = TRY(packet_read_count(reader, kMaxPatchComponents));
-    const size_t removed = TRY(packet_read_count(reader, kMaxPatchComponents));
-    if (added != 0) return invalid_data("voorwerp-onderdelen in een deeltje worden nog niet ondersteund");
-    for (size_t i = 0; i < removed; i++) TRY(packet_read_varint(reader));
-    return {};
-}
-
 Result<void> skip_bytes(PacketReader& reader, size_t count) {
     TRY(packet_read_bytes(reader, count));
     return {};
@@ -246,54 +231,15 @@ Result<ParticleOptions> read_options(PacketReader& reader, OptionsLayout layout)
     return ParticleOptions{};
 }
 
-void append_float(std::string& out, float value) {
-    if (std::isnan(value)) {
-        out += "NaN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
-    }
-    // Shortest significant digits that read back as the same f32, then laid out in
-    // fixed notation: 1e20 prints as 1 and twenty zeros, not as the exact binary value.
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
-    const size_t e = text.find('e');
-    std::string_view mantissa = text.substr(0, e);
-    int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
-    if (!mantissa.empty() && mantissa.front() == '-') {
-        out += '-';
-        mantissa.remove_prefix(1);
-    }
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.') digits += c;
-    // The point sits after the first digit, moved by the exponent.
-    const int point = 1 + exponent;
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-point), '0');
-        out += digits;
-    } else if (static_cast<size_t>(point) >= digits.size()) {
-        out += digits;
-        out.append(static_cast<size_t>(point) - digits.size(), '0');
-        out += ".0";
-    } else {
-        out.append(digits, 0, static_cast<size_t>(point));
-        out += '.';
-        out.append(digits, static_cast<size_t>(point));
-    }
-}
-
 }  // namespace
 
 Result<int32_t> read_particle_item(PacketReader& reader) {
     const int32_t item_id = TRY(packet_read_varint(reader));
     TRY(packet_read_varint(reader));  // count: a particle shows one item
-    TRY(read_particle_item_patch(reader));
+    // The patch has no length on the wire, so it is read in full to find its end;
+    // nothing of it changes how the particle looks.
+    ItemStack scratch;
+    TRY(read_component_patch(reader, scratch));
     return item_id;
 }
 
@@ -313,7 +259,7 @@ std::string particle_options_debug_format(const ParticleOptions& options) {
         }
         std::string operator()(const ParticleOptions::Dust& dust) const {
             std::string out = "Dust { color: " + std::to_string(dust.color) + ", scale: ";
-            append_float(out, dust.scale);
+            debug_form_f32(out, dust.scale);
             return out + " }";
         }
         std::string operator()(const ParticleOptions::Color& color) const {

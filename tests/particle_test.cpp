@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "play_test_bytes.h"
-#include "platform_skip.h"
 
 namespace {
 
@@ -133,8 +130,9 @@ TEST(Particle, ReaderErrorsPassUpUnchanged) {
          ErrorKind::InvalidData, "ongeldig aantal in pakket"},
         {"item patch with a negative count", TestBytes{}.varint(57).varint(1).varint(1).varint(-1).varint(0),
          ErrorKind::InvalidData, "ongeldig aantal in pakket"},
-        {"item patch that adds a component", TestBytes{}.varint(57).varint(1).varint(1).varint(1).varint(0).varint(4),
-         ErrorKind::InvalidData, "voorwerp-onderdelen in een deeltje worden nog niet ondersteund"},
+        {"item patch that adds an unreadable component",
+         TestBytes{}.varint(57).varint(1).varint(1).varint(1).varint(0).varint(8), ErrorKind::InvalidData,
+         "onbekend voorwerp-onderdeel 8"},
     };
     for (const Row& row : rows) {
         PacketReader reader = packet_reader(row.body.bytes);
@@ -170,70 +168,11 @@ TEST(ParticleDebugFormat, Variants) {
         {{Options::Dust{-16777216, 0.1f}}, "Dust { color: -16777216, scale: 0.1 }"},
         {{Options::Dust{0, 2.5f}}, "Dust { color: 0, scale: 2.5 }"},
         {{Options::Dust{0, -0.0f}}, "Dust { color: 0, scale: -0.0 }"},
-        {{Options::Dust{0, 1e20f}}, "Dust { color: 0, scale: 100000000000000000000.0 }"},
-        {{Options::Dust{0, 3e-5f}}, "Dust { color: 0, scale: 0.00003 }"},
+        {{Options::Dust{0, 1e20f}}, "Dust { color: 0, scale: 1e20 }"},
+        {{Options::Dust{0, 3e-5f}}, "Dust { color: 0, scale: 3e-5 }"},
+        {{Options::Dust{0, 1e-4f}}, "Dust { color: 0, scale: 0.0001 }"},
     };
     for (const Row& row : rows) EXPECT_EQ(particle_options_debug_format(row.options), row.text);
-}
-
-// The scale's shortest round-trip form against Python's: for every digit count it
-// tries the correctly rounded decimal and keeps the first that reads back as the
-// same f32, then writes it in fixed notation.
-TEST(ParticleDebugFormat, ScaleMatchesPythonShortestForm) {
-    ZARN_SKIP_ON_WINDOWS("starts python3");
-    std::mt19937 random(20261214);
-    std::vector<float> scales = {0.1f, 1.0f / 3.0f, 16777216.0f, 16777217.0f, 1e-7f, 3.4028235e38f};
-    for (int i = 0; i < 200; i++) {
-        uint32_t bits = random();
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        if (value != value || value - value != 0) continue;  // NaN and infinities print as words
-        scales.push_back(value);
-    }
-    std::string input;
-    for (float scale : scales) {
-        uint32_t bits;
-        std::memcpy(&bits, &scale, sizeof bits);
-        input += std::to_string(bits) + " ";
-    }
-    const std::string script =
-        "import struct,sys\n"
-        "from decimal import Decimal\n"
-        "def f32(x):\n"
-        "  try: return struct.unpack('<f',struct.pack('<f',x))[0]\n"
-        "  except OverflowError: return None\n"
-        "for word in sys.argv[1:]:\n"
-        "  v=struct.unpack('<f',struct.pack('<I',int(word)))[0]\n"
-        "  for p in range(1,18):\n"
-        "    s='%.*e'%(p-1,v)\n"
-        "    if f32(float(s))==v: break\n"
-        "  t=format(Decimal(s),'f')\n"
-        "  if '.' not in t: t+='.0'\n"
-        "  print(t)\n";
-    const std::string command = "python3 -c \"" + [&] {
-        std::string escaped;
-        for (char c : script) {
-            if (c == '"' || c == '\\' || c == '$' || c == '`') escaped += '\\';
-            escaped += c;
-        }
-        return escaped;
-    }() + "\" " + input;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    ASSERT_EQ(pclose(pipe), 0);
-
-    size_t start = 0;
-    for (float scale : scales) {
-        const size_t end = output.find('\n', start);
-        ASSERT_NE(end, std::string::npos);
-        const std::string expected = "Dust { color: 0, scale: " + output.substr(start, end - start) + " }";
-        EXPECT_EQ(particle_options_debug_format(Options{Options::Dust{0, scale}}), expected);
-        start = end + 1;
-    }
 }
 
 }  // namespace
