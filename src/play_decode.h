@@ -1,6 +1,8 @@
 // Decoders of the play packets that move the player between worlds: join game and
 // respawn. Both also keep the process-wide name of the current dimension and the
-// flat-world flag up to date for the game thread.
+// flat-world flag up to date for the game thread. The decoders of the other larger
+// play packets live beside this file and are included at the end, so the session
+// needs only this header.
 #pragma once
 
 #include <atomic>
@@ -61,3 +63,14 @@ RespawnInfo decode_respawn(std::span<const uint8_t> body);
 // The entry at the index, or one whose known flag is clear when the index is outside
 // the list.
 DimensionType dimension_type_of_join(std::span<const DimensionType> types, int32_t index);
+
+// The name without a leading "minecraft:" (sound, tag and stop-sound names);
+// "minecraft:" alone becomes empty, every other name stays as it is.
+std::string strip_minecraft_namespace(std::string name);
+
+#include "play_attributes.h"
+#include "play_chat.h"
+#include "play_sound.h"
+#include "play_tags.h"
+#include "play_trade.h"
+#include "play_world.h"

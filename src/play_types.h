@@ -37,11 +37,6 @@ struct WorldTime {
 // names sent by a hostile server cannot slow the lookups down.
 using ItemTags = std::map<std::string, std::vector<int32_t>, std::less<>>;
 
-struct RecipeAdditions {
-    std::vector<std::pair<RecipeBookEntry, uint8_t>> entries;  // entry, flags byte
-    bool replace = false;
-};
-
 struct SoundAtPosition {
     std::string name;  // without "minecraft:"; empty for an id without a name
     double x = 0, y = 0, z = 0;

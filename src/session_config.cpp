@@ -6,6 +6,7 @@
 #include "biome.h"
 #include "lang.h"
 #include "nbt.h"
+#include "play_tags.h"
 #include "protocol/packet_buffer.h"
 #include "text_component.h"
 
@@ -114,9 +115,9 @@ void configuration_read_registry(std::span<const uint8_t> body, SessionHandler& 
 }
 
 void configuration_read_tags(std::span<const uint8_t> body, SessionHandler& handler) {
-    // FIXME: report SessionEvent::ItemTags once the play decoders' tag reader exists.
-    (void)body;
-    (void)handler;
+    PacketReader reader = packet_reader(body);
+    Result<ItemTags> tags = decode_update_tags(reader);
+    if (tags) handler.on_event(SessionEvent::ItemTags{std::move(tags).value()});
 }
 
 std::optional<ConfigurationOutcome> configuration_handle_packet(

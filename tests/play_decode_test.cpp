@@ -78,3 +78,14 @@ TEST(PlayDecodeJoin, DimensionTypeLookupOutsideTheListIsUnknown) {
     EXPECT_FALSE(dimension_type_of_join(types, 2).known);
     EXPECT_FALSE(dimension_type_of_join(types, -1).known);
 }
+
+TEST(PlayDecodeNamespace, OnlyALeadingMinecraftPrefixGoes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {Case{"minecraft:", ""}, Case{"minecraft:logs", "logs"}, Case{"minecraft;", "minecraft;"},
+                          Case{"minecraft", "minecraft"}, Case{"zarn:minecraft:x", "zarn:minecraft:x"},
+                          Case{"Minecraft:x", "Minecraft:x"}, Case{"minecraft:minecraft:x", "minecraft:x"}, Case{"", ""}})
+        EXPECT_EQ(strip_minecraft_namespace(c.in), c.out) << c.in;
+}

@@ -241,3 +241,33 @@ TEST(SessionConfigTest, WholeRunEndsOnAFrameError) {
     EXPECT_EQ(outcome.error.kind, ErrorKind::InvalidData);
     EXPECT_EQ(conn_read_packet(pair.server)->id, kConfigSbKeepAlive);
 }
+
+TEST(SessionConfigTest, UpdateTagsReportTheItemTagsAndABrokenBodyNothing) {
+    Step step;
+    PacketBuffer body;
+    packet_write_varint(body, 2);
+    packet_write_string(body, "minecraft:block");
+    packet_write_varint(body, 1);
+    packet_write_string(body, "minecraft:logs");
+    packet_write_varint(body, 1);
+    packet_write_varint(body, 40);
+    packet_write_string(body, "minecraft:item");
+    packet_write_varint(body, 1);
+    packet_write_string(body, "minecraft:planks");
+    packet_write_varint(body, 2);
+    packet_write_varint(body, 13);
+    packet_write_varint(body, 300);
+    EXPECT_FALSE(step.handle(kConfigCbUpdateTags, body.bytes));
+    ASSERT_EQ(step.handler.events.size(), 1u);
+    const SessionEvent::ItemTags* tags = step.handler.events[0].get<SessionEvent::ItemTags>();
+    ASSERT_TRUE(tags);
+    ASSERT_EQ(tags->tags.size(), 1u);
+    EXPECT_EQ(tags->tags.at("planks"), (std::vector<int32_t>{13, 300}));
+
+    // Cut inside the last id: dropped without a word, and the phase goes on.
+    Bytes cut = body.bytes;
+    cut.pop_back();
+    EXPECT_FALSE(step.handle(kConfigCbUpdateTags, cut));
+    EXPECT_EQ(step.handler.events.size(), 1u);
+    step.expect_nothing_sent();
+}
