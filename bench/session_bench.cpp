@@ -5,6 +5,9 @@
 // and position packets. Beside the loop, the frame layer alone reads the same stream,
 // so the difference between the two is what the play handling costs per packet.
 //
+// A second benchmark feeds the heavy kinds (synced entity data, a full container,
+// a large recipe-book addition) one packet at a time, without the frame layer.
+//
 // The loop's answers (keep-alive, teleport confirmations, batch acknowledgements) go
 // out through the real writer, encrypted, and a thread on the far side drains them; a
 // second run drops them, to show their share.
@@ -19,6 +22,7 @@
 #include "protocol/conn.h"
 #include "protocol/packet_buffer.h"
 #include "session.h"
+#include "session_play_rows.h"
 
 namespace {
 
@@ -26,9 +30,11 @@ constexpr std::array<uint8_t, 16> kSecret{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9,
 constexpr size_t kCompressionThreshold = 256;
 constexpr int kRecordedTicks = 200;  // ten seconds of play
 
-// Entity moves are left to the entity decoders; the loop only passes them by.
-constexpr int32_t kMoveEntityPos = 53;
-constexpr int32_t kMoveEntityPosRot = 54;
+// Entity moves, decoded by the entity decoders the loop offers every packet to first.
+constexpr int32_t kMoveEntityPos = 54;
+constexpr int32_t kMoveEntityPosRot = 55;
+// The heavy kinds of the second benchmark.
+constexpr int32_t kSetEntityData = 101;
 
 struct Recording {
     std::vector<uint8_t> wire;  // encrypted, from the first byte of the cipher stream on
@@ -94,13 +100,13 @@ Recording record_session() {
         for (int i = 0; i < 6; ++i) {
             PacketBuffer move;
             packet_write_varint(move, 100 + random.below(40));
+            packet_write_varint(move, 1);  // one step
             for (int axis = 0; axis < 3; ++axis) packet_write_u16(move, static_cast<uint16_t>(random.below(2048) - 1024));
             const bool with_rotation = (i & 1) != 0;
             if (with_rotation) {
                 packet_write_u8(move, static_cast<uint8_t>(random.next() >> 24));
                 packet_write_u8(move, static_cast<uint8_t>(random.next() >> 24));
             }
-            packet_write_bool(move, true);
             add_frame(recording, with_rotation ? kMoveEntityPosRot : kMoveEntityPos, move);
         }
         if (tick % 4 == 0) {
@@ -267,10 +273,114 @@ void BM_PlayLoop(benchmark::State& state, Answers answers) {
     state.counters["events"] = static_cast<double>(handler.events) / static_cast<double>(state.iterations());
 }
 
+// The heavy kinds one at a time, in memory: what the loop's handling of one packet
+// costs with its decoder, the body copy into the packet included.
+void write_item(PacketBuffer& body, uint32_t item, uint32_t count, bool named) {
+    packet_write_varint(body, count);
+    packet_write_varint(body, item);
+    packet_write_varint(body, named ? 2 : 0);  // added components
+    packet_write_varint(body, 0);              // removed components
+    if (!named) return;
+    packet_write_varint(body, 3);  // damage
+    packet_write_varint(body, 12);
+    packet_write_varint(body, 6);  // custom name
+    add_nbt_string(body, "Zwaard van de zee");
+}
+
+PacketBuffer entity_data_body() {
+    PacketBuffer body;
+    packet_write_varint(body, 120);
+    const uint8_t kinds[] = {0, 1, 3, 8, 0, 1, 3, 8, 1, 3, 9, 18};
+    uint8_t index = 0;
+    for (uint8_t kind : kinds) {
+        packet_write_u8(body, index++);
+        packet_write_varint(body, kind);
+        switch (kind) {
+            case 0: packet_write_u8(body, 0x20); break;
+            case 1: packet_write_varint(body, 300); break;
+            case 3: packet_write_f32(body, 20.0f); break;
+            case 8: packet_write_bool(body, true); break;
+            case 9: for (int i = 0; i < 3; ++i) packet_write_f32(body, 1.5f); break;
+            default: for (int i = 0; i < 3; ++i) packet_write_varint(body, 2); break;
+        }
+    }
+    packet_write_u8(body, 0xFF);
+    return body;
+}
+
+PacketBuffer container_content_body() {
+    PacketBuffer body;
+    packet_write_varint(body, 1);
+    packet_write_varint(body, 42);
+    packet_write_varint(body, 46);
+    for (uint32_t slot = 0; slot < 46; ++slot) {
+        if (slot % 3 == 2) {
+            packet_write_varint(body, 0);
+        } else {
+            write_item(body, 800 + slot, 1 + slot, slot % 5 == 0);
+        }
+    }
+    write_item(body, 1, 1, false);
+    return body;
+}
+
+PacketBuffer recipe_book_body() {
+    PacketBuffer body;
+    constexpr uint32_t kEntries = 300;
+    packet_write_varint(body, kEntries);
+    for (uint32_t i = 0; i < kEntries; ++i) {
+        packet_write_varint(body, i);
+        packet_write_varint(body, 1);  // shaped
+        packet_write_varint(body, 3);
+        packet_write_varint(body, 3);
+        packet_write_varint(body, 9);
+        for (int slot = 0; slot < 9; ++slot) {
+            packet_write_varint(body, 4);  // one item
+            packet_write_varint(body, 100 + slot);
+        }
+        packet_write_varint(body, 4);
+        packet_write_varint(body, 900 + i);
+        packet_write_varint(body, 4);
+        packet_write_varint(body, 300);
+        packet_write_varint(body, 0);  // no group
+        packet_write_varint(body, i % 4);
+        packet_write_bool(body, true);
+        packet_write_varint(body, 1);
+        packet_write_varint(body, 4);  // three ids
+        for (int id = 0; id < 3; ++id) packet_write_varint(body, 100 + id);
+        packet_write_u8(body, 1);  // flags
+    }
+    packet_write_bool(body, false);
+    return body;
+}
+
+void BM_HeavyKind(benchmark::State& state, int32_t id, PacketBuffer (*make)()) {
+    const std::vector<uint8_t> body = make().bytes;
+    CountingHandler handler;
+    PlayState play;
+    play.handles = session_new_handles(nullptr);
+    play.send = [](int32_t, std::span<const uint8_t>) -> Result<void> { return {}; };
+    for (auto _ : state) {
+        Result<PlayStep> step = play_handle_packet(play, ReceivedPacket{id, body}, handler);
+        if (!step) {
+            state.SkipWithError(step.error().message.c_str());
+            return;
+        }
+    }
+    if (handler.events != static_cast<uint64_t>(state.iterations())) state.SkipWithError("a packet gave no event");
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+    state.counters["body_bytes"] = static_cast<double>(body.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_FramesOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayLoop, answers_sent, Answers::Sent)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayLoop, answers_dropped, Answers::Dropped)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_HeavyKind, entity_data_12_values, kSetEntityData, entity_data_body);
+BENCHMARK_CAPTURE(BM_HeavyKind, container_content_46_slots, kPlayCbContainerContent, container_content_body);
+BENCHMARK_CAPTURE(BM_HeavyKind, recipe_book_add_300_entries, kPlayCbRecipeBookAdd, recipe_book_body);
 
 BENCHMARK_MAIN();

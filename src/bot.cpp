@@ -1,10 +1,17 @@
 #include "bot.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
+#include "bot_console.h"
+#include "command_tree.h"
+#include "debug_form.h"
 #include "font.h"
+#include "particle.h"
 #include "platform/console.h"
+#include "scoreboard.h"
 #include "session_stages.h"
 #include "terminal_text.h"
 
@@ -28,37 +35,73 @@ const char* game_mode_name(uint8_t mode) {
 
 // A text in the quoted debug form: quotes and backslashes escaped, controls spelled out.
 std::string debug_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (size_t at = 0; at < text.size();) {
-        size_t length = utf8_char_length(text, at);
-        unsigned char lead = static_cast<unsigned char>(text[at]);
-        if (length == 1 && lead < 0x80) {
-            switch (lead) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case 0: out += "\\0"; break;
-                default:
-                    if (lead < 0x20 || lead == 0x7F) {
-                        char buffer[16];
-                        std::snprintf(buffer, sizeof buffer, "\\u{%x}", lead);
-                        out += buffer;
-                    } else {
-                        out.push_back(static_cast<char>(lead));
-                    }
-            }
-        } else if (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
-            char buffer[16];  // C1 controls
-            std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned char>(text[at + 1]));
-            out += buffer;
-        } else {
-            out.append(text.substr(at, length));
-        }
-        at += length;
+    std::string out;
+    debug_form_text(out, text);
+    return out;
+}
+
+// A float under a plain {}: the shortest digits that read back to the same value,
+// written out in full without an exponent, and without a fraction when it is whole.
+std::string plain_float(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
+    std::string out;
+    if (text.front() == '-') {
+        out.push_back('-');
+        text.remove_prefix(1);
     }
-    out += "\"";
+    size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+    std::string digits;
+    for (char c : text.substr(0, e)) {
+        if (c != '.') digits.push_back(c);
+    }
+    // The value is 0.digits times ten to the power exponent + 1.
+    int point = exponent + 1;
+    if (point <= 0) {
+        out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+    } else if (static_cast<size_t>(point) >= digits.size()) {
+        out += digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+    } else {
+        out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+    }
+    return out;
+}
+
+// Item form: None for an empty slot, else Some((item id, count)).
+std::string item_form(const ItemStack& item) {
+    if (item.empty) return "None";
+    return "Some((" + std::to_string(item.item_id) + ", " + std::to_string(item.count) + "))";
+}
+
+std::string debug_text_list(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i) out += ", ";
+        out += debug_quoted(texts[i]);
+    }
+    return out + "]";
+}
+
+// The lines the join command checks every received command tree with.
+constexpr std::string_view kCommandSamples[] = {"/gamemode ", "/tp @s ~ ~1 ", "/give @s stone 3", "/foo"};
+
+std::string command_tree_lines(const CommandTree& tree) {
+    std::vector<std::string> names = command_tree_root_literals(tree);
+    std::string joined;
+    for (size_t i = 0; i < names.size(); ++i) joined += (i ? " " : "") + names[i];
+    std::string out = "Commando's: " + std::to_string(tree.nodes.size()) + " knopen, " +
+                      std::to_string(names.size()) + " commando's (" + joined + ")\n";
+    for (std::string_view sample : kCommandSamples) {
+        CommandParseResult result = command_tree_parse(tree, sample);
+        out += "  " + debug_quoted(sample) + ": fout vanaf ";
+        out += result.error_at ? "Some(" + std::to_string(*result.error_at) + ")" : std::string("None");
+        out += ", uitleg " + debug_text_list(result.hints) + "\n";
+    }
     return out;
 }
 
@@ -141,6 +184,59 @@ struct EventText {
     std::string operator()(const SessionEvent::Chat& e) const { return "[chat] " + safe(strip_formatting_codes(e.text)) + "\n"; }
     std::string operator()(const SessionEvent::Notice& e) const { return safe(e.text) + "\n"; }
 
+    std::string operator()(const SessionEvent::CommandTree& e) const { return safe(command_tree_lines(e.tree)); }
+    std::string operator()(const SessionEvent::CommandSuggestions& e) const {
+        const CommandSuggestions& s = e.suggestions;
+        return safe("Suggesties " + std::to_string(s.transaction_id) + " (" + std::to_string(s.start) + ".." +
+                    std::to_string(s.start + s.length) + "): " + debug_text_list(s.matches) + "\n");
+    }
+    std::string operator()(const SessionEvent::ContainerContent& e) const {
+        size_t filled = 0;
+        for (const ItemStack& item : e.items) filled += item.empty ? 0 : 1;
+        return "Inhoud venster " + std::to_string(e.window_id) + " (staat " + std::to_string(e.state_id) +
+               "): " + std::to_string(e.items.size()) + " vakjes, " + std::to_string(filled) + " gevuld, hand " +
+               item_form(e.cursor) + "\n";
+    }
+    std::string operator()(const SessionEvent::ContainerSlot& e) const {
+        return "Vakje " + std::to_string(e.slot) + " van venster " + std::to_string(e.window_id) + " (staat " +
+               std::to_string(e.state_id) + "): " + item_form(e.item) + "\n";
+    }
+    std::string operator()(const SessionEvent::CursorItem& e) const { return "In de hand: " + item_form(e.item) + "\n"; }
+    std::string operator()(const SessionEvent::ItemTags& e) const {
+        auto planks = e.tags.find("planks");
+        std::string count = planks == e.tags.end() ? "None" : "Some(" + std::to_string(planks->second.size()) + ")";
+        return "Item-tags: " + std::to_string(e.tags.size()) + " (planks: " + count + ")\n";
+    }
+    std::string operator()(const SessionEvent::RecipesAdded& e) const {
+        const RecipeAdditions& a = e.additions;
+        std::string first = "None";
+        if (!a.entries.empty()) {
+            const auto& [entry, flags] = a.entries.front();
+            first = "Some((" + std::to_string(entry.display_id) + ", " + std::to_string(entry.category) + ", " +
+                    std::to_string(flags) + "))";
+        }
+        return "Recepten: " + std::to_string(a.entries.size()) + " erbij (vervangen: " +
+               (a.replace ? "true" : "false") + "), eerste: " + first + "\n";
+    }
+    std::string operator()(const SessionEvent::Sound& e) const {
+        const SoundAtPosition& s = e.sound;
+        return safe("Geluid: " + s.name + " op " + fixed(s.x, 1) + " " + fixed(s.y, 1) + " " + fixed(s.z, 1) +
+                    " (volume " + plain_float(s.volume) + ", toon " + plain_float(s.pitch) + ", soort " +
+                    std::to_string(s.category) + ")\n");
+    }
+    std::string operator()(const SessionEvent::Particles& e) const {
+        const LevelParticles& p = e.particles;
+        return safe("Deeltjes: " + p.particle.name + " " + particle_options_debug_format(p.particle.options) + " x" +
+                    std::to_string(p.count) + " op " + fixed(p.x, 1) + " " + fixed(p.y, 1) + " " + fixed(p.z, 1) +
+                    "\n");
+    }
+    std::string operator()(const SessionEvent::Scoreboard& e) const {
+        return safe("Scorebord: " + scoreboard_event_debug_format(e.event) + "\n");
+    }
+    std::string operator()(const SessionEvent::BossBar& e) const {
+        return safe("Balk " + boss_bar_uuid_hex(e.uuid) + ": " + boss_bar_event_debug_format(e.event) + "\n");
+    }
+
     template <class Other>
     std::string operator()(const Other&) const { return {}; }
 };
@@ -156,10 +252,15 @@ void bot_print_event(uint32_t& last_chunks_printed, SessionEvent event) {
     if (!text.empty()) console_write(ConsoleStream::Out, text);
 }
 
-void bot_console_start(const SessionHandles&) { console_write(ConsoleStream::Out, kBotConsoleHint); }
+// A thread that cannot be made leaves the session running without typed input; the
+// printer goes on either way.
+void bot_console_start(SessionHandles handles) {
+    console_write(ConsoleStream::Out, kBotConsoleHint);
+    (void)bot_console_thread_start(std::move(handles));
+}
 
-BotHandler::BotHandler(uint32_t& last_chunks_printed, BotOutput out)
-    : last_chunks_printed_(last_chunks_printed), out_(std::move(out)) {
+BotHandler::BotHandler(uint32_t& last_chunks_printed, BotOutput out, BotConsoleInput console)
+    : last_chunks_printed_(last_chunks_printed), out_(std::move(out)), console_(console) {
     if (!out_) out_ = [](std::string_view text) { console_write(ConsoleStream::Out, text); };
 }
 
@@ -168,10 +269,11 @@ void BotHandler::on_event(SessionEvent event) {
     if (!text.empty()) out_(text);
 }
 
-// The console thread's senders are not here yet; the handles are kept so that
-// whatever sends for the player later finds the connection's shared state.
+// The hint goes out before the thread starts, so it precedes anything the thread
+// makes the server answer.
 void BotHandler::on_play_start(SessionHandles handles) {
     out_(kBotConsoleHint);
+    if (console_ == BotConsoleInput::Start) (void)bot_console_thread_start(handles);
     handles_ = std::move(handles);
 }
 

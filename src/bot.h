@@ -22,21 +22,28 @@ std::string bot_event_text(uint32_t& last_chunks_printed, const SessionEvent& ev
 // Prints the event's lines on standard output, one write per event.
 void bot_print_event(uint32_t& last_chunks_printed, SessionEvent event);
 
-// Play has begun: prints the console hint. The handles stay with the caller's handler.
-void bot_console_start(const SessionHandles& handles);
+// Play has begun: prints the console hint on standard output and starts the console
+// input thread, which takes the handles.
+void bot_console_start(SessionHandles handles);
 
 using BotOutput = std::function<void(std::string_view)>;
+
+// Whether play start also starts the console input thread. Tests that run a session
+// inside the test program turn it off, so the thread cannot read the test's own input.
+enum class BotConsoleInput { Start, Off };
 
 // Reports to the printer; the lines go to standard output unless another output is given.
 class BotHandler final : public SessionHandler {
 public:
-    explicit BotHandler(uint32_t& last_chunks_printed, BotOutput out = {});
+    explicit BotHandler(uint32_t& last_chunks_printed, BotOutput out = {},
+                        BotConsoleInput console = BotConsoleInput::Start);
     void on_event(SessionEvent event) override;
     void on_play_start(SessionHandles handles) override;
 
 private:
     uint32_t& last_chunks_printed_;
     BotOutput out_;
+    BotConsoleInput console_;
     SessionHandles handles_;
 };
 

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "nbt.h"
+#include "platform/console.h"
 #include "play_decode.h"
 #include "protocol/packet_buffer.h"
 #include "session_config.h"
+#include "session_play_rows.h"
 #include "terminal_text.h"
 #include "text_component.h"
 #include "utf8.h"
@@ -452,8 +454,16 @@ Result<void> session_send_plugin_greeting(const PacketSend& send) {
     return {};
 }
 
+void session_diagnostics_to_stderr(std::string_view line) { console_write(ConsoleStream::Err, line); }
+
 Result<PlayStep> play_handle_packet(PlayState& state, ReceivedPacket packet, SessionHandler& handler) {
     if (packet.id == kPlayCbPluginMessage) handle_plugin_message(packet.body, handler);
+    // Entity packets first; one that does not decode is dropped like a skipped row.
+    if (std::optional<Result<EntityPacket>> entity = session_decode_entity_packet(packet.id, packet.body)) {
+        if (*entity) handler.on_event(SessionEvent::Entity{std::move(entity->value())});
+        return PlayStep{};
+    }
+    if (TRY(play_handle_decoded_row(state, packet.id, packet.body, handler))) return PlayStep{};
     return handle_inline(state, packet.id, packet.body, handler);
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
@@ -124,6 +125,13 @@ struct SessionStages {
 // Sends one serverbound packet; the session's sends all go through it.
 using PacketSend = std::function<Result<void>(int32_t id, std::span<const uint8_t> body)>;
 
+// Where the loop's few diagnostic lines go (an unreadable recipe book, and with
+// ZARN_DEBUG an unreadable sound); each text ends in a line feed.
+using DiagnosticSink = std::function<void(std::string_view line)>;
+
+// Standard error: the diagnostics of a real session.
+void session_diagnostics_to_stderr(std::string_view line);
+
 // The play loop's own state for one session.
 struct PlayState {
     std::vector<DimensionType> dimension_types;
@@ -133,6 +141,7 @@ struct PlayState {
     uint32_t chunk_packets = 0;  // over the whole session, never reset
     SessionHandles handles;
     PacketSend send;
+    DiagnosticSink diagnostics = session_diagnostics_to_stderr;  // empty: dropped
     std::chrono::milliseconds first_position_delay = kFirstPositionDelay;
 };
 

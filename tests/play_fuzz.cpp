@@ -1,6 +1,7 @@
 // Join game and respawn decoding, and the play loop's handling of a stream of packets,
 // on arbitrary bytes. The input is split into packets: one id byte, one length byte,
-// then that many body bytes.
+// then that many body bytes; the id byte reaches every row of the play table, the
+// entity packets and the feature decoders behind them.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.first_position_delay = std::chrono::milliseconds(0);
     state.dimension_types = {DimensionType{true, -64, 384}};
     state.send = [](int32_t, std::span<const uint8_t>) -> Result<void> { return {}; };
+    state.diagnostics = {};
     DiscardingHandler handler;
     size_t at = 0;
     while (at + 2 <= size) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "play_decode.h"
+#include "platform/env.h"
 #include "play_test_bytes.h"
 #include "session_recording.h"
 
@@ -255,4 +258,192 @@ TEST(SessionPlay, BlockPositionUnpacking) {
     };
     EXPECT_EQ(unpack_block_position(pack(-1, -64, 33554431)), (BlockPosition{-1, -64, 33554431}));
     EXPECT_EQ(unpack_block_position(pack(-33554432, 2047, -33554432)), (BlockPosition{-33554432, 2047, -33554432}));
+}
+
+namespace {
+
+// One slot holding `count` of `item` without components.
+TestBytes& plain_item(TestBytes& b, int32_t item, int32_t count) { return b.varint(count).varint(item).varint(0).varint(0); }
+
+// A slot whose only component is one no reader knows.
+TestBytes& unreadable_item(TestBytes& b) { return b.varint(1).varint(3).varint(1).varint(0).varint(122); }
+
+}  // namespace
+
+// What each decoder row does with a body it cannot read: skip the packet, end the
+// session with the reader's error, or say so and go on.
+TEST(SessionPlayRows, BodiesThatDoNotDecode) {
+    enum Rule { Skipped, Ends };
+    struct Case {
+        int32_t id;
+        TestBytes body;
+        Rule rule;
+    };
+    TestBytes slot_only;
+    slot_only.varint(1).varint(2).i16(5);
+    TestBytes bad_slot = slot_only;
+    unreadable_item(bad_slot);
+    TestBytes window_only;
+    window_only.varint(1);
+    TestBytes inventory_bad_item;
+    unreadable_item(inventory_bad_item.varint(36));
+    TestBytes ghost_bad_display;
+    ghost_bad_display.varint(1).varint(5);  // recipe display type 5 does not exist
+    TestBytes swing_other_action;
+    swing_other_action.varint(40).u8(1);  // entity packet 2: "andere animatie"
+    std::vector<Case> cases = {
+        {8, {}, Skipped},   {9, {}, Ends},        {15, {}, Skipped},    {18, window_only, Ends},
+        {20, slot_only, Skipped}, {20, bad_slot, Skipped}, {20, window_only, Ends},
+        {36, {}, Skipped},  {48, {}, Skipped},    {53, {}, Ends},       {53, window_only, Ends},
+        {64, ghost_bad_display, Skipped}, {64, {}, Ends}, {66, {}, Skipped},
+        {80, {}, Ends},     {86, {}, Skipped},    {98, {}, Skipped},    {100, {}, Ends},
+        {108, {}, Ends},    {110, {}, Ends},      {110, inventory_bad_item, Skipped},
+        {111, {}, Ends},    {112, {}, Ends},      {115, {}, Skipped},   {118, {}, Skipped},
+        {119, {}, Skipped}, {134, {}, Skipped},   {137, {}, Skipped},   {2, swing_other_action, Skipped},
+        {54, {}, Skipped},
+    };
+    ASSERT_TRUE(env_unset("ZARN_DEBUG"));
+    for (const Case& c : cases) {
+        std::vector<SentPacket> sent;
+        PlayState state = recording_play_state(sent);
+        std::vector<std::string> diagnostics;
+        state.diagnostics = [&](std::string_view line) { diagnostics.emplace_back(line); };
+        RecordingHandler handler;
+        Result<PlayStep> step = feed(state, handler, c.id, c.body);
+        if (c.rule == Ends) {
+            EXPECT_FALSE(step) << c.id;
+        } else {
+            ASSERT_TRUE(step) << c.id << ": " << step.error().message;
+            EXPECT_EQ(step->kind, PlayStepKind::Continue) << c.id;
+        }
+        EXPECT_TRUE(handler.events.empty()) << c.id;
+        EXPECT_TRUE(diagnostics.empty()) << c.id;
+        EXPECT_TRUE(sent.empty()) << c.id;
+    }
+}
+
+TEST(SessionPlayRows, TheThreeTextsOfUnreadableTreesItemsAndRecipeBooks) {
+    std::vector<SentPacket> sent;
+    PlayState state = recording_play_state(sent);
+    std::vector<std::string> diagnostics;
+    state.diagnostics = [&](std::string_view line) { diagnostics.emplace_back(line); };
+    RecordingHandler handler;
+
+    // A tree of one root whose root index is 1: outside the tree.
+    ASSERT_TRUE(feed(state, handler, 16, TestBytes().varint(1).u8(0).varint(0).varint(1)));
+    // Three slots, the second unreadable: the first is kept and the cursor is not read.
+    TestBytes content;
+    content.varint(2).varint(6).varint(3);
+    plain_item(content, 812, 1);
+    unreadable_item(content);
+    plain_item(content, 4, 1);
+    ASSERT_TRUE(feed(state, handler, 18, content));
+    ASSERT_TRUE(feed(state, handler, 75, TestBytes().varint(1).varint(9).varint(5)));
+
+    ASSERT_EQ(handler.events.size(), 3u);
+    EXPECT_EQ(handler.events[0].get<SessionEvent::Notice>()->text,
+              "Commandolijst niet te lezen: commandoboom: verwijzing buiten de boom");
+    EXPECT_EQ(handler.events[1].get<SessionEvent::Notice>()->text,
+              "Niet alle voorwerpen te lezen: onbekend voorwerp-onderdeel 122");
+    const auto* partial = handler.events[2].get<SessionEvent::ContainerContent>();
+    ASSERT_NE(partial, nullptr);
+    EXPECT_EQ(partial->window_id, 2);
+    ASSERT_EQ(partial->items.size(), 1u);
+    EXPECT_EQ(partial->items[0].item_id, 812u);
+    EXPECT_TRUE(partial->cursor.empty);
+    EXPECT_EQ(diagnostics, std::vector<std::string>{"receptenboek niet gelezen: onbekend soort recept: 5\n"});
+
+    // A whole list reads the cursor item after it.
+    TestBytes whole;
+    whole.varint(1).varint(7).varint(1);
+    plain_item(whole, 1, 2);
+    plain_item(whole, 5, 3);
+    handler.events.clear();
+    ASSERT_TRUE(feed(state, handler, 18, whole));
+    const auto* full = handler.events.at(0).get<SessionEvent::ContainerContent>();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->cursor.item_id, 5u);
+    EXPECT_EQ(full->cursor.count, 3);
+}
+
+TEST(SessionPlayRows, SoundDiagnosticsOnlyWithZarnDebug) {
+    std::vector<SentPacket> sent;
+    PlayState state = recording_play_state(sent);
+    std::vector<std::string> diagnostics;
+    state.diagnostics = [&](std::string_view line) { diagnostics.emplace_back(line); };
+    RecordingHandler handler;
+    // Sound 7, category 4, x = 17, y = 512 and nothing of z.
+    TestBytes cut;
+    cut.varint(8).varint(4).i32(17).i32(512);
+    TestBytes long_cut;  // an inline name of 60 bytes, then nothing
+    long_cut.varint(0).varint(60);
+    for (int i = 0; i < 50; ++i) long_cut.u8(static_cast<uint8_t>('a' + i % 26));
+
+    ASSERT_TRUE(env_unset("ZARN_DEBUG"));
+    ASSERT_TRUE(feed(state, handler, 119, cut));
+    EXPECT_TRUE(diagnostics.empty());
+    ASSERT_TRUE(env_set("ZARN_DEBUG", ""));
+    ASSERT_TRUE(feed(state, handler, 119, cut));
+    ASSERT_TRUE(feed(state, handler, 118, cut));  // the entity form never prints
+    ASSERT_TRUE(feed(state, handler, 119, long_cut));
+    ASSERT_TRUE(env_unset("ZARN_DEBUG"));
+    EXPECT_TRUE(handler.events.empty());
+    ASSERT_EQ(diagnostics.size(), 2u);
+    EXPECT_EQ(diagnostics[0], "geluid niet gelezen: pakket is korter dan verwacht [08, 04, 00, 00, 00, 11, 00, 00, 02, 00]\n");
+    std::string first48 = "[00, 3c";
+    for (int i = 0; i < 46; ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, ", %02x", 'a' + i % 26);
+        first48 += hex;
+    }
+    EXPECT_TRUE(diagnostics[1].ends_with(first48 + "]\n")) << diagnostics[1];
+}
+
+TEST(SessionPlayRows, AttributesOfTheOwnPlayerAndItemTagsOnly) {
+    std::vector<SentPacket> sent;
+    PlayState state = recording_play_state(sent);
+    RecordingHandler handler;
+    auto attributes = [](int32_t entity) {
+        TestBytes b;
+        b.varint(entity).varint(1).varint(5).f64(4.0).varint(1).string("zarn:m").f64(2.0).varint(0);
+        return b;
+    };
+    ASSERT_TRUE(feed(state, handler, 134, attributes(17)));  // no own entity yet
+    state.own_entity_id = 17;
+    ASSERT_TRUE(feed(state, handler, 134, attributes(18)));
+    ASSERT_TRUE(feed(state, handler, 134, attributes(17)));
+    auto found = handler.all<SessionEvent::Attributes>();
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0]->attributes.size(), 1u);
+    EXPECT_EQ(found[0]->attributes[0].value, 6.0);
+
+    TestBytes blocks_only;
+    blocks_only.varint(1).string("minecraft:block").varint(1).string("minecraft:logs").varint(1).varint(4);
+    TestBytes with_items;
+    with_items.varint(2).string("minecraft:block").varint(0).string("item").varint(1).string("minecraft:planks").varint(2).varint(5).varint(6);
+    ASSERT_TRUE(feed(state, handler, 137, blocks_only));
+    ASSERT_TRUE(feed(state, handler, 137, with_items));
+    auto tags = handler.all<SessionEvent::ItemTags>();
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0]->tags.at("planks"), (std::vector<int32_t>{5, 6}));
+}
+
+TEST(SessionPlayRows, EntityPacketsComeBeforeTheTable) {
+    std::vector<SentPacket> sent;
+    PlayState state = recording_play_state(sent);
+    RecordingHandler handler;
+    // Move of entity 40 by one block in x: step word 1, then three shorts.
+    ASSERT_TRUE(feed(state, handler, 54, TestBytes().varint(40).varint(1).i16(4096).i16(0).i16(0)));
+    // The entity event stays the session's own: permission first for the own entity.
+    state.own_entity_id = 17;
+    ASSERT_TRUE(feed(state, handler, 34, TestBytes().i32(17).u8(28)));
+    ASSERT_EQ(handler.events.size(), 3u);
+    const auto* move = handler.events[0].get<SessionEvent::Entity>();
+    ASSERT_NE(move, nullptr);
+    const auto* delta = std::get_if<EntityPacket::Move>(&move->packet.value);
+    ASSERT_NE(delta, nullptr);
+    EXPECT_EQ(delta->entity_id, 40);
+    EXPECT_EQ(delta->dx, 1.0);
+    EXPECT_EQ(handler.events[1].get<SessionEvent::PermissionLevel>()->level, 4);
+    EXPECT_NE(handler.events[2].get<SessionEvent::Entity>(), nullptr);
 }

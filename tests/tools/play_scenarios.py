@@ -21,6 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import login_scenarios as ls  # noqa: E402
+import play_packets as pp  # noqa: E402
 import test_server as ts  # noqa: E402
 from test_server import CONFIG_CB, CONFIG_SB, boolean, i32, i64, nbt_string_tag, scenario, string, varint  # noqa: E402
 
@@ -158,6 +159,267 @@ def play_close(conn, args):
     expect_play_start(conn)
     conn.send(PLAY_CB["login"], b"\x00\x00")  # cut short: the client reports an unknown world
     conn.recorder.write({"event": "scenario_ok"})
+
+
+# ---------------------------------------------------------------------------------------
+# Every clientbound play kind, and the console's packets
+
+
+OWN_UUID = 0x0123456789ABCDEF0123456789ABCDEF
+BAR_UUID = 0x00000000000000000123456789ABCDEF
+OTHER_UUID = 0xFEDCBA9876543210FEDCBA9876543210
+
+
+def vanilla_like_tree():
+    """gamemode <gamemode>, tp <location>, give <targets> <item> [<count>]."""
+    nodes = [
+        pp.root_node([1, 3, 5]),
+        pp.literal_node("gamemode", [2]),
+        pp.argument_node("gamemode", "minecraft:gamemode", [], executable=True),
+        pp.literal_node("tp", [4]),
+        pp.argument_node("location", "minecraft:vec3", [], executable=True),
+        pp.literal_node("give", [6]),
+        pp.argument_node("targets", "minecraft:entity", [7], properties=pp.u8(0)),
+        pp.argument_node("item", "minecraft:item_stack", [8], executable=True,
+                         suggestions="minecraft:ask_server"),
+        pp.argument_node("count", "brigadier:integer", [], executable=True,
+                         properties=pp.u8(1) + pp.i32(1)),
+    ]
+    return pp.commands(nodes, 0)
+
+
+def recipe_entries():
+    planks = pp.slot_tag("minecraft:planks")
+    stick = pp.shaped(1, 2, [planks, planks], pp.slot_item(812), pp.slot_item(300))
+    button = pp.shapeless([planks], pp.slot_item(700), pp.slot_empty())
+    return [(pp.recipe_book_entry(7, stick, 0, 3, [[5, 6]]), 1),
+            (pp.recipe_book_entry(8, button, 2, 1, ["minecraft:planks"]), 0)]
+
+
+def send_all(conn, packets):
+    for name, body in packets:
+        conn.send(pp.PLAY_CB[name], body)
+
+
+@scenario("play-every-kind", "login and configuration, then at least one packet of every "
+                             "clientbound play kind the client decodes, each answer checked, "
+                             "a reconfiguration and the kick --reason")
+def play_every_kind(conn, args):
+    ls.offline_login_and_configure(conn)
+    expect_play_start(conn)
+    send_all(conn, [
+        ("custom_payload", pp.plugin_message("minecraft:brand", pp.string("Zarntest"))),
+        ("custom_payload", pp.plugin_message("zarn:features", pp.varint(2) +
+                                             pp.string("  MINIMAP ") + pp.string("zoom"))),
+        ("change_difficulty", pp.u8(2) + pp.boolean(False)),  # no row: skipped
+        ("login", join_game(respawn_screen=False)),
+    ])
+    conn.send(PLAY_CB["player_position"], player_position(1, 8.5, 65.0, -4.25, 90.0, 0.0))
+    expect(conn, PLAY_SB["accept_teleportation"], varint(1))
+    expect(conn, PLAY_SB["move_player_pos_rot"], f64(8.5) + f64(65.0) + f64(-4.25) + f32(90.0) +
+           f32(0.0) + u8(0))
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    send_all(conn, [
+        ("add_entity", pp.add_entity(40, OTHER_UUID, 150, 1.0, 64.0, 2.0, 0, 90, 90, 0)),
+        ("animate", pp.animate(40, 0)),
+        ("block_changed_ack", pp.block_changed_ack(3)),
+        ("block_destruction", pp.block_destruction(40, (1, 64, 2), 5)),
+        ("block_entity_data", pp.block_entity_data((1, 64, -2), 7, {"Text": "hoi"})),
+        ("block_event", pp.block_event((0, 65, 0), 1, 2, 55)),
+        ("block_update", pp.block_update((-1, 70, 3), 9)),
+        ("boss_event", pp.boss_add(BAR_UUID, {"text": "Draak", "color": "red"}, 0.5, 2, 1, 1)),
+        ("boss_event", pp.boss_progress(BAR_UUID, 0.25)),
+        ("boss_event", pp.boss_remove(BAR_UUID)),
+        ("chunk_batch_start", b""),
+        ("level_chunk_with_light", i32(0) + i32(0) + b"\x00" * 8),
+        ("level_chunk_with_light", i32(1) + i32(0) + b"\x00" * 8),
+        ("chunk_batch_finished", varint(2)),
+    ])
+    expect(conn, PLAY_SB["chunk_batch_received"], f32(64.0))
+    send_all(conn, [
+        ("clear_titles", b""),
+        ("command_suggestions", pp.command_suggestions(3, 1, 2, ["tp", "teleport"])),
+        ("commands", vanilla_like_tree()),
+        # A root index equal to the node count: the tree is refused with a notice.
+        ("commands", pp.commands([pp.root_node([])], 1)),
+        ("container_close", pp.container_close(1)),
+        ("container_set_content", pp.container_set_content(
+            1, 5, [pp.item(812, 64), pp.empty_item(), pp.item(1, 1, pp.custom_name("Steen"), added=1)],
+            pp.item(5, 3))),
+        # The second slot carries a component no reader knows: the first slot is kept.
+        ("container_set_content", pp.container_set_content(
+            2, 6, [pp.item(812, 1), pp.item(3, 1, varint(122), added=1), pp.item(4, 1)],
+            pp.item(5, 3))),
+        ("container_set_data", pp.container_set_data(1, 0, 200)),
+        ("container_set_slot", pp.container_set_slot(1, 7, 5, pp.item(812, 64))),
+        ("cookie_request", pp.cookie_request("zarn:koekje")),
+    ])
+    expect(conn, pp.PLAY_SB["cookie_response"], string("zarn:koekje") + b"\x00")
+    send_all(conn, [
+        ("damage_event", pp.damage_event(17, 3)),
+        ("disguised_chat", pp.disguised_chat("Verborgen", 1, "Alex")),
+        ("entity_event", pp.entity_event(ENTITY_ID, 26)),
+        ("entity_position_sync", pp.entity_position_sync(40, 1.5, 64.0, 2.5, 0.0, 0.0)),
+        ("explode", pp.explode(1.0, 64.0, 2.0, 4.0, knockback=(0.0, 0.5, 0.0))),
+        ("forget_level_chunk", pp.forget_level_chunk(5, -3)),
+        ("game_event", pp.game_event(1, 0.0)),
+        ("game_event", pp.game_event(7, 0.125)),
+        ("game_event", pp.game_event(8, 2.0)),
+        ("game_event", pp.game_event(3, 2.0)),
+        ("game_event", pp.game_event(11, 1.0)),
+        ("hurt_animation", pp.hurt_animation(40, 90.0)),
+        ("keep_alive", KEEP_ALIVE),
+    ])
+    expect(conn, PLAY_SB["keep_alive"], KEEP_ALIVE)
+    send_all(conn, [
+        ("level_event", pp.level_event(2001, (1, 2, 3), 9)),
+        ("level_particles", pp.level_particles(pp.particle("angry_villager"), 1.0, 2.0, 3.0, 4)),
+        ("level_particles", pp.level_particles(pp.dust(255, 1.0), 0.25, 64.0, -0.75, 1)),
+        ("light_update", varint(0) + varint(0)),
+        ("merchant_offers", pp.merchant_offers(3, [((388, 2), (812, 1, b""), (1, 4))], 2, 10,
+                                               True, True)),
+        ("move_entity_pos", pp.move_entity_pos(40, 4096, 0, -4096)),
+        ("move_entity_pos_rot", pp.move_entity_pos_rot(40, 0, 0, 0, 90, 0)),
+        ("move_entity_rot", pp.move_entity_rot(40, -90, 45)),
+        ("open_book", pp.open_book(0)),
+        ("open_screen", pp.open_screen(4, 2, "Kist")),
+        ("ping", i32(77)),
+    ])
+    expect(conn, PLAY_SB["pong"], i32(77))
+    send_all(conn, [
+        ("place_ghost_recipe", pp.place_ghost_recipe(1, pp.shapeless(
+            [pp.slot_item(5)], pp.slot_item(700), pp.slot_empty()))),
+        ("player_abilities", pp.player_abilities(0x06)),
+        ("player_chat", pp.player_chat(OTHER_UUID, "hallo daar", "Alex")),
+        ("player_combat_kill", pp.player_combat_kill(ENTITY_ID, "Dood")),
+        ("player_info_update", pp.player_info_add([(OTHER_UUID, "Alex", 0)])),
+        ("player_info_remove", pp.player_info_remove([OTHER_UUID])),
+        ("recipe_book_add", pp.recipe_book_add(recipe_entries(), False)),
+        # Recipe display type 5 does not exist: a line on standard error, nothing else.
+        ("recipe_book_add", varint(1) + varint(9) + varint(5)),
+        ("recipe_book_remove", pp.recipe_book_remove([7])),
+        ("recipe_book_settings", pp.recipe_book_settings(
+            [True, False, False, True, False, False, True, True])),
+        ("remove_entities", pp.remove_entities([40])),
+        ("remove_mob_effect", pp.remove_mob_effect(ENTITY_ID, 1)),
+        ("reset_score", pp.reset_score("tester", "kills")),
+        ("resource_pack_push", pp.resource_pack_push(OTHER_UUID, "http://x/p.zip")),
+    ])
+    expect(conn, pp.PLAY_SB["resource_pack"], pp.uuid(OTHER_UUID) + varint(1))
+    send_all(conn, [
+        ("respawn", respawn("minecraft:the_nether")),
+        ("rotate_head", pp.rotate_head(40, 45)),
+        ("section_blocks_update", pp.section_blocks_update((-1, 0, 2), [(3, 7, 5, 9)])),
+        ("set_action_bar_text", pp.text("Pas op")),
+        ("set_cursor_item", pp.set_cursor_item(pp.item(1, 2))),
+        ("set_cursor_item", pp.set_cursor_item(pp.empty_item())),
+        ("set_display_objective", pp.set_display_objective(1, "kills")),
+        ("set_entity_data", pp.set_entity_data(40, [(0, 0, pp.u8(0x20)), (2, 6, pp.boolean(False))])),
+        ("set_entity_link", pp.set_entity_link(40, 41)),
+        ("set_entity_motion", pp.set_entity_motion(40)),
+        ("set_equipment", pp.set_equipment(40, [(0, pp.item(812, 1)), (5, pp.empty_item())])),
+        ("set_experience", pp.set_experience(0.5, 3, 40)),
+        ("set_health", pp.set_health(19.5, 20, 5.0)),
+        ("set_held_slot", pp.set_held_slot(4)),
+        ("set_objective", pp.set_objective("kills", 0, {"text": "Doden", "color": "yellow"},
+                                           pp.number_format_blank())),
+        ("set_passengers", pp.set_passengers(40, [41])),
+        ("set_player_inventory", pp.set_player_inventory(36, pp.item(812, 1))),
+        ("set_player_team", pp.set_player_team("rood", 0, "[R] ", "", 12, ["tester"])),
+        ("set_score", pp.set_score("tester", "kills", 3)),
+        ("set_subtitle_text", pp.text("Onder")),
+        ("set_time", pp.set_time(1000, 6000)),
+        ("set_title_text", pp.text({"text": "Welkom", "bold": True})),
+        ("set_titles_animation", pp.set_titles_animation(10, 70, 20)),
+        ("sound_entity", pp.sound_entity(pp.sound_id(1316), 7, ENTITY_ID, 1.0, 1.0)),
+        ("sound", pp.sound(pp.sound_id(7), 4, 17, 512, -20, 0.5, 1.0)),
+        ("sound", pp.sound(pp.sound_inline("minecraft:custom.zarn"), 0, 0, 0, 0, 1e20, 0.75)),
+        # Cut short inside its z coordinate: with ZARN_DEBUG set, a line on standard error.
+        ("sound", pp.sound(pp.sound_id(7), 4, 17, 512, -20, 0.5, 1.0)[:10]),
+        ("stop_sound", pp.stop_sound(4, "minecraft:ambient.cave")),
+        ("system_chat", pp.system_chat("Welkom op de server", False)),
+        ("system_chat", pp.system_chat("Bijna", True)),
+        ("system_chat", pp.system_chat("", False)),
+        ("tab_list", pp.tab_list('Zarn "test"', "")),
+        ("take_item_entity", pp.take_item_entity(40, ENTITY_ID, 1)),
+        ("teleport_entity", pp.teleport_entity(40, 1.0, 65.0, 2.0, 0.0, 0.0, 0)),
+        ("update_attributes", pp.update_attributes(ENTITY_ID, [(5, 4.0, [(2.0, 0), (0.5, 1)])])),
+        ("update_mob_effect", pp.update_mob_effect(ENTITY_ID, 1, 0, 600, 2)),
+        ("update_tags", pp.update_tags({
+            "minecraft:block": {"minecraft:logs": [1, 2]},
+            "minecraft:item": {"minecraft:planks": [5, 6, 7], "minecraft:logs": [8]}})),
+        ("set_health", pp.set_health(0.0, 20, 0.0)),
+    ])
+    expect(conn, PLAY_SB["client_command"], u8(0))
+    reconfigure(conn, 1)
+    conn.send(PLAY_CB["disconnect"], nbt_string_tag(args.reason))
+    ls.ok(conn)
+
+
+class ConsoleReader:
+    """The client's frames with the console's packets set apart: they may come before,
+    between or after the session's own answers, as the console thread sends them."""
+
+    def __init__(self, conn):
+        self.conn = conn
+        self.console = []
+
+    def _read(self):
+        packet_id, body = self.conn.read_frame()
+        if self.conn.state == "play" and packet_id in pp.CONSOLE_SB:
+            self.console.append((packet_id, body))
+            return None
+        return packet_id, body
+
+    def expect(self, wanted_id, wanted_body):
+        while True:
+            frame = self._read()
+            if frame is not None:
+                break
+        ls.check(frame == (wanted_id, wanted_body),
+                 "play answer %d %s, wanted %d %s" % (frame[0], frame[1].hex(), wanted_id,
+                                                        wanted_body.hex()))
+
+    def next_console(self):
+        while not self.console:
+            frame = self._read()
+            ls.check(frame is None, "unexpected packet %r while waiting for the console" % (frame,))
+        return self.console.pop(0)
+
+
+def check_chat_message(packet, message):
+    packet_id, body = packet
+    head = pp.chat_message_head(message)
+    tail = pp.chat_message_tail()
+    ls.check(packet_id == pp.PLAY_SB["chat"] and body.startswith(head) and body.endswith(tail) and
+             len(body) == len(head) + 8 + len(tail), "chat message %d %s" % (packet_id, body.hex()))
+    timestamp = struct.unpack(">q", body[len(head):len(head) + 8])[0]
+    now = int(time.time() * 1000)
+    ls.check(abs(now - timestamp) < 600000, "chat timestamp %d, now %d" % (timestamp, now))
+
+
+@scenario("play-console", "login and configuration, then the console's lines \"hallo\", "
+                          "\"/gamemode creative\", \"?/tp\" (answered with suggestions) and "
+                          "\"#click 0 1 5 0 0\", each checked byte for byte, then the kick")
+def play_console(conn, args):
+    ls.offline_login_and_configure(conn)
+    reader = ConsoleReader(conn)
+    reader.expect(PLAY_SB["custom_payload"], string("minecraft:register") + b"zarn:features")
+    reader.expect(PLAY_SB["custom_payload"], string("zarn:hello") + string("0.40.2"))
+    check_chat_message(reader.next_console(), "hallo")
+    ls.check(reader.next_console() == (pp.PLAY_SB["chat_command"], pp.chat_command("gamemode creative")),
+             "chat command")
+    ls.check(reader.next_console() == (pp.PLAY_SB["command_suggestion"], pp.command_suggestion(1, "/tp")),
+             "suggestion request")
+    conn.send(pp.PLAY_CB["command_suggestions"], pp.command_suggestions(1, 1, 2, ["tp", "teleport"]))
+    ls.check(reader.next_console() == (pp.PLAY_SB["container_click"], pp.container_click(0, 1, 5, 0, 0)),
+             "container click")
+    conn.recorder.write({"event": "console_ok"})
+    # Let the suggestions line reach the console before the kick ends the session.
+    conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
+    reader.expect(PLAY_SB["keep_alive"], KEEP_ALIVE)
+    conn.send(PLAY_CB["disconnect"], nbt_string_tag(args.reason))
+    ls.ok(conn)
 
 
 def main():
