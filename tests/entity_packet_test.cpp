@@ -20,6 +20,7 @@
 #include "entity_packet.h"
 #include "json.h"
 #include "platform_skip.h"
+#include "reference_run.h"
 #include "protocol/packet_buffer.h"
 
 namespace {
@@ -740,12 +741,9 @@ std::string json_text(const JsonValue& value) {
 
 TEST(EntityPacketNpm, PacketsEncodedByMinecraftProtocolDecodeToTheSameValues) {
     ZARN_SKIP_ON_WINDOWS("starts node");
-    FILE* pipe = popen("node '" ZARN_SOURCE_DIR "/tests/tools/entity_packets.js'", "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[4096];
-    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
-    ASSERT_EQ(pclose(pipe), 0) << "entity_packets.js failed";
+    const ReferenceRun run = reference_run("node '" ZARN_SOURCE_DIR "/tests/tools/entity_packets.js'");
+    ASSERT_EQ(run.status, 0) << "entity_packets.js failed";
+    const std::string& output = run.output;
 
     std::map<std::string, int> seen;
     size_t start = 0;

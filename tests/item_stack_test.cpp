@@ -9,6 +9,7 @@
 #include "json.h"
 #include "particle.h"
 #include "platform_skip.h"
+#include "reference_run.h"
 #include "play_test_bytes.h"
 
 namespace {
@@ -490,12 +491,6 @@ TEST(ItemStackParticle, ItemParticleReadsItsComponents) {
     EXPECT_EQ(failed.error().message, "onbekend voorwerp-onderdeel 8");
 }
 
-std::vector<uint8_t> from_hex(std::string_view hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return out;
-}
-
 std::string to_hex(const std::vector<uint8_t>& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -552,13 +547,9 @@ void expect_stack(const ItemStack& stack, const JsonValue& expect, const std::st
 TEST(ItemStackNpm, MatchesMinecraftProtocolEncoder) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     const std::string command = "node " ZARN_SOURCE_DIR "/tests/tools/item_stack_npm.js 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    const ReferenceRun run = reference_run(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& output = run.output;
     const Result<JsonValue> cases = json_parse(output);
     ASSERT_TRUE(cases.ok()) << output;
     const JsonArray* list = cases->as_array();
@@ -566,7 +557,7 @@ TEST(ItemStackNpm, MatchesMinecraftProtocolEncoder) {
     EXPECT_GE(list->size(), 20u);
     for (const JsonValue& c : *list) {
         const std::string what(c["what"].string_or(""));
-        const std::vector<uint8_t> bytes = from_hex(c["hex"].string_or(""));
+        const std::vector<uint8_t> bytes = bytes_from_hex(c["hex"].string_or(""));
         PacketReader reader = packet_reader(bytes);
         const ItemStackList read = packet_read_item_stacks(reader);
         ASSERT_FALSE(read.error.has_value()) << what << ": " << read.error->message;

@@ -10,17 +10,11 @@
 
 #include "json.h"
 #include "platform_skip.h"
+#include "reference_run.h"
 #include "play_decode.h"
 #include "sound_events.h"
 
 namespace {
-
-std::vector<uint8_t> from_hex(std::string_view hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return out;
-}
 
 JsonValue optional_text(const std::optional<std::string>& text) {
     return text ? JsonValue(*text) : JsonValue(nullptr);
@@ -121,13 +115,9 @@ JsonArray resolve_sound_ids(const JsonArray& expect) {
 TEST(PlayWorldNpm, DecodesWhatMinecraftProtocolEncodes) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     const std::string command = "node " ZARN_SOURCE_DIR "/tests/tools/play_world_npm.js 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    const ReferenceRun run = reference_run(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& output = run.output;
     const Result<JsonValue> cases = json_parse(output);
     ASSERT_TRUE(cases.ok()) << output;
     const JsonArray* list = cases->as_array();
@@ -135,7 +125,7 @@ TEST(PlayWorldNpm, DecodesWhatMinecraftProtocolEncodes) {
     EXPECT_GE(list->size(), 18u);
     for (const JsonValue& c : *list) {
         const std::string what(c["what"].string_or(""));
-        const std::vector<uint8_t> body = from_hex(c["hex"].string_or(""));
+        const std::vector<uint8_t> body = bytes_from_hex(c["hex"].string_or(""));
         const JsonArray* expect = c["expect"].as_array();
         ASSERT_NE(expect, nullptr) << what;
         Result<JsonArray> got_values = decode_case(what, body);

@@ -13,6 +13,7 @@
 
 #include "json.h"
 #include "platform_skip.h"
+#include "reference_run.h"
 #include "play_test_bytes.h"
 
 namespace {
@@ -454,35 +455,14 @@ TEST(RecipeBookAdd, BadInputFailsWithItsMessage) {
 
 // ---- packets serialized by the npm minecraft-protocol library ----
 
-std::vector<uint8_t> from_hex(std::string_view hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        uint8_t value = 0;
-        std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-        bytes.push_back(value);
-    }
-    return bytes;
-}
-
-std::string run_node_script() {
-    std::string output;
-    FILE* pipe = popen("node '" ZARN_SOURCE_DIR "/tests/tools/recipe_packets.js'", "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    if (pclose(pipe) != 0) output.clear();
-    return output;
-}
-
 TEST(RecipeNpmPeer, SerializedPacketsDecodeToTheSameValues) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     if (!std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/minecraft-protocol")) {
         GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers";
     }
-    std::string output = run_node_script();
-    ASSERT_FALSE(output.empty()) << "recipe_packets.js failed";
-    auto cases = json_parse(output);
+    const ReferenceRun run = reference_run("node '" ZARN_SOURCE_DIR "/tests/tools/recipe_packets.js'");
+    ASSERT_EQ(run.status, 0) << "recipe_packets.js failed";
+    auto cases = json_parse(run.output);
     ASSERT_TRUE(cases.ok()) << cases.error().message;
     const auto* list = cases->as_array();
     ASSERT_NE(list, nullptr);
@@ -491,7 +471,7 @@ TEST(RecipeNpmPeer, SerializedPacketsDecodeToTheSameValues) {
         const std::string name = *json_get(c, "name")->as_string();
         const std::string packet = *json_get(c, "packet")->as_string();
         SCOPED_TRACE(name);
-        std::vector<uint8_t> body = from_hex(*json_get(c, "hex")->as_string());
+        std::vector<uint8_t> body = bytes_from_hex(*json_get(c, "hex")->as_string());
         PacketReader reader = packet_reader(body);
         std::string decoded;
         if (packet == "recipe_book_add") {

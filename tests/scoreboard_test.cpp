@@ -18,6 +18,7 @@
 #include "debug_form.h"
 #include "json.h"
 #include "platform_skip.h"
+#include "reference_run.h"
 #include "play_test_bytes.h"
 #include "scoreboard.h"
 
@@ -378,12 +379,6 @@ TEST(ScoreboardDebugForm, FloatsMatchPythonReference) {
 
 // ---- npm minecraft-protocol --------------------------------------------------------
 
-std::vector<uint8_t> from_hex(std::string_view hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return bytes;
-}
-
 std::optional<std::string> optional_text(const JsonValue& value) {
     if (value.is_null()) return std::nullopt;
     return std::string(value.string_or(""));
@@ -500,13 +495,9 @@ void expect_boss_bar(const BossBarPacket& packet, const JsonValue& want, const s
 TEST(ScoreboardDecode, MatchesNpmMinecraftProtocol) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     const std::string command = "node " ZARN_SOURCE_DIR "/tests/tools/scoreboard_packets.js 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    const ReferenceRun run = reference_run(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& output = run.output;
     const Result<JsonValue> cases = json_parse(output);
     ASSERT_TRUE(cases.ok()) << output;
     const JsonArray* list = cases->as_array();
@@ -515,7 +506,7 @@ TEST(ScoreboardDecode, MatchesNpmMinecraftProtocol) {
     for (const JsonValue& c : *list) {
         const std::string packet(c["packet"].string_or(""));
         const std::string what = packet + " " + std::string(c["what"].string_or(""));
-        const std::vector<uint8_t> body = from_hex(c["hex"].string_or(""));
+        const std::vector<uint8_t> body = bytes_from_hex(c["hex"].string_or(""));
         packets_seen.insert(packet);
         if (packet == "boss_bar") {
             const Result<BossBarPacket> decoded = decode_boss_bar(body);
