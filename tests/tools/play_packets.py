@@ -12,6 +12,8 @@ after the packet id).
 
 import struct
 
+from test_server import boolean, i32, i64, string, varint  # noqa: F401  (re-exported for the scenarios)
+
 # Clientbound play ids of protocol 777, by official name.
 PLAY_CB = {
     "add_entity": 1, "animate": 2, "block_changed_ack": 4, "block_destruction": 5,
@@ -59,19 +61,6 @@ CONSOLE_SB = {PLAY_SB["chat_command"], PLAY_SB["chat"], PLAY_SB["command_suggest
 # Wire primitives
 
 
-def varint(value):
-    value &= 0xFFFFFFFF
-    out = bytearray()
-    while True:
-        byte = value & 0x7F
-        value >>= 7
-        if value:
-            out.append(byte | 0x80)
-        else:
-            out.append(byte)
-            return bytes(out)
-
-
 def varlong(value):
     value &= 0xFFFFFFFFFFFFFFFF
     out = bytearray()
@@ -93,29 +82,12 @@ def i16(value):
     return struct.pack(">h", value)
 
 
-def i32(value):
-    return struct.pack(">i", value)
-
-
-def i64(value):
-    return struct.pack(">q", value)
-
-
 def f32(value):
     return struct.pack(">f", value)
 
 
 def f64(value):
     return struct.pack(">d", value)
-
-
-def boolean(value):
-    return b"\x01" if value else b"\x00"
-
-
-def string(text):
-    data = text.encode("utf-8") if isinstance(text, str) else bytes(text)
-    return varint(len(data)) + data
 
 
 def uuid(value):
