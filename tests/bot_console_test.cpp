@@ -200,19 +200,22 @@ TEST(BotConsole, LinesDuringAReconfigurationAreLostQuietly) {
 }
 
 #ifndef _WIN32
-// The whole road from a descriptor: bytes in a pipe, lines out of the console reader,
-// packets on the connection.
-TEST(BotConsole, LinesFromAPipe) {
-    SenderRig rig = SenderRig::make();
+// The whole road from a descriptor: the bytes written into a pipe are read by the
+// console reader and its lines handled until the thread's loop ends.
+void run_reader_on_pipe(SenderRig& rig, const std::string& input) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    const std::string input = "hallo\r\n/gamemode creative\n?/tp\n#click 0 1 5 0 0\n\nlaatste regel zonder einde";
     ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     close(fds[1]);
     ConsoleInput console;
     console.fd = fds[0];
     bot_stdin_reader_main(rig.handles, [&console] { return console_read_line(console); });
     close(fds[0]);
+}
+
+TEST(BotConsole, LinesFromAPipe) {
+    SenderRig rig = SenderRig::make();
+    run_reader_on_pipe(rig, "hallo\r\n/gamemode creative\n?/tp\n#click 0 1 5 0 0\n\nlaatste regel zonder einde");
     expect_sent(rig.sent(),
                 {{9, text("hallo")},
                  {7, string_body("gamemode creative")},
@@ -224,15 +227,7 @@ TEST(BotConsole, LinesFromAPipe) {
 
 TEST(BotConsole, InvalidUtf8FromAPipeEndsTheThread) {
     SenderRig rig = SenderRig::make();
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string input = "eerst\nkapot \xc3\x28 regel\nnooit\n";
-    ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(fds[1]);
-    ConsoleInput console;
-    console.fd = fds[0];
-    bot_stdin_reader_main(rig.handles, [&console] { return console_read_line(console); });
-    close(fds[0]);
+    run_reader_on_pipe(rig, "eerst\nkapot \xc3\x28 regel\nnooit\n");
     expect_sent(rig.sent(), {{9, text("eerst")}}, "invalid UTF-8");
 }
 #endif
