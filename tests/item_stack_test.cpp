@@ -546,12 +546,8 @@ void expect_stack(const ItemStack& stack, const JsonValue& expect, const std::st
 // its 777 type id) must read back to the values the script gave it.
 TEST(ItemStackNpm, MatchesMinecraftProtocolEncoder) {
     ZARN_SKIP_ON_WINDOWS("starts node");
-    const std::string command = "node " ZARN_SOURCE_DIR "/tests/tools/item_stack_npm.js 2>&1";
-    const ReferenceRun run = reference_run(command);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::string& output = run.output;
-    const Result<JsonValue> cases = json_parse(output);
-    ASSERT_TRUE(cases.ok()) << output;
+    const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/item_stack_npm.js 2>&1");
+    ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();
     ASSERT_NE(list, nullptr);
     EXPECT_GE(list->size(), 20u);

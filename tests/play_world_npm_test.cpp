@@ -114,12 +114,8 @@ JsonArray resolve_sound_ids(const JsonArray& expect) {
 
 TEST(PlayWorldNpm, DecodesWhatMinecraftProtocolEncodes) {
     ZARN_SKIP_ON_WINDOWS("starts node");
-    const std::string command = "node " ZARN_SOURCE_DIR "/tests/tools/play_world_npm.js 2>&1";
-    const ReferenceRun run = reference_run(command);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::string& output = run.output;
-    const Result<JsonValue> cases = json_parse(output);
-    ASSERT_TRUE(cases.ok()) << output;
+    const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/play_world_npm.js 2>&1");
+    ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();
     ASSERT_NE(list, nullptr);
     EXPECT_GE(list->size(), 18u);

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "error.h"
+#include "json.h"
+
 struct ReferenceRun {
     int status = -1;  // as pclose gives it; 0 when the program succeeded
     std::string output;
@@ -36,4 +39,14 @@ inline std::vector<uint8_t> bytes_from_hex(std::string_view hex) {
     out.reserve(hex.size() / 2);
     for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(digit(hex[i]) << 4 | digit(hex[i + 1])));
     return out;
+}
+
+// Runs a reference program that prints one JSON document (the cases it encoded and the
+// values it gave them); a failed run or unreadable output fails with what it printed.
+inline Result<JsonValue> reference_json(const std::string& command) {
+    const ReferenceRun run = reference_run(command);
+    if (run.status != 0) return other_error("reference program failed (" + std::to_string(run.status) + "): " + run.output);
+    Result<JsonValue> document = json_parse(run.output);
+    if (!document) return other_error(document.error().message + ": " + run.output);
+    return document;
 }

@@ -494,12 +494,8 @@ void expect_boss_bar(const BossBarPacket& packet, const JsonValue& want, const s
 // serializer and the values it was given, which our decoder must give back.
 TEST(ScoreboardDecode, MatchesNpmMinecraftProtocol) {
     ZARN_SKIP_ON_WINDOWS("starts node");
-    const std::string command = "node " ZARN_SOURCE_DIR "/tests/tools/scoreboard_packets.js 2>&1";
-    const ReferenceRun run = reference_run(command);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::string& output = run.output;
-    const Result<JsonValue> cases = json_parse(output);
-    ASSERT_TRUE(cases.ok()) << output;
+    const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/scoreboard_packets.js 2>&1");
+    ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();
     ASSERT_NE(list, nullptr);
     std::set<std::string> packets_seen;
