@@ -13,7 +13,6 @@ order it must come. A scenario raises ValueError (recorded as
 
 import argparse
 import os
-import socket
 import struct
 import sys
 import time
@@ -430,19 +429,7 @@ def main():
     parser.add_argument("--record")
     parser.add_argument("--reason", default="Tot ziens")
     args = parser.parse_args()
-    scenarios = args.scenario.split(",")
-    for name in scenarios:
-        if name not in ts.SCENARIOS:
-            print("onbekend scenario: %s" % name, file=sys.stderr)
-            return 2
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(4)
-    print(listener.getsockname()[1], flush=True)
-    ts.serve(args, listener, ts.Recorder(args.record), scenarios)
-    listener.close()
-    return 0
+    return ts.run_scenarios(args)
 
 
 if __name__ == "__main__":

@@ -531,6 +531,24 @@ def serve(args, listener, recorder, scenarios):
             sock.close()
 
 
+def run_scenarios(args, port=0):
+    """Checks the comma-separated scenario names of args.scenario, listens on 127.0.0.1
+    (port 0: any free port), prints the port on one line and serves; the exit status."""
+    scenarios = args.scenario.split(",")
+    for name in scenarios:
+        if name not in SCENARIOS:
+            print("onbekend scenario: %s" % name, file=sys.stderr)
+            return 2
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
+    listener.listen(4)
+    print(listener.getsockname()[1], flush=True)
+    serve(args, listener, Recorder(args.record), scenarios)
+    listener.close()
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("scenario", nargs="?", default="status",
@@ -567,20 +585,7 @@ def main():
         for name, (_, help_text) in sorted(SCENARIOS.items()):
             print("%-22s %s" % (name, help_text))
         return 0
-    scenarios = args.scenario.split(",")
-    for name in scenarios:
-        if name not in SCENARIOS:
-            print("onbekend scenario: %s" % name, file=sys.stderr)
-            return 2
-
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", args.port))
-    listener.listen(4)
-    print(listener.getsockname()[1], flush=True)
-    serve(args, listener, Recorder(args.record), scenarios)
-    listener.close()
-    return 0
+    return run_scenarios(args, args.port)
 
 
 if __name__ == "__main__":
