@@ -2,21 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scripted_peer.h"
 #include "session_recording.h"
 #include "session_stages.h"
 #include "platform_skip.h"
 
-TEST(SessionRun, PlayStartsOnceAndEndsWithPlayCleared) {
-    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
+namespace {
+
+// Runs the whole session against a scenario of the scripted play server, which checks
+// every byte the client sends; its verdict is the last line of its record.
+Result<std::string> run_play_scenario(const char* scenario, RecordingHandler& handler) {
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play", "--seconds", "20",
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenario, "--seconds", "20",
                     "--record", record.path.string()});
-    ASSERT_TRUE(peer);
-    RecordingHandler handler;
+    if (!peer) return other_error("the scripted play server did not start");
     Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages());
     peer->wait();
+    const std::vector<std::string> lines = record.lines();
+    const bool ok = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("\"scenario_ok\"") != std::string::npos;
+    });
+    EXPECT_TRUE(ok) << testing::PrintToString(lines);
+    return end;
+}
+
+}  // namespace
+
+TEST(SessionRun, PlayStartsOnceAndEndsWithPlayCleared) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
+    RecordingHandler handler;
+    Result<std::string> end = run_play_scenario("play", handler);
     ASSERT_TRUE(end) << end.error().message;
 
     // The reconfiguration does not start play a second time.
@@ -58,14 +76,8 @@ std::vector<const Packet*> entity_packets(const RecordingHandler& handler) {
 // join test of the printer).
 TEST(SessionRun, EveryPlayKindBecomesItsEvent) {
     ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
-    ScratchFile record;
-    std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-every-kind", "--seconds", "20",
-                    "--record", record.path.string()});
-    ASSERT_TRUE(peer);
     RecordingHandler handler;
-    Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages());
-    peer->wait();
+    Result<std::string> end = run_play_scenario("play-every-kind", handler);
     ASSERT_TRUE(end) << end.error().message;
     EXPECT_EQ(end.value(), "Tot ziens");
 
