@@ -16,6 +16,7 @@
 #include "clock.h"
 #include "env.h"
 #include "os_error.h"
+#include "process_release.h"
 
 extern char** environ;
 
@@ -139,41 +140,14 @@ Result<void> Pipe::write_all(std::span<const uint8_t> bytes) {
     return {};
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : id(std::exchange(other.id, -1)),
-      handle(std::exchange(other.handle, -1)),
-      exit_code(std::exchange(other.exit_code, std::nullopt)),
-      stdin_pipe(std::move(other.stdin_pipe)),
-      stdout_pipe(std::move(other.stdout_pipe)),
-      stderr_pipe(std::move(other.stderr_pipe)) {}
-
-namespace {
-
 // Reaps a child that has already ended so it does not linger as a zombie; one that
 // still runs is left alone (the caller may have meant it to outlive the handle).
-void release_child(const ChildProcess& child) {
+void process_release_child(ChildProcess& child) {
     if (child.id > 0 && !child.exit_code) {
         int status = 0;
         waitpid(static_cast<pid_t>(child.id), &status, WNOHANG);
     }
 }
-
-}  // namespace
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-    if (this != &other) {
-        release_child(*this);
-        id = std::exchange(other.id, -1);
-        handle = std::exchange(other.handle, -1);
-        exit_code = std::exchange(other.exit_code, std::nullopt);
-        stdin_pipe = std::move(other.stdin_pipe);
-        stdout_pipe = std::move(other.stdout_pipe);
-        stderr_pipe = std::move(other.stderr_pipe);
-    }
-    return *this;
-}
-
-ChildProcess::~ChildProcess() { release_child(*this); }
 
 std::optional<std::string> find_program(std::string_view name) {
     if (name.empty()) return std::nullopt;

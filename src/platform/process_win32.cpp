@@ -11,6 +11,7 @@
 #include "clock.h"
 #include "env.h"
 #include "os_error.h"
+#include "process_release.h"
 #include "utf16_win32.h"
 
 namespace {
@@ -174,38 +175,11 @@ Result<void> Pipe::write_all(std::span<const uint8_t> bytes) {
     return {};
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : id(std::exchange(other.id, -1)),
-      handle(std::exchange(other.handle, -1)),
-      exit_code(std::exchange(other.exit_code, std::nullopt)),
-      stdin_pipe(std::move(other.stdin_pipe)),
-      stdout_pipe(std::move(other.stdout_pipe)),
-      stderr_pipe(std::move(other.stderr_pipe)) {}
-
-namespace {
-
 // Closing the process handle does not end the child; it only lets the system forget it.
-void release_child(ChildProcess& child) {
+void process_release_child(ChildProcess& child) {
     if (child.handle != -1) CloseHandle(as_handle(child.handle));
     child.handle = -1;
 }
-
-}  // namespace
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-    if (this != &other) {
-        release_child(*this);
-        id = std::exchange(other.id, -1);
-        handle = std::exchange(other.handle, -1);
-        exit_code = std::exchange(other.exit_code, std::nullopt);
-        stdin_pipe = std::move(other.stdin_pipe);
-        stdout_pipe = std::move(other.stdout_pipe);
-        stderr_pipe = std::move(other.stderr_pipe);
-    }
-    return *this;
-}
-
-ChildProcess::~ChildProcess() { release_child(*this); }
 
 std::optional<std::string> find_program(std::string_view name) {
     if (name.empty()) return std::nullopt;
