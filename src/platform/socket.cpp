@@ -1,6 +1,17 @@
 // The parts of the socket layer that need no system call of their own.
 #include "socket.h"
 
+Socket& Socket::operator=(Socket&& other) noexcept {
+    if (this != &other) {
+        socket_close(*this);
+        handle_ = other.handle_;
+        other.handle_ = kInvalid;
+    }
+    return *this;
+}
+
+Socket::~Socket() { socket_close(*this); }
+
 Result<Socket> socket_connect_any(std::span<const SocketAddress> addresses,
                                   std::chrono::milliseconds timeout) {
     Error last = other_error("geen adres om mee te verbinden");

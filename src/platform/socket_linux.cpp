@@ -45,17 +45,6 @@ int shutdown_how(ShutdownDirection direction) {
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        socket_close(*this);
-        handle_ = other.handle_;
-        other.handle_ = kInvalid;
-    }
-    return *this;
-}
-
-Socket::~Socket() { socket_close(*this); }
-
 void socket_close(Socket& socket) {
     if (!socket.is_open()) return;
     // No retry on EINTR: on Linux the descriptor is gone either way.

@@ -70,17 +70,6 @@ int shutdown_how(ShutdownDirection direction) {
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        socket_close(*this);
-        handle_ = other.handle_;
-        other.handle_ = kInvalid;
-    }
-    return *this;
-}
-
-Socket::~Socket() { socket_close(*this); }
-
 void socket_close(Socket& socket) {
     if (!socket.is_open()) return;
     closesocket(static_cast<SOCKET>(socket.release()));

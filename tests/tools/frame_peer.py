@@ -37,6 +37,8 @@ import zlib
 
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms
 
+from test_server import varint
+
 try:  # newer releases keep CFB8 among the "decrepit" modes
     from cryptography.hazmat.decrepit.ciphers.modes import CFB8
 except ImportError:
@@ -47,19 +49,6 @@ MAX_FRAME = 0x800000
 
 class Fail(Exception):
     pass
-
-
-def varint(value):
-    value &= 0xFFFFFFFF
-    out = bytearray()
-    while True:
-        byte = value & 0x7F
-        value >>= 7
-        if value:
-            out.append(byte | 0x80)
-        else:
-            out.append(byte)
-            return bytes(out)
 
 
 def read_varint(data, pos):

@@ -12,7 +12,7 @@ after the packet id).
 
 import struct
 
-from test_server import boolean, i32, i64, string, varint  # noqa: F401  (re-exported for the scenarios)
+from test_server import boolean, i32, i64, string, varint, varlong  # noqa: F401  (re-exported for the scenarios)
 
 # Clientbound play ids of protocol 777, by official name.
 PLAY_CB = {
@@ -59,19 +59,6 @@ CONSOLE_SB = {PLAY_SB["chat_command"], PLAY_SB["chat"], PLAY_SB["command_suggest
 
 # ---------------------------------------------------------------------------------------
 # Wire primitives
-
-
-def varlong(value):
-    value &= 0xFFFFFFFFFFFFFFFF
-    out = bytearray()
-    while True:
-        byte = value & 0x7F
-        value >>= 7
-        if value:
-            out.append(byte | 0x80)
-        else:
-            out.append(byte)
-            return bytes(out)
 
 
 def u8(value):

@@ -69,8 +69,8 @@ class Closed(Exception):
 # Encoding
 
 
-def varint(value):
-    value &= 0xFFFFFFFF
+def base128(value):
+    """Seven bits a byte, low group first, the top bit set on every byte but the last."""
     out = bytearray()
     while True:
         byte = value & 0x7F
@@ -80,6 +80,14 @@ def varint(value):
         else:
             out.append(byte)
             return bytes(out)
+
+
+def varint(value):
+    return base128(value & 0xFFFFFFFF)
+
+
+def varlong(value):
+    return base128(value & 0xFFFFFFFFFFFFFFFF)
 
 
 def string(text):
