@@ -1,4 +1,4 @@
-// The command tree on the vanilla command set (tests/fixtures/command_tree_vanilla.bin,
+// The command tree on the vanilla command set (tests/net/fixtures/command_tree_vanilla.bin,
 // 2092 nodes): decoding the packet once per tree, and the line check the chat runs
 // on every keystroke, for typical lines and for the worst a player can type (the
 // chat line holds 256 characters). No other implementation of this check exists to
@@ -6,7 +6,7 @@
 // millisecond.
 //
 //   build-bench/command_tree_bench
-#include "command_tree.h"
+#include "net/command_tree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,10 +21,10 @@ namespace {
 
 const std::vector<uint8_t>& vanilla_body() {
     static const std::vector<uint8_t> body = [] {
-        std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/tests/fixtures/command_tree_vanilla.bin", std::ios::binary);
+        std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/tests/net/fixtures/command_tree_vanilla.bin", std::ios::binary);
         std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
         if (bytes.empty()) {
-            std::fprintf(stderr, "tests/fixtures/command_tree_vanilla.bin ontbreekt\n");
+            std::fprintf(stderr, "tests/net/fixtures/command_tree_vanilla.bin ontbreekt\n");
             std::exit(1);
         }
         return bytes;

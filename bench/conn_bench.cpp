@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/conn.h"
+#include "net/conn.h"
 
 namespace {
 

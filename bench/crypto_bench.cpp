@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "crypto.h"
+#include "foundation/crypto.h"
 #include "platform/cpu.h"
 
 namespace {

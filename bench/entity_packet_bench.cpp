@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "entity_packet.h"
-#include "protocol/packet_buffer.h"
+#include "net/entity_packet.h"
+#include "net/packet_buffer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // and level-1 and level-9 streams of real class-file data. Checksums are measured too.
 //
 // Run: build-*/inflate_bench [--benchmark_filter=...]
-#include "checksum.h"
-#include "inflate.h"
+#include "foundation/checksum.h"
+#include "foundation/inflate.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

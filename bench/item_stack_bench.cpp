@@ -7,7 +7,7 @@
 // replaced global operator new), which is where the cost of a list goes.
 //
 //   build-items-bench/item_stack_bench
-#include "item_stack.h"
+#include "net/item_stack.h"
 
 #include <benchmark/benchmark.h>
 

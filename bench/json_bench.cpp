@@ -3,7 +3,7 @@
 // typical); without it a block-report-like document of about 3 MB is built here.
 //
 //   ZARN_BENCH_JSON=/path/to/blocks.json build-bench/json_bench
-#include "json.h"
+#include "foundation/json.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

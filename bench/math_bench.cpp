@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "math.h"
+#include "foundation/math.h"
 
 namespace {
 

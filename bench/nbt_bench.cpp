@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "nbt.h"
-#include "packet_reader.h"
-#include "text_component.h"
+#include "foundation/json.h"
+#include "foundation/nbt.h"
+#include "foundation/packet_reader.h"
+#include "net/text_component.h"
 
 namespace {
 

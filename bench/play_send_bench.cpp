@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "bot_console.h"
+#include "cli/bot_console.h"
 #include "platform/console_input.h"
 #include "platform/socket.h"
-#include "play_send.h"
-#include "protocol/conn.h"
-#include "session.h"
+#include "net/play_send.h"
+#include "net/conn.h"
+#include "net/session.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "play_decode.h"
-#include "protocol/packet_buffer.h"
+#include "net/play_decode.h"
+#include "net/packet_buffer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // 8-bit RGBA (libpng through its simplified API).
 //
 // Run: build-*/png_bench [--benchmark_filter=...]
-#include "png.h"
+#include "foundation/png.h"
 
 #include <benchmark/benchmark.h>
 #include <libpng16/png.h>  // libpng; "png.h" is ours

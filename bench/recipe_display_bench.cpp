@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "../tests/play_test_bytes.h"
-#include "recipe_display.h"
+#include "../tests/net/play_test_bytes.h"
+#include "net/recipe_display.h"
 
 namespace {
 

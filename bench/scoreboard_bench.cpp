@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "debug_form.h"
-#include "scoreboard.h"
+#include "cli/debug_form.h"
+#include "net/scoreboard.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "crypto.h"
-#include "protocol/conn.h"
-#include "protocol/packet_buffer.h"
-#include "session.h"
-#include "session_play_rows.h"
+#include "foundation/crypto.h"
+#include "net/conn.h"
+#include "net/packet_buffer.h"
+#include "net/session.h"
+#include "net/session_play_rows.h"
 
 namespace {
 

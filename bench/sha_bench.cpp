@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/cpu.h"
-#include "sha.h"
+#include "foundation/sha.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // job is timed once at start-up and printed for scale.
 //
 // Run: build-*/zip_bench [--benchmark_filter=...]
-#include "zip.h"
+#include "foundation/zip.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

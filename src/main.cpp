@@ -1,6 +1,6 @@
 // The program's entry point for every role: the command-line dispatcher (cli.h) picks
 // one from the words after the program name and its result is the exit code.
-#include "cli.h"
+#include "cli/cli.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "terminal_text.h"
+#include "base/terminal_text.h"
 
 std::string terminal_safe_text(std::string_view text) {
     std::string out;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 // text_is_utf8, the check the console tools make on their words.
-#include "utf8.h"
+#include "base/utf8.h"
 
 // The text without C0 controls (U+0000-U+001F) other than line feed and tab, without
 // DEL (U+007F) and without C1 controls (U+0080-U+009F). A carriage return goes too:

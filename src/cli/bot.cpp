@@ -1,19 +1,20 @@
-#include "bot.h"
+#include "cli/bot.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
-#include "bot_console.h"
-#include "command_tree.h"
-#include "debug_form.h"
-#include "font.h"
-#include "particle.h"
+#include "cli/bot_console.h"
+#include "net/command_tree.h"
+#include "cli/debug_form.h"
+#include "cli/event_debug_form.h"
+#include "foundation/formatting_codes.h"
+#include "net/particle.h"
 #include "platform/console.h"
-#include "scoreboard.h"
-#include "session_stages.h"
-#include "terminal_text.h"
+#include "net/scoreboard.h"
+#include "net/session_stages.h"
+#include "base/terminal_text.h"
 
 namespace {
 

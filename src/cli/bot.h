@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
-#include "session.h"
-#include "session_events.h"
+#include "base/error.h"
+#include "net/session.h"
+#include "net/session_events.h"
 
 inline constexpr const char* kBotConsoleHint = "Typ een bericht of /commando en druk op Enter. Stoppen: Ctrl+C.\n";
 

@@ -1,9 +1,9 @@
-#include "bot_console.h"
+#include "cli/bot_console.h"
 
 #include <vector>
 
 #include "platform/thread.h"
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
-#include "play_send.h"
+#include "base/error.h"
+#include "net/play_send.h"
 #include "platform/console_input.h"
-#include "session_events.h"
+#include "net/session_events.h"
 
 inline constexpr std::string_view kClickPrefix = "#click ";
 inline constexpr int32_t kConsoleSuggestionTransaction = 1;

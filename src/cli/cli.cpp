@@ -1,10 +1,10 @@
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <filesystem>
 
-#include "folders.h"
+#include "foundation/folders.h"
 #include "platform/console.h"
-#include "terminal_text.h"
+#include "base/terminal_text.h"
 
 namespace {
 
@@ -77,15 +77,6 @@ int join_command(std::string_view address_text, std::string_view name, const Cli
 }
 
 }  // namespace
-
-bool player_name_is_valid(std::string_view name) {
-    if (name.empty() || name.size() > 16) return false;
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
 
 bool program_name_means_setup(std::string_view program_path) {
     std::string name = std::filesystem::path(program_path).filename().string();

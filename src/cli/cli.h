@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "ping.h"
-#include "bot.h"
-#include "roles_pending.h"
+#include "base/error.h"
+#include "net/ping.h"
+#include "net/protocol_version.h"
+#include "net/session_login.h"
+#include "cli/bot.h"
+#include "cli/roles_pending.h"
 
 inline constexpr const char* kClientVersion = "0.40.2";
-inline constexpr const char* kMinecraftVersion = "26.3";
-inline constexpr int32_t kProtocolVersion = 777;
 inline constexpr uint32_t kPingCommandTimeoutSeconds = 5;
 
 enum CliExitCode : int {
@@ -58,8 +58,6 @@ CliRoles program_cli_roles();
 // is not UTF-8 is a usage error (unless it starts with "--uninstall").
 int run_command_line(const std::vector<std::string>& args, const CliIo& io, const CliRoles& roles);
 
-// 1 to 16 bytes, each an ASCII letter, digit or '_'.
-bool player_name_is_valid(std::string_view name);
 
 // Whether the program file's name, without its extension and lower-cased, holds
 // "setup": such a file started without arguments is the installer.

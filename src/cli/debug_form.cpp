@@ -1,7 +1,7 @@
 // Leaf values of the debug text form. The float writer relies on std::to_chars for
 // the shortest round-trip digits and only rearranges them, so no digit is ever made
 // up here.
-#include "debug_form.h"
+#include "cli/debug_form.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "json.h"
+#include "foundation/json.h"
 
 // The text between double quotes. Escaped: the quote and the backslash, line feed,
 // carriage return and tab as \n \r \t, NUL as \0, and every other character that is

@@ -1,4 +1,4 @@
-#include "roles_pending.h"
+#include "cli/roles_pending.h"
 
 Result<void> launcher_main() { return other_error("de launcher is nog niet gebouwd"); }
 

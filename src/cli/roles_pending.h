@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "error.h"
-#include "ping.h"
+#include "base/error.h"
+#include "net/ping.h"
 
 enum class InstallerMode { Install, Uninstall };
 

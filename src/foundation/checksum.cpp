@@ -4,9 +4,9 @@
 // carry-less multiplication the bulk goes through checksum_x86.cpp instead. Adler-32
 // defers the modulo to every 5552 bytes, the most that cannot overflow 32-bit sums,
 // and uses AVX2 where the processor has it.
-#include "checksum.h"
+#include "foundation/checksum.h"
 
-#include "checksum_x86.h"
+#include "foundation/checksum_x86.h"
 #include "platform/cpu.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // costs eight multiplications instead of 64 table walks. A Barrett reduction turns
 // the last 128 bits into the 32-bit remainder. All constants are for the reflected
 // polynomial 0xEDB88320, with each value bit-reversed to match.
-#include "checksum_x86.h"
+#include "foundation/checksum_x86.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -1,17 +1,17 @@
 // Portable cryptography of the login and the connection. The AES-instruction paths
 // live in crypto_x86.cpp; every block goes there when the cipher state's hardware flag
 // is set, and both paths give the same bytes.
-#include "crypto.h"
+#include "foundation/crypto.h"
 
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
 
-#include "crypto_x86.h"
+#include "foundation/crypto_x86.h"
 #include "platform/cpu.h"
 #include "platform/random.h"
-#include "sha.h"
+#include "foundation/sha.h"
 
 namespace {
 

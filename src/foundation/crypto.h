@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
 
 // A natural number: 32-bit limbs, least significant first. Always normalised: no
 // zero limb on top, and zero is the empty vector.

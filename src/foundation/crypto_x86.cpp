@@ -7,7 +7,7 @@
 //
 // Decryption knows every register in advance (they are windows over the ciphertext),
 // so it runs sixteen independent blocks at a time and hides the AES latency.
-#include "crypto_x86.h"
+#include "foundation/crypto_x86.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto.h"
+#include "foundation/crypto.h"
 
 namespace crypto_x86 {
 void aes128_block(const uint8_t* round_keys, uint8_t* block);

@@ -1,10 +1,10 @@
-#include "curl.h"
+#include "foundation/curl.h"
 
 #include <charconv>
 #include <string>
 #include <vector>
 
-#include "font.h"
+#include "foundation/formatting_codes.h"
 #include "platform/process.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
+#include "base/error.h"
 
 // A request that reached a server. Every status (4xx and 5xx too) is a result; the
 // caller decides what it means.

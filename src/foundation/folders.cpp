@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "foundation/folders.h"
 
 #include "platform/env.h"
 #include "platform/error_box.h"

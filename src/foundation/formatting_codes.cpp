@@ -1,4 +1,4 @@
-#include "font.h"
+#include "foundation/formatting_codes.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 
 // The character steps (utf8_char_length) and the repair (utf8_lossy) that users of
 // these helpers walk and clean text with.
-#include "utf8.h"
+#include "base/utf8.h"
 
 // The text with every formatting code removed. A section sign takes the character
 // after it along, whatever that is; after '#' the next six characters go as well,

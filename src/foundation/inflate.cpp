@@ -13,9 +13,9 @@
 // Incomplete codes are accepted (as the format's own reference decoder does); a bit
 // pattern that starts no code fails only once fifteen bits have been seen, which is
 // where reading one bit at a time would give up.
-#include "inflate.h"
+#include "foundation/inflate.h"
 
-#include "checksum.h"
+#include "foundation/checksum.h"
 
 #include <algorithm>
 #include <array>

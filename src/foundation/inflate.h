@@ -6,7 +6,7 @@
 // the limit itself: the output grows with what the stream really produces.
 #pragma once
 
-#include "error.h"
+#include "base/error.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // the immutable null behind json_index.
 #pragma once
 
-#include "error.h"
+#include "base/error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -150,10 +150,6 @@ inline constexpr int kJsonMaxDepth = 64;
 // Reads one JSON text. Errors have kind InvalidData and the whole message
 // "JSON-fout op positie <byte offset>: <reason>".
 Result<JsonValue> json_parse(std::string_view text);
-
-// Reads and parses a whole file. A file that cannot be read, or is not UTF-8, fails
-// with "kan <path> niet lezen: <reason>"; parse errors come back without the path.
-Result<JsonValue> json_read_file(const std::filesystem::path& path);
 
 // Appends the compact text of the value (no whitespace, members in key order).
 void json_write(const JsonValue& value, std::string& out);

@@ -1,4 +1,4 @@
-#include "lang.h"
+#include "foundation/lang.h"
 
 #include <memory>
 #include <mutex>

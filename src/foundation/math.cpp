@@ -1,4 +1,4 @@
-#include "math.h"
+#include "foundation/math.h"
 
 #include <bit>
 #include <cassert>

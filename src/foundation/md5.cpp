@@ -1,6 +1,6 @@
 // MD5 (RFC 1321) for the offline-player UUID only: the input is a short name, so it
 // is padded in one buffer and digested in one pass.
-#include "md5.h"
+#include "foundation/md5.h"
 
 #include <array>
 #include <bit>

@@ -1,11 +1,11 @@
-#include "nbt.h"
+#include "foundation/nbt.h"
 
 #include <algorithm>
 #include <bit>
 #include <utility>
 #include <vector>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

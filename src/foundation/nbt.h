@@ -12,9 +12,9 @@
 #include <span>
 #include <string>
 
-#include "error.h"
-#include "json.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "foundation/json.h"
+#include "foundation/packet_reader.h"
 
 inline constexpr int kNbtMaxDepth = 64;
 inline constexpr uint32_t kNbtMaxListLength = 0x100000;

@@ -1,8 +1,9 @@
-#include "packet_reader.h"
+#include "foundation/packet_reader.h"
 
+#include <algorithm>
 #include <bit>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -130,6 +131,14 @@ Result<std::string> packet_read_string(PacketReader& reader, size_t max) {
     reader.remaining -= size;
     if (!text_is_utf8(std::string_view(reinterpret_cast<const char*>(bytes), size))) return invalid_data("tekst is geen geldige UTF-8");
     return std::string(reinterpret_cast<const char*>(bytes), size);
+}
+
+Result<std::vector<std::string>> packet_read_string_list(PacketReader& reader, size_t count, size_t max) {
+    std::vector<std::string> list;
+    // Never more than the bytes left: each string takes at least its length byte.
+    list.reserve(std::min(count, reader.remaining));
+    for (size_t i = 0; i < count; ++i) list.push_back(TRY(packet_read_string(reader, max)));
+    return list;
 }
 
 std::string uuid_strip_dashes(std::string_view text) {

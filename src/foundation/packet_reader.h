@@ -11,8 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "error.h"
+#include "base/error.h"
 
 // Borrows its bytes; the buffer must outlive the reader.
 struct PacketReader {
@@ -63,6 +64,8 @@ Result<size_t> packet_read_count(PacketReader& reader, size_t max);
 
 // A VarInt byte length (at most max) and that many bytes of strict UTF-8.
 Result<std::string> packet_read_string(PacketReader& reader, size_t max);
+// count strings of at most max bytes each; the first failing string fails the list.
+Result<std::vector<std::string>> packet_read_string_list(PacketReader& reader, size_t count, size_t max);
 
 // The text with every '-' removed; the caller checks what is left.
 std::string uuid_strip_dashes(std::string_view text);

@@ -5,11 +5,11 @@
 // RGBA rows at 8 bits need no conversion and are unfiltered straight into the image.
 // The common 8-bit layouts have their own conversion loops; everything else goes
 // through png_read_sample. Every path yields the same pixels.
-#include "png.h"
+#include "foundation/png.h"
 
-#include "checksum.h"
-#include "inflate.h"
-#include "png_filter.h"
+#include "foundation/checksum.h"
+#include "foundation/inflate.h"
+#include "foundation/png_filter.h"
 
 #include <array>
 #include <cassert>

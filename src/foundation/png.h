@@ -9,7 +9,7 @@
 // background chunks are ignored.
 #pragma once
 
-#include "error.h"
+#include "base/error.h"
 
 #include <cstdint>
 #include <span>

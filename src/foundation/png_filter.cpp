@@ -1,4 +1,4 @@
-#include "png_filter.h"
+#include "foundation/png_filter.h"
 
 #include "platform/cpu.h"
 

@@ -1,13 +1,13 @@
 // Portable SHA-1 and SHA-256, and the choice of the SHA-instruction path. Whole
 // blocks are read straight from the input; only the tail is copied into a padded
 // buffer of one or two blocks.
-#include "sha.h"
+#include "foundation/sha.h"
 
 #include <bit>
 #include <cstring>
 
 #include "platform/cpu.h"
-#include "sha_x86.h"
+#include "foundation/sha_x86.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SHA-1 and SHA-256 block functions with the processor's SHA extensions. The state
 // is kept in the lane order the instructions want (ABCD/E for SHA-1, ABEF/CDGH for
 // SHA-256) across all blocks of one call and put back in order at the end.
-#include "sha_x86.h"
+#include "foundation/sha_x86.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

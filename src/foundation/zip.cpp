@@ -5,11 +5,11 @@
 // Sizes from the archive are checked against the file's size before any buffer is
 // made for them, so a damaged directory cannot ask for gigabytes; such a read ends
 // with the same end-of-input error the short read itself would give.
-#include "zip.h"
+#include "foundation/zip.h"
 
-#include "checksum.h"
-#include "inflate.h"
-#include "utf8.h"
+#include "foundation/checksum.h"
+#include "foundation/inflate.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // against its CRC-32.
 #pragma once
 
-#include "error.h"
+#include "base/error.h"
 #include "platform/read_only_file.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The biome registry reader and the dimension environment. Music and ambient sounds
 // are attributes of both biomes and dimension types and are read the same way.
-#include "biome.h"
+#include "net/biome.h"
 
 #include <utility>
 

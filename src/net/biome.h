@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "json.h"
-#include "registry.h"
+#include "base/error.h"
+#include "foundation/json.h"
+#include "net/registry.h"
 
 enum class GrassColourModifier : uint8_t { None, Swamp, DarkForest };
 

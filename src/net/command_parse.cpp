@@ -11,8 +11,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "command_tree.h"
-#include "utf8.h"
+#include "net/command_tree.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 // thousand single children under one word. The usage text follows such chains, so it
 // walks them in a loop with a fixed depth and a check for nodes already on the path,
 // instead of recursing once per node.
-#include "command_tree.h"
+#include "net/command_tree.h"
 
 #include <algorithm>
 #include <array>
 #include <unordered_set>
 
-#include "nbt.h"
+#include "foundation/nbt.h"
 
 namespace {
 

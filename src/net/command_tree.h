@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "error.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
 
 // What a node stands for. Alternatives in the order of the wire's node types.
 struct CommandNodeKind {

@@ -1,11 +1,11 @@
-#include "conn.h"
+#include "net/conn.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "../inflate.h"
-#include "../packet_reader.h"
+#include "foundation/inflate.h"
+#include "foundation/packet_reader.h"
 
 std::atomic<uint64_t> packets_sent_total{0};
 std::atomic<uint64_t> packets_received_total{0};

@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "../crypto.h"
-#include "../error.h"
-#include "../platform/socket.h"
-#include "packet_buffer.h"
+#include "foundation/crypto.h"
+#include "base/error.h"
+#include "platform/socket.h"
+#include "net/packet_buffer.h"
 
 inline constexpr uint32_t kMaxFrameLength = 0x800000;
 inline constexpr size_t kConnReadBufferSize = 8192;

@@ -2,14 +2,14 @@
 // the game's data serializers in its registration order; the ones for variant
 // registries (21 to 32) and for small enums (35 to 38, 42, 43) share one wire form
 // and are told apart only by the entity type, which is not our business here.
-#include "entity_data.h"
+#include "net/entity_data.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "nbt.h"
-#include "particle.h"
-#include "text_component.h"
+#include "foundation/nbt.h"
+#include "net/particle.h"
+#include "net/text_component.h"
 
 namespace {
 

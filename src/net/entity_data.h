@@ -13,10 +13,10 @@
 #include <variant>
 #include <vector>
 
-#include "error.h"
-#include "item_stack.h"
-#include "packet_reader.h"
-#include "play_types.h"
+#include "base/error.h"
+#include "net/item_stack.h"
+#include "foundation/packet_reader.h"
+#include "net/play_types.h"
 
 // A painting's variant: a reference into the synchronised "painting_variant"
 // registry, or a variant the server describes on the spot.

@@ -1,6 +1,6 @@
 // The entity packet decoders, one per clientbound play id, and the small wire forms
 // only entity packets use: the packed velocity and the 1/4096-block relative move.
-#include "entity_packet.h"
+#include "net/entity_packet.h"
 
 #include <algorithm>
 #include <utility>

@@ -14,11 +14,11 @@
 #include <variant>
 #include <vector>
 
-#include "entity_data.h"
-#include "error.h"
-#include "item_stack.h"
-#include "packet_reader.h"
-#include "player_info.h"
+#include "net/entity_data.h"
+#include "base/error.h"
+#include "net/item_stack.h"
+#include "foundation/packet_reader.h"
+#include "net/player_info.h"
 
 struct Vec3d {
     double x = 0;

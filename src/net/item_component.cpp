@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "item_component.h"
-#include "json.h"
-#include "nbt.h"
-#include "text_component.h"
-#include "utf8.h"
+#include "net/item_component.h"
+#include "foundation/json.h"
+#include "foundation/nbt.h"
+#include "net/text_component.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "error.h"
-#include "item_stack.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "net/item_stack.h"
+#include "foundation/packet_reader.h"
 
 // depth: how many stacks enclose the stack being filled (0 for the outermost).
 Result<void> read_component_patch_at(PacketReader& reader, ItemStack& stack, int depth);

@@ -1,11 +1,11 @@
 // Stacks, stack lists and component patches; the component layouts themselves are in
 // item_component.cpp.
-#include "item_stack.h"
+#include "net/item_stack.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "item_component.h"
+#include "net/item_component.h"
 
 ItemStack item_stack_of(uint32_t item_id, int32_t count) {
     ItemStack stack;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
 
 // One slot. An empty slot is a state of its own, not a stack of count 0; a
 // default-made ItemStack is the empty slot.

@@ -1,4 +1,4 @@
-#include "packet_buffer.h"
+#include "net/packet_buffer.h"
 
 #include <bit>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../packet_reader.h"
+#include "foundation/packet_reader.h"
 
 struct PacketBuffer {
     std::vector<uint8_t> bytes;

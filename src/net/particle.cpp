@@ -1,13 +1,12 @@
 // The particle-type list of this protocol version, in protocol-id order, with the
 // wire layout of each type's options. The protocol gives no length for the options,
 // so every layout must be known to step over it, even where nothing is kept.
-#include "particle.h"
+#include "net/particle.h"
 
 #include <array>
 #include <string_view>
 
-#include "debug_form.h"
-#include "item_stack.h"
+#include "net/item_stack.h"
 
 namespace {
 
@@ -249,25 +248,4 @@ Result<ParticleData> particle_from_id(PacketReader& reader) {
     const ParticleType& type = kParticleTypes[id <= 0 ? 0 : static_cast<size_t>(id)];
     ParticleOptions options = TRY(read_options(reader, type.layout));
     return ParticleData{std::string(type.name), std::move(options)};
-}
-
-std::string particle_options_debug_format(const ParticleOptions& options) {
-    struct Printer {
-        std::string operator()(const ParticleOptions::None&) const { return "None"; }
-        std::string operator()(const ParticleOptions::Block& block) const {
-            return "Block(" + std::to_string(block.state) + ")";
-        }
-        std::string operator()(const ParticleOptions::Dust& dust) const {
-            std::string out = "Dust { color: " + std::to_string(dust.color) + ", scale: ";
-            debug_form_f32(out, dust.scale);
-            return out + " }";
-        }
-        std::string operator()(const ParticleOptions::Color& color) const {
-            return "Color(" + std::to_string(color.color) + ")";
-        }
-        std::string operator()(const ParticleOptions::Item& item) const {
-            return "Item(" + std::to_string(item.item_id) + ")";
-        }
-    };
-    return std::visit(Printer{}, options.value);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "error.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
 
 // The alternatives are declared in the order of their tags.
 struct ParticleOptions {
@@ -55,6 +55,3 @@ Result<ParticleData> particle_from_id(PacketReader& reader);
 // The item particle's options: the item id (kept) and the rest of its item stack.
 Result<int32_t> read_particle_item(PacketReader& reader);
 
-// The debug text the event printer shows: "None", "Block(4464)", "Color(-1)",
-// "Item(812)", "Dust { color: 16711680, scale: 1.0 }".
-std::string particle_options_debug_format(const ParticleOptions& options);

@@ -1,16 +1,16 @@
-#include "ping.h"
+#include "net/ping.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "json.h"
-#include "packet_reader.h"
+#include "foundation/json.h"
+#include "foundation/packet_reader.h"
 #include "platform/clock.h"
-#include "protocol/packet_buffer.h"
-#include "terminal_text.h"
-#include "text_component.h"
+#include "net/packet_buffer.h"
+#include "base/terminal_text.h"
+#include "net/text_component.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ Result<ServerStatus> server_status_ping(std::string_view host, uint16_t port, ui
     TRY(socket_set_nodelay(socket));
 
     PacketBuffer handshake;
-    packet_write_varint(handshake, static_cast<uint32_t>(kPingProtocolVersion));
+    packet_write_varint(handshake, static_cast<uint32_t>(kProtocolVersion));
     packet_write_string(handshake, host);
     packet_write_u16(handshake, port);
     packet_write_varint(handshake, kNextStateStatus);

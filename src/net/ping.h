@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
+#include "base/error.h"
 #include "platform/socket.h"
+#include "net/protocol_version.h"
 
 inline constexpr uint16_t kDefaultServerPort = 25565;
-inline constexpr int32_t kPingProtocolVersion = 777;
 inline constexpr size_t kStatusJsonMaxBytes = 0x100000;
 inline constexpr uint32_t kPingFrameMaxLength = 0x800000;
 // Sent in every ping and expected back in every pong. Any constant serves; this one

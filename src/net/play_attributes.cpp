@@ -1,4 +1,4 @@
-#include "play_attributes.h"
+#include "net/play_attributes.h"
 
 namespace {
 

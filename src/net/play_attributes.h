@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "error.h"
-#include "packet_reader.h"
-#include "play_types.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
+#include "net/play_types.h"
 
 inline constexpr size_t kAttributesMax = 128;
 inline constexpr size_t kAttributeModifiersMax = 1024;

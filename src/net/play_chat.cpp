@@ -1,11 +1,11 @@
-#include "play_chat.h"
+#include "net/play_chat.h"
 
 #include <utility>
 
-#include "json.h"
-#include "nbt.h"
-#include "packet_reader.h"
-#include "text_component.h"
+#include "foundation/json.h"
+#include "foundation/nbt.h"
+#include "foundation/packet_reader.h"
+#include "net/text_component.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "error.h"
+#include "base/error.h"
 
 inline constexpr size_t kChatBodyMaxLength = 1024;
 inline constexpr size_t kChatMaxPreviousMessages = 20;

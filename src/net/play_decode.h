@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "packet_reader.h"
-#include "registry.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
+#include "net/registry.h"
 
 inline constexpr size_t kJoinMaxDimensionNames = 1024;
 inline constexpr size_t kDimensionNameMaxLength = 32767;
@@ -68,9 +68,9 @@ DimensionType dimension_type_of_join(std::span<const DimensionType> types, int32
 // "minecraft:" alone becomes empty, every other name stays as it is.
 std::string strip_minecraft_namespace(std::string name);
 
-#include "play_attributes.h"
-#include "play_chat.h"
-#include "play_sound.h"
-#include "play_tags.h"
-#include "play_trade.h"
-#include "play_world.h"
+#include "net/play_attributes.h"
+#include "net/play_chat.h"
+#include "net/play_sound.h"
+#include "net/play_tags.h"
+#include "net/play_trade.h"
+#include "net/play_world.h"

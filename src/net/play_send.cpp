@@ -1,12 +1,12 @@
-#include "play_send.h"
+#include "net/play_send.h"
 
 #include <array>
 
 #include "platform/clock.h"
-#include "protocol/packet_buffer.h"
-#include "session_config.h"
-#include "terminal_text.h"
-#include "utf8.h"
+#include "net/packet_buffer.h"
+#include "net/session_config.h"
+#include "base/terminal_text.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "item_stack.h"
-#include "protocol/conn.h"
-#include "raycast_hit.h"
-#include "session.h"
-#include "session_events.h"
+#include "base/error.h"
+#include "net/item_stack.h"
+#include "net/conn.h"
+#include "net/raycast_hit.h"
+#include "net/session.h"
+#include "net/session_events.h"
 
 // Serverbound play ids sent from outside the session (the session's own ids are in
 // session.h: client command 12 and move position-rotation 31 are shared with it).

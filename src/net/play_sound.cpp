@@ -1,10 +1,10 @@
-#include "play_sound.h"
+#include "net/play_sound.h"
 
 #include <utility>
 
-#include "particle.h"
-#include "play_decode.h"
-#include "sound_events.h"
+#include "net/particle.h"
+#include "net/play_decode.h"
+#include "net/sound_events.h"
 
 namespace {
 

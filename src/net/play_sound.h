@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "error.h"
-#include "packet_reader.h"
-#include "play_types.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
+#include "net/play_types.h"
 
 inline constexpr size_t kSoundNameMaxLength = 32767;
 inline constexpr size_t kExplosionMaxBlockParticles = 1024;

@@ -1,10 +1,10 @@
-#include "play_tags.h"
+#include "net/play_tags.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "play_decode.h"
+#include "net/play_decode.h"
 
 namespace {
 

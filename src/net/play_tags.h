@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "error.h"
-#include "packet_reader.h"
-#include "play_types.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
+#include "net/play_types.h"
 
 inline constexpr size_t kTagsMaxRegistries = 1024;
 inline constexpr size_t kTagsMaxPerRegistry = 65536;

@@ -1,4 +1,4 @@
-#include "play_trade.h"
+#include "net/play_trade.h"
 
 #include <utility>
 

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "error.h"
-#include "item_stack.h"
-#include "packet_reader.h"
-#include "play_types.h"
+#include "base/error.h"
+#include "net/item_stack.h"
+#include "foundation/packet_reader.h"
+#include "net/play_types.h"
 
 inline constexpr size_t kMerchantMaxOffers = 1024;
 inline constexpr size_t kTradeItemMaxComponents = 4096;

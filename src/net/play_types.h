@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "item_stack.h"
-#include "particle.h"
-#include "recipe_display.h"
+#include "net/item_stack.h"
+#include "net/particle.h"
+#include "net/recipe_display.h"
 
 struct BlockPosition {
     int32_t x = 0;

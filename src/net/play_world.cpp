@@ -1,6 +1,6 @@
-#include "play_world.h"
+#include "net/play_world.h"
 
-#include "packet_reader.h"
+#include "foundation/packet_reader.h"
 
 namespace {
 

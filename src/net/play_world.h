@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "error.h"
-#include "play_types.h"
+#include "base/error.h"
+#include "net/play_types.h"
 
 inline constexpr size_t kSectionUpdateMaxEntries = 4096;  // one per block of a section
 inline constexpr size_t kTimeUpdateMaxClocks = 64;

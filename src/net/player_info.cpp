@@ -2,16 +2,16 @@
 // entries, and each entry carries the fields of the set actions in bit order; a field
 // of an action the client does not use (the chat session) is read past, because
 // nothing tells its length.
-#include "player_info.h"
+#include "net/player_info.h"
 
 #include <algorithm>
 #include <span>
 #include <string_view>
 #include <utility>
 
-#include "nbt.h"
-#include "text_component.h"
-#include "utf8.h"
+#include "foundation/nbt.h"
+#include "net/text_component.h"
+#include "base/utf8.h"
 
 namespace {
 

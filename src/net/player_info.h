@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
 
 enum class DisplayNameChange {
     NotGiven,  // the packet did not touch the display name

@@ -6,11 +6,11 @@
 // kSlotDisplayMaxDepth instead of letting a packet of a few kilobytes exhaust the
 // stack. Every list is bounded before anything is reserved, and a reservation never
 // exceeds what the remaining bytes could hold.
-#include "recipe_display.h"
+#include "net/recipe_display.h"
 
 #include <algorithm>
 
-#include "nbt.h"
+#include "foundation/nbt.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <variant>
 #include <vector>
 
-#include "error.h"
-#include "item_stack.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "net/item_stack.h"
+#include "foundation/packet_reader.h"
 
 // One owned value held through a pointer, for the nested parts of a display: keeps
 // the tree's nodes small, and copies duplicate the whole subtree. Never null; a

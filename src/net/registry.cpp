@@ -1,14 +1,14 @@
 // Registry-data readers for dimension types, damage types, variants and timelines,
 // and the attribute value conversions shared with biomes. Every reader owns its own
 // cursor over the body, so the configuration phase can offer one body to each in turn.
-#include "registry.h"
+#include "net/registry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "nbt.h"
+#include "foundation/nbt.h"
 
 namespace {
 

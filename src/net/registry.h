@@ -24,9 +24,9 @@
 #include <variant>
 #include <vector>
 
-#include "error.h"
-#include "json.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "foundation/json.h"
+#include "foundation/packet_reader.h"
 
 inline constexpr size_t kRegistryMaxEntries = 4096;
 inline constexpr size_t kRegistryMaxNameLength = 32767;

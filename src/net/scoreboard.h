@@ -7,8 +7,6 @@
 // Values are kept as sent: modes, colours, overlays and flags outside the ranges the
 // interface knows pass through unchecked, and it is the interface that decides what
 // to make of them. A failing read fails the whole packet with the reader's message.
-//
-// The debug forms at the end are what the text-only client prints for these events.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +16,9 @@
 #include <variant>
 #include <vector>
 
-#include "error.h"
-#include "packet_reader.h"
-#include "text_component.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
+#include "net/text_component.h"
 
 // Byte bound of every name, owner, objective and player string in these packets.
 inline constexpr size_t kScoreboardStringMax = 32767;
@@ -131,14 +129,6 @@ Result<ScoreboardEvent> decode_update_teams(std::span<const uint8_t> body);
 // Boss bar: the bar's UUID and an action: 0 add, 1 remove, 2 progress, 3 name,
 // 4 style; every other action, negative ones included, is a flags byte.
 Result<BossBarPacket> decode_boss_bar(std::span<const uint8_t> body);
-
-// The debug forms the text-only client prints, for instance
-// `Display { slot: 1, name: "kills" }` and `Progress(0.5)`. Team parameters print as
-// the tuple (prefix, suffix, colour); number formats as Blank, Styled(<the style's
-// JSON value>) or Fixed("<text>").
-std::string scoreboard_event_debug_format(const ScoreboardEvent& event);
-std::string boss_bar_event_debug_format(const BossBarEvent& event);
-std::string score_number_format_debug_format(const ScoreNumberFormat& format);
 
 // The UUID as one 128-bit number in lower-case hex without leading zeros ("0" for
 // the nil UUID), as the boss-bar line names the bar.

@@ -1,18 +1,18 @@
-#include "session.h"
+#include "net/session.h"
 
 #include <cmath>
 #include <thread>
 #include <utility>
 
-#include "nbt.h"
+#include "foundation/nbt.h"
 #include "platform/console.h"
-#include "play_decode.h"
-#include "protocol/packet_buffer.h"
-#include "session_config.h"
-#include "session_play_rows.h"
-#include "terminal_text.h"
-#include "text_component.h"
-#include "utf8.h"
+#include "net/play_decode.h"
+#include "net/packet_buffer.h"
+#include "net/session_config.h"
+#include "net/session_play_rows.h"
+#include "base/terminal_text.h"
+#include "net/text_component.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -423,13 +423,6 @@ std::optional<std::vector<std::string>> parse_server_features(PacketReader& read
         names.push_back(std::move(*name));
     }
     return names;
-}
-
-Result<std::vector<std::string>> read_string_list(PacketReader& reader, size_t count) {
-    std::vector<std::string> list;
-    list.reserve(std::min(count, reader.remaining));
-    for (size_t i = 0; i < count; ++i) list.push_back(TRY(packet_read_string(reader, kPlayStringMax)));
-    return list;
 }
 
 SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer) {

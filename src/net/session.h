@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "packet_reader.h"
-#include "protocol/conn.h"
-#include "registry.h"
-#include "session_events.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
+#include "net/conn.h"
+#include "net/registry.h"
+#include "net/session_events.h"
 
 inline constexpr size_t kServerFeaturesMax = 256;
 inline constexpr size_t kServerFeatureNameMax = 64;
@@ -174,9 +174,6 @@ Result<PlayStep> play_handle_packet(PlayState& state, ReceivedPacket packet, Ses
 // A "zarn:features" body after the channel name: at most 256 names of at most 64 bytes,
 // trimmed and lower-cased; nothing when the list is unreadable or too long.
 std::optional<std::vector<std::string>> parse_server_features(PacketReader& reader);
-
-// count strings of at most 32767 bytes; the first failing string fails the list.
-Result<std::vector<std::string>> read_string_list(PacketReader& reader, size_t count);
 
 // x in the top 26 bits, z in the next 26, y in the low 12, each signed.
 BlockPosition unpack_block_position(uint64_t packed);

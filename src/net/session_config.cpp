@@ -1,14 +1,14 @@
-#include "session_config.h"
+#include "net/session_config.h"
 
 #include <mutex>
 #include <utility>
 
-#include "biome.h"
-#include "lang.h"
-#include "nbt.h"
-#include "play_tags.h"
-#include "protocol/packet_buffer.h"
-#include "text_component.h"
+#include "net/biome.h"
+#include "foundation/lang.h"
+#include "foundation/nbt.h"
+#include "net/play_tags.h"
+#include "net/packet_buffer.h"
+#include "net/text_component.h"
 
 std::atomic<uint8_t> client_view_distance{12};
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "packet_reader.h"
-#include "protocol/conn.h"
-#include "registry.h"
-#include "session_events.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
+#include "net/conn.h"
+#include "net/registry.h"
+#include "net/session_events.h"
 
 inline constexpr size_t kCodeOfConductMax = 0x40000;
 inline constexpr size_t kPluginStringMax = 32767;

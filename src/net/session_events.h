@@ -16,18 +16,18 @@
 #include <variant>
 #include <vector>
 
-#include "biome.h"
-#include "command_tree.h"
-#include "entity_packet.h"
-#include "item_stack.h"
-#include "json.h"
-#include "packet_reader.h"
-#include "particle.h"
-#include "play_types.h"
-#include "protocol/conn.h"
-#include "recipe_display.h"
-#include "registry.h"
-#include "scoreboard.h"
+#include "net/biome.h"
+#include "net/command_tree.h"
+#include "net/entity_packet.h"
+#include "net/item_stack.h"
+#include "foundation/json.h"
+#include "foundation/packet_reader.h"
+#include "net/particle.h"
+#include "net/play_types.h"
+#include "net/conn.h"
+#include "net/recipe_display.h"
+#include "net/registry.h"
+#include "net/scoreboard.h"
 
 // A tagged union; the alternatives are declared in the order of their tags and each
 // owns its data. Construct from any of the records: SessionEvent{SessionEvent::Chat{"hoi"}}.

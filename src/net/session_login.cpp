@@ -1,17 +1,17 @@
-#include "session_login.h"
+#include "net/session_login.h"
 
 #include <utility>
 
-#include "cli.h"
-#include "crypto.h"
-#include "curl.h"
-#include "json.h"
+#include "net/protocol_version.h"
+#include "foundation/crypto.h"
+#include "foundation/curl.h"
+#include "foundation/json.h"
 #include "platform/env.h"
-#include "protocol/packet_buffer.h"
-#include "session.h"
-#include "session_config.h"
-#include "terminal_text.h"
-#include "text_component.h"
+#include "net/packet_buffer.h"
+#include "net/session.h"
+#include "net/session_config.h"
+#include "base/terminal_text.h"
+#include "net/text_component.h"
 
 namespace {
 
@@ -255,4 +255,13 @@ Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t p
     LoginStageResult result;
     result.connection = std::move(connection);
     return result;
+}
+
+bool player_name_is_valid(std::string_view name) {
+    if (name.empty() || name.size() > 16) return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
 }

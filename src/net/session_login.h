@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
-#include "packet_reader.h"
-#include "protocol/conn.h"
-#include "session_events.h"
+#include "base/error.h"
+#include "foundation/packet_reader.h"
+#include "net/conn.h"
+#include "net/session_events.h"
 
 struct LoginStageResult;  // session.h
 
@@ -39,6 +39,9 @@ inline constexpr const char* kNeedsMicrosoftAccountMessage =
     "Microsoft-account";
 inline constexpr const char* kSessionExpiredMessage =
     "je Minecraft-sessie is verlopen; start het spel opnieuw vanuit de launcher";
+
+// 1 to 16 bytes, each an ASCII letter, digit or '_'.
+bool player_name_is_valid(std::string_view name);
 
 enum LoginClientboundId : int32_t {
     kLoginCbDisconnect = 0,

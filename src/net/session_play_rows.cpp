@@ -1,4 +1,4 @@
-#include "session_play_rows.h"
+#include "net/session_play_rows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,17 +6,17 @@
 #include <string>
 #include <utility>
 
-#include "command_tree.h"
-#include "item_stack.h"
+#include "net/command_tree.h"
+#include "net/item_stack.h"
 #include "platform/env.h"
-#include "play_attributes.h"
-#include "play_chat.h"
-#include "play_sound.h"
-#include "play_tags.h"
-#include "play_trade.h"
-#include "play_world.h"
-#include "recipe_display.h"
-#include "scoreboard.h"
+#include "net/play_attributes.h"
+#include "net/play_chat.h"
+#include "net/play_sound.h"
+#include "net/play_tags.h"
+#include "net/play_trade.h"
+#include "net/play_world.h"
+#include "net/recipe_display.h"
+#include "net/scoreboard.h"
 
 namespace {
 

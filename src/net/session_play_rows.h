@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "error.h"
-#include "session.h"
+#include "base/error.h"
+#include "net/session.h"
 
 // Clientbound play ids of these rows.
 enum PlayDecodedRowId : int32_t {

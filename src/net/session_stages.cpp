@@ -1,9 +1,9 @@
-#include "session_stages.h"
+#include "net/session_stages.h"
 
 #include <utility>
 
-#include "session_config.h"
-#include "session_login.h"
+#include "net/session_config.h"
+#include "net/session_login.h"
 
 SessionStages session_default_stages() {
     SessionStages stages;

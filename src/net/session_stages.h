@@ -1,6 +1,6 @@
 // The real login and configuration stages, joined for the session routine.
 #pragma once
 
-#include "session.h"
+#include "net/session.h"
 
 SessionStages session_default_stages();

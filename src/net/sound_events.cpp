@@ -1,7 +1,7 @@
 // The built-in list is one text, a name per line in protocol-id order, generated from
 // the game's registry by scripts/gen_sound_events.py. It is split once, on first use,
 // into views over that text; lookups after that are an index and a copy.
-#include "sound_events.h"
+#include "net/sound_events.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "text_component.h"
+#include "net/text_component.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "lang.h"
-#include "nbt.h"
+#include "foundation/lang.h"
+#include "foundation/nbt.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
-#include "json.h"
-#include "packet_reader.h"
+#include "base/error.h"
+#include "foundation/json.h"
+#include "foundation/packet_reader.h"
 
 // Deepest level still flattened; the top-level component is level 0.
 inline constexpr int kTextComponentMaxDepth = 32;

@@ -1,7 +1,7 @@
-#include "console_input.h"
+#include "platform/console_input.h"
 
-#include "../utf8.h"
-#include "utf16_win32.h"
+#include "base/utf8.h"
+#include "platform/utf16_win32.h"
 
 namespace {
 

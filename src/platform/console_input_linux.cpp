@@ -1,4 +1,4 @@
-#include "console_input.h"
+#include "platform/console_input.h"
 
 #include <cerrno>
 #include <unistd.h>

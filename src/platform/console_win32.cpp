@@ -1,4 +1,4 @@
-#include "console.h"
+#include "platform/console.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "utf16_win32.h"
+#include "platform/utf16_win32.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // CPUID is an instruction, not an OS call, so one file serves every OS on x86-64.
-#include "cpu.h"
+#include "platform/cpu.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "../error.h"
+#include "base/error.h"
 
 // The value of a variable, or nothing when it is missing or its value is not valid
 // UTF-8 (such a value cannot be handed on as text, so it counts as not set). An empty

@@ -1,4 +1,4 @@
-#include "env.h"
+#include "platform/env.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../utf8.h"
-#include "os_error.h"
+#include "base/utf8.h"
+#include "platform/os_error.h"
 
 namespace {
 

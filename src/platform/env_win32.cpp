@@ -1,12 +1,12 @@
-#include "env.h"
+#include "platform/env.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "os_error.h"
-#include "utf16_win32.h"
+#include "platform/os_error.h"
+#include "platform/utf16_win32.h"
 
 namespace {
 

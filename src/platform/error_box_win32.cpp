@@ -1,8 +1,8 @@
-#include "error_box.h"
+#include "platform/error_box.h"
 
 #include <windows.h>
 
-#include "utf16_win32.h"
+#include "platform/utf16_win32.h"
 
 void platform_error_box(std::string_view caption, std::string_view message) {
     const std::wstring text = utf8_to_wide(message);

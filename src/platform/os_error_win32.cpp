@@ -1,8 +1,8 @@
-#include "os_error.h"
+#include "platform/os_error.h"
 
 #include <windows.h>
 
-#include "utf16_win32.h"
+#include "platform/utf16_win32.h"
 
 std::string os_error_text(int code) {
     wchar_t* buffer = nullptr;

@@ -1,10 +1,10 @@
 // The lifetime of a child record, the same on every system; what giving a record up
 // means to the OS is process_release_child in the system's own file.
-#include "process.h"
+#include "platform/process.h"
 
 #include <utility>
 
-#include "process_release.h"
+#include "platform/process_release.h"
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : id(std::exchange(other.id, -1)),

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "../error.h"
+#include "base/error.h"
 
 enum class StdioMode : uint8_t {
     Inherit,  // the child shares this program's stream

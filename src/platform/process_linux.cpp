@@ -1,4 +1,4 @@
-#include "process.h"
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "clock.h"
-#include "env.h"
-#include "os_error.h"
-#include "process_release.h"
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "platform/os_error.h"
+#include "platform/process_release.h"
 
 extern char** environ;
 

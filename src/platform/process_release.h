@@ -3,6 +3,6 @@
 // hands back to the system. It never ends the child.
 #pragma once
 
-#include "process.h"
+#include "platform/process.h"
 
 void process_release_child(ChildProcess& child);

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "platform/process.h"
 
 #include <windows.h>
 
@@ -8,11 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "clock.h"
-#include "env.h"
-#include "os_error.h"
-#include "process_release.h"
-#include "utf16_win32.h"
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "platform/os_error.h"
+#include "platform/process_release.h"
+#include "platform/utf16_win32.h"
 
 namespace {
 

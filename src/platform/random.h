@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "../error.h"
+#include "base/error.h"
 
 // Fills the whole span; fails only when the OS generator does ("Other" with the OS text).
 Result<void> os_random_bytes(std::span<uint8_t> out);

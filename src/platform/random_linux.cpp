@@ -1,10 +1,10 @@
-#include "random.h"
+#include "platform/random.h"
 
 #include <sys/random.h>
 
 #include <cerrno>
 
-#include "os_error.h"
+#include "platform/os_error.h"
 
 Result<void> os_random_bytes(std::span<uint8_t> out) {
     size_t done = 0;

@@ -1,4 +1,4 @@
-#include "random.h"
+#include "platform/random.h"
 
 #include <windows.h>
 #include <bcrypt.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "os_error.h"
+#include "platform/os_error.h"
 
 Result<void> os_random_bytes(std::span<uint8_t> out) {
     size_t done = 0;

@@ -3,7 +3,7 @@
 // the end of the file is the end-of-input error.
 #pragma once
 
-#include "error.h"
+#include "base/error.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
-#include "read_only_file.h"
+#include "platform/read_only_file.h"
 
-#include "os_error.h"
+#include "platform/os_error.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
-#include "read_only_file.h"
+#include "platform/read_only_file.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "os_error.h"
-#include "utf16_win32.h"
+#include "platform/os_error.h"
+#include "platform/utf16_win32.h"
 
 namespace {
 

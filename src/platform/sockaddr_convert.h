@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "socket.h"
+#include "platform/socket.h"
 
 namespace sockaddr_convert {
 

@@ -1,5 +1,5 @@
 // The parts of the socket layer that need no system call of their own.
-#include "socket.h"
+#include "platform/socket.h"
 
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../error.h"
+#include "base/error.h"
 
 // An owned socket handle; closed when the owner goes. Move-only.
 class Socket {

@@ -1,6 +1,6 @@
 // BSD sockets on Linux. Every handle is made close-on-exec so the children the
 // program starts (curl, java) never inherit a connection.
-#include "socket.h"
+#include "platform/socket.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -15,8 +15,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "os_error.h"
-#include "sockaddr_convert.h"
+#include "platform/os_error.h"
+#include "platform/sockaddr_convert.h"
 
 namespace {
 

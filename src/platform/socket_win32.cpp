@@ -1,6 +1,6 @@
 // Winsock. Every socket is made non-inheritable so the children the program starts
 // (curl, java) never hold a connection open.
-#include "socket.h"
+#include "platform/socket.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "os_error.h"
-#include "sockaddr_convert.h"
-#include "utf16_win32.h"
+#include "platform/os_error.h"
+#include "platform/sockaddr_convert.h"
+#include "platform/utf16_win32.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "../error.h"
+#include "base/error.h"
 
 // Starts `body` on a new thread with at least `stack_size` bytes of stack and lets it
 // run on its own: nobody joins it, and its resources go when it returns. The error is

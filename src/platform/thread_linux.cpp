@@ -1,10 +1,10 @@
-#include "thread.h"
+#include "platform/thread.h"
 
 #include <pthread.h>
 
 #include <memory>
 
-#include "os_error.h"
+#include "platform/os_error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "../utf8.h"
+#include "base/utf8.h"
 
 enum class BadUtf8 { Replace, Escape };
 

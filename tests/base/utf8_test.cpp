@@ -1,11 +1,11 @@
-#include "utf8.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "platform/process.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "bot_console.h"
+#include "cli/bot_console.h"
 #include "platform/console_input.h"
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

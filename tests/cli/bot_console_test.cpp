@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bot_console.h"
-#include "play_send_rig.h"
-#include "protocol/packet_buffer.h"
+#include "cli/bot_console.h"
+#include "net/play_send_rig.h"
+#include "net/packet_buffer.h"
 
 #ifndef _WIN32
 #include <unistd.h>

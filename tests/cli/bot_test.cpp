@@ -1,16 +1,16 @@
-#include "bot.h"
+#include "cli/bot.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "cli.h"
-#include "command_tree.h"
-#include "scoreboard.h"
-#include "scripted_peer.h"
-#include "session_stages.h"
-#include "platform_skip.h"
+#include "cli/cli.h"
+#include "net/command_tree.h"
+#include "net/scoreboard.h"
+#include "support/scripted_peer.h"
+#include "net/session_stages.h"
+#include "support/platform_skip.h"
 
 namespace {
 

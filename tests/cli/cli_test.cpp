@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/socket.h"
-#include "scripted_peer.h"
+#include "support/scripted_peer.h"
 
 using namespace std::string_literals;
 

@@ -1,7 +1,7 @@
-#include "checksum.h"
+#include "foundation/checksum.h"
 
 #include "platform/cpu.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 #include <gtest/gtest.h>
 

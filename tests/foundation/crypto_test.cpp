@@ -1,11 +1,11 @@
-#include "crypto.h"
+#include "foundation/crypto.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "tools/crypto_reference.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 using namespace crypto_ref;
 

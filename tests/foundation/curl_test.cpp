@@ -1,4 +1,4 @@
-#include "curl.h"
+#include "foundation/curl.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

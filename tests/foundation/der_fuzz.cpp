@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "crypto.h"
+#include "foundation/crypto.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto key = der_parse_public_key(std::span<const uint8_t>(data, size));

@@ -1,9 +1,9 @@
-#include "folders.h"
+#include "foundation/folders.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 namespace {
 

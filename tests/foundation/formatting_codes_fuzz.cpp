@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "font.h"
+#include "foundation/formatting_codes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Fuzzes the DEFLATE decoder. The first byte picks the wrapper (raw, zlib, gzip), the
 // second the output limit. Raw streams also run through the plain one-bit-at-a-time
 // decoder, and both must agree on output, error text and the reader's final state.
-#include "inflate.h"
-#include "tests/tools/inflate_reference.h"
+#include "foundation/inflate.h"
+#include "tools/inflate_reference.h"
 
 #include <cstdlib>
 

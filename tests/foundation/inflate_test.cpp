@@ -1,8 +1,8 @@
-#include "inflate.h"
+#include "foundation/inflate.h"
 
-#include "checksum.h"
-#include "tests/tools/inflate_reference.h"
-#include "platform_skip.h"
+#include "foundation/checksum.h"
+#include "tools/inflate_reference.h"
+#include "support/platform_skip.h"
 
 #include <gtest/gtest.h>
 

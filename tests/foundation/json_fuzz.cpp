@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as JSON. Whatever reads must write, read back and write again
 // to the same text; whatever fails must name a position inside the input.
-#include "json.h"
+#include "foundation/json.h"
 
 #include <cstdint>
 #include <cstdlib>

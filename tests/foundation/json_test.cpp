@@ -1,5 +1,6 @@
-#include "json.h"
-#include "platform_skip.h"
+#include "foundation/json.h"
+#include "foundation/json_file.h"
+#include "support/platform_skip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lang.h"
+#include "foundation/lang.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "math.h"
+#include "foundation/math.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/process.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 namespace {
 

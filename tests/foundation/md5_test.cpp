@@ -1,11 +1,11 @@
-#include "md5.h"
+#include "foundation/md5.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "tools/crypto_reference.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 namespace {
 

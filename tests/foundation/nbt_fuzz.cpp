@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "nbt.h"
-#include "text_component.h"
+#include "foundation/nbt.h"
+#include "net/text_component.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -1,5 +1,5 @@
-#include "nbt.h"
-#include "platform_skip.h"
+#include "foundation/nbt.h"
+#include "support/platform_skip.h"
 
 #include <gtest/gtest.h>
 

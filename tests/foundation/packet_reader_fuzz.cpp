@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "packet_reader.h"
+#include "foundation/packet_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "packet_reader.h"
+#include "foundation/packet_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "platform_skip.h"
+#include "foundation/json.h"
+#include "support/platform_skip.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Fuzzes the PNG decoder with a 4 MiB pixel limit, so no input can claim more than a
 // few megabytes. Every image also decodes through the portable filter path, and both
 // paths must agree on the pixels or the error.
-#include "png.h"
+#include "foundation/png.h"
 #include "platform/cpu.h"
 
 #include <cstdlib>

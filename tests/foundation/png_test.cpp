@@ -1,8 +1,8 @@
-#include "png.h"
+#include "foundation/png.h"
 
-#include "checksum.h"
+#include "foundation/checksum.h"
 #include "platform/cpu.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 #include <gtest/gtest.h>
 

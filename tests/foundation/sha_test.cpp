@@ -1,4 +1,4 @@
-#include "sha.h"
+#include "foundation/sha.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "tools/crypto_reference.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 using namespace crypto_ref;
 

@@ -1,7 +1,7 @@
 // Fuzzes the ZIP reader: the input is written to a scratch file, opened, and every
 // entry whose declared size is at most 256 KiB is read as text (larger ones would
 // only make the run slow; their refusal and bounds are the same code).
-#include "zip.h"
+#include "foundation/zip.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
-#include "zip.h"
+#include "foundation/zip.h"
 
-#include "checksum.h"
-#include "platform_skip.h"
+#include "foundation/checksum.h"
+#include "support/platform_skip.h"
 
 #include <gtest/gtest.h>
 

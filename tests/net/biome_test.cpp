@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "biome.h"
+#include "net/biome.h"
 #include "registry_body.h"
 
 namespace {

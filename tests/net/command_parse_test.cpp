@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command_tree.h"
+#include "net/command_tree.h"
 #include "command_tree_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Command trees for the tree and parser tests: a builder for small hand-made trees,
 // and the vanilla command set as the committed packet body
-// (tests/fixtures/command_tree_vanilla.bin, written by
+// (tests/net/fixtures/command_tree_vanilla.bin, written by
 // tests/tools/command_tree_packet.js through the npm minecraft-protocol serializer).
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "command_tree.h"
+#include "net/command_tree.h"
 
 struct TreeBuilder {
     CommandTree tree;
@@ -39,7 +39,7 @@ struct TreeBuilder {
 };
 
 inline std::vector<uint8_t> read_fixture(const std::string& name) {
-    std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
+    std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/tests/net/fixtures/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "command_tree.h"
-#include "utf8.h"
+#include "net/command_tree.h"
+#include "base/utf8.h"
 
 namespace {
 

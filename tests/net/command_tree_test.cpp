@@ -1,4 +1,4 @@
-#include "command_tree.h"
+#include "net/command_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "command_tree_fixture.h"
-#include "json.h"
-#include "platform_skip.h"
+#include "foundation/json.h"
+#include "foundation/json_file.h"
+#include "support/platform_skip.h"
 #include "play_test_bytes.h"
 
 namespace {
@@ -55,7 +56,7 @@ const CommandNodeKind::Argument& argument_of(const CommandNode& node) {
 // against the listing the same script wrote beside it.
 TEST(CommandTreeDecode, VanillaTreeMatchesTheSerializedListing) {
     const CommandTree& tree = vanilla_tree();
-    Result<JsonValue> listing = json_read_file(std::string(ZARN_SOURCE_DIR) + "/tests/fixtures/command_tree_vanilla.json");
+    Result<JsonValue> listing = json_read_file(std::string(ZARN_SOURCE_DIR) + "/tests/net/fixtures/command_tree_vanilla.json");
     ASSERT_TRUE(listing.ok());
     const JsonArray& nodes = std::get<JsonArray>(json_index(*listing, "nodes").data);
     ASSERT_EQ(tree.nodes.size(), nodes.size());

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "session_config.h"
-#include "session_login.h"
+#include "net/session_config.h"
+#include "net/session_login.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "protocol/conn.h"
+#include "net/conn.h"
 
 namespace {
 

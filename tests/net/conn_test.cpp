@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "inflate.h"
-#include "packet_reader.h"
+#include "foundation/inflate.h"
+#include "foundation/packet_reader.h"
 #include "platform/socket.h"
-#include "protocol/conn.h"
-#include "protocol/packet_buffer.h"
+#include "net/conn.h"
+#include "net/packet_buffer.h"
 
 namespace {
 

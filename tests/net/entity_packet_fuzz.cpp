@@ -8,7 +8,7 @@
 #include <span>
 #include <variant>
 
-#include "entity_packet.h"
+#include "net/entity_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -17,11 +17,11 @@
 #include <variant>
 #include <vector>
 
-#include "entity_packet.h"
-#include "json.h"
-#include "platform_skip.h"
-#include "reference_run.h"
-#include "protocol/packet_buffer.h"
+#include "net/entity_packet.h"
+#include "foundation/json.h"
+#include "support/platform_skip.h"
+#include "support/reference_run.h"
+#include "net/packet_buffer.h"
 
 namespace {
 
@@ -741,6 +741,7 @@ std::string json_text(const JsonValue& value) {
 
 TEST(EntityPacketNpm, PacketsEncodedByMinecraftProtocolDecodeToTheSameValues) {
     ZARN_SKIP_ON_WINDOWS("starts node");
+    ZARN_SKIP_WITHOUT_NPM_PEERS();
     const ReferenceRun run = reference_run("node '" ZARN_SOURCE_DIR "/tests/tools/entity_packets.js'");
     ASSERT_EQ(run.status, 0) << "entity_packets.js failed";
     const std::string& output = run.output;

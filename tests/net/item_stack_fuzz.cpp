@@ -9,7 +9,7 @@
 #include <cstring>
 #include <span>
 
-#include "item_stack.h"
+#include "net/item_stack.h"
 
 namespace {
 

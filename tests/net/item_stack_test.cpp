@@ -1,4 +1,5 @@
-#include "item_stack.h"
+#include "net/item_stack.h"
+#include "cli/event_debug_form.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "particle.h"
-#include "platform_skip.h"
-#include "reference_run.h"
+#include "foundation/json.h"
+#include "net/particle.h"
+#include "support/platform_skip.h"
+#include "support/reference_run.h"
 #include "play_test_bytes.h"
 
 namespace {
@@ -546,6 +547,7 @@ void expect_stack(const ItemStack& stack, const JsonValue& expect, const std::st
 // its 777 type id) must read back to the values the script gave it.
 TEST(ItemStackNpm, MatchesMinecraftProtocolEncoder) {
     ZARN_SKIP_ON_WINDOWS("starts node");
+    ZARN_SKIP_WITHOUT_NPM_PEERS();
     const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/item_stack_npm.js 2>&1");
     ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();

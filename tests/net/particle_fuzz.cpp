@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "particle.h"
-#include "sound_events.h"
+#include "net/particle.h"
+#include "cli/event_debug_form.h"
+#include "net/sound_events.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PacketReader reader = packet_reader(std::span(data, size));

@@ -1,4 +1,5 @@
-#include "particle.h"
+#include "net/particle.h"
+#include "cli/event_debug_form.h"
 
 #include <gtest/gtest.h>
 

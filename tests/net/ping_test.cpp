@@ -1,4 +1,4 @@
-#include "ping.h"
+#include "net/ping.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "json.h"
-#include "scripted_peer.h"
-#include "terminal_text.h"
-#include "platform_skip.h"
+#include "cli/cli.h"
+#include "foundation/json.h"
+#include "support/scripted_peer.h"
+#include "base/terminal_text.h"
+#include "support/platform_skip.h"
 
 using namespace std::string_literals;
 
@@ -328,9 +328,7 @@ std::optional<ScriptedPeer> start_npm_server(std::vector<std::string> options) {
 
 TEST(PingCommand, NpmServerOfAnotherVersionGetsTheProtocolNotice) {
     ZARN_SKIP_ON_WINDOWS("starts python3 or node as the server");
-    if (!npm_peers_installed()) {
-        GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers";
-    }
+    ZARN_SKIP_WITHOUT_NPM_PEERS();
     std::optional<ScriptedPeer> server = start_npm_server({});
     ASSERT_TRUE(server);
     const std::string address = "127.0.0.1:" + std::to_string(server->port);
@@ -350,9 +348,7 @@ TEST(PingCommand, NpmServerOfAnotherVersionGetsTheProtocolNotice) {
 
 TEST(PingCommand, NpmServerReportingOurProtocolGetsNoNotice) {
     ZARN_SKIP_ON_WINDOWS("starts python3 or node as the server");
-    if (!npm_peers_installed()) {
-        GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers";
-    }
+    ZARN_SKIP_WITHOUT_NPM_PEERS();
     std::optional<ScriptedPeer> server = start_npm_server({"--protocol", "777"});
     ASSERT_TRUE(server);
     Result<ServerStatus> status = server_status_ping("127.0.0.1", server->port, kTestTimeoutSeconds);

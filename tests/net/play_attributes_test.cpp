@@ -1,5 +1,5 @@
 // Attribute values with their modifiers combined.
-#include "play_attributes.h"
+#include "net/play_attributes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Player chat: the line it makes, and where a broken packet still gives a line.
-#include "play_chat.h"
+#include "net/play_chat.h"
 
 #include <gtest/gtest.h>
 

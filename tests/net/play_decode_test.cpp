@@ -1,4 +1,4 @@
-#include "play_decode.h"
+#include "net/play_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "play_decode.h"
-#include "session.h"
+#include "net/play_decode.h"
+#include "net/session.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "packet_reader.h"
-#include "play_send.h"
+#include "foundation/packet_reader.h"
+#include "net/play_send.h"
 
 namespace {
 

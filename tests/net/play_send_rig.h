@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/socket.h"
-#include "play_send.h"
-#include "protocol/conn.h"
-#include "session.h"
+#include "net/play_send.h"
+#include "net/conn.h"
+#include "net/session.h"
 
 namespace play_send_rig {
 

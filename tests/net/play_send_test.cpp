@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
+#include "foundation/json.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 #include "play_send_rig.h"
-#include "play_send.h"
-#include "protocol/conn.h"
-#include "protocol/packet_buffer.h"
-#include "session.h"
-#include "session_config.h"
+#include "net/play_send.h"
+#include "net/conn.h"
+#include "net/packet_buffer.h"
+#include "net/session.h"
+#include "net/session_config.h"
 
 namespace {
 

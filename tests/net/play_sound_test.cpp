@@ -1,11 +1,11 @@
 // Sounds, explosions and level particles: names by id or written out, positions in
 // eighths, the optional parts of an explosion.
-#include "play_sound.h"
+#include "net/play_sound.h"
 
 #include <gtest/gtest.h>
 
 #include "play_test_bytes.h"
-#include "sound_events.h"
+#include "net/sound_events.h"
 
 namespace {
 

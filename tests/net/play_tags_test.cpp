@@ -1,5 +1,5 @@
 // The update-tags decoder: which registry counts, names, replacement and bounds.
-#include "play_tags.h"
+#include "net/play_tags.h"
 
 #include <gtest/gtest.h>
 

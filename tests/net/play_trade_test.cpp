@@ -1,5 +1,5 @@
 // Merchant offers: the bare costs, the optional second cost and the fields after.
-#include "play_trade.h"
+#include "net/play_trade.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "play_decode.h"
+#include "net/play_decode.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "platform_skip.h"
-#include "reference_run.h"
-#include "play_decode.h"
-#include "sound_events.h"
+#include "foundation/json.h"
+#include "support/platform_skip.h"
+#include "support/reference_run.h"
+#include "net/play_decode.h"
+#include "net/sound_events.h"
 
 namespace {
 
@@ -114,6 +114,7 @@ JsonArray resolve_sound_ids(const JsonArray& expect) {
 
 TEST(PlayWorldNpm, DecodesWhatMinecraftProtocolEncodes) {
     ZARN_SKIP_ON_WINDOWS("starts node");
+    ZARN_SKIP_WITHOUT_NPM_PEERS();
     const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/play_world_npm.js 2>&1");
     ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();

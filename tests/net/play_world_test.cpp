@@ -1,6 +1,6 @@
 // Block, section and time updates: the packing of positions and the fallbacks of the
 // time packet.
-#include "play_world.h"
+#include "net/play_world.h"
 
 #include <gtest/gtest.h>
 

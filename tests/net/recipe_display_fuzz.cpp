@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "recipe_display.h"
+#include "net/recipe_display.h"
 
 namespace {
 

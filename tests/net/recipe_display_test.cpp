@@ -1,7 +1,7 @@
 // Recipe displays, slot displays, id sets, recipe-book entries and the
 // recipe-book-add packet: every kind from hand-built bytes, the errors, the nesting
 // and id-set bounds, and packets serialized by the npm minecraft-protocol library.
-#include "recipe_display.h"
+#include "net/recipe_display.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "platform_skip.h"
-#include "reference_run.h"
+#include "foundation/json.h"
+#include "support/platform_skip.h"
+#include "support/reference_run.h"
 #include "play_test_bytes.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json.h"
+#include "foundation/json.h"
 
 namespace registry_body_detail {
 

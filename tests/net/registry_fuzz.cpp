@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "biome.h"
-#include "registry.h"
+#include "net/biome.h"
+#include "net/registry.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "biome.h"
-#include "registry.h"
+#include "net/biome.h"
+#include "net/registry.h"
 #include "registry_body.h"
 #include "platform/random.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 namespace {
 

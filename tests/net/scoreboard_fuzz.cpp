@@ -8,7 +8,8 @@
 #include <span>
 #include <string>
 
-#include "scoreboard.h"
+#include "net/scoreboard.h"
+#include "cli/event_debug_form.h"
 
 namespace {
 

@@ -15,12 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include "debug_form.h"
-#include "json.h"
-#include "platform_skip.h"
-#include "reference_run.h"
+#include "cli/debug_form.h"
+#include "foundation/json.h"
+#include "support/platform_skip.h"
+#include "support/reference_run.h"
 #include "play_test_bytes.h"
-#include "scoreboard.h"
+#include "net/scoreboard.h"
+#include "cli/event_debug_form.h"
 
 namespace {
 
@@ -494,6 +495,7 @@ void expect_boss_bar(const BossBarPacket& packet, const JsonValue& want, const s
 // serializer and the values it was given, which our decoder must give back.
 TEST(ScoreboardDecode, MatchesNpmMinecraftProtocol) {
     ZARN_SKIP_ON_WINDOWS("starts node");
+    ZARN_SKIP_WITHOUT_NPM_PEERS();
     const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/scoreboard_packets.js 2>&1");
     ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();

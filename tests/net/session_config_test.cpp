@@ -1,15 +1,15 @@
 // The configuration phase packet by packet over a loopback connection: the server end
 // is a plain Connection of our own that reads what the client answers. The whole
 // exchange against an independent server is in session_login_test.cpp.
-#include "session_config.h"
+#include "net/session_config.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "lang.h"
-#include "protocol/packet_buffer.h"
+#include "foundation/lang.h"
+#include "net/packet_buffer.h"
 #include "registry_body.h"
 
 namespace {

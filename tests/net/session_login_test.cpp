@@ -1,7 +1,7 @@
 // The login stage against the scripted Python server (its own RSA, AES-CFB8, zlib and
 // login hash) and a stand-in session service, and the account and session-join
 // rules on their own.
-#include "session_login.h"
+#include "net/session_login.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "platform_skip.h"
+#include "foundation/json.h"
+#include "foundation/json_file.h"
+#include "support/platform_skip.h"
 #include "platform/env.h"
-#include "scripted_peer.h"
-#include "session.h"
-#include "session_config.h"
+#include "support/scripted_peer.h"
+#include "net/session.h"
+#include "net/session_config.h"
 
 namespace {
 
@@ -454,7 +455,7 @@ TEST(SessionLoginStageTest, StageHandsOverAConfiguringConnection) {
 // and its whole configuration phase with the real registry data of its game version.
 TEST(SessionLoginNpmTest, LoginAndConfigurationAgainstTheReferenceServer) {
     ZARN_SKIP_ON_WINDOWS("starts node");
-    if (!npm_peers_installed()) GTEST_SKIP() << "tests/peers/node_modules is not installed";
+    ZARN_SKIP_WITHOUT_NPM_PEERS();
     AccountEnv env;
     std::optional<ScriptedPeer> server =
         start_peer("node", {ZARN_SOURCE_DIR "/tests/peers/join_server.js", "--seconds", "20"});

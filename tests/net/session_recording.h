@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "session.h"
+#include "net/session.h"
 
 struct RecordingHandler final : SessionHandler {
     std::vector<SessionEvent> events;

@@ -1,13 +1,13 @@
-#include "session.h"
+#include "net/session.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "scripted_peer.h"
+#include "support/scripted_peer.h"
 #include "session_recording.h"
-#include "session_stages.h"
-#include "platform_skip.h"
+#include "net/session_stages.h"
+#include "support/platform_skip.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "net/session.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "play_decode.h"
+#include "net/play_decode.h"
 #include "platform/env.h"
 #include "play_test_bytes.h"
 #include "session_recording.h"

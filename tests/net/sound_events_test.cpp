@@ -1,4 +1,4 @@
-#include "sound_events.h"
+#include "net/sound_events.h"
 
 #include <gtest/gtest.h>
 

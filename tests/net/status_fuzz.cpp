@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "cli.h"
-#include "packet_reader.h"
-#include "ping.h"
+#include "cli/cli.h"
+#include "foundation/packet_reader.h"
+#include "net/ping.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PacketReader reader = packet_reader(std::span<const uint8_t>(data, size));

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "json.h"
-#include "nbt.h"
-#include "text_component.h"
+#include "foundation/json.h"
+#include "foundation/nbt.h"
+#include "net/text_component.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text_component.h"
+#include "net/text_component.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lang.h"
-#include "nbt.h"
+#include "foundation/lang.h"
+#include "foundation/nbt.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/process.h"
-#include "platform_skip.h"
+#include "support/platform_skip.h"
 
 TEST(Clock, LocalTimeAgreesWithTheDateTool) {
     ZARN_SKIP_ON_WINDOWS("starts the date tool");

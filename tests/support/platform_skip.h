@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #ifndef ZARN_TEST_ON_WINDOWS
 #define ZARN_TEST_ON_WINDOWS 0
 #endif
@@ -22,4 +24,16 @@ inline bool running_on_windows() { return ZARN_TEST_ON_WINDOWS != 0; }
             GTEST_SKIP() << zarn_test->test_suite_name() << "." << zarn_test->name()                        \
                          << " not runnable under Wine/Windows: " << (reason);                               \
         }                                                                                                   \
+    } while (0)
+
+// The npm reference peers (tests/peers) are installed by `npm ci` in that folder;
+// tests that run them skip, with the way to install them, when they are not there.
+inline bool npm_peers_installed() {
+    return std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/minecraft-protocol");
+}
+
+#define ZARN_SKIP_WITHOUT_NPM_PEERS()                                                          \
+    do {                                                                                       \
+        if (!npm_peers_installed())                                                            \
+            GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers"; \
     } while (0)

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "json.h"
+#include "base/error.h"
+#include "foundation/json.h"
 
 struct ReferenceRun {
     int status = -1;  // as pclose gives it; 0 when the program succeeded

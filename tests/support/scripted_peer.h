@@ -15,6 +15,7 @@
 
 #include "platform/process.h"
 #include "platform/random.h"
+#include "support/platform_skip.h"
 
 struct ScriptedPeer {
     ChildProcess child;
@@ -82,10 +83,6 @@ inline std::optional<ScriptedPeer> start_test_server(const std::string& scenario
                                      "--seconds", "20"};
     args.insert(args.end(), options.begin(), options.end());
     return start_peer("python3", std::move(args));
-}
-
-inline bool npm_peers_installed() {
-    return std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/minecraft-protocol");
 }
 
 // A fresh file name in the temporary folder, removed when the holder goes.

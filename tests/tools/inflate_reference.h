@@ -4,7 +4,7 @@
 // final position for every input.
 #pragma once
 
-#include "inflate.h"
+#include "foundation/inflate.h"
 
 #include <array>
 
