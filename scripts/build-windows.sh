@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Cross-compiles the Windows program (zarn.exe) and its tests (zarn_tests.exe) with
-# mingw-w64 into build-win/ (or the folder given as the first argument).
+# Cross-compiles the Windows program (zarn.exe) and the test programs of the folders
+# whose code differs on Windows or runs the program (zarn_<folder>_tests.exe) with
+# mingw-w64 into build-win/ (or the folder given as the first argument). The other
+# tests are plain C++ that the Linux builds already run.
 #   scripts/build-windows.sh [build-folder]
+# ZARN_WINDOWS_TEST_FOLDERS overrides the folders (a CMake list, "platform;net").
 # -O2 rather than CMake's -O3: g++ 12 raises false array-bounds and restrict warnings
 # inside libstdc++ at -O3. Asserts stay on, as in every build of the project.
 # Needs Debian's g++-mingw-w64-x86-64-posix and the GoogleTest sources in
@@ -10,13 +13,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-win}"
 jobs="${ZARN_JOBS:-$(nproc)}"
+folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;cli}"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
-  -DZARN_GTEST_FROM_SOURCE=ON >/dev/null
-ninja -C "$build" -j "$jobs" zarn zarn_tests
+  -DZARN_GTEST_FROM_SOURCE=ON "-DZARN_TEST_FOLDERS=$folders" "${launcher[@]}" >/dev/null
+ninja -C "$build" -j "$jobs"
 # The shipped program carries no symbols; the test program keeps them for stack traces.
 x86_64-w64-mingw32-strip "$build/zarn.exe"
-ls -l "$build/zarn.exe" "$build/zarn_tests.exe"
+ls -l "$build"/zarn*.exe

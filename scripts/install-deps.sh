@@ -13,6 +13,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     zlib1g-dev libssl-dev libpng-dev rapidjson-dev nlohmann-json3-dev  # bench references
     imagemagick pngcheck libcommons-io-java
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build, its tests run under Wine
+    ccache                                 # every tree compiles through it when present
   )
   # The npm reference server needs node and npm; a machine whose node comes with its
   # own npm (not Debian's packaging) keeps it.

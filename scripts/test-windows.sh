@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the Windows build under Wine: the unit tests (zarn_tests.exe) and the program
+# Runs the Windows build under Wine: the test programs (zarn_*_tests.exe) and the program
 # itself (`zarn.exe ping`) against the scripted Python test server, which must print
 # what the Linux build prints.
 #   scripts/test-windows.sh [build-folder]      (default build-win; built when missing)
@@ -10,7 +10,7 @@ root="$PWD"
 build="${1:-build-win}"
 [[ "$build" = /* ]] || build="$root/$build"
 
-if [[ ! -f "$build/zarn_tests.exe" || ! -f "$build/zarn.exe" ]]; then
+if [[ ! -f "$build/zarn.exe" ]] || ! compgen -G "$build/zarn_*_tests.exe" >/dev/null; then
   scripts/build-windows.sh "$build"
 fi
 
@@ -26,6 +26,14 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   wineboot --init >/dev/null 2>&1 || true
   wineserver -w
 fi
+# One Wine server for the whole run, started before the first program and waited for:
+# left to itself, the server of the prefix stops a few seconds after its last process
+# and the next program starts a new one, and a process started while that happens on a
+# loaded machine can fail with "Internal error" (1359).
+wineserver -k 2>/dev/null || true
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit >/dev/null 2>&1
 
 # Tests that start Linux programs as reference peers (python3, openssl, node,
 # ImageMagick, pngcheck, date), which a Windows program cannot start, or that expect
@@ -34,8 +42,10 @@ fi
 # the tests' Linux paths to fixtures and programs resolve as they are.
 cd "$build"
 status=0
-echo "== zarn_tests.exe under Wine"
-timeout 1200 wine ./zarn_tests.exe --gtest_brief=1 || status=1
+for program in zarn_*_tests.exe; do
+  echo "== $program under Wine"
+  timeout 1200 wine "./$program" --gtest_brief=1 || status=1
+done
 
 echo "== zarn.exe ping against tests/tools/test_server.py"
 server_out="$build/wine-ping-server.txt"

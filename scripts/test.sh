@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
-#   1. the unit tests built with g++;
-#   2. the same tests built with clang under AddressSanitizer and UBSan;
-#   3. every fuzz target over its committed seeds, for a fixed number of runs;
-#   4. the Windows program and its tests, cross-built with mingw-w64 and run under Wine.
-# Exits non-zero on any failure.
+#   1. the layer check of src/ and its own test;
+#   2. one clang tree with AddressSanitizer and UBSan: every library, every unit-test
+#      program (one per folder) and every fuzz target; the tests run, then each fuzzer
+#      over its committed seeds for a fixed number of runs;
+#   3. one g++ tree, optimised as the program ships: the program and the tests of the
+#      folders whose code the optimiser and the platform change most (platform, the
+#      codecs' SIMD paths, the program end to end); the sanitizer tree runs the rest;
+#   4. the Windows program and its platform tests, cross-built with mingw-w64 and run
+#      under Wine.
+# Each library is compiled once per tree; ccache is used when present. Exits non-zero
+# on any failure. ZARN_FUZZ_RUNS sets the runs per fuzzer (default 4000).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -12,38 +18,64 @@ scripts/install-deps.sh --tests
 
 jobs=$(nproc)
 fuzz_runs=${ZARN_FUZZ_RUNS:-4000}
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths below the tree hash alike in every clone, so a fresh clone reuses the cache.
+  export CCACHE_BASEDIR="$root"
+  # The test programs use precompiled headers, which ccache caches only when told to.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
+phase_start=$SECONDS
+phase() {
+  echo "   ($(( SECONDS - phase_start )) s)"
+  phase_start=$SECONDS
+  echo "== $1"
+}
 
-echo "== g++ build and tests"
-# Optimised without debug information: the sanitizer build below gives the traces.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs"
+echo "== layer check"
+python3 scripts/check_layers.py
+python3 tests/tools/check_layers_test.py
 
-echo "== clang build with ASan/UBSan, tests and fuzzers"
+phase "clang build with ASan/UBSan: libraries, unit tests, fuzzers"
 # -O1 keeps the sanitizer build quick to compile and still fast enough to run.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON \
+  "${launcher[@]}" >/dev/null
 cmake --build build-san
+phase "unit tests under ASan/UBSan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-san --output-on-failure -j "$jobs"
 
+phase "fuzzers over their seeds ($fuzz_runs runs each)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for fuzzer in build-san/*_fuzz; do
   [[ -x "$fuzzer" ]] || continue
   name=$(basename "$fuzzer")
-  seeds="tests/fuzz_seeds/$name"
+  # Seeds and dictionary live beside the fuzz target, in its folder of tests/.
+  target=$(ls tests/*/"$name.cpp")
+  seeds="$(dirname "$target")/fuzz_seeds/$name"
   mkdir -p "$scratch/$name"
   # New inputs go to the scratch folder, never into the committed seeds.
   args=(-runs="$fuzz_runs" -seed=1 -max_len=65536 "$scratch/$name")
   [[ -d "$seeds" ]] && args+=("$seeds")
-  [[ -f "tests/fuzz_seeds/$name.dict" ]] && args=(-dict="tests/fuzz_seeds/$name.dict" "${args[@]}")
+  [[ -f "$seeds.dict" ]] && args=(-dict="$seeds.dict" "${args[@]}")
   echo "-- $name"
   "$fuzzer" "${args[@]}" >"$scratch/$name.log" 2>&1 || { cat "$scratch/$name.log"; echo "$name failed"; exit 1; }
 done
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
-echo "== Windows build, its tests under Wine"
+phase "g++ build: the program, platform, foundation and cli tests"
+# Optimised without debug information: the sanitizer build above gives the traces.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
+  "-DZARN_TEST_FOLDERS=platform;foundation;cli" "${launcher[@]}" >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+phase "Windows build, its tests under Wine"
 scripts/build-windows.sh
 scripts/test-windows.sh
+phase "done"
 echo "== all tests passed"

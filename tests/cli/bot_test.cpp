@@ -318,7 +318,7 @@ ZarnJoin zarn_join(const std::string& scenario, std::optional<std::string> input
     options.stdout_mode = StdioMode::Pipe;
     options.stderr_mode = StdioMode::Pipe;
     options.env = {{"ZARN_DEBUG", "1"}};
-    Result<ChildProcess> child = process_start(options);
+    Result<ChildProcess> child = start_test_process(options);
     if (!child) {
         ADD_FAILURE() << "cannot start zarn: " << child.error().message;
         return join;

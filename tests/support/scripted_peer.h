@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -37,6 +38,23 @@ struct ScriptedPeer {
     }
 };
 
+// process_start for the tests. Under Wine, on a loaded machine, starting a Windows
+// process now and then fails inside Wine itself before the new process runs a line
+// of it ("Internal error", os error 1359); such a start is tried again, up to three
+// times, and said on standard error. Any other failure, and every failure on Linux,
+// stands at once.
+inline Result<ChildProcess> start_test_process(const ProcessOptions& options) {
+    Result<ChildProcess> child = process_start(options);
+    for (int retry = 0; retry < 3 && running_on_windows() && !child &&
+                        child.error().message.ends_with("(os error 1359)");
+         ++retry) {
+        std::fprintf(stderr, "Wine could not start %s (%s); trying again\n", options.program.c_str(),
+                     child.error().message.c_str());
+        child = process_start(options);
+    }
+    return child;
+}
+
 // Starts the program and reads its port line; nothing (with a test failure) when the
 // program cannot start or ends before it listens.
 inline std::optional<ScriptedPeer> start_peer(const std::string& program, std::vector<std::string> args) {
@@ -50,7 +68,7 @@ inline std::optional<ScriptedPeer> start_peer(const std::string& program, std::v
     options.args = std::move(args);
     options.stdin_mode = StdioMode::Null;
     options.stdout_mode = StdioMode::Pipe;
-    Result<ChildProcess> child = process_start(options);
+    Result<ChildProcess> child = start_test_process(options);
     if (!child) {
         ADD_FAILURE() << "cannot start " << program << ": " << child.error().message;
         return std::nullopt;
@@ -124,7 +142,7 @@ inline ProgramRun run_zarn(std::vector<std::string> args) {
     options.stdout_mode = StdioMode::Pipe;
     options.stderr_mode = StdioMode::Pipe;
     ProgramRun run;
-    Result<ChildProcess> child = process_start(options);
+    Result<ChildProcess> child = start_test_process(options);
     if (!child) {
         ADD_FAILURE() << "cannot start zarn: " << child.error().message;
         return run;
