@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "cli/debug_form.h"
+#include "cli/event_debug_form.h"
 #include "net/scoreboard.h"
 
 namespace {
 
 struct Bytes {
     std::vector<uint8_t> v;
+    // Room up front: every body here is small, and g++ 12 at -O3 otherwise warns about
+    // the first push_back into an empty vector (a known false positive).
+    Bytes() { v.reserve(512); }
     Bytes& u8(uint8_t b) { v.push_back(b); return *this; }
     Bytes& varint(int32_t value) {
         uint32_t bits = static_cast<uint32_t>(value);
