@@ -2,7 +2,8 @@
 // encrypted) and receiving (plain, zlib-compressed, encrypted), in bytes and packets
 // per second. Beside them, two references on the same bytes: the raw loopback socket
 // with no framing at all (the ceiling), and a frame sender that encrypts with
-// OpenSSL's AES-128-CFB8 instead of ours.
+// OpenSSL's AES-128-CFB8 instead of ours. Before any timing, that sender and ours are
+// checked to put the same bytes on the wire.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_check.h"
 #include "net/conn.h"
 
 namespace {
@@ -185,9 +187,50 @@ void BM_RawLoopbackReference(benchmark::State& state) {
     report(state, size);
 }
 
+constexpr size_t kBodySizes[] = {64, 1024, 16384, 262144};
+
 void sizes(benchmark::internal::Benchmark* b) {
-    for (int64_t size : {64, 1024, 16384, 262144}) b->Arg(size);
+    for (size_t size : kBodySizes) b->Arg(static_cast<int64_t>(size));
     b->UseRealTime();
+}
+
+// A frame of every timed size, one after the other, so the cipher stream runs on from
+// frame to frame: what our encrypting writer sends, read at the far end, against the
+// reference's frames encrypted by OpenSSL.
+void check_same() {
+    std::vector<uint8_t> expected;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_cfb8(), nullptr, kSecret.data(), kSecret.data());
+    for (size_t size : kBodySizes) {
+        const std::vector<uint8_t> frame = conn_build_frame(FrameCompression::Off, 0x2A, body_of(size));
+        const size_t at = expected.size();
+        expected.resize(at + frame.size());
+        int n = 0;
+        EVP_EncryptUpdate(ctx, expected.data() + at, &n, frame.data(), static_cast<int>(frame.size()));
+    }
+    EVP_CIPHER_CTX_free(ctx);
+
+    Link link = make_link();
+    conn_enable_write_encryption(*link.client.writer, kSecret);
+    std::thread sender([&] {
+        for (size_t size : kBodySizes) {
+            if (!conn_send_packet(*link.client.writer, 0x2A, body_of(size)).ok()) {
+                cut(link);
+                return;
+            }
+        }
+    });
+    std::vector<uint8_t> sent(expected.size());
+    size_t filled = 0;
+    while (filled < sent.size()) {
+        auto got = socket_receive(link.server.socket, std::span(sent).subspan(filled));
+        if (!got.ok() || got.value() == 0) break;
+        filled += got.value();
+    }
+    sender.join();
+    bench_require(filled == sent.size(), "our writer sent " + std::to_string(filled) + " bytes, the reference " +
+                                             std::to_string(expected.size()));
+    bench_require(sent == expected, "our encrypted frames differ from those the OpenSSL reference sends");
 }
 
 }  // namespace
@@ -201,4 +244,4 @@ BENCHMARK_CAPTURE(BM_Receive, compressed, Mode::Compressed)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Receive, encrypted, Mode::Encrypted)->Apply(sizes);
 BENCHMARK(BM_RawLoopbackReference)->Apply(sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }

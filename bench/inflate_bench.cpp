@@ -1,10 +1,12 @@
 // Our DEFLATE decoder against zlib's, side by side on the same inputs: the deflated
 // entries of real jar files, one large compressible packet, a run of small packets,
 // and level-1 and level-9 streams of real class-file data. Checksums are measured too.
+// Before any timing, every input is checked to decode to zlib's bytes.
 //
 // Run: build-*/inflate_bench [--benchmark_filter=...]
 #include "foundation/checksum.h"
 #include "foundation/inflate.h"
+#include "bench_check.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -53,20 +55,28 @@ const std::vector<Entry>& jar(const std::string& name) {
     return it->second;
 }
 
+// zlib's output for one jar entry: the reference the check compares ours with.
+Bytes zlib_inflate_entry(const Entry& e) {
+    Bytes out(e.size);
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = const_cast<Bytef*>(e.deflated.data());
+    z.avail_in = uInt(e.deflated.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int status = inflate(&z, Z_FINISH);
+    out.resize(e.size - z.avail_out);
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) bench_fail("zlib cannot read an entry it is compared on");
+    return out;
+}
+
 // Real data for the level streams: the decoded class files of guava, up to 8 MiB.
 const Bytes& class_data() {
     static const Bytes data = [] {
         Bytes out;
         for (const Entry& e : jar("guava.jar")) {
-            Bytes buf(e.size);
-            z_stream z{};
-            inflateInit2(&z, -15);
-            z.next_in = const_cast<Bytef*>(e.deflated.data());
-            z.avail_in = uInt(e.deflated.size());
-            z.next_out = buf.data();
-            z.avail_out = uInt(buf.size());
-            inflate(&z, Z_FINISH);
-            inflateEnd(&z);
+            Bytes buf = zlib_inflate_entry(e);
             out.insert(out.end(), buf.begin(), buf.end());
             if (out.size() >= (8u << 20)) break;
         }
@@ -95,6 +105,15 @@ Bytes packet_data(size_t n, uint32_t seed) {
         }
     }
     out.resize(n);
+    return out;
+}
+
+Bytes zlib_uncompress(const Bytes& compressed, size_t size) {
+    Bytes out(size);
+    uLongf length = uLongf(out.size());
+    if (uncompress(out.data(), &length, compressed.data(), uLong(compressed.size())) != Z_OK)
+        bench_fail("zlib cannot read a stream it is compared on");
+    out.resize(length);
     return out;
 }
 
@@ -258,6 +277,49 @@ void BM_Adler32_Zlib(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * d.size()));
 }
 
+constexpr const char* kJars[] = {"commons-io.jar", "commons-lang3.jar", "guava.jar"};
+constexpr const char* kZlibCases[] = {"packet8M", "classes_l1", "classes_l9"};
+
+// Every input above decodes to zlib's bytes, and both checksums agree with zlib's on
+// the timed buffer and on short, unaligned pieces of it, where the wide paths hand
+// over to their tails.
+void check_same() {
+    for (const char* name : kJars) {
+        const std::vector<Entry>& entries = jar(name);
+        bench_require(!entries.empty(), std::string("no deflated entries read from ") + name);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            InflateBitReader reader{entries[i].deflated};
+            auto ours = inflate_raw(reader, entries[i].size);
+            bench_require(ours.ok() && *ours == zlib_inflate_entry(entries[i]),
+                          std::string(name) + ", deflated entry " + std::to_string(i) + ": inflated bytes differ from zlib's");
+        }
+    }
+    for (const char* name : kZlibCases) {
+        const ZlibCase& c = zlib_case(name);
+        auto ours = zlib_decompress(c.compressed, c.raw.size());
+        bench_require(ours.ok() && *ours == zlib_uncompress(c.compressed, c.raw.size()),
+                      std::string(name) + ": inflated bytes differ from zlib's");
+    }
+    const SmallPackets& p = small_packets();
+    for (size_t i = 0; i < p.raw.size(); ++i) {
+        auto ours = zlib_decompress(p.compressed[i], p.raw[i].size());
+        bench_require(ours.ok() && *ours == zlib_uncompress(p.compressed[i], p.raw[i].size()),
+                      "small packet " + std::to_string(i) + ": inflated bytes differ from zlib's");
+    }
+    const Bytes& d = zlib_case("packet8M").raw;
+    bench_require(crc32(kCrc32Initial, d) == ::crc32(0, d.data(), uInt(d.size())), "CRC-32 of packet8M differs from zlib's");
+    bench_require(adler32(kAdler32Initial, d) == ::adler32(1, d.data(), uInt(d.size())), "Adler-32 of packet8M differs from zlib's");
+    for (size_t offset : {0, 1, 3, 7}) {
+        for (size_t length : {0, 1, 15, 16, 17, 63, 64, 65, 255, 1000, 5552, 5553, 70000}) {
+            std::span<const uint8_t> piece(d.data() + offset, length);
+            const std::string where =
+                " of " + std::to_string(length) + " bytes at offset " + std::to_string(offset) + " differs from zlib's";
+            bench_require(crc32(kCrc32Initial, piece) == ::crc32(0, piece.data(), uInt(length)), "CRC-32" + where);
+            bench_require(adler32(kAdler32Initial, piece) == ::adler32(1, piece.data(), uInt(length)), "Adler-32" + where);
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Jar_Zarn, commons_io, "commons-io.jar");
@@ -279,4 +341,4 @@ BENCHMARK(BM_Crc32_Zlib);
 BENCHMARK(BM_Adler32_Zarn);
 BENCHMARK(BM_Adler32_Zlib);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }

@@ -1,9 +1,13 @@
 // JSON reading and writing against nlohmann-json and RapidJSON on one document.
 // ZARN_BENCH_JSON names a file to use (a block report or registry dump of a few MB is
 // typical); without it a block-report-like document of about 3 MB is built here.
+// Before any timing, the three readers are checked to give the same tree, and each
+// writer's output to read back as that tree.
 //
 //   ZARN_BENCH_JSON=/path/to/blocks.json build-bench/json_bench
 #include "foundation/json.h"
+#include "bench_check.h"
+#include "json_tree_diff.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -148,4 +153,83 @@ BENCHMARK(BM_WriteZarn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteNlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRapidJson)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Where our tree and RapidJSON's first differ, as json_tree_difference says it.
+std::optional<std::string> rapidjson_difference(const JsonValue& ours, const rapidjson::Value& reference,
+                                                const std::string& path = "") {
+    switch (reference.GetType()) {
+        case rapidjson::kNullType:
+            if (ours.is_null()) return std::nullopt;
+            break;
+        case rapidjson::kFalseType:
+        case rapidjson::kTrueType:
+            if (ours.as_bool() == reference.GetBool()) return std::nullopt;
+            break;
+        case rapidjson::kNumberType:
+            if (ours.as_number() == reference.GetDouble()) return std::nullopt;
+            break;
+        case rapidjson::kStringType:
+            if (ours.is_string() && *ours.as_string() == std::string_view(reference.GetString(), reference.GetStringLength()))
+                return std::nullopt;
+            break;
+        case rapidjson::kArrayType: {
+            const JsonArray* items = ours.as_array();
+            if (!items || items->size() != reference.Size()) break;
+            for (rapidjson::SizeType i = 0; i < reference.Size(); ++i)
+                if (auto diff = rapidjson_difference((*items)[i], reference[i], path + "/" + std::to_string(i)))
+                    return diff;
+            return std::nullopt;
+        }
+        case rapidjson::kObjectType: {
+            const JsonObject* members = ours.as_object();
+            if (!members || members->size() != reference.MemberCount()) break;
+            for (const auto& member : reference.GetObject()) {
+                const std::string key(member.name.GetString(), member.name.GetStringLength());
+                const JsonValue* mine = members->find(key);
+                if (!mine) return path + "/" + key + " (missing)";
+                if (auto diff = rapidjson_difference(*mine, member.value, path + "/" + key)) return diff;
+            }
+            return std::nullopt;
+        }
+    }
+    return path.empty() ? "/" : path;
+}
+
+void require_same(const std::optional<std::string>& difference, const std::string& what) {
+    if (difference) bench_fail(what + " at " + *difference);
+}
+
+// The document as each reader reads it, then each writer's output read back by ours
+// (the writers order members and spell numbers each their own way, so the bytes may
+// differ where the tree does not).
+void check_same() {
+    const std::string& text = document();
+    auto ours = json_parse(text);
+    bench_require(ours.ok(), "our reader refuses the document: " + (ours.ok() ? "" : ours.error().message));
+    const auto nlohmann_tree = nlohmann::json::parse(text, nullptr, false);
+    bench_require(!nlohmann_tree.is_discarded(), "nlohmann-json refuses the document");
+    require_same(json_tree_difference(*ours, nlohmann_tree), "our tree differs from nlohmann-json's");
+    rapidjson::Document rapid_tree;
+    rapid_tree.Parse(text.data(), text.size());
+    bench_require(!rapid_tree.HasParseError(), "RapidJSON refuses the document");
+    require_same(rapidjson_difference(*ours, rapid_tree), "our tree differs from RapidJSON's");
+
+    rapidjson::StringBuffer rapid_text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(rapid_text);
+    rapid_tree.Accept(writer);
+    const std::pair<const char*, std::string> written[] = {
+        {"our", json_to_string(*ours)},
+        {"nlohmann-json's", nlohmann_tree.dump()},
+        {"RapidJSON's", std::string(rapid_text.GetString(), rapid_text.GetSize())},
+    };
+    for (const auto& [writer_name, output] : written) {
+        auto again = json_parse(output);
+        bench_require(again.ok() && *again == *ours,
+                      std::string("the output of ") + writer_name + " writer does not read back as the document's tree");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }

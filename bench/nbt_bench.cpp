@@ -1,6 +1,7 @@
 // NBT into JsonValue, VarInt reading and text-component flattening. The yardstick
 // for the NBT reader is nlohmann-json decoding the same tree from CBOR, another
-// compact binary tree format, into its own document type, in the same run.
+// compact binary tree format, into its own document type, in the same run. Before
+// any timing, both readings are checked to be the same tree.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "foundation/json.h"
 #include "foundation/nbt.h"
 #include "foundation/packet_reader.h"
+#include "json_tree_diff.h"
 #include "net/text_component.h"
 
 namespace {
@@ -150,6 +153,15 @@ void BM_TextComponentLegacy(benchmark::State& state) {
 }
 BENCHMARK(BM_TextComponentLegacy);
 
+void check_same() {
+    const Sample sample = make_sample();
+    PacketReader reader = packet_reader(sample.nbt);
+    Result<JsonValue> ours = packet_read_nbt(reader);
+    bench_require(ours.ok() && reader.remaining == 0, "our NBT reader does not read the whole sample");
+    const auto difference = json_tree_difference(*ours, nlohmann::json::from_cbor(sample.cbor));
+    bench_require(!difference, "our tree from NBT differs from nlohmann-json's from CBOR at " + difference.value_or(""));
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }

@@ -5,11 +5,11 @@
 //
 // Run: build-*/png_bench [--benchmark_filter=...]
 #include "foundation/png.h"
+#include "bench_check.h"
 
 #include <benchmark/benchmark.h>
 #include <libpng16/png.h>  // libpng; "png.h" is ours
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -109,14 +109,13 @@ void BM_Libpng(benchmark::State& state) {
     set_counters(state, file);
 }
 
-// Both decoders must agree before any timing means something.
-void check_same_pixels() {
+// Both decoders give the same RGBA pixels for every timed image.
+void check_same() {
     for (auto [size, channels] : {std::pair{4096u, 4}, std::pair{1024u, 3}, std::pair{256u, 4}}) {
         auto ours = png_decode(image(size, channels));
-        if (!ours.ok() || ours->rgba != libpng_decode(image(size, channels))) {
-            std::fprintf(stderr, "pixels differ from libpng at %u (%d channels)\n", size, channels);
-            std::exit(1);
-        }
+        bench_require(ours.ok() && ours->rgba == libpng_decode(image(size, channels)),
+                      "pixels differ from libpng's at " + std::to_string(size) + "x" + std::to_string(size) + " (" +
+                          std::to_string(channels) + " channels)");
     }
 }
 
@@ -125,10 +124,4 @@ void check_same_pixels() {
 BENCHMARK(BM_Zarn)->Args({4096, 4})->Args({1024, 3})->Args({256, 4})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libpng)->Args({4096, 4})->Args({1024, 3})->Args({256, 4})->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    check_same_pixels();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }

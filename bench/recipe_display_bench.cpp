@@ -3,13 +3,16 @@
 // shapeless, cooking, stonecutting and smithing, each with its ingredient id sets.
 // The yardstick is nlohmann-json decoding the same tree from CBOR, a compact binary
 // tree format of similar density, into its own document type, in the same run.
+// Before any timing, our decoding is checked to hold the same tree.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <vector>
 
 #include "../tests/net/play_test_bytes.h"
+#include "bench_check.h"
 #include "net/recipe_display.h"
 
 namespace {
@@ -182,6 +185,110 @@ void BM_GhostRecipeDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_GhostRecipeDisplay);
 
+// Our decoding written back in the sample's tree form. Kinds the sample never sends
+// get a form no sample tree has, so meeting one fails the check.
+nlohmann::json id_set_tree(const IdSet& set) {
+    if (const auto* tag = std::get_if<IdSet::Tag>(&set.value)) return {{"tag", "minecraft:" + tag->name}};
+    return {{"ids", std::get<IdSet::Ids>(set.value).ids}};
+}
+
+nlohmann::json slot_tree(const SlotDisplay& slot) {
+    return std::visit(
+        [](const auto& kind) -> nlohmann::json {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, SlotDisplay::Empty>) {
+                return {{"t", 0}};
+            } else if constexpr (std::is_same_v<Kind, SlotDisplay::Placeholder>) {
+                return {{"t", 1}};
+            } else if constexpr (std::is_same_v<Kind, SlotDisplay::Item>) {
+                return {{"t", 4}, {"item", kind.item_id}};
+            } else if constexpr (std::is_same_v<Kind, SlotDisplay::ItemStack>) {
+                return {{"t", 5}, {"item", kind.stack->item_id}, {"count", kind.stack->count}};
+            } else if constexpr (std::is_same_v<Kind, SlotDisplay::IdSet>) {
+                nlohmann::json tree = id_set_tree(kind.set);
+                tree["t"] = 6;
+                return tree;
+            } else if constexpr (std::is_same_v<Kind, SlotDisplay::Composite>) {
+                nlohmann::json members = nlohmann::json::array();
+                for (const SlotDisplay& member : kind.members) members.push_back(slot_tree(member));
+                return {{"t", 10}, {"members", members}};
+            } else if constexpr (std::is_same_v<Kind, SlotDisplay::WrappedFirst>) {
+                return {{"t", 8}, {"first", slot_tree(*kind.inner)}};
+            } else {
+                return {{"t", "not in the sample"}};
+            }
+        },
+        slot.value);
+}
+
+nlohmann::json slot_list_tree(const std::vector<SlotDisplay>& slots) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const SlotDisplay& slot : slots) list.push_back(slot_tree(slot));
+    return list;
+}
+
+nlohmann::json display_tree(const RecipeDisplay& display) {
+    using D = RecipeDisplay;
+    if (const auto* d = std::get_if<D::Shapeless>(&display.value))
+        return {{"type", 0}, {"ingredients", slot_list_tree(d->ingredients)}, {"result", slot_tree(d->result)},
+                {"station", slot_tree(d->station)}};
+    if (const auto* d = std::get_if<D::Shaped>(&display.value))
+        return {{"type", 1}, {"width", d->width}, {"height", d->height}, {"ingredients", slot_list_tree(d->ingredients)},
+                {"result", slot_tree(d->result)}, {"station", slot_tree(d->station)}};
+    if (const auto* d = std::get_if<D::Cooking>(&display.value))
+        return {{"type", 2}, {"ingredient", slot_tree(d->ingredient)}, {"fuel", slot_tree(d->fuel)},
+                {"result", slot_tree(d->result)}, {"station", slot_tree(d->station)}, {"time", d->cooking_time},
+                {"experience", d->experience}};
+    if (const auto* d = std::get_if<D::Stonecutting>(&display.value))
+        return {{"type", 3}, {"input", slot_tree(d->input)}, {"result", slot_tree(d->result)},
+                {"station", slot_tree(d->station)}};
+    const auto& d = std::get<D::Smithing>(display.value);
+    return {{"type", 4}, {"template", slot_tree(d.template_)}, {"base", slot_tree(d.base)},
+            {"addition", slot_tree(d.addition)}, {"result", slot_tree(d.result)}, {"station", slot_tree(d.station)}};
+}
+
+nlohmann::json entry_tree(const RecipeBookEntry& entry, uint8_t flags) {
+    // The group as sent: 0 for none, else one more than the group.
+    nlohmann::json tree = {{"id", entry.display_id}, {"display", display_tree(entry.display)},
+                           {"group", entry.group ? *entry.group + 1 : 0}, {"category", entry.category},
+                           {"flags", flags}};
+    if (entry.ingredients) {
+        nlohmann::json sets = nlohmann::json::array();
+        for (const IdSet& set : *entry.ingredients) sets.push_back(id_set_tree(set));
+        tree["ingredients"] = sets;
+    }
+    return tree;
+}
+
+// A display that pairs two (the smithing base) keeps only the first: ours drops the
+// second and the pattern reference by design, so the reference tree loses them too.
+void keep_what_ours_keeps(nlohmann::json& tree) {
+    if (tree.is_object() && tree.value("t", nlohmann::json()) == 8) {
+        tree.erase("second");
+        tree.erase("pattern");
+    }
+    if (tree.is_structured())
+        for (auto& child : tree) keep_what_ours_keeps(child);
+}
+
+void check_same() {
+    const Sample& s = sample();
+    PacketReader reader = packet_reader(s.packet);
+    Result<RecipeAdditions> ours = decode_recipe_book_add_packet(reader);
+    bench_require(ours.ok() && reader.remaining == 0, "our decoder does not read the whole sample packet");
+    nlohmann::json reference = nlohmann::json::from_cbor(s.cbor);
+    keep_what_ours_keeps(reference);
+    const nlohmann::json& entries = reference["entries"];
+    bench_require(ours->entries.size() == entries.size(), std::to_string(ours->entries.size()) + " entries decoded, " +
+                                                              std::to_string(entries.size()) + " in the reference");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const nlohmann::json mine = entry_tree(ours->entries[i].first, ours->entries[i].second);
+        bench_require(mine == entries[i], "entry " + std::to_string(i) + ": ours " + mine.dump() + ", reference " +
+                                              entries[i].dump());
+    }
+    bench_require(ours->replace == reference["replace"].get<bool>(), "the replace flag differs");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }

@@ -2,22 +2,29 @@
 // busy minigame server sends most: score updates, boss-bar progress, team joins, and
 // the heavier objective and team creations with styled texts. The debug line of the
 // text-only client is measured beside them, and its float writer next to printf's
-// "%.9g" (round-trip digits, though not the shortest).
+// "%.9g" (round-trip digits, though not the shortest). The two spell a float
+// differently; before any timing, both texts are checked to read back as the float.
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_check.h"
 #include "cli/debug_form.h"
+#include "cli/event_debug_form.h"
 #include "net/scoreboard.h"
 
 namespace {
 
 struct Bytes {
     std::vector<uint8_t> v;
+    // Room up front: every body here is small, and g++ 12 at -O3 otherwise warns about
+    // the first push_back into an empty vector (a known false positive).
+    Bytes() { v.reserve(512); }
     Bytes& u8(uint8_t b) { v.push_back(b); return *this; }
     Bytes& varint(int32_t value) {
         uint32_t bits = static_cast<uint32_t>(value);
@@ -146,6 +153,17 @@ void BM_FloatPrintfReference(benchmark::State& state) {
 }
 BENCHMARK(BM_FloatPrintfReference);
 
+void check_same() {
+    for (float f : kProgress) {
+        std::string ours;
+        debug_form_f32(ours, f);
+        char reference[64];
+        std::snprintf(reference, sizeof reference, "%.9g", static_cast<double>(f));
+        bench_require(std::strtof(ours.c_str(), nullptr) == f && std::strtof(reference, nullptr) == f,
+                      "\"" + ours + "\" and printf's \"" + reference + "\" do not both read back as the same float");
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }
