@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "net/packet_ids.h"
+
 namespace {
 
 constexpr size_t kPathStepMax = 1024;
@@ -209,8 +211,12 @@ Result<EntityPacket> decode_player_info_remove(PacketReader& reader) {
 
 bool is_entity_packet_id(int32_t packet_id) {
     switch (packet_id) {
-        case 1: case 2: case 35: case 43: case 54: case 55: case 57: case 70: case 71:
-        case 78: case 85: case 101: case 102: case 103: case 104: case 109: case 127: case 128:
+        case kPlayCbAddEntity: case kPlayCbAnimate: case kPlayCbEntityPositionSync:
+        case kPlayCbHurtAnimation: case kPlayCbMoveEntityPos: case kPlayCbMoveEntityPosRot:
+        case kPlayCbMoveEntityRot: case kPlayCbPlayerInfoRemove: case kPlayCbPlayerInfoUpdate:
+        case kPlayCbRemoveEntities: case kPlayCbRotateHead: case kPlayCbSetEntityData:
+        case kPlayCbSetEntityLink: case kPlayCbSetEntityMotion: case kPlayCbSetEquipment:
+        case kPlayCbSetPassengers: case kPlayCbTakeItemEntity: case kPlayCbTeleportEntity:
             return true;
         default: return false;
     }
@@ -220,24 +226,24 @@ std::optional<Result<EntityPacket>> session_decode_entity_packet(int32_t packet_
                                                                  std::span<const uint8_t> body) {
     PacketReader reader = packet_reader(body);
     switch (packet_id) {
-        case 1: return decode_spawn(reader);
-        case 2: return decode_swing(reader);
-        case 35: return decode_position_sync(reader);
-        case 43: return decode_hurt(reader);
-        case 54: return decode_move(reader, MoveForm::Position);
-        case 55: return decode_move(reader, MoveForm::PositionAndRotation);
-        case 57: return decode_rotate(reader);
-        case 70: return decode_player_info_remove(reader);
-        case 71: return decode_player_info_update(reader);
-        case 78: return decode_remove_entities(reader);
-        case 85: return decode_head_rotation(reader);
-        case 101: return decode_set_data(reader);
-        case 102: return decode_link(reader);
-        case 103: return decode_velocity(reader);
-        case 104: return decode_equipment(reader);
-        case 109: return decode_passengers(reader);
-        case 127: return decode_take_item(reader);
-        case 128: return decode_teleport(reader);
+        case kPlayCbAddEntity: return decode_spawn(reader);
+        case kPlayCbAnimate: return decode_swing(reader);
+        case kPlayCbEntityPositionSync: return decode_position_sync(reader);
+        case kPlayCbHurtAnimation: return decode_hurt(reader);
+        case kPlayCbMoveEntityPos: return decode_move(reader, MoveForm::Position);
+        case kPlayCbMoveEntityPosRot: return decode_move(reader, MoveForm::PositionAndRotation);
+        case kPlayCbMoveEntityRot: return decode_rotate(reader);
+        case kPlayCbPlayerInfoRemove: return decode_player_info_remove(reader);
+        case kPlayCbPlayerInfoUpdate: return decode_player_info_update(reader);
+        case kPlayCbRemoveEntities: return decode_remove_entities(reader);
+        case kPlayCbRotateHead: return decode_head_rotation(reader);
+        case kPlayCbSetEntityData: return decode_set_data(reader);
+        case kPlayCbSetEntityLink: return decode_link(reader);
+        case kPlayCbSetEntityMotion: return decode_velocity(reader);
+        case kPlayCbSetEquipment: return decode_equipment(reader);
+        case kPlayCbSetPassengers: return decode_passengers(reader);
+        case kPlayCbTakeItemEntity: return decode_take_item(reader);
+        case kPlayCbTeleportEntity: return decode_teleport(reader);
         default: return std::nullopt;
     }
 }

@@ -9,15 +9,12 @@
 #include "foundation/packet_reader.h"
 #include "platform/clock.h"
 #include "net/packet_buffer.h"
+#include "net/packet_ids.h"
 #include "base/terminal_text.h"
 #include "net/text_component.h"
 
 namespace {
 
-constexpr uint8_t kStatusRequestId = 0;
-constexpr uint8_t kPingRequestId = 1;
-constexpr int32_t kStatusResponseId = 0;
-constexpr int32_t kPongResponseId = 1;
 constexpr uint32_t kNextStateStatus = 1;
 
 // A port is digits only, after at most one '+'; leading zeros are allowed.
@@ -105,22 +102,22 @@ Result<ServerStatus> server_status_ping(std::string_view host, uint16_t port, ui
     packet_write_string(handshake, host);
     packet_write_u16(handshake, port);
     packet_write_varint(handshake, kNextStateStatus);
-    TRY(socket_send_packet(socket, 0, handshake.bytes));
-    TRY(socket_send_packet(socket, kStatusRequestId, {}));
+    TRY(socket_send_packet(socket, kHandshakeSbIntention, handshake.bytes));
+    TRY(socket_send_packet(socket, kStatusSbStatusRequest, {}));
 
     PlainPacket reply = TRY(socket_read_packet(socket));
-    if (reply.id != kStatusResponseId) return invalid_data("onverwacht antwoord op de statusvraag");
+    if (reply.id != kStatusCbStatusResponse) return invalid_data("onverwacht antwoord op de statusvraag");
     PacketReader reader = packet_reader(reply.body);
     std::string json_text = TRY(packet_read_string(reader, kStatusJsonMaxBytes));
 
     const std::array<uint8_t, 8> ping = ping_value_bytes();
     const uint64_t sent_at = clock_monotonic_nanos();
-    TRY(socket_send_packet(socket, kPingRequestId, ping));
+    TRY(socket_send_packet(socket, kStatusSbPingRequest, ping));
     PlainPacket pong = TRY(socket_read_packet(socket));
     const std::chrono::nanoseconds latency{clock_monotonic_nanos() - sent_at};
 
-    if (pong.id == kPongResponseId && pong.body.size() < ping.size()) return unexpected_eof();
-    if (pong.id != kPongResponseId || !std::equal(ping.begin(), ping.end(), pong.body.begin())) {
+    if (pong.id == kStatusCbPongResponse && pong.body.size() < ping.size()) return unexpected_eof();
+    if (pong.id != kStatusCbPongResponse || !std::equal(ping.begin(), ping.end(), pong.body.begin())) {
         return invalid_data("server stuurde een verkeerde pong terug");
     }
     return parse_server_status(json_text, latency);

@@ -22,40 +22,10 @@
 #include "base/error.h"
 #include "net/item_stack.h"
 #include "net/conn.h"
+#include "net/packet_ids.h"
 #include "net/raycast_hit.h"
 #include "net/session.h"
 #include "net/session_events.h"
-
-// Serverbound play ids sent from outside the session (the session's own ids are in
-// session.h: client command 12 and move position-rotation 31 are shared with it).
-enum PlaySenderId : int32_t {
-    kPlaySbAttack = 1,
-    kPlaySbChangeGameMode = 5,
-    kPlaySbChatCommand = 7,
-    kPlaySbChatMessage = 9,
-    kPlaySbClientTickEnd = 13,
-    kPlaySbClientInformation = 14,
-    kPlaySbCommandSuggestion = 15,
-    kPlaySbContainerButton = 17,
-    kPlaySbContainerClick = 18,
-    kPlaySbCloseContainer = 19,
-    kPlaySbInteract = 26,
-    kPlaySbMovePosition = 30,
-    kPlaySbMoveRotation = 32,
-    kPlaySbMoveFlags = 33,
-    kPlaySbPlaceRecipe = 39,
-    kPlaySbPlayerAbilities = 40,
-    kPlaySbPlayerAction = 41,
-    kPlaySbPlayerCommand = 42,
-    kPlaySbPlayerInput = 43,
-    kPlaySbSwingArm = 46,
-    kPlaySbRecipeBookSettings = 47,
-    kPlaySbSelectTrade = 52,
-    kPlaySbSetHeldItem = 54,
-    kPlaySbCreativeSlot = 57,
-    kPlaySbUseItemOnBlock = 66,
-    kPlaySbUseItem = 67,
-};
 
 inline constexpr size_t kChatMaxCharacters = 256;
 inline constexpr size_t kSuggestionMaxCharacters = 32500;

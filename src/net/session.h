@@ -20,6 +20,7 @@
 #include "base/error.h"
 #include "foundation/packet_reader.h"
 #include "net/conn.h"
+#include "net/packet_ids.h"
 #include "net/registry.h"
 #include "net/session_events.h"
 
@@ -29,70 +30,6 @@ inline constexpr size_t kPlayStringMax = 32767;
 inline constexpr std::chrono::milliseconds kFirstPositionDelay{100};
 
 inline constexpr const char* kRespawnNotice = "Je bent doodgegaan en spawnt opnieuw";
-
-// Clientbound play ids the loop acts on.
-enum PlayClientboundId : int32_t {
-    kPlayCbBlockChangeAck = 4,
-    kPlayCbBlockDestruction = 5,
-    kPlayCbBlockEntityData = 6,
-    kPlayCbBlockEvent = 7,
-    kPlayCbChunkBatchFinished = 11,
-    kPlayCbClearTitles = 14,
-    kPlayCbCloseContainer = 17,
-    kPlayCbContainerProperty = 19,
-    kPlayCbCookieRequest = 21,
-    kPlayCbPluginMessage = 24,
-    kPlayCbDamageEvent = 25,
-    kPlayCbDisconnect = 32,
-    kPlayCbChatText = 33,
-    kPlayCbEntityEvent = 34,
-    kPlayCbForgetChunk = 38,
-    kPlayCbGameEvent = 39,
-    kPlayCbKeepAlive = 45,
-    kPlayCbChunkData = 46,
-    kPlayCbLevelEvent = 47,
-    kPlayCbLightUpdate = 49,
-    kPlayCbJoinGame = 50,
-    kPlayCbOpenBook = 59,
-    kPlayCbOpenScreen = 60,
-    kPlayCbPing = 62,
-    kPlayCbAbilities = 65,
-    kPlayCbCombatKill = 69,
-    kPlayCbPlayerPosition = 73,
-    kPlayCbRecipeBookRemove = 76,
-    kPlayCbRecipeBookSettings = 77,
-    kPlayCbRemoveEffect = 79,
-    kPlayCbResourcePackPush = 82,
-    kPlayCbRespawn = 84,
-    kPlayCbActionBar = 89,
-    kPlayCbSetExperience = 105,
-    kPlayCbSetHealth = 106,
-    kPlayCbSetHeldSlot = 107,
-    kPlayCbSubtitle = 114,
-    kPlayCbTimeUpdate = 115,
-    kPlayCbTitle = 116,
-    kPlayCbTitleTimes = 117,
-    kPlayCbStartConfiguration = 120,
-    kPlayCbStopSound = 121,
-    kPlayCbSystemChat = 124,
-    kPlayCbTabList = 125,
-    kPlayCbUpdateEffect = 135,
-};
-
-// Serverbound play ids the session sends itself.
-enum PlayServerboundId : int32_t {
-    kPlaySbAcceptTeleport = 0,
-    kPlaySbChunkBatchReceived = 11,
-    kPlaySbClientCommand = 12,
-    kPlaySbConfigurationAck = 16,
-    kPlaySbCookieResponse = 21,
-    kPlaySbPluginMessage = 22,
-    kPlaySbKeepAlive = 28,
-    kPlaySbMovePlayerPosRot = 31,
-    kPlaySbPlayerLoaded = 44,
-    kPlaySbPong = 45,
-    kPlaySbResourcePack = 50,
-};
 
 // How one configuration run ended, as the play loop needs to know it.
 enum class StageEnd { Finished, Disconnected, Failed };

@@ -18,6 +18,7 @@
 #include "base/error.h"
 #include "foundation/packet_reader.h"
 #include "net/conn.h"
+#include "net/packet_ids.h"
 #include "net/registry.h"
 #include "net/session_events.h"
 
@@ -27,32 +28,6 @@ inline constexpr size_t kPluginStringMax = 32767;
 inline constexpr const char* kCodeOfConductNotice = "Gedragsregels van deze server (geaccepteerd):\n";
 inline constexpr const char* kResourcePackNotice =
     "De server bood een resource pack aan; die kan Tovi nog niet laden";
-
-enum ConfigClientboundId : int32_t {
-    kConfigCbCookieRequest = 0,
-    kConfigCbPluginMessage = 1,
-    kConfigCbDisconnect = 2,
-    kConfigCbFinish = 3,
-    kConfigCbKeepAlive = 4,
-    kConfigCbPing = 5,
-    kConfigCbRegistryData = 7,
-    kConfigCbResourcePackPush = 9,
-    kConfigCbUpdateTags = 14,
-    kConfigCbSelectKnownPacks = 15,
-    kConfigCbCodeOfConduct = 20,
-};
-
-enum ConfigServerboundId : int32_t {
-    kConfigSbClientInformation = 0,
-    kConfigSbCookieResponse = 1,
-    kConfigSbPluginMessage = 2,
-    kConfigSbFinishAck = 3,
-    kConfigSbKeepAlive = 4,
-    kConfigSbPong = 5,
-    kConfigSbResourcePack = 6,
-    kConfigSbKnownPacks = 7,
-    kConfigSbAcceptCodeOfConduct = 9,
-};
 
 enum class ConfigurationEnd { Finished, Disconnected, Failed };
 

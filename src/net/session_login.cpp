@@ -184,7 +184,7 @@ std::vector<uint8_t> build_login_start(std::string_view name, const Uuid& uuid) 
 Result<LoginEnd> session_login_on(Connection& connection, std::string_view host, uint16_t port,
                                   std::string_view name, SessionHandler& handler) {
     ConnWriter& writer = *connection.writer;
-    TRY(conn_send_packet(writer, 0, build_handshake(host, port)));
+    TRY(conn_send_packet(writer, kHandshakeSbIntention, build_handshake(host, port)));
     std::optional<SessionCredentials> credentials = session_env_credentials();
     TRY(conn_send_packet(writer, kLoginSbStart,
                          build_login_start(name, credentials ? credentials->uuid : Uuid{})));

@@ -18,6 +18,7 @@
 #include "base/error.h"
 #include "foundation/packet_reader.h"
 #include "net/conn.h"
+#include "net/packet_ids.h"
 #include "net/session_events.h"
 
 struct LoginStageResult;  // session.h
@@ -42,23 +43,6 @@ inline constexpr const char* kSessionExpiredMessage =
 
 // 1 to 16 bytes, each an ASCII letter, digit or '_'.
 bool player_name_is_valid(std::string_view name);
-
-enum LoginClientboundId : int32_t {
-    kLoginCbDisconnect = 0,
-    kLoginCbEncryptionRequest = 1,
-    kLoginCbSuccess = 2,
-    kLoginCbSetCompression = 3,
-    kLoginCbPluginRequest = 4,
-    kLoginCbCookieRequest = 5,
-};
-
-enum LoginServerboundId : int32_t {
-    kLoginSbStart = 0,
-    kLoginSbEncryptionResponse = 1,
-    kLoginSbPluginResponse = 2,
-    kLoginSbAcknowledged = 3,
-    kLoginSbCookieResponse = 4,
-};
 
 struct SessionCredentials {
     Uuid uuid;

@@ -12,35 +12,8 @@
 #include <string>
 
 #include "base/error.h"
+#include "net/packet_ids.h"
 #include "net/session.h"
-
-// Clientbound play ids of these rows.
-enum PlayDecodedRowId : int32_t {
-    kPlayCbBlockUpdate = 8,
-    kPlayCbBossBar = 9,
-    kPlayCbCommandSuggestions = 15,
-    kPlayCbCommandTree = 16,
-    kPlayCbContainerContent = 18,
-    kPlayCbContainerSlot = 20,
-    kPlayCbExplosion = 36,
-    kPlayCbLevelParticles = 48,
-    kPlayCbMerchantOffers = 53,
-    kPlayCbPlaceGhostRecipe = 64,
-    kPlayCbPlayerChat = 66,
-    kPlayCbRecipeBookAdd = 75,
-    kPlayCbResetScore = 80,
-    kPlayCbSectionBlocksUpdate = 86,
-    kPlayCbSetCursorItem = 98,
-    kPlayCbDisplayObjective = 100,
-    kPlayCbUpdateObjectives = 108,
-    kPlayCbSetInventorySlot = 110,
-    kPlayCbUpdateTeams = 111,
-    kPlayCbUpdateScore = 112,
-    kPlayCbSoundEntity = 118,
-    kPlayCbSound = 119,
-    kPlayCbUpdateAttributes = 134,
-    kPlayCbUpdateTags = 137,
-};
 
 inline constexpr const char* kCommandTreeNoticePrefix = "Commandolijst niet te lezen: ";
 inline constexpr const char* kItemsNoticePrefix = "Niet alle voorwerpen te lezen: ";

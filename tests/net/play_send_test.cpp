@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/socket.h"
 #include "support/platform_skip.h"
+#include "support/wire_ids.h"
 #include "play_send_rig.h"
 #include "net/play_send.h"
 #include "net/conn.h"
@@ -455,7 +456,7 @@ TEST(PlaySend, SameBytesAsMinecraftProtocol) {
          [](SenderRig& r) { return send_movement(r.handles, MovementUpdate{0, 0, 0, 0, 0, true, false, false, false}); }},
         {"tick_end", [](SenderRig& r) {
              // The tick end follows the movement; send it alone by hand for this row.
-             return conn_send_packet(*r.sender.conn_writer, kPlaySbClientTickEnd, {});
+             return conn_send_packet(*r.sender.conn_writer, wire::play_sb("client_tick_end"), {});
          }},
         {"place_recipe", [](SenderRig& r) { return send_place_recipe(*r.sender.conn_writer, 1, 300, true); }},
         {"player_action", [](SenderRig& r) { return send_player_action(r.sender, 0, BlockPosition{-1, 64, 1}, 2, 7); }},

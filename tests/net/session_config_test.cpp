@@ -11,6 +11,7 @@
 #include "foundation/lang.h"
 #include "net/packet_buffer.h"
 #include "registry_body.h"
+#include "support/wire_ids.h"
 
 namespace {
 
@@ -85,19 +86,19 @@ TEST(SessionConfigTest, ClientInformationCarriesTheSelectedLocale) {
 
 TEST(SessionConfigTest, SmallAnswersEchoWhatTheServerSent) {
     Step step;
-    EXPECT_FALSE(step.handle(kConfigCbKeepAlive, {1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(step.handle(wire::config_cb("keep_alive"), {1, 2, 3, 4, 5, 6, 7, 8}));
     ReceivedPacket keep_alive = step.answer();
-    EXPECT_EQ(keep_alive.id, kConfigSbKeepAlive);
+    EXPECT_EQ(keep_alive.id, wire::config_sb("keep_alive"));
     EXPECT_EQ(keep_alive.body, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
 
-    EXPECT_FALSE(step.handle(kConfigCbPing, {0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_FALSE(step.handle(wire::config_cb("ping"), {0xFF, 0xFF, 0xFF, 0xFF}));
     ReceivedPacket pong = step.answer();
-    EXPECT_EQ(pong.id, kConfigSbPong);
+    EXPECT_EQ(pong.id, wire::config_sb("pong"));
     EXPECT_EQ(pong.body, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
 
-    EXPECT_FALSE(step.handle(kConfigCbCookieRequest, string_bytes("zarn:k")));
+    EXPECT_FALSE(step.handle(wire::config_cb("cookie_request"), string_bytes("zarn:k")));
     ReceivedPacket cookie = step.answer();
-    EXPECT_EQ(cookie.id, kConfigSbCookieResponse);
+    EXPECT_EQ(cookie.id, wire::config_sb("cookie_response"));
     EXPECT_EQ(cookie.body, concat({string_bytes("zarn:k"), {0}}));
 
     // The same refusal in play goes out with the play id; the notice follows the answer.
@@ -123,11 +124,11 @@ TEST(SessionConfigTest, ShortBodiesFailAndSendNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {kConfigCbKeepAlive, {1, 2, 3, 4, 5, 6, 7}, "pakket is korter dan verwacht"},
-        {kConfigCbPing, {0xFF}, "pakket is korter dan verwacht"},
-        {kConfigCbResourcePackPush, Bytes(15, 0), "pakket is korter dan verwacht"},
-        {kConfigCbCookieRequest, {5, 'a'}, kUnexpectedEofMessage},
-        {kConfigCbDisconnect, {0x08, 0x00}, ""},
+        {wire::config_cb("keep_alive"), {1, 2, 3, 4, 5, 6, 7}, "pakket is korter dan verwacht"},
+        {wire::config_cb("ping"), {0xFF}, "pakket is korter dan verwacht"},
+        {wire::config_cb("resource_pack_push"), Bytes(15, 0), "pakket is korter dan verwacht"},
+        {wire::config_cb("cookie_request"), {5, 'a'}, kUnexpectedEofMessage},
+        {wire::config_cb("disconnect"), {0x08, 0x00}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -146,30 +147,30 @@ TEST(SessionConfigTest, ShortBodiesFailAndSendNothing) {
 TEST(SessionConfigTest, CodeOfConductIsShownThenAccepted) {
     Step step;
     const std::string text = "Wees aardig \xC2\xA7" "cnu";
-    EXPECT_FALSE(step.handle(kConfigCbCodeOfConduct, string_bytes(text)));
+    EXPECT_FALSE(step.handle(wire::config_cb("code_of_conduct"), string_bytes(text)));
     ASSERT_EQ(step.handler.events.size(), 1u);
     EXPECT_EQ(step.handler.events[0].get<SessionEvent::Notice>()->text,
               "Gedragsregels van deze server (geaccepteerd):\n" + text);
     ReceivedPacket accept = step.answer();
-    EXPECT_EQ(accept.id, kConfigSbAcceptCodeOfConduct);
+    EXPECT_EQ(accept.id, wire::config_sb("accept_code_of_conduct"));
     EXPECT_TRUE(accept.body.empty());
 
     // One byte over the limit: refused before anything is shown or accepted.
     Step over;
     std::optional<ConfigurationOutcome> outcome =
-        over.handle(kConfigCbCodeOfConduct, string_bytes(std::string(kCodeOfConductMax + 1, 'x')));
+        over.handle(wire::config_cb("code_of_conduct"), string_bytes(std::string(kCodeOfConductMax + 1, 'x')));
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, ConfigurationEnd::Failed);
     EXPECT_EQ(outcome->error.message, "tekst heeft een ongeldige lengte");
     EXPECT_TRUE(over.handler.events.empty());
     over.expect_nothing_sent();
-    EXPECT_FALSE(over.handle(kConfigCbCodeOfConduct, string_bytes(std::string(kCodeOfConductMax, 'x'))));
+    EXPECT_FALSE(over.handle(wire::config_cb("code_of_conduct"), string_bytes(std::string(kCodeOfConductMax, 'x'))));
 }
 
 TEST(SessionConfigTest, DisconnectReasonIsPlainText) {
     Step step;
     Bytes tag = {0x08, 0x00, 0x05, 'W', 'e', 'g', '!', '!'};
-    std::optional<ConfigurationOutcome> outcome = step.handle(kConfigCbDisconnect, tag);
+    std::optional<ConfigurationOutcome> outcome = step.handle(wire::config_cb("disconnect"), tag);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, ConfigurationEnd::Disconnected);
     EXPECT_EQ(outcome->reason, "Weg!!");
@@ -181,25 +182,25 @@ TEST(SessionConfigTest, RegistriesReplaceTheDimensionTypesAndAreAllCounted) {
     // A broken dimension-type registry leaves the session's list alone.
     Bytes broken = dimension_registry(-64, 384);
     broken.resize(broken.size() - 3);
-    EXPECT_FALSE(step.handle(kConfigCbRegistryData, broken));
+    EXPECT_FALSE(step.handle(wire::config_cb("registry_data"), broken));
     ASSERT_EQ(step.dimension_types.size(), 1u);
     EXPECT_EQ(step.dimension_types[0].height, 16);
     EXPECT_TRUE(step.handler.events.empty());
 
-    EXPECT_FALSE(step.handle(kConfigCbRegistryData, dimension_registry(-64, 384)));
-    EXPECT_FALSE(step.handle(kConfigCbRegistryData, dimension_registry(0, 256)));
+    EXPECT_FALSE(step.handle(wire::config_cb("registry_data"), dimension_registry(-64, 384)));
+    EXPECT_FALSE(step.handle(wire::config_cb("registry_data"), dimension_registry(0, 256)));
     ASSERT_EQ(step.dimension_types.size(), 1u);
     EXPECT_EQ(step.dimension_types[0].min_y, 0);
     EXPECT_EQ(step.dimension_types[0].height, 256);
 
-    EXPECT_FALSE(step.handle(kConfigCbRegistryData, registry_body("zarn:onbekend", {{"zarn:a", std::nullopt}})));
-    EXPECT_FALSE(step.handle(kConfigCbRegistryData, {}));
+    EXPECT_FALSE(step.handle(wire::config_cb("registry_data"), registry_body("zarn:onbekend", {{"zarn:a", std::nullopt}})));
+    EXPECT_FALSE(step.handle(wire::config_cb("registry_data"), {}));
     EXPECT_EQ(step.handler.events.size(), 2u);  // the two good dimension-type packets
 
-    std::optional<ConfigurationOutcome> outcome = step.handle(kConfigCbFinish, {});
+    std::optional<ConfigurationOutcome> outcome = step.handle(wire::config_cb("finish_configuration"), {});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, ConfigurationEnd::Finished);
-    EXPECT_EQ(step.answer().id, kConfigSbFinishAck);
+    EXPECT_EQ(step.answer().id, wire::config_sb("finish_configuration"));
     ASSERT_EQ(step.handler.events.size(), 3u);
     EXPECT_EQ(step.handler.events[2].get<SessionEvent::ConfigurationDone>()->registry_packets, 5u);
 }
@@ -222,7 +223,7 @@ TEST(SessionConfigTest, OnlyAReadableBrandReplacesTheKeptOne) {
         EXPECT_EQ(server_brand(), c.kept);
     }
     Step step;
-    EXPECT_FALSE(step.handle(kConfigCbPluginMessage, concat({string_bytes("minecraft:brand"), string_bytes("Fabric")})));
+    EXPECT_FALSE(step.handle(wire::config_cb("custom_payload"), concat({string_bytes("minecraft:brand"), string_bytes("Fabric")})));
     EXPECT_EQ(server_brand(), "Fabric");
     step.expect_nothing_sent();
     set_server_brand("");
@@ -232,14 +233,14 @@ TEST(SessionConfigTest, WholeRunEndsOnAFrameError) {
     Pair pair = make_pair();
     RecordingHandler handler;
     std::vector<DimensionType> types;
-    ASSERT_TRUE(conn_send_packet(*pair.server.writer, kConfigCbKeepAlive, Bytes(8, 7)).ok());
+    ASSERT_TRUE(conn_send_packet(*pair.server.writer, wire::config_cb("keep_alive"), Bytes(8, 7)).ok());
     // A frame length of zero is never valid.
     Bytes zero = {0};
     ASSERT_TRUE(socket_send_all(pair.server.writer->socket, zero).ok());
     ConfigurationOutcome outcome = session_configure(pair.client, *pair.client.writer, handler, types);
     EXPECT_EQ(outcome.end, ConfigurationEnd::Failed);
     EXPECT_EQ(outcome.error.kind, ErrorKind::InvalidData);
-    EXPECT_EQ(conn_read_packet(pair.server)->id, kConfigSbKeepAlive);
+    EXPECT_EQ(conn_read_packet(pair.server)->id, wire::config_sb("keep_alive"));
 }
 
 TEST(SessionConfigTest, UpdateTagsReportTheItemTagsAndABrokenBodyNothing) {
@@ -257,7 +258,7 @@ TEST(SessionConfigTest, UpdateTagsReportTheItemTagsAndABrokenBodyNothing) {
     packet_write_varint(body, 2);
     packet_write_varint(body, 13);
     packet_write_varint(body, 300);
-    EXPECT_FALSE(step.handle(kConfigCbUpdateTags, body.bytes));
+    EXPECT_FALSE(step.handle(wire::config_cb("update_tags"), body.bytes));
     ASSERT_EQ(step.handler.events.size(), 1u);
     const SessionEvent::ItemTags* tags = step.handler.events[0].get<SessionEvent::ItemTags>();
     ASSERT_TRUE(tags);
@@ -267,7 +268,7 @@ TEST(SessionConfigTest, UpdateTagsReportTheItemTagsAndABrokenBodyNothing) {
     // Cut inside the last id: dropped without a word, and the phase goes on.
     Bytes cut = body.bytes;
     cut.pop_back();
-    EXPECT_FALSE(step.handle(kConfigCbUpdateTags, cut));
+    EXPECT_FALSE(step.handle(wire::config_cb("update_tags"), cut));
     EXPECT_EQ(step.handler.events.size(), 1u);
     step.expect_nothing_sent();
 }

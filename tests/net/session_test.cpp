@@ -10,6 +10,7 @@
 #include "platform/env.h"
 #include "play_test_bytes.h"
 #include "session_recording.h"
+#include "support/wire_ids.h"
 
 namespace {
 
@@ -36,22 +37,22 @@ TEST(SessionPlay, PositionPacketsAreConfirmedAndTheFirstAlsoReportsLoaded) {
     PlayState state = recording_play_state(sent);
     RecordingHandler handler;
 
-    ASSERT_TRUE(feed(state, handler, kPlayCbPlayerPosition, position_body(5, 10.5, 64, -3.25, 90, 10, 0)));
-    std::vector<SentPacket> first{{kPlaySbAcceptTeleport, TestBytes().varint(5).bytes},
-                                  {kPlaySbMovePlayerPosRot, move_body(10.5, 64, -3.25, 90, 10).bytes},
-                                  {kPlaySbPlayerLoaded, {}}};
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("player_position"), position_body(5, 10.5, 64, -3.25, 90, 10, 0)));
+    std::vector<SentPacket> first{{wire::play_sb("accept_teleportation"), TestBytes().varint(5).bytes},
+                                  {wire::play_sb("move_player_pos_rot"), move_body(10.5, 64, -3.25, 90, 10).bytes},
+                                  {wire::play_sb("player_loaded"), {}}};
     EXPECT_EQ(sent, first);
 
     // Relative x, y, z with zero offsets keep the stored position; yaw and pitch are absolute.
     sent.clear();
-    ASSERT_TRUE(feed(state, handler, kPlayCbPlayerPosition, position_body(300, 0, 0, 0, -45, 5, 0x07)));
-    std::vector<SentPacket> second{{kPlaySbAcceptTeleport, TestBytes().varint(300).bytes},
-                                   {kPlaySbMovePlayerPosRot, move_body(10.5, 64, -3.25, -45, 5).bytes}};
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("player_position"), position_body(300, 0, 0, 0, -45, 5, 0x07)));
+    std::vector<SentPacket> second{{wire::play_sb("accept_teleportation"), TestBytes().varint(300).bytes},
+                                   {wire::play_sb("move_player_pos_rot"), move_body(10.5, 64, -3.25, -45, 5).bytes}};
     EXPECT_EQ(sent, second);
 
     // Relative yaw adds to the stored one.
     sent.clear();
-    ASSERT_TRUE(feed(state, handler, kPlayCbPlayerPosition, position_body(7, 1, 2, 3, 10, 0, 0x08)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("player_position"), position_body(7, 1, 2, 3, 10, 0, 0x08)));
     EXPECT_EQ(sent[1].body, move_body(1, 2, 3, -35, 0).bytes);
 
     auto positions = handler.all<SessionEvent::PlayerPosition>();
@@ -66,18 +67,18 @@ TEST(SessionPlay, EchoesKeepAliveAndPingAndAcknowledgesChunkBatches) {
     std::vector<SentPacket> sent;
     PlayState state = recording_play_state(sent);
     RecordingHandler handler;
-    ASSERT_TRUE(feed(state, handler, kPlayCbKeepAlive, TestBytes().raw({1, 2, 3, 4, 5, 6, 7, 8})));
-    ASSERT_TRUE(feed(state, handler, kPlayCbPing, TestBytes().i32(-1)));
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(feed(state, handler, kPlayCbChunkData, TestBytes().u8(9)));
-    ASSERT_TRUE(feed(state, handler, kPlayCbChunkBatchFinished, TestBytes()));
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(feed(state, handler, kPlayCbChunkData, TestBytes()));
-    ASSERT_TRUE(feed(state, handler, kPlayCbChunkBatchFinished, TestBytes()));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("keep_alive"), TestBytes().raw({1, 2, 3, 4, 5, 6, 7, 8})));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("ping"), TestBytes().i32(-1)));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(feed(state, handler, wire::play_cb("level_chunk_with_light"), TestBytes().u8(9)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("chunk_batch_finished"), TestBytes()));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(feed(state, handler, wire::play_cb("level_chunk_with_light"), TestBytes()));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("chunk_batch_finished"), TestBytes()));
 
     std::vector<uint8_t> batch_answer{0x42, 0x80, 0, 0};  // 64.0f
-    std::vector<SentPacket> expected{{kPlaySbKeepAlive, {1, 2, 3, 4, 5, 6, 7, 8}},
-                                     {kPlaySbPong, {0xFF, 0xFF, 0xFF, 0xFF}},
-                                     {kPlaySbChunkBatchReceived, batch_answer},
-                                     {kPlaySbChunkBatchReceived, batch_answer}};
+    std::vector<SentPacket> expected{{wire::play_sb("keep_alive"), {1, 2, 3, 4, 5, 6, 7, 8}},
+                                     {wire::play_sb("pong"), {0xFF, 0xFF, 0xFF, 0xFF}},
+                                     {wire::play_sb("chunk_batch_received"), batch_answer},
+                                     {wire::play_sb("chunk_batch_received"), batch_answer}};
     EXPECT_EQ(sent, expected);
     auto batches = handler.all<SessionEvent::ChunkBatchDone>();
     ASSERT_EQ(batches.size(), 2u);
@@ -86,7 +87,7 @@ TEST(SessionPlay, EchoesKeepAliveAndPingAndAcknowledgesChunkBatches) {
     EXPECT_EQ(handler.all<SessionEvent::ChunkData>()[0]->body, std::vector<uint8_t>{9});
 
     // A keep-alive cut short ends the session.
-    Result<PlayStep> broken = feed(state, handler, kPlayCbKeepAlive, TestBytes().raw({1, 2, 3}));
+    Result<PlayStep> broken = feed(state, handler, wire::play_cb("keep_alive"), TestBytes().raw({1, 2, 3}));
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error().message, "pakket is korter dan verwacht");
 }
@@ -98,27 +99,27 @@ TEST(SessionPlay, AutomaticRespawnFollowsTheRespawnScreenFlag) {
     TestBytes dead = TestBytes().f32(0).varint(0).f32(0);
 
     // The respawn screen is on at the start: dying sends nothing.
-    ASSERT_TRUE(feed(state, handler, kPlayCbSetHealth, dead));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("set_health"), dead));
     EXPECT_TRUE(sent.empty());
 
     // Game event 11 with 1.0 switches the screen off.
-    ASSERT_TRUE(feed(state, handler, kPlayCbGameEvent, TestBytes().u8(11).f32(1.0f)));
-    ASSERT_TRUE(feed(state, handler, kPlayCbSetHealth, dead));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("game_event"), TestBytes().u8(11).f32(1.0f)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("set_health"), dead));
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], (SentPacket{kPlaySbClientCommand, {0}}));
+    EXPECT_EQ(sent[0], (SentPacket{wire::play_sb("client_command"), {0}}));
     auto notices = handler.all<SessionEvent::Notice>();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0]->text, "Je bent doodgegaan en spawnt opnieuw");
 
     // NaN health and a health without saturation.
     sent.clear();
-    ASSERT_TRUE(feed(state, handler, kPlayCbSetHealth, TestBytes().f32(std::nanf("")).varint(3)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("set_health"), TestBytes().f32(std::nanf("")).varint(3)));
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(handler.all<SessionEvent::Health>().back()->saturation, 0.0f);
 
     // A later join game sets the flag from its own field.
-    ASSERT_TRUE(feed(state, handler, kPlayCbJoinGame, join_game_body(4, true, 0, "minecraft:overworld", 1, 0, 255, false)));
-    ASSERT_TRUE(feed(state, handler, kPlayCbSetHealth, dead));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("login"), join_game_body(4, true, 0, "minecraft:overworld", 1, 0, 255, false)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("set_health"), dead));
     EXPECT_TRUE(sent.empty());
 }
 
@@ -127,7 +128,7 @@ TEST(SessionPlay, JoinGameEventsInOrderAndTheFailedForm) {
     PlayState state = recording_play_state(sent);
     state.dimension_types = {{true, -64, 384}, {true, 0, 256}};
     RecordingHandler handler;
-    ASSERT_TRUE(feed(state, handler, kPlayCbJoinGame, join_game_body(42, false, 1, "minecraft:the_nether", 99, 1, 255, false)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("login"), join_game_body(42, false, 1, "minecraft:the_nether", 99, 1, 255, false)));
     using E = SessionEvent;
     std::vector<size_t> order{E::Value(E::JoinedWorld{}).index(), E::Value(E::GameMode{}).index(),
                               E::Value(E::PlayerEntityId{}).index(), E::Value(E::Dimension{}).index()};
@@ -141,7 +142,7 @@ TEST(SessionPlay, JoinGameEventsInOrderAndTheFailedForm) {
 
     RecordingHandler failed;
     PlayState fresh = recording_play_state(sent);
-    ASSERT_TRUE(feed(fresh, failed, kPlayCbJoinGame, TestBytes().i32(1)));
+    ASSERT_TRUE(feed(fresh, failed, wire::play_cb("login"), TestBytes().i32(1)));
     ASSERT_EQ(failed.events.size(), 2u);
     const E::JoinedWorld* joined = failed.events[0].get<E::JoinedWorld>();
     ASSERT_NE(joined, nullptr);
@@ -158,11 +159,11 @@ TEST(SessionPlay, EntityEventsGrantPermissionOnlyForTheOwnEntity) {
     std::vector<SentPacket> sent;
     PlayState state = recording_play_state(sent);
     RecordingHandler handler;
-    ASSERT_TRUE(feed(state, handler, kPlayCbEntityEvent, TestBytes().i32(8).u8(26)));  // not joined yet
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("entity_event"), TestBytes().i32(8).u8(26)));  // not joined yet
     state.own_entity_id = 8;
-    ASSERT_TRUE(feed(state, handler, kPlayCbEntityEvent, TestBytes().i32(8).u8(26)));
-    ASSERT_TRUE(feed(state, handler, kPlayCbEntityEvent, TestBytes().i32(8).u8(29)));
-    ASSERT_TRUE(feed(state, handler, kPlayCbEntityEvent, TestBytes().i32(9).u8(24)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("entity_event"), TestBytes().i32(8).u8(26)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("entity_event"), TestBytes().i32(8).u8(29)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("entity_event"), TestBytes().i32(9).u8(24)));
     auto levels = handler.all<SessionEvent::PermissionLevel>();
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0]->level, 2);
@@ -174,21 +175,21 @@ TEST(SessionPlay, ChatDisconnectAndUnknownPackets) {
     std::vector<SentPacket> sent;
     PlayState state = recording_play_state(sent);
     RecordingHandler handler;
-    ASSERT_TRUE(feed(state, handler, kPlayCbSystemChat, TestBytes().nbt_string("hallo").boolean(false)));
-    ASSERT_TRUE(feed(state, handler, kPlayCbSystemChat, TestBytes().nbt_string("boven").boolean(true)));
-    ASSERT_TRUE(feed(state, handler, kPlayCbSystemChat, TestBytes().nbt_string("")));  // empty, no overlay byte
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("system_chat"), TestBytes().nbt_string("hallo").boolean(false)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("system_chat"), TestBytes().nbt_string("boven").boolean(true)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("system_chat"), TestBytes().nbt_string("")));  // empty, no overlay byte
     ASSERT_TRUE(feed(state, handler, 200, TestBytes().u8(1)));
-    ASSERT_TRUE(feed(state, handler, kPlayCbPluginMessage, TestBytes().string("minecraft:brand").string("x")));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("custom_payload"), TestBytes().string("minecraft:brand").string("x")));
     ASSERT_EQ(handler.events.size(), 2u);
     EXPECT_EQ(handler.events[0].get<SessionEvent::Chat>()->text, "hallo");
     EXPECT_EQ(handler.events[1].get<SessionEvent::ActionBar>()->text, "boven");
 
-    Result<PlayStep> end = feed(state, handler, kPlayCbDisconnect, TestBytes().nbt_string("Tot ziens"));
+    Result<PlayStep> end = feed(state, handler, wire::play_cb("disconnect"), TestBytes().nbt_string("Tot ziens"));
     ASSERT_TRUE(end);
     EXPECT_EQ(end->kind, PlayStepKind::Disconnected);
     EXPECT_EQ(end->reason, "Tot ziens");
 
-    Result<PlayStep> again = feed(state, handler, kPlayCbStartConfiguration, TestBytes());
+    Result<PlayStep> again = feed(state, handler, wire::play_cb("start_configuration"), TestBytes());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->kind, PlayStepKind::Reconfigure);
     EXPECT_TRUE(sent.empty());
@@ -198,11 +199,11 @@ TEST(SessionPlay, ForgetChunkSwapsTheWireOrder) {
     std::vector<SentPacket> sent;
     PlayState state = recording_play_state(sent);
     RecordingHandler handler;
-    ASSERT_TRUE(feed(state, handler, kPlayCbForgetChunk, TestBytes().i32(5).i32(-3)));
+    ASSERT_TRUE(feed(state, handler, wire::play_cb("forget_level_chunk"), TestBytes().i32(5).i32(-3)));
     const SessionEvent::ChunkUnload* unload = handler.events.at(0).get<SessionEvent::ChunkUnload>();
     EXPECT_EQ(unload->chunk_x, -3);
     EXPECT_EQ(unload->chunk_z, 5);
-    EXPECT_FALSE(feed(state, handler, kPlayCbRecipeBookRemove, TestBytes().varint(65537)));
+    EXPECT_FALSE(feed(state, handler, wire::play_cb("recipe_book_remove"), TestBytes().varint(65537)));
 }
 
 TEST(SessionPlay, ServerFeatures) {
@@ -228,7 +229,7 @@ TEST(SessionPlay, ServerFeatures) {
         RecordingHandler handler;
         TestBytes body;
         body.string("zarn:features").raw(c.body.bytes);
-        ASSERT_TRUE(feed(state, handler, kPlayCbPluginMessage, body)) << c.name;
+        ASSERT_TRUE(feed(state, handler, wire::play_cb("custom_payload"), body)) << c.name;
         auto features = handler.all<SessionEvent::ServerFeatures>();
         if (!c.expected) {
             EXPECT_TRUE(features.empty()) << c.name;
@@ -247,8 +248,8 @@ TEST(SessionPlay, PluginGreeting) {
     TestBytes registration;
     registration.string("minecraft:register");
     for (char c : std::string_view("zarn:features")) registration.u8(static_cast<uint8_t>(c));
-    EXPECT_EQ(sent[0], (SentPacket{kPlaySbPluginMessage, registration.bytes}));
-    EXPECT_EQ(sent[1], (SentPacket{kPlaySbPluginMessage, TestBytes().string("zarn:hello").string("0.40.2").bytes}));
+    EXPECT_EQ(sent[0], (SentPacket{wire::play_sb("custom_payload"), registration.bytes}));
+    EXPECT_EQ(sent[1], (SentPacket{wire::play_sb("custom_payload"), TestBytes().string("zarn:hello").string("0.40.2").bytes}));
 }
 
 TEST(SessionPlay, BlockPositionUnpacking) {

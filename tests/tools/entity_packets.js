@@ -23,22 +23,24 @@ const version = '26.1'
 const serializer = createSerializer({ state: 'play', isServer: true, version })
 const deserializer = createDeserializer({ state: 'play', isServer: false, version })
 
-// Play ids of protocol 777 by the library's packet name.
+// Play ids of protocol 777 by the library's packet name, taken by the game's packet
+// name from the test servers' table (packet_ids.json), never from the client.
+const play = require(path.join(__dirname, 'packet_ids.json')).play.clientbound
 const ids = {
-  spawn_entity: 1,
-  animation: 2,
-  hurt_animation: 43,
-  player_remove: 70,
-  player_info: 71,
-  entity_destroy: 78,
-  entity_head_rotation: 85,
-  entity_metadata: 101,
-  attach_entity: 102,
-  entity_velocity: 103,
-  entity_equipment: 104,
-  set_passengers: 109,
-  collect: 127,
-  entity_teleport: 128
+  spawn_entity: play.add_entity,
+  animation: play.animate,
+  hurt_animation: play.hurt_animation,
+  player_remove: play.player_info_remove,
+  player_info: play.player_info_update,
+  entity_destroy: play.remove_entities,
+  entity_head_rotation: play.rotate_head,
+  entity_metadata: play.set_entity_data,
+  attach_entity: play.set_entity_link,
+  entity_velocity: play.set_entity_motion,
+  entity_equipment: play.set_equipment,
+  set_passengers: play.set_passengers,
+  collect: play.take_item_entity,
+  entity_teleport: play.teleport_entity
 }
 
 // A fixed xorshift32 so the random cases are the same on every run.

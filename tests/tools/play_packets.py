@@ -4,53 +4,15 @@ serverbound packets its console sends, written field by field from the protocol'
 packet layouts with struct. Nothing here is derived from the client's own code: these
 bytes are the independent reading the client's decoders are checked against.
 
-Ids are those of protocol 777 by their official names. Positions, angles, item stacks,
-recipe displays, particles, command trees and network NBT have small builders of their
-own; each packet encoder takes plain Python values and returns the body (the bytes
-after the packet id).
+Ids are those of protocol 777 by the game's packet names (PLAY_CB and PLAY_SB of
+test_server). Positions, angles, item stacks, recipe displays, particles, command
+trees and network NBT have small builders of their own; each packet encoder takes
+plain Python values and returns the body (the bytes after the packet id).
 """
 
 import struct
 
-from test_server import boolean, i32, i64, string, varint, varlong  # noqa: F401  (re-exported for the scenarios)
-
-# Clientbound play ids of protocol 777, by official name.
-PLAY_CB = {
-    "add_entity": 1, "animate": 2, "block_changed_ack": 4, "block_destruction": 5,
-    "block_entity_data": 6, "block_event": 7, "block_update": 8, "boss_event": 9,
-    "change_difficulty": 10, "chunk_batch_finished": 11, "chunk_batch_start": 12,
-    "clear_titles": 14, "command_suggestions": 15, "commands": 16, "container_close": 17,
-    "container_set_content": 18, "container_set_data": 19, "container_set_slot": 20,
-    "cookie_request": 21, "custom_payload": 24, "damage_event": 25, "disconnect": 32,
-    "disguised_chat": 33, "entity_event": 34, "entity_position_sync": 35, "explode": 36,
-    "forget_level_chunk": 38, "game_event": 39, "hurt_animation": 43, "keep_alive": 45,
-    "level_chunk_with_light": 46, "level_event": 47, "level_particles": 48,
-    "light_update": 49, "login": 50, "merchant_offers": 53, "move_entity_pos": 54,
-    "move_entity_pos_rot": 55, "move_entity_rot": 57, "open_book": 59, "open_screen": 60,
-    "ping": 62, "place_ghost_recipe": 64, "player_abilities": 65, "player_chat": 66,
-    "player_combat_kill": 69, "player_info_remove": 70, "player_info_update": 71,
-    "player_position": 73, "recipe_book_add": 75, "recipe_book_remove": 76,
-    "recipe_book_settings": 77, "remove_entities": 78, "remove_mob_effect": 79,
-    "reset_score": 80, "resource_pack_push": 82, "respawn": 84, "rotate_head": 85,
-    "section_blocks_update": 86, "set_action_bar_text": 89, "set_cursor_item": 98,
-    "set_display_objective": 100, "set_entity_data": 101, "set_entity_link": 102,
-    "set_entity_motion": 103, "set_equipment": 104, "set_experience": 105,
-    "set_health": 106, "set_held_slot": 107, "set_objective": 108, "set_passengers": 109,
-    "set_player_inventory": 110, "set_player_team": 111, "set_score": 112,
-    "set_subtitle_text": 114, "set_time": 115, "set_title_text": 116,
-    "set_titles_animation": 117, "sound_entity": 118, "sound": 119,
-    "start_configuration": 120, "stop_sound": 121, "system_chat": 124, "tab_list": 125,
-    "take_item_entity": 127, "teleport_entity": 128, "update_attributes": 134,
-    "update_mob_effect": 135, "update_tags": 137,
-}
-
-# Serverbound play ids of protocol 777, by official name.
-PLAY_SB = {
-    "accept_teleportation": 0, "chat_command": 7, "chat": 9, "chunk_batch_received": 11,
-    "client_command": 12, "command_suggestion": 15, "configuration_acknowledged": 16,
-    "container_click": 18, "cookie_response": 21, "custom_payload": 22, "keep_alive": 28,
-    "move_player_pos_rot": 31, "player_loaded": 44, "pong": 45, "resource_pack": 50,
-}
+from test_server import PLAY_CB, PLAY_SB, boolean, i32, i64, string, varint, varlong  # noqa: F401  (re-exported for the scenarios)
 
 # Ids the text-only client's console sends; everything else comes from the session.
 CONSOLE_SB = {PLAY_SB["chat_command"], PLAY_SB["chat"], PLAY_SB["command_suggestion"],

@@ -22,15 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import login_scenarios as ls  # noqa: E402
 import play_packets as pp  # noqa: E402
 import test_server as ts  # noqa: E402
-from test_server import CONFIG_CB, CONFIG_SB, boolean, i32, i64, nbt_string_tag, scenario, string, varint  # noqa: E402
-
-PLAY_CB = {"chunk_batch_finished": 11, "chunk_batch_start": 12, "custom_payload": 24,
-           "disconnect": 32, "entity_event": 34, "game_event": 39, "keep_alive": 45,
-           "level_chunk_with_light": 46, "login": 50, "ping": 62, "player_position": 73,
-           "respawn": 84, "set_health": 106, "start_configuration": 120, "system_chat": 124}
-PLAY_SB = {"accept_teleportation": 0, "chunk_batch_received": 11, "client_command": 12,
-           "configuration_acknowledged": 16, "custom_payload": 22, "keep_alive": 28,
-           "move_player_pos_rot": 31, "player_loaded": 44, "pong": 45}
+from test_server import CONFIG_CB, CONFIG_SB, PLAY_CB, PLAY_SB, boolean, i32, i64, nbt_string_tag, scenario, string, varint  # noqa: E402
 
 ENTITY_ID = 17
 KEEP_ALIVE = bytes.fromhex("0102030405060708")

@@ -35,28 +35,19 @@ import zlib
 
 PROTOCOL = 777
 
-# Packet ids of protocol 777, by their official names.
-HANDSHAKE_SB = {"intention": 0}
-STATUS_CB = {"status_response": 0, "pong_response": 1}
-STATUS_SB = {"status_request": 0, "ping_request": 1}
-LOGIN_CB = {"login_disconnect": 0, "hello": 1, "login_finished": 2, "login_compression": 3,
-            "custom_query": 4, "cookie_request": 5}
-LOGIN_SB = {"hello": 0, "key": 1, "custom_query_answer": 2, "login_acknowledged": 3,
-            "cookie_response": 4}
-CONFIG_CB = {"cookie_request": 0, "custom_payload": 1, "disconnect": 2, "finish_configuration": 3,
-             "keep_alive": 4, "ping": 5, "reset_chat": 6, "registry_data": 7,
-             "resource_pack_pop": 8, "resource_pack_push": 9, "post_effects": 10,
-             "store_cookie": 11, "transfer": 12, "update_enabled_features": 13,
-             "update_tags": 14, "select_known_packs": 15, "custom_report_details": 16,
-             "server_links": 17, "clear_dialog": 18, "show_dialog": 19, "code_of_conduct": 20}
-CONFIG_SB = {"client_information": 0, "cookie_response": 1, "custom_payload": 2,
-             "finish_configuration": 3, "keep_alive": 4, "pong": 5, "resource_pack": 6,
-             "select_known_packs": 7, "custom_click_action": 8, "accept_code_of_conduct": 9}
-PLAY_CB = {"custom_payload": 24, "disconnect": 32, "keep_alive": 45, "login": 50, "ping": 62,
-           "player_position": 73, "start_configuration": 120, "system_chat": 124}
-PLAY_SB = {"accept_teleportation": 0, "chat_command": 7, "chat": 9, "client_information": 14,
-           "configuration_acknowledged": 16, "custom_payload": 22, "keep_alive": 28,
-           "pong": 45}
+# Packet ids of protocol 777 by the game's packet names, from the committed table that
+# scripts/gen_packet_ids.py writes from the game's packet list: never from the client.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "packet_ids.json"), encoding="utf-8") as _f:
+    PACKET_IDS = json.load(_f)
+HANDSHAKE_SB = PACKET_IDS["handshake"]["serverbound"]
+STATUS_CB = PACKET_IDS["status"]["clientbound"]
+STATUS_SB = PACKET_IDS["status"]["serverbound"]
+LOGIN_CB = PACKET_IDS["login"]["clientbound"]
+LOGIN_SB = PACKET_IDS["login"]["serverbound"]
+CONFIG_CB = PACKET_IDS["configuration"]["clientbound"]
+CONFIG_SB = PACKET_IDS["configuration"]["serverbound"]
+PLAY_CB = PACKET_IDS["play"]["clientbound"]
+PLAY_SB = PACKET_IDS["play"]["serverbound"]
 
 MAX_FRAME = 0x800000
 
