@@ -6,6 +6,15 @@
 #include <cstdint>
 #include <span>
 
+// False only in fuzz builds: there the decoders compute no checksum and compare none
+// (zlib's Adler-32, gzip's CRC-32, the ZIP entries' CRC-32), since a mutated input
+// would almost never match and everything behind the check would go unexplored.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr bool kChecksumsVerified = false;
+#else
+inline constexpr bool kChecksumsVerified = true;
+#endif
+
 inline constexpr uint32_t kCrc32Initial = 0;
 inline constexpr uint32_t kAdler32Initial = 1;
 

@@ -599,7 +599,8 @@ Result<std::vector<uint8_t>> zlib_decompress(std::span<const uint8_t> data, size
     // Callers usually know the exact size (packet frames, image rows), so start there.
     std::vector<uint8_t> out = TRY(inflate_with_hint(reader, expected_size, expected_size));
     if (reader.input.size() - reader.position < 4) return invalid_data("zlib-controlegetal ontbreekt");
-    if (adler32(kAdler32Initial, out) != load_be32(reader.input.data() + reader.position))
+    if (kChecksumsVerified &&
+        adler32(kAdler32Initial, out) != load_be32(reader.input.data() + reader.position))
         return invalid_data("zlib-controlegetal klopt niet");
     return out;
 }
@@ -630,7 +631,8 @@ Result<std::vector<uint8_t>> gzip_decompress(std::span<const uint8_t> data) {
     // The trailer guards the data on disk; a damaged file must not pass as a good one.
     if (reader.input.size() - reader.position < 8) return invalid_data("gzip-controlegetal ontbreekt");
     const uint8_t* trailer = reader.input.data() + reader.position;
-    if (crc32(kCrc32Initial, out) != load_le32(trailer)) return invalid_data("gzip-controlegetal klopt niet");
+    if (kChecksumsVerified && crc32(kCrc32Initial, out) != load_le32(trailer))
+        return invalid_data("gzip-controlegetal klopt niet");
     if (uint32_t(out.size()) != load_le32(trailer + 4)) return invalid_data("gzip-lengte klopt niet");
     return out;
 }

@@ -122,7 +122,7 @@ Result<std::vector<uint8_t>> zip_read(ZipArchive& archive, std::string_view name
     }
     // Damage that still inflates cleanly, or any damage to a stored entry, shows
     // only here.
-    if (crc32(kCrc32Initial, bytes) != entry.crc32)
+    if (kChecksumsVerified && crc32(kCrc32Initial, bytes) != entry.crc32)
         return invalid_data("controlegetal van bestand in zip klopt niet");
     return bytes;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -459,7 +460,9 @@ TEST(Inflate, ZlibWrapper) {
         {"preset dictionary", with([](Bytes& b) { b[1] = 0x20; while ((b[0] * 256 + b[1]) % 31) ++b[1]; }), 10,
          "zlib-woordenboeken worden niet ondersteund"},
         {"checksum cut to 3 bytes", with([](Bytes& b) { b.pop_back(); }), 10, "zlib-controlegetal ontbreekt"},
-        {"checksum wrong", with([](Bytes& b) { b.back() ^= 0x40; }), 10, "zlib-controlegetal klopt niet"},
+        // The fuzz build compares no checksum, so there the damaged trailer goes through.
+        {"checksum wrong", with([](Bytes& b) { b.back() ^= 0x40; }), 10,
+         kChecksumsVerified ? "zlib-controlegetal klopt niet" : "ok"},
         {"limit below the data", good, 3, kTooLarge},
         {"deflate error passes up", with([](Bytes& b) { b[2] |= 0x06; }), 10, "onbekend bloktype"},
     };
@@ -505,7 +508,12 @@ TEST(Inflate, GzipWrapperChecksItsTrailer) {
         {"trailer cut", with([](Bytes& b) { b.resize(b.size() - 5); }), "gzip-controlegetal ontbreekt"},
         {"data damaged", with([](Bytes& b) { b[b.size() / 2] ^= 0x10; }), "gzip-controlegetal klopt niet"},
     };
-    for (const auto& row : rows) EXPECT_EQ(error_of(gzip_decompress(row.stream)), row.message) << row.what;
+    for (const auto& row : rows) {
+        // The fuzz build compares no checksum: what only the CRC-32 catches goes through.
+        if (!kChecksumsVerified && row.message == std::string_view("gzip-controlegetal klopt niet"))
+            continue;
+        EXPECT_EQ(error_of(gzip_decompress(row.stream)), row.message) << row.what;
+    }
 }
 
 TEST(DeflateWriter, FixedSymbolsAtTheCodeBoundaries) {

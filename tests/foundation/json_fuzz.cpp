@@ -1,11 +1,40 @@
-// Reads arbitrary bytes as JSON. Whatever reads must write, read back and write again
-// to the same text; whatever fails must name a position inside the input.
+// Reads arbitrary bytes as JSON. Whatever reads must write, read back to an equal value
+// (a number too large for a double is written as null, so it reads back as Null), and
+// write again to the same text; whatever fails must name a position inside the input.
 #include "foundation/json.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+namespace {
+
+bool same_after_writing(const JsonValue& original, const JsonValue& reread) {
+    if (auto x = original.as_number(); x && !std::isfinite(*x)) return reread.is_null();
+    if (original.kind() != reread.kind()) return false;
+    if (const JsonArray* a = original.as_array()) {
+        const JsonArray& b = *reread.as_array();
+        if (a->size() != b.size()) return false;
+        for (size_t i = 0; i < a->size(); ++i)
+            if (!same_after_writing((*a)[i], b[i])) return false;
+        return true;
+    }
+    if (const JsonObject* a = original.as_object()) {
+        const JsonObject& b = *reread.as_object();
+        if (a->size() != b.size()) return false;
+        auto member = b.begin();
+        for (const JsonMember& m : *a) {
+            if (m.key != member->key || !same_after_writing(m.value, member->value)) return false;
+            ++member;
+        }
+        return true;
+    }
+    return original == reread;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -22,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto again = json_parse(written);
     if (!again.ok()) std::abort();
     if (json_to_string(*again) != written) std::abort();
-    if (!(json_clone(*value) == *value)) std::abort();
+    // The copy and the written-and-read value come by separate roads and must meet.
+    if (!same_after_writing(json_clone(*value), *again)) std::abort();
     std::string debug;
     json_debug_format(*value, debug, JsonDebugMode::MultiLine);
     return 0;

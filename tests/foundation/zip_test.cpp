@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -246,7 +247,12 @@ TEST(Zip, EntryErrors) {
         {"size past the file", ErrorKind::UnexpectedEof, "failed to fill whole buffer"},
         {"offset past the file", ErrorKind::UnexpectedEof, "failed to fill whole buffer"},
     };
-    for (const Case& c : cases) expect_error(zip_read(archive, c.name), c.kind, c.message, c.name);
+    for (const Case& c : cases) {
+        // The fuzz build compares no checksum: what only the CRC-32 catches goes through.
+        if (!kChecksumsVerified && c.message == std::string_view("controlegetal van bestand in zip klopt niet"))
+            continue;
+        expect_error(zip_read(archive, c.name), c.kind, c.message, c.name);
+    }
 }
 
 TEST(Zip, OpenErrors) {

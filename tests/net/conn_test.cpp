@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/checksum.h"
 #include "foundation/inflate.h"
 #include "foundation/packet_reader.h"
 #include "platform/socket.h"
@@ -302,6 +303,11 @@ TEST(ConnReadTest, DamagedZlibBecomesInvalidData) {
     stream.back() ^= 1;  // Adler-32 no longer matches
     send_raw(pair.server, frame_of(concat({varint(4), stream})));
     auto packet = conn_read_packet(pair.client);
+    // The fuzz build compares no checksum, so there the damaged trailer goes through.
+    if (!kChecksumsVerified) {
+        EXPECT_TRUE(packet.ok());
+        return;
+    }
     ASSERT_FALSE(packet.ok());
     EXPECT_EQ(packet.error().kind, ErrorKind::InvalidData);
     EXPECT_FALSE(packet.error().message.empty());

@@ -2,35 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/process.h"
 #include "support/platform_skip.h"
 
+namespace {
+
+std::string minute_text(const LocalTime& t) {
+    char text[32];
+    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return text;
+}
+
+void expect_fields_in_range(const LocalTime& t) {
+    EXPECT_GE(t.second, 0);
+    EXPECT_LE(t.second, 60);
+    EXPECT_GE(t.millisecond, 0);
+    EXPECT_LT(t.millisecond, 1000);
+}
+
+}  // namespace
+
 TEST(Clock, LocalTimeAgreesWithTheDateTool) {
     ZARN_SKIP_ON_WINDOWS("starts the date tool");
-    // Compared only when no minute boundary passed while date ran.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const LocalTime before = clock_local_now();
-        ProcessOptions options;
-        options.program = "date";
-        options.args = {"+%Y-%m-%d %H:%M"};
-        options.stdout_mode = StdioMode::Pipe;
-        auto child = process_start(options);
-        ASSERT_TRUE(child.ok());
-        auto out = process_communicate(child.value(), {});
-        ASSERT_TRUE(out.ok());
-        const LocalTime after = clock_local_now();
-        if (before.minute != after.minute || before.hour != after.hour) continue;
-        char expected[32];
-        snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d\n", before.year, before.month, before.day,
-                 before.hour, before.minute);
-        EXPECT_EQ(out->out, expected);
-        EXPECT_GE(before.second, 0);
-        EXPECT_LE(before.second, 60);
-        EXPECT_LT(before.millisecond, 1000);
-        return;
-    }
+    const LocalTime before = clock_local_now();
+    ProcessOptions options;
+    options.program = "date";
+    options.args = {"+%Y-%m-%d %H:%M"};
+    options.stdout_mode = StdioMode::Pipe;
+    auto child = process_start(options);
+    ASSERT_TRUE(child.ok());
+    auto out = process_communicate(child.value(), {});
+    ASSERT_TRUE(out.ok());
+    const LocalTime after = clock_local_now();
+
+    std::string printed = out->out;
+    ASSERT_EQ(printed.size(), 17u) << printed;
+    ASSERT_EQ(printed.back(), '\n');
+    printed.pop_back();
+    // date read the clock between our two readings, so its minute lies between theirs,
+    // whichever came first: a change to winter time turns the clock back. Text of fixed
+    // width orders as the time does.
+    const std::string first = minute_text(before);
+    const std::string last = minute_text(after);
+    const auto [low, high] = std::minmax(first, last);
+    EXPECT_LE(low, printed);
+    EXPECT_LE(printed, high);
+    expect_fields_in_range(before);
+    expect_fields_in_range(after);
 }
 
 TEST(Clock, MonotonicClockCoversASleep) {

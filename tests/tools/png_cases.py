@@ -151,6 +151,11 @@ def written_cases():
         smooth3 = [[v for i, v in enumerate(r) if i % 4 != 3] for r in smooth]
         cases[f"rgb8_filter{kind}"] = make_png(rng, 40, 16, 2, 8, smooth3, filters=[kind])
 
+    # Eight bytes a pixel through every filter in turn: the widest unfilter step.
+    smooth16 = [[(x * 1031 + y * 517 + c * 9000 + (x * y) % 7) & 0xFFFF for x in range(12) for c in range(4)]
+                for y in range(10)]
+    cases["rgba16_filters"] = make_png(rng, 12, 10, 6, 16, smooth16, filters=[0, 1, 2, 3, 4])
+
     cases["width1"] = make_png(rng, 1, 9, 6, 8, rows(1, 9, lambda: [rng.randrange(256) for _ in range(4)]))
     cases["idat_split"] = make_png(rng, 33, 21, 2, 8,
                                    rows(33, 21, lambda: [rng.randrange(256) for _ in range(3)]),
