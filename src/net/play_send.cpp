@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/clock.h"
+#include "net/item_component.h"
 #include "net/packet_buffer.h"
 #include "net/session_config.h"
 #include "base/terminal_text.h"
