@@ -1,6 +1,5 @@
 #include "net/play_decode.h"
 
-#include <string_view>
 #include <utility>
 
 CurrentDimension current_dimension;
@@ -69,11 +68,4 @@ RespawnInfo decode_respawn(std::span<const uint8_t> body) {
 DimensionType dimension_type_of_join(std::span<const DimensionType> types, int32_t index) {
     if (index >= 0 && static_cast<size_t>(index) < types.size()) return types[static_cast<size_t>(index)];
     return DimensionType{};
-}
-
-std::string strip_minecraft_namespace(std::string name) {
-    constexpr std::string_view prefix = "minecraft:";
-    if (name.size() >= prefix.size() && std::string_view(name).substr(0, prefix.size()) == prefix)
-        name.erase(0, prefix.size());
-    return name;
 }

@@ -64,10 +64,6 @@ RespawnInfo decode_respawn(std::span<const uint8_t> body);
 // the list.
 DimensionType dimension_type_of_join(std::span<const DimensionType> types, int32_t index);
 
-// The name without a leading "minecraft:" (sound, tag and stop-sound names);
-// "minecraft:" alone becomes empty, every other name stays as it is.
-std::string strip_minecraft_namespace(std::string name);
-
 #include "net/play_attributes.h"
 #include "net/play_chat.h"
 #include "net/play_sound.h"

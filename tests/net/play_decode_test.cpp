@@ -1,4 +1,5 @@
 #include "net/play_decode.h"
+#include "net/namespaced_name.h"
 
 #include <gtest/gtest.h>
 
