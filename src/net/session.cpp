@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "foundation/nbt.h"
-#include "platform/console.h"
 #include "net/play_decode.h"
 #include "net/packet_buffer.h"
 #include "net/session_config.h"
@@ -446,8 +445,6 @@ Result<void> session_send_plugin_greeting(const PacketSend& send) {
     TRY(send(kPlaySbPluginMessage, hello.bytes));
     return {};
 }
-
-void session_diagnostics_to_stderr(std::string_view line) { console_write(ConsoleStream::Err, line); }
 
 Result<PlayStep> play_handle_packet(PlayState& state, ReceivedPacket packet, SessionHandler& handler) {
     if (packet.id == kPlayCbPluginMessage) handle_plugin_message(packet.body, handler);

@@ -17,6 +17,7 @@
 #include "net/play_world.h"
 #include "net/recipe_display.h"
 #include "net/scoreboard.h"
+#include "net/session.h"  // the time-update id, which the session's list holds
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "net/session.h"
+#include "net/play_state.h"
 
 // Clientbound play ids of these rows.
 enum PlayDecodedRowId : int32_t {
