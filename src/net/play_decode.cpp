@@ -2,19 +2,6 @@
 
 #include <utility>
 
-CurrentDimension current_dimension;
-std::atomic<uint8_t> flat_world{0};
-
-std::string current_dimension_get() {
-    std::lock_guard guard(current_dimension.lock);
-    return current_dimension.name;
-}
-
-void current_dimension_set(std::string name) {
-    std::lock_guard guard(current_dimension.lock);
-    current_dimension.name = std::move(name);
-}
-
 namespace {
 
 Result<JoinGameInfo> read_join_game(PacketReader& reader) {
@@ -42,26 +29,26 @@ Result<JoinGameInfo> read_join_game(PacketReader& reader) {
 
 }  // namespace
 
-Result<JoinGameInfo> decode_join_game(std::span<const uint8_t> body) {
+Result<JoinGameInfo> decode_join_game(std::span<const uint8_t> body, CurrentDimension& dimension) {
     PacketReader reader = packet_reader(body);
     JoinGameInfo info = TRY(read_join_game(reader));
-    current_dimension_set(info.dimension_name);
-    flat_world.store(info.flat_world ? 1 : 0);
+    current_dimension_set(dimension, info.dimension_name);
+    dimension.flat_world.store(info.flat_world ? 1 : 0);
     return info;
 }
 
-RespawnInfo decode_respawn(std::span<const uint8_t> body) {
+RespawnInfo decode_respawn(std::span<const uint8_t> body, CurrentDimension& dimension) {
     PacketReader reader = packet_reader(body);
     RespawnInfo info;
     info.dimension_type = packet_read_varint(reader).value_or(0);
     info.dimension_name = packet_read_string(reader, kDimensionNameMaxLength).value_or(std::string());
-    current_dimension_set(info.dimension_name);
+    current_dimension_set(dimension, info.dimension_name);
     info.hashed_seed = packet_read_i64(reader).value_or(0);
     (void)packet_read_u8(reader);  // game mode
     (void)packet_read_u8(reader);  // previous game mode: one byte, 255 for none
     (void)packet_read_u8(reader);  // debug world
     info.flat_world = packet_read_bool(reader).value_or(false);
-    flat_world.store(info.flat_world ? 1 : 0);
+    dimension.flat_world.store(info.flat_world ? 1 : 0);
     return info;
 }
 

@@ -115,7 +115,7 @@ Result<void> handle_position(PlayState& state, PacketReader& reader, SessionHand
 }
 
 void handle_join_game(PlayState& state, std::span<const uint8_t> body, SessionHandler& handler) {
-    Result<JoinGameInfo> info = decode_join_game(body);
+    Result<JoinGameInfo> info = decode_join_game(body, *state.handles.dimension);
     if (!info) {
         handler.on_event(SessionEvent::JoinedWorld{std::nullopt, false, 0});
         handler.on_event(SessionEvent::Dimension{0, DimensionType{}, 0});
@@ -332,7 +332,7 @@ Result<PlayStep> handle_inline(PlayState& state, int32_t id, std::vector<uint8_t
             break;
         }
         case kPlayCbRespawn: {
-            RespawnInfo info = decode_respawn(body);
+            RespawnInfo info = decode_respawn(body, *state.handles.dimension);
             DimensionType type = dimension_type_of_join(state.dimension_types, info.dimension_type);
             handler.on_event(SessionEvent::Dimension{info.hashed_seed, type, info.dimension_type});
             break;
@@ -430,6 +430,7 @@ SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer) {
     handles.in_play = std::make_shared<std::atomic<bool>>(true);
     handles.sent_position = std::make_shared<SentPosition>();
     handles.pending_teleports = std::make_shared<std::atomic<uint32_t>>(0);
+    handles.dimension = std::make_shared<CurrentDimension>();
     return handles;
 }
 

@@ -21,8 +21,9 @@ struct DiscardingHandler final : SessionHandler {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> input(data, size);
-    (void)decode_join_game(input);
-    (void)decode_respawn(input);
+    CurrentDimension dimension;
+    (void)decode_join_game(input, dimension);
+    (void)decode_respawn(input, dimension);
 
     PlayState state;
     state.handles = session_new_handles(nullptr);

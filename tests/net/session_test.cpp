@@ -138,6 +138,8 @@ TEST(SessionPlay, JoinGameEventsInOrderAndTheFailedForm) {
     EXPECT_EQ(dimension->dimension_type.height, 256);
     EXPECT_EQ(state.own_entity_id, 42);
     EXPECT_FALSE(state.respawn_screen);
+    // The session keeps the dimension in its own handles, for the game to read.
+    EXPECT_EQ(current_dimension_get(*state.handles.dimension), "minecraft:the_nether");
 
     RecordingHandler failed;
     PlayState fresh = recording_play_state(sent);
@@ -152,6 +154,7 @@ TEST(SessionPlay, JoinGameEventsInOrderAndTheFailedForm) {
     EXPECT_EQ(unknown->index, 0);
     EXPECT_FALSE(unknown->dimension_type.known);
     EXPECT_FALSE(fresh.own_entity_id);
+    EXPECT_EQ(current_dimension_get(*fresh.handles.dimension), "");
 }
 
 TEST(SessionPlay, EntityEventsGrantPermissionOnlyForTheOwnEntity) {
