@@ -162,8 +162,8 @@ Result<void> handle_health(PlayState& state, PacketReader& reader, SessionHandle
     return {};
 }
 
-void handle_plugin_message(std::span<const uint8_t> body, SessionHandler& handler) {
-    store_server_brand(body);
+void handle_plugin_message(PlayState& state, std::span<const uint8_t> body, SessionHandler& handler) {
+    store_server_brand(*state.handles.server_brand, body);
     PacketReader reader = packet_reader(body);
     Result<std::string> channel = packet_read_string(reader, kPlayStringMax);
     if (!channel || channel.value() != kFeaturesChannel) return;
@@ -431,6 +431,7 @@ SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer) {
     handles.sent_position = std::make_shared<SentPosition>();
     handles.pending_teleports = std::make_shared<std::atomic<uint32_t>>(0);
     handles.dimension = std::make_shared<CurrentDimension>();
+    handles.server_brand = std::make_shared<ServerBrand>();
     return handles;
 }
 
@@ -448,7 +449,7 @@ Result<void> session_send_plugin_greeting(const PacketSend& send) {
 }
 
 Result<PlayStep> play_handle_packet(PlayState& state, ReceivedPacket packet, SessionHandler& handler) {
-    if (packet.id == kPlayCbPluginMessage) handle_plugin_message(packet.body, handler);
+    if (packet.id == kPlayCbPluginMessage) handle_plugin_message(state, packet.body, handler);
     // Entity packets first; one that does not decode is dropped like a skipped row.
     if (std::optional<Result<EntityPacket>> entity = session_decode_entity_packet(packet.id, packet.body)) {
         if (*entity) handler.on_event(SessionEvent::Entity{std::move(entity->value())});
@@ -470,7 +471,8 @@ Result<std::string> play_loop(Connection& connection, PlayState& state, SessionH
 
         state.handles.in_play->exchange(false);
         TRY(state.send(kPlaySbConfigurationAck, {}));
-        StageOutcome outcome = stages.configure(connection, *connection.writer, handler, state.dimension_types);
+        StageOutcome outcome = stages.configure(connection, *connection.writer, handler, state.dimension_types,
+                                                *state.handles.server_brand);
         if (outcome.end == StageEnd::Failed) return std::move(outcome.error);
         if (outcome.end == StageEnd::Disconnected) return std::move(outcome.reason);
         state.handles.in_play->exchange(true);
@@ -481,11 +483,11 @@ Result<std::string> play_loop(Connection& connection, PlayState& state, SessionH
 
 Result<std::string> session_play(Connection& connection, SessionHandler& handler,
                                  const SessionStages& stages,
-                                 std::vector<DimensionType> dimension_types) {
+                                 std::vector<DimensionType> dimension_types, SessionHandles handles) {
     std::shared_ptr<ConnWriter> writer = connection.writer;
     PlayState state;
     state.dimension_types = std::move(dimension_types);
-    state.handles = session_new_handles(writer);
+    state.handles = std::move(handles);
     state.send = [writer](int32_t id, std::span<const uint8_t> body) {
         return conn_send_packet(*writer, id, body);
     };
@@ -506,9 +508,11 @@ Result<std::string> session_run(const std::string& host, uint16_t port, const st
     LoginStageResult login = TRY(stages.login(host, port, name, handler));
     if (!login.connection) return std::move(login.disconnect_reason);
     Connection connection = std::move(*login.connection);
+    SessionHandles handles = session_new_handles(connection.writer);
     std::vector<DimensionType> dimension_types;
-    StageOutcome outcome = stages.configure(connection, *connection.writer, handler, dimension_types);
+    StageOutcome outcome =
+        stages.configure(connection, *connection.writer, handler, dimension_types, *handles.server_brand);
     if (outcome.end == StageEnd::Failed) return std::move(outcome.error);
     if (outcome.end == StageEnd::Disconnected) return std::move(outcome.reason);
-    return session_play(connection, handler, stages, std::move(dimension_types));
+    return session_play(connection, handler, stages, std::move(dimension_types), std::move(handles));
 }

@@ -116,9 +116,10 @@ struct SessionStages {
     std::function<Result<LoginStageResult>(const std::string& host, uint16_t port,
                                            const std::string& name, SessionHandler& handler)>
         login;
-    // One configuration run; replaces the dimension types when the server sends them.
+    // One configuration run; replaces the dimension types and the server brand when
+    // the server sends them.
     std::function<StageOutcome(Connection& connection, ConnWriter& writer, SessionHandler& handler,
-                               std::vector<DimensionType>& dimension_types)>
+                               std::vector<DimensionType>& dimension_types, ServerBrand& brand)>
         configure;
 };
 
@@ -129,18 +130,21 @@ struct PlayStep {
     std::string reason;  // Disconnected
 };
 
-// The session's shared values as play begins: in_play true, the rest zero.
+// The session's shared values: in_play true, the rest zero or empty. The session makes
+// them once the login has succeeded, so the configuration can keep the server brand in
+// them; nobody else holds them before play starts.
 SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer);
 
 // The whole session; the value is the server's disconnect reason.
 Result<std::string> session_run(const std::string& host, uint16_t port, const std::string& name,
                                 SessionHandler& handler, const SessionStages& stages);
 
-// Everything after the first configuration run's success: play start, then the play
-// loop until the end. Clears in_play when it returns.
+// Everything after the first configuration run's success: play start (handing the
+// handles to the handler), then the play loop until the end. Clears in_play when it
+// returns.
 Result<std::string> session_play(Connection& connection, SessionHandler& handler,
                                  const SessionStages& stages,
-                                 std::vector<DimensionType> dimension_types);
+                                 std::vector<DimensionType> dimension_types, SessionHandles handles);
 
 // Announces the plugin channels: the registration and the greeting.
 Result<void> session_send_plugin_greeting(const PacketSend& send);

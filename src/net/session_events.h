@@ -151,6 +151,7 @@ struct SessionHandles {
     // Server position packets answered and not yet applied by the game.
     std::shared_ptr<std::atomic<uint32_t>> pending_teleports;
     std::shared_ptr<CurrentDimension> dimension;  // kept by the join and respawn decoders
+    std::shared_ptr<ServerBrand> server_brand;    // kept from the configuration on
 };
 
 // Where the session reports. Both operations run on the session's thread; the session

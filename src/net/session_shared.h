@@ -18,3 +18,13 @@ struct CurrentDimension {
 
 std::string current_dimension_get(const CurrentDimension& dimension);
 void current_dimension_set(CurrentDimension& dimension, std::string name);
+
+// The brand the server last sent on "minecraft:brand"; empty until then. The lock is
+// held for one read or one write.
+struct ServerBrand {
+    mutable std::mutex lock;
+    std::string name;
+};
+
+std::string server_brand(const ServerBrand& brand);
+void set_server_brand(ServerBrand& brand, std::string name);

@@ -87,6 +87,7 @@ struct ClientRun {
     std::optional<ConfigurationOutcome> configuration;  // when login succeeded
     RecordingHandler handler;
     std::vector<DimensionType> dimension_types;
+    ServerBrand brand;
 };
 
 // What the session routine does up to play: login, greeting, one configuration run.
@@ -97,7 +98,7 @@ void run_client(uint16_t port, ClientRun& run, const std::string& name = "Zarn_1
     if (!run.login || run.login->kind != LoginEndKind::LoggedIn) return;
     ASSERT_TRUE(send_configuration_greeting(*connection->writer).ok());
     run.configuration = session_configure(connection.value(), *connection->writer, run.handler,
-                                          run.dimension_types);
+                                          run.dimension_types, run.brand);
 }
 
 void expect_configured(const ClientRun& run) {
@@ -366,7 +367,7 @@ TEST(SessionLoginPeerTest, OfflineLoginWithAndWithoutCompression) {
         auto done = run.handler.all<SessionEvent::ConfigurationDone>();
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0]->registry_packets, 1u);
-        EXPECT_EQ(server_brand(), "Testbrand");
+        EXPECT_EQ(server_brand(run.brand), "Testbrand");
     }
 }
 
@@ -444,7 +445,9 @@ TEST(SessionLoginStageTest, StageHandsOverAConfiguringConnection) {
     ASSERT_TRUE(stage.ok()) << stage.error().message;
     ASSERT_TRUE(stage->connection.has_value());
     std::vector<DimensionType> types;
-    ConfigurationOutcome outcome = session_configure(*stage->connection, *stage->connection->writer, handler, types);
+    ServerBrand brand;
+    ConfigurationOutcome outcome =
+        session_configure(*stage->connection, *stage->connection->writer, handler, types, brand);
     EXPECT_EQ(outcome.end, ConfigurationEnd::Disconnected);
     EXPECT_EQ(outcome.reason, "Onderhoud");
     server->wait();

@@ -182,6 +182,7 @@ TEST(SessionPlay, ChatDisconnectAndUnknownPackets) {
     ASSERT_TRUE(feed(state, handler, kPlayCbSystemChat, TestBytes().nbt_string("")));  // empty, no overlay byte
     ASSERT_TRUE(feed(state, handler, 200, TestBytes().u8(1)));
     ASSERT_TRUE(feed(state, handler, kPlayCbPluginMessage, TestBytes().string("minecraft:brand").string("x")));
+    EXPECT_EQ(server_brand(*state.handles.server_brand), "x");  // kept quietly in the session's handles
     ASSERT_EQ(handler.events.size(), 2u);
     EXPECT_EQ(handler.events[0].get<SessionEvent::Chat>()->text, "hallo");
     EXPECT_EQ(handler.events[1].get<SessionEvent::ActionBar>()->text, "boven");
