@@ -32,7 +32,7 @@ Result<JoinGameInfo> read_join_game(PacketReader& reader) {
 Result<JoinGameInfo> decode_join_game(std::span<const uint8_t> body, CurrentDimension& dimension) {
     PacketReader reader = packet_reader(body);
     JoinGameInfo info = TRY(read_join_game(reader));
-    current_dimension_set(dimension, info.dimension_name);
+    shared_text_set(dimension.name, info.dimension_name);
     dimension.flat_world.store(info.flat_world ? 1 : 0);
     return info;
 }
@@ -42,7 +42,7 @@ RespawnInfo decode_respawn(std::span<const uint8_t> body, CurrentDimension& dime
     RespawnInfo info;
     info.dimension_type = packet_read_varint(reader).value_or(0);
     info.dimension_name = packet_read_string(reader, kDimensionNameMaxLength).value_or(std::string());
-    current_dimension_set(dimension, info.dimension_name);
+    shared_text_set(dimension.name, info.dimension_name);
     info.hashed_seed = packet_read_i64(reader).value_or(0);
     (void)packet_read_u8(reader);  // game mode
     (void)packet_read_u8(reader);  // previous game mode: one byte, 255 for none

@@ -64,7 +64,7 @@ void store_server_brand(ServerBrand& brand, std::span<const uint8_t> body) {
     if (!channel || channel.value() != kBrandChannel) return;
     Result<std::string> name = packet_read_string(reader, kPluginStringMax);
     if (!name) return;
-    set_server_brand(brand, std::move(name.value()));
+    shared_text_set(brand, std::move(name.value()));
 }
 
 void configuration_read_registry(std::span<const uint8_t> body, SessionHandler& handler,

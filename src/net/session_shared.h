@@ -8,23 +8,22 @@
 #include <mutex>
 #include <string>
 
-// The dimension the player is in; empty until the first join. The lock is held for
-// one read or one write of the name.
-struct CurrentDimension {
+// A text one thread replaces while others read it; the lock is held for one read or
+// one write.
+struct SharedText {
     mutable std::mutex lock;
-    std::string name;
+    std::string value;
+};
+
+std::string shared_text_get(const SharedText& text);
+void shared_text_set(SharedText& text, std::string value);
+
+// The dimension the player is in: its name, empty until the first join, and whether
+// it is a flat world.
+struct CurrentDimension {
+    SharedText name;
     std::atomic<uint8_t> flat_world{0};  // non-zero while the current world is a flat world
 };
 
-std::string current_dimension_get(const CurrentDimension& dimension);
-void current_dimension_set(CurrentDimension& dimension, std::string name);
-
-// The brand the server last sent on "minecraft:brand"; empty until then. The lock is
-// held for one read or one write.
-struct ServerBrand {
-    mutable std::mutex lock;
-    std::string name;
-};
-
-std::string server_brand(const ServerBrand& brand);
-void set_server_brand(ServerBrand& brand, std::string name);
+// The brand the server last sent on "minecraft:brand"; empty until then.
+using ServerBrand = SharedText;

@@ -18,7 +18,7 @@ TEST(PlayDecodeJoin, DecodesEveryKeptFieldAndStoresTheSharedValues) {
     EXPECT_EQ(info->hashed_seed, -5);
     EXPECT_EQ(info->game_mode, 3);
     EXPECT_TRUE(info->flat_world);
-    EXPECT_EQ(current_dimension_get(dimension), "minecraft:the_end");
+    EXPECT_EQ(shared_text_get(dimension.name), "minecraft:the_end");
     EXPECT_EQ(dimension.flat_world.load(), 1);
 }
 
@@ -28,12 +28,12 @@ TEST(PlayDecodeJoin, APacketCutShortAnywhereFailsAndLeavesTheSharedValuesAlone) 
     size_t required = full.bytes.size() - 5;
     for (size_t cut = 0; cut < required; ++cut) {
         CurrentDimension dimension;
-        current_dimension_set(dimension, "minecraft:vorige");
+        shared_text_set(dimension.name, "minecraft:vorige");
         std::vector<uint8_t> body(full.bytes.begin(), full.bytes.begin() + static_cast<long>(cut));
         Result<JoinGameInfo> info = decode_join_game(body, dimension);
         ASSERT_FALSE(info) << "cut at " << cut;
         EXPECT_EQ(info.error().kind == ErrorKind::InvalidData || info.error().kind == ErrorKind::UnexpectedEof, true);
-        EXPECT_EQ(current_dimension_get(dimension), "minecraft:vorige") << "cut at " << cut;
+        EXPECT_EQ(shared_text_get(dimension.name), "minecraft:vorige") << "cut at " << cut;
         EXPECT_EQ(dimension.flat_world.load(), 0) << "cut at " << cut;
     }
     std::vector<uint8_t> minimal(full.bytes.begin(), full.bytes.begin() + static_cast<long>(required));
@@ -60,7 +60,7 @@ TEST(PlayDecodeRespawn, ReadsLenientlyAndStoresTheSharedValues) {
     EXPECT_EQ(info.dimension_name, "minecraft:the_nether");
     EXPECT_EQ(info.hashed_seed, 77);
     EXPECT_TRUE(info.flat_world);
-    EXPECT_EQ(current_dimension_get(dimension), "minecraft:the_nether");
+    EXPECT_EQ(shared_text_get(dimension.name), "minecraft:the_nether");
     EXPECT_EQ(dimension.flat_world.load(), 1);
 
     // A body that ends after the name: seed 0, not flat.
@@ -70,7 +70,7 @@ TEST(PlayDecodeRespawn, ReadsLenientlyAndStoresTheSharedValues) {
     EXPECT_EQ(partial.dimension_name, "minecraft:overworld");
     EXPECT_EQ(partial.hashed_seed, 0);
     EXPECT_FALSE(partial.flat_world);
-    EXPECT_EQ(current_dimension_get(dimension), "minecraft:overworld");
+    EXPECT_EQ(shared_text_get(dimension.name), "minecraft:overworld");
     EXPECT_EQ(dimension.flat_world.load(), 0);
 }
 

@@ -207,7 +207,7 @@ TEST(SessionConfigTest, RegistriesReplaceTheDimensionTypesAndAreAllCounted) {
 
 TEST(SessionConfigTest, OnlyAReadableBrandReplacesTheKeptOne) {
     ServerBrand brand;
-    set_server_brand(brand, "Paper");
+    shared_text_set(brand, "Paper");
     struct Case {
         Bytes body;
         const char* kept;
@@ -221,12 +221,12 @@ TEST(SessionConfigTest, OnlyAReadableBrandReplacesTheKeptOne) {
     };
     for (const Case& c : cases) {
         store_server_brand(brand, c.body);
-        EXPECT_EQ(server_brand(brand), c.kept);
+        EXPECT_EQ(shared_text_get(brand), c.kept);
     }
     Step step;
     EXPECT_FALSE(step.handle(kConfigCbPluginMessage, concat({string_bytes("minecraft:brand"), string_bytes("Fabric")})));
-    EXPECT_EQ(server_brand(step.brand), "Fabric");
-    EXPECT_EQ(server_brand(brand), "Vanilla");  // another session's brand is its own
+    EXPECT_EQ(shared_text_get(step.brand), "Fabric");
+    EXPECT_EQ(shared_text_get(brand), "Vanilla");  // another session's brand is its own
     step.expect_nothing_sent();
 }
 

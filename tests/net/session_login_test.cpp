@@ -367,7 +367,7 @@ TEST(SessionLoginPeerTest, OfflineLoginWithAndWithoutCompression) {
         auto done = run.handler.all<SessionEvent::ConfigurationDone>();
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0]->registry_packets, 1u);
-        EXPECT_EQ(server_brand(run.brand), "Testbrand");
+        EXPECT_EQ(shared_text_get(run.brand), "Testbrand");
     }
 }
 

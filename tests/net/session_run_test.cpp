@@ -48,8 +48,8 @@ TEST(SessionRun, PlayStartsOnceAndEndsWithPlayCleared) {
         EXPECT_EQ(handles.sent_position->yaw, 45.0);
     }
     // What the session kept for the game, from the configuration and the respawn.
-    EXPECT_EQ(server_brand(*handles.server_brand), "Zarnconfig");
-    EXPECT_EQ(current_dimension_get(*handles.dimension), "minecraft:the_nether");
+    EXPECT_EQ(shared_text_get(*handles.server_brand), "Zarnconfig");
+    EXPECT_EQ(shared_text_get(handles.dimension->name), "minecraft:the_nether");
     EXPECT_EQ(handles.dimension->flat_world.load(), 1);
     // After the session the shared writer refuses to send.
     EXPECT_FALSE(conn_send_packet(*handles.conn_writer, 28, std::vector<uint8_t>(8)));
@@ -85,7 +85,7 @@ TEST(SessionRun, EveryPlayKindBecomesItsEvent) {
     ASSERT_TRUE(end) << end.error().message;
     EXPECT_EQ(end.value(), "Tot ziens");
 
-    EXPECT_EQ(server_brand(*handler.play_starts.at(0).server_brand), "Zarntest");  // sent in play
+    EXPECT_EQ(shared_text_get(*handler.play_starts.at(0).server_brand), "Zarntest");  // sent in play
     ASSERT_EQ(handler.all<SessionEvent::ServerFeatures>().size(), 1u);
     EXPECT_EQ(handler.all<SessionEvent::ServerFeatures>()[0]->names, (std::vector<std::string>{"minimap", "zoom"}));
     auto spawns = entity_packets<EntityPacket::Spawn>(handler);

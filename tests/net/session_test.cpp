@@ -139,7 +139,7 @@ TEST(SessionPlay, JoinGameEventsInOrderAndTheFailedForm) {
     EXPECT_EQ(state.own_entity_id, 42);
     EXPECT_FALSE(state.respawn_screen);
     // The session keeps the dimension in its own handles, for the game to read.
-    EXPECT_EQ(current_dimension_get(*state.handles.dimension), "minecraft:the_nether");
+    EXPECT_EQ(shared_text_get(state.handles.dimension->name), "minecraft:the_nether");
 
     RecordingHandler failed;
     PlayState fresh = recording_play_state(sent);
@@ -154,7 +154,7 @@ TEST(SessionPlay, JoinGameEventsInOrderAndTheFailedForm) {
     EXPECT_EQ(unknown->index, 0);
     EXPECT_FALSE(unknown->dimension_type.known);
     EXPECT_FALSE(fresh.own_entity_id);
-    EXPECT_EQ(current_dimension_get(*fresh.handles.dimension), "");
+    EXPECT_EQ(shared_text_get(fresh.handles.dimension->name), "");
 }
 
 TEST(SessionPlay, EntityEventsGrantPermissionOnlyForTheOwnEntity) {
@@ -182,7 +182,7 @@ TEST(SessionPlay, ChatDisconnectAndUnknownPackets) {
     ASSERT_TRUE(feed(state, handler, kPlayCbSystemChat, TestBytes().nbt_string("")));  // empty, no overlay byte
     ASSERT_TRUE(feed(state, handler, 200, TestBytes().u8(1)));
     ASSERT_TRUE(feed(state, handler, kPlayCbPluginMessage, TestBytes().string("minecraft:brand").string("x")));
-    EXPECT_EQ(server_brand(*state.handles.server_brand), "x");  // kept quietly in the session's handles
+    EXPECT_EQ(shared_text_get(*state.handles.server_brand), "x");  // kept quietly in the session's handles
     ASSERT_EQ(handler.events.size(), 2u);
     EXPECT_EQ(handler.events[0].get<SessionEvent::Chat>()->text, "hallo");
     EXPECT_EQ(handler.events[1].get<SessionEvent::ActionBar>()->text, "boven");
