@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "cli/bot_console.h"
@@ -13,6 +14,7 @@
 #include "net/particle.h"
 #include "platform/console.h"
 #include "net/scoreboard.h"
+#include "net/session_shared.h"
 #include "net/session_stages.h"
 #include "base/terminal_text.h"
 
@@ -281,7 +283,7 @@ void BotHandler::on_play_start(SessionHandles handles) {
 Result<std::string> bot_session_run_with(const std::string& host, uint16_t port, const std::string& name,
                                          uint32_t& last_chunks_printed, const SessionStages& stages) {
     BotHandler handler(last_chunks_printed);
-    return session_run(host, port, name, handler, stages);
+    return session_run(host, port, name, handler, stages, std::make_shared<ClientSettings>());
 }
 
 Result<std::string> session_run_bot(const std::string& host, uint16_t port, const std::string& name,

@@ -424,7 +424,7 @@ std::optional<std::vector<std::string>> parse_server_features(PacketReader& read
     return names;
 }
 
-SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer) {
+SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer, std::shared_ptr<ClientSettings> settings) {
     SessionHandles handles;
     handles.conn_writer = std::move(writer);
     handles.in_play = std::make_shared<std::atomic<bool>>(true);
@@ -432,6 +432,7 @@ SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer) {
     handles.pending_teleports = std::make_shared<std::atomic<uint32_t>>(0);
     handles.dimension = std::make_shared<CurrentDimension>();
     handles.server_brand = std::make_shared<ServerBrand>();
+    handles.settings = std::move(settings);
     return handles;
 }
 
@@ -504,11 +505,12 @@ Result<std::string> session_play(Connection& connection, SessionHandler& handler
 }
 
 Result<std::string> session_run(const std::string& host, uint16_t port, const std::string& name,
-                                SessionHandler& handler, const SessionStages& stages) {
-    LoginStageResult login = TRY(stages.login(host, port, name, handler));
+                                SessionHandler& handler, const SessionStages& stages,
+                                std::shared_ptr<ClientSettings> settings) {
+    LoginStageResult login = TRY(stages.login(host, port, name, handler, *settings));
     if (!login.connection) return std::move(login.disconnect_reason);
     Connection connection = std::move(*login.connection);
-    SessionHandles handles = session_new_handles(connection.writer);
+    SessionHandles handles = session_new_handles(connection.writer, std::move(settings));
     std::vector<DimensionType> dimension_types;
     StageOutcome outcome =
         stages.configure(connection, *connection.writer, handler, dimension_types, *handles.server_brand);

@@ -112,9 +112,9 @@ struct LoginStageResult {
 
 struct SessionStages {
     // Checks the name, connects, logs in (reporting LoggedIn) and sends what precedes
-    // the first configuration run.
-    std::function<Result<LoginStageResult>(const std::string& host, uint16_t port,
-                                           const std::string& name, SessionHandler& handler)>
+    // the first configuration run, the client's settings among it.
+    std::function<Result<LoginStageResult>(const std::string& host, uint16_t port, const std::string& name,
+                                           SessionHandler& handler, const ClientSettings& settings)>
         login;
     // One configuration run; replaces the dimension types and the server brand when
     // the server sends them.
@@ -130,14 +130,16 @@ struct PlayStep {
     std::string reason;  // Disconnected
 };
 
-// The session's shared values: in_play true, the rest zero or empty. The session makes
-// them once the login has succeeded, so the configuration can keep the server brand in
-// them; nobody else holds them before play starts.
-SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer);
+// The session's shared values around the owner's settings: in_play true, the rest zero
+// or empty. The session makes them once the login has succeeded, so the configuration
+// can keep the server brand in them; nobody else holds them before play starts.
+SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer, std::shared_ptr<ClientSettings> settings);
 
-// The whole session; the value is the server's disconnect reason.
+// The whole session; the value is the server's disconnect reason. The settings stay the
+// owner's: the session announces them and hands them on in its handles.
 Result<std::string> session_run(const std::string& host, uint16_t port, const std::string& name,
-                                SessionHandler& handler, const SessionStages& stages);
+                                SessionHandler& handler, const SessionStages& stages,
+                                std::shared_ptr<ClientSettings> settings);
 
 // Everything after the first configuration run's success: play start (handing the
 // handles to the handler), then the play loop until the end. Clears in_play when it

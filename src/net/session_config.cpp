@@ -9,8 +9,6 @@
 #include "net/packet_buffer.h"
 #include "net/text_component.h"
 
-std::atomic<uint8_t> client_view_distance{12};
-
 namespace {
 
 constexpr std::string_view kBrandChannel = "minecraft:brand";

@@ -8,7 +8,6 @@
 // shows exactly what was accepted.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -62,9 +61,6 @@ struct ConfigurationOutcome {
     std::string reason;  // Disconnected: plain text
     Error error;         // Failed
 };
-
-// The view distance the client information announces; 12 until the game sets it.
-extern std::atomic<uint8_t> client_view_distance;
 
 // Locale of the selected language, the view distance, and fixed settings: chat shown
 // with colours, all skin parts, right hand, no text filtering, listed, all particles.

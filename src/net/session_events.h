@@ -152,6 +152,7 @@ struct SessionHandles {
     std::shared_ptr<std::atomic<uint32_t>> pending_teleports;
     std::shared_ptr<CurrentDimension> dimension;  // kept by the join and respawn decoders
     std::shared_ptr<ServerBrand> server_brand;    // kept from the configuration on
+    std::shared_ptr<ClientSettings> settings;     // the owner's; the game's sender changes them
 };
 
 // Where the session reports. Both operations run on the session's thread; the session

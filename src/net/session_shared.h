@@ -1,6 +1,7 @@
-// Values one session keeps for whoever else holds its handles (the game's thread):
-// the session's thread writes them as packets arrive, any thread may read them. One
-// set belongs to each session, so sessions running side by side never share them.
+// Values a session shares with whoever else holds its handles (the game's thread).
+// The session's thread writes the dimension and the brand as packets arrive, any
+// thread may read them; one set belongs to each session, so sessions running side by
+// side never share them. The client's settings come from the session's owner.
 #pragma once
 
 #include <atomic>
@@ -27,3 +28,10 @@ struct CurrentDimension {
 
 // The brand the server last sent on "minecraft:brand"; empty until then.
 using ServerBrand = SharedText;
+
+// The client's own settings that its client information announces. The game changes
+// them while a session runs; the next login announces the new values, so an owner that
+// reconnects keeps one record for all its sessions.
+struct ClientSettings {
+    std::atomic<uint8_t> view_distance{12};
+};

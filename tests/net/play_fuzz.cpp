@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)decode_respawn(input, dimension);
 
     PlayState state;
-    state.handles = session_new_handles(nullptr);
+    state.handles = session_new_handles(nullptr, std::make_shared<ClientSettings>());
     state.first_position_delay = std::chrono::milliseconds(0);
     state.dimension_types = {DimensionType{true, -64, 384}};
     state.send = [](int32_t, std::span<const uint8_t>) -> Result<void> { return {}; };

@@ -19,7 +19,8 @@ Result<std::string> run_play_scenario(const char* scenario, RecordingHandler& ha
         "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenario, "--seconds", "20",
                     "--record", record.path.string()});
     if (!peer) return other_error("the scripted play server did not start");
-    Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages());
+    Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages(),
+                                           std::make_shared<ClientSettings>());
     peer->wait();
     const std::vector<std::string> lines = record.lines();
     const bool ok = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
