@@ -80,7 +80,7 @@ struct DrainedSender {
         const uint16_t port = MUST(socket_local_port(listener));
         client = MUST(conn_connect("127.0.0.1", port));
         server = MUST(socket_accept(listener));
-        handles = session_new_handles(client.writer);
+        handles = session_new_handles(client.writer, std::make_shared<ClientSettings>());
         sender = play_sender_of(handles);
         drain = std::thread([this] {
             std::vector<uint8_t> buffer(1 << 16);

@@ -242,7 +242,7 @@ void BM_PlayLoop(benchmark::State& state, Answers answers) {
     Link link;
     CountingHandler handler;
     PlayState play;
-    play.handles = session_new_handles(link.client.writer);
+    play.handles = session_new_handles(link.client.writer, std::make_shared<ClientSettings>());
     play.first_position_delay = std::chrono::milliseconds(0);
     if (answers == Answers::Sent) {
         play.send = [writer = link.client.writer](int32_t id, std::span<const uint8_t> body) {
@@ -358,7 +358,7 @@ void BM_HeavyKind(benchmark::State& state, int32_t id, PacketBuffer (*make)()) {
     const std::vector<uint8_t> body = make().bytes;
     CountingHandler handler;
     PlayState play;
-    play.handles = session_new_handles(nullptr);
+    play.handles = session_new_handles(nullptr, std::make_shared<ClientSettings>());
     play.send = [](int32_t, std::span<const uint8_t>) -> Result<void> { return {}; };
     for (auto _ : state) {
         Result<PlayStep> step = play_handle_packet(play, ReceivedPacket{id, body}, handler);

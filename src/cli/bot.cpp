@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "cli/bot_console.h"
@@ -13,6 +15,7 @@
 #include "net/particle.h"
 #include "platform/console.h"
 #include "net/scoreboard.h"
+#include "net/session_shared.h"
 #include "net/session_stages.h"
 #include "base/terminal_text.h"
 
@@ -112,6 +115,23 @@ std::string debug_position(const BlockPosition& p) {
 
 // Wraps the lines of one event: server text goes through the terminal filter.
 std::string safe(std::string text) { return terminal_safe_text(text); }
+
+template <class Kind, class... Kinds>
+concept OneOf = (std::same_as<Kind, Kinds> || ...);
+
+// The kinds the text client shows nothing of.
+template <class Kind>
+concept Unprinted =
+    OneOf<Kind, SessionEvent::GameMode, SessionEvent::VariantRegistry, SessionEvent::Abilities, SessionEvent::Biomes,
+          SessionEvent::PermissionLevel, SessionEvent::Dimension, SessionEvent::DimensionTypes, SessionEvent::Timelines,
+          SessionEvent::ChunkData, SessionEvent::ChunkUnload, SessionEvent::BlockChanges, SessionEvent::LightData,
+          SessionEvent::WorldTime, SessionEvent::Entity, SessionEvent::PlayerEntityId, SessionEvent::ServerFeatures,
+          SessionEvent::EffectAdded, SessionEvent::EffectRemoved, SessionEvent::Experience, SessionEvent::Attributes,
+          SessionEvent::InventorySlot, SessionEvent::HeldSlot, SessionEvent::RecipesRemoved,
+          SessionEvent::PlaceGhostRecipe, SessionEvent::OpenBook, SessionEvent::CloseContainer,
+          SessionEvent::ContainerProperty, SessionEvent::BlockBreakProgress, SessionEvent::BlockChangeAck,
+          SessionEvent::Subtitle, SessionEvent::TitleTimes, SessionEvent::ClearTitles, SessionEvent::StopSound,
+          SessionEvent::Explosion, SessionEvent::DeathMessage>;
 
 struct EventText {
     uint32_t& last_chunks_printed;
@@ -238,8 +258,17 @@ struct EventText {
         return safe("Balk " + boss_bar_uuid_hex(e.uuid) + ": " + boss_bar_event_debug_format(e.event) + "\n");
     }
 
-    template <class Other>
-    std::string operator()(const Other&) const { return {}; }
+    template <Unprinted Kind>
+    std::string operator()(const Kind&) const { return {}; }
+
+    // A kind neither printed above nor listed as unprinted stops the build here, so a
+    // new event kind is never dropped without a decision. The condition is false for
+    // every kind but depends on it, so it is checked only where this overload is chosen.
+    template <class Kind>
+    std::string operator()(const Kind&) const {
+        static_assert(sizeof(Kind) == 0, "SessionEvent kind without a printed form: add one or list it in Unprinted");
+        return {};
+    }
 };
 
 }  // namespace
@@ -281,7 +310,7 @@ void BotHandler::on_play_start(SessionHandles handles) {
 Result<std::string> bot_session_run_with(const std::string& host, uint16_t port, const std::string& name,
                                          uint32_t& last_chunks_printed, const SessionStages& stages) {
     BotHandler handler(last_chunks_printed);
-    return session_run(host, port, name, handler, stages);
+    return session_run(host, port, name, handler, stages, std::make_shared<ClientSettings>());
 }
 
 Result<std::string> session_run_bot(const std::string& host, uint16_t port, const std::string& name,

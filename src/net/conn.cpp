@@ -7,9 +7,6 @@
 #include "foundation/inflate.h"
 #include "foundation/packet_reader.h"
 
-std::atomic<uint64_t> packets_sent_total{0};
-std::atomic<uint64_t> packets_received_total{0};
-
 namespace {
 
 // The frame length VarInt, read one byte at a time through the buffer so the stream
@@ -66,8 +63,7 @@ std::vector<uint8_t> conn_build_frame(FrameCompression compression, int32_t id,
 }
 
 Result<void> conn_send_packet(ConnWriter& writer, int32_t id, std::span<const uint8_t> body) {
-    // Counted before the lock and even when the write fails: the display shows attempts.
-    packets_sent_total.fetch_add(1, std::memory_order_relaxed);
+    writer.counts.sent.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard guard(writer.lock);
     std::vector<uint8_t> frame = conn_build_frame(
         writer.compression ? FrameCompression::On : FrameCompression::Off, id, body);
@@ -141,7 +137,7 @@ Result<ReceivedPacket> conn_read_packet(Connection& connection) {
     TRY(conn_read_exact_decrypt(connection, frame));
     ReceivedPacket packet = TRY(conn_unpack_frame(
         std::move(frame), connection.compression ? FrameCompression::On : FrameCompression::Off));
-    packets_received_total.fetch_add(1, std::memory_order_relaxed);
+    connection.writer->counts.received.fetch_add(1, std::memory_order_relaxed);
     return packet;
 }
 

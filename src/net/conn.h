@@ -34,12 +34,23 @@ inline constexpr std::chrono::milliseconds kConnConnectTimeout{10000};
 inline constexpr std::chrono::milliseconds kConnSendTimeout{10000};
 inline constexpr std::chrono::milliseconds kConnReceiveTimeout{30000};
 
-// Shared by reference counting; `lock` guards every other field.
+// How many packets the connection has sent and received, for the packet-rate
+// display: readable from any thread, only ever incremented. A send counts before the
+// write, failed writes included, so the display shows attempts.
+struct PacketCounts {
+    std::atomic<uint64_t> sent{0};
+    std::atomic<uint64_t> received{0};
+};
+
+// Shared by reference counting; `lock` guards every other field but the counts.
 struct ConnWriter {
     std::mutex lock;
     std::optional<AesCfb8> cipher;
     Socket socket;
     bool compression = false;
+    // Kept in the shared half so whoever holds the writer can read the reader's
+    // count as well.
+    PacketCounts counts;
 };
 
 // The reader half: owned by the session thread, never shared.
@@ -59,10 +70,6 @@ struct ReceivedPacket {
 };
 
 enum class FrameCompression { Off, On };
-
-// Process-wide packet counts for the packet-rate display; only ever incremented.
-extern std::atomic<uint64_t> packets_sent_total;
-extern std::atomic<uint64_t> packets_received_total;
 
 // Resolves the host and connects (10 s per address), then sets up as conn_open does.
 Result<Connection> conn_connect(std::string_view host, uint16_t port);

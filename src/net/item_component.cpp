@@ -222,6 +222,8 @@ Result<void> skip_profile(PacketReader& reader) {
 
 // A stack held inside a component: id, count and a patch, read into a scratch stack
 // so the patch is validated and stepped over, then dropped.
+Result<void> read_component_patch_at(PacketReader& reader, ItemStack& stack, int depth);
+
 Result<void> skip_nested_stack(PacketReader& reader, int depth) {
     if (depth >= kMaxItemStackDepth) return invalid_data(kItemStackTooDeepMessage);
     TRY(skip_varint(reader));
@@ -338,8 +340,7 @@ Result<void> unknown_component(int32_t type_id) {
     return invalid_data(kUnknownItemComponentPrefix + std::to_string(type_id));
 }
 
-}  // namespace
-
+// depth: how many stacks enclose the stack being filled (0 for the outermost).
 Result<void> read_item_component_at(PacketReader& reader, int32_t type_id, ItemStack& stack, int depth) {
     if (type_id < 0 || type_id >= kItemComponentTypeCount) return unknown_component(type_id);
     switch (kLayouts[static_cast<size_t>(type_id)]) {
@@ -488,4 +489,28 @@ Result<void> read_item_component_at(PacketReader& reader, int32_t type_id, ItemS
         return skip_painting_variant(reader);
     }
     return unknown_component(type_id);
+}
+
+Result<void> read_component_patch_at(PacketReader& reader, ItemStack& stack, int depth) {
+    // Both counts come before any component.
+    const size_t added = TRY(packet_read_count(reader, kMaxPatchComponentCount));
+    const size_t removed = TRY(packet_read_count(reader, kMaxPatchComponentCount));
+    for (size_t i = 0; i < added; i++) {
+        const int32_t type_id = TRY(packet_read_varint(reader));
+        TRY(read_item_component_at(reader, type_id, stack, depth));
+    }
+    // A removed component only takes an item kind's default away, and the stack
+    // holds no defaults, so there is nothing to undo.
+    for (size_t i = 0; i < removed; i++) TRY(packet_read_varint(reader));
+    return {};
+}
+
+}  // namespace
+
+Result<void> read_component_patch(PacketReader& reader, ItemStack& stack) {
+    return read_component_patch_at(reader, stack, 0);
+}
+
+Result<void> read_item_component(PacketReader& reader, int32_t type_id, ItemStack& stack) {
+    return read_item_component_at(reader, type_id, stack, 0);
 }

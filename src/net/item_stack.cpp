@@ -1,41 +1,10 @@
-// Stacks, stack lists and component patches; the component layouts themselves are in
-// item_component.cpp.
+// Stacks and stack lists; the component patch inside a stack is item_component.cpp's.
 #include "net/item_stack.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "net/item_component.h"
-
-ItemStack item_stack_of(uint32_t item_id, int32_t count) {
-    ItemStack stack;
-    stack.empty = false;
-    stack.item_id = item_id;
-    stack.count = count;
-    return stack;
-}
-
-Result<void> read_component_patch_at(PacketReader& reader, ItemStack& stack, int depth) {
-    // Both counts come before any component.
-    const size_t added = TRY(packet_read_count(reader, kMaxPatchComponentCount));
-    const size_t removed = TRY(packet_read_count(reader, kMaxPatchComponentCount));
-    for (size_t i = 0; i < added; i++) {
-        const int32_t type_id = TRY(packet_read_varint(reader));
-        TRY(read_item_component_at(reader, type_id, stack, depth));
-    }
-    // A removed component only takes an item kind's default away, and the stack
-    // holds no defaults, so there is nothing to undo.
-    for (size_t i = 0; i < removed; i++) TRY(packet_read_varint(reader));
-    return {};
-}
-
-Result<void> read_component_patch(PacketReader& reader, ItemStack& stack) {
-    return read_component_patch_at(reader, stack, 0);
-}
-
-Result<void> read_item_component(PacketReader& reader, int32_t type_id, ItemStack& stack) {
-    return read_item_component_at(reader, type_id, stack, 0);
-}
 
 namespace {
 
@@ -48,7 +17,7 @@ Result<void> read_item_stack_into(PacketReader& reader, ItemStack& stack) {
     stack.item_id = static_cast<uint32_t>(item_id);
     stack.count = count;
     const uint8_t* patch_start = reader.position;
-    TRY(read_component_patch_at(reader, stack, 0));
+    TRY(read_component_patch(reader, stack));
     const size_t patch_size = static_cast<size_t>(reader.position - patch_start);
     // The empty patch is exactly its two zero counts; anything longer is kept so the
     // creative-slot sender can send the stack back as the server described it.

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "net/item_stack.h"
+#include "net/item_component.h"
 
 namespace {
 

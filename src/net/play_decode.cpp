@@ -1,20 +1,6 @@
 #include "net/play_decode.h"
 
-#include <string_view>
 #include <utility>
-
-CurrentDimension current_dimension;
-std::atomic<uint8_t> flat_world{0};
-
-std::string current_dimension_get() {
-    std::lock_guard guard(current_dimension.lock);
-    return current_dimension.name;
-}
-
-void current_dimension_set(std::string name) {
-    std::lock_guard guard(current_dimension.lock);
-    current_dimension.name = std::move(name);
-}
 
 namespace {
 
@@ -43,37 +29,30 @@ Result<JoinGameInfo> read_join_game(PacketReader& reader) {
 
 }  // namespace
 
-Result<JoinGameInfo> decode_join_game(std::span<const uint8_t> body) {
+Result<JoinGameInfo> decode_join_game(std::span<const uint8_t> body, CurrentDimension& dimension) {
     PacketReader reader = packet_reader(body);
     JoinGameInfo info = TRY(read_join_game(reader));
-    current_dimension_set(info.dimension_name);
-    flat_world.store(info.flat_world ? 1 : 0);
+    shared_text_set(dimension.name, info.dimension_name);
+    dimension.flat_world.store(info.flat_world ? 1 : 0);
     return info;
 }
 
-RespawnInfo decode_respawn(std::span<const uint8_t> body) {
+RespawnInfo decode_respawn(std::span<const uint8_t> body, CurrentDimension& dimension) {
     PacketReader reader = packet_reader(body);
     RespawnInfo info;
     info.dimension_type = packet_read_varint(reader).value_or(0);
     info.dimension_name = packet_read_string(reader, kDimensionNameMaxLength).value_or(std::string());
-    current_dimension_set(info.dimension_name);
+    shared_text_set(dimension.name, info.dimension_name);
     info.hashed_seed = packet_read_i64(reader).value_or(0);
     (void)packet_read_u8(reader);  // game mode
     (void)packet_read_u8(reader);  // previous game mode: one byte, 255 for none
     (void)packet_read_u8(reader);  // debug world
     info.flat_world = packet_read_bool(reader).value_or(false);
-    flat_world.store(info.flat_world ? 1 : 0);
+    dimension.flat_world.store(info.flat_world ? 1 : 0);
     return info;
 }
 
 DimensionType dimension_type_of_join(std::span<const DimensionType> types, int32_t index) {
     if (index >= 0 && static_cast<size_t>(index) < types.size()) return types[static_cast<size_t>(index)];
     return DimensionType{};
-}
-
-std::string strip_minecraft_namespace(std::string name) {
-    constexpr std::string_view prefix = "minecraft:";
-    if (name.size() >= prefix.size() && std::string_view(name).substr(0, prefix.size()) == prefix)
-        name.erase(0, prefix.size());
-    return name;
 }

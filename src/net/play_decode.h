@@ -1,13 +1,10 @@
 // Decoders of the play packets that move the player between worlds: join game and
-// respawn. Both also keep the process-wide name of the current dimension and the
-// flat-world flag up to date for the game thread. The decoders of the other larger
-// play packets live beside this file and are included at the end, so the session
-// needs only this header.
+// respawn. Both also keep the session's current dimension and flat-world flag up to
+// date for the game thread. The decoders of the other larger play packets live beside
+// this file and are included at the end, so the session needs only this header.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "base/error.h"
 #include "foundation/packet_reader.h"
 #include "net/registry.h"
+#include "net/session_shared.h"
 
 inline constexpr size_t kJoinMaxDimensionNames = 1024;
 inline constexpr size_t kDimensionNameMaxLength = 32767;
@@ -38,35 +36,17 @@ struct RespawnInfo {
     bool flat_world = false;
 };
 
-// The name of the dimension the player is in, shared with the game thread; empty until
-// the first join. The lock is held for one read or one write.
-struct CurrentDimension {
-    std::mutex lock;
-    std::string name;
-};
-extern CurrentDimension current_dimension;
-// Non-zero while the current world is a flat world.
-extern std::atomic<uint8_t> flat_world;
-
-std::string current_dimension_get();
-void current_dimension_set(std::string name);
-
-// Reads the whole fixed part of the body first and only then replaces the shared
-// dimension name and flat-world flag, so a packet that fails halfway leaves them as
-// they were.
-Result<JoinGameInfo> decode_join_game(std::span<const uint8_t> body);
+// Reads the whole fixed part of the body first and only then replaces the dimension's
+// name and flat-world flag, so a packet that fails halfway leaves them as they were.
+Result<JoinGameInfo> decode_join_game(std::span<const uint8_t> body, CurrentDimension& dimension);
 
 // Never fails: each unreadable field takes its default, as servers of other versions
-// trail or trim this packet. Replaces the shared dimension name and flat-world flag.
-RespawnInfo decode_respawn(std::span<const uint8_t> body);
+// trail or trim this packet. Replaces the dimension's name and flat-world flag.
+RespawnInfo decode_respawn(std::span<const uint8_t> body, CurrentDimension& dimension);
 
 // The entry at the index, or one whose known flag is clear when the index is outside
 // the list.
 DimensionType dimension_type_of_join(std::span<const DimensionType> types, int32_t index);
-
-// The name without a leading "minecraft:" (sound, tag and stop-sound names);
-// "minecraft:" alone becomes empty, every other name stays as it is.
-std::string strip_minecraft_namespace(std::string name);
 
 #include "net/play_attributes.h"
 #include "net/play_chat.h"

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/clock.h"
+#include "net/item_component.h"
 #include "net/packet_buffer.h"
 #include "net/session_config.h"
 #include "base/terminal_text.h"
@@ -93,7 +94,9 @@ void swing_hand(const PlaySender& sender, HandSwing& swing) {
 
 }  // namespace
 
-PlaySender play_sender_of(const SessionHandles& handles) { return PlaySender{handles.conn_writer, handles.in_play}; }
+PlaySender play_sender_of(const SessionHandles& handles) {
+    return PlaySender{handles.conn_writer, handles.in_play, handles.settings};
+}
 
 void conn_shutdown(const PlaySender& sender) {
     if (!sender.in_play) return;
@@ -160,7 +163,7 @@ Result<void> send_respawn(const PlaySender& sender) {
 }
 
 Result<void> send_client_information(const PlaySender& sender, uint8_t view_distance) {
-    client_view_distance.store(view_distance);
+    if (sender.settings) sender.settings->view_distance.store(view_distance);
     if (!in_play(sender)) return {};
     return conn_send_packet(*sender.conn_writer, kPlaySbClientInformation, build_client_information(view_distance));
 }

@@ -33,10 +33,12 @@ inline constexpr size_t kSuggestionMaxCharacters = 32500;
 // main inventory in the player's window.
 inline constexpr int16_t kCreativeHotbarFirstSlot = 36;
 
-// The game's sending handle: the connection's writer and its in-play flag.
+// The game's sending handle: the connection's writer, its in-play flag and the
+// client's settings that the client information changes.
 struct PlaySender {
     std::shared_ptr<ConnWriter> conn_writer;
     std::shared_ptr<std::atomic<bool>> in_play;
+    std::shared_ptr<ClientSettings> settings;
 };
 
 // The sending half of the session's handles.
@@ -96,8 +98,8 @@ Result<void> send_change_game_mode(const PlaySender& sender, uint8_t mode);
 // command (without the "/"), anything else an unsigned chat message.
 Result<void> send_chat(const PlaySender& sender, std::string_view text);
 Result<void> send_respawn(const PlaySender& sender);
-// Stores the view distance for every later client information first, whatever the
-// phase.
+// Stores the view distance in the sender's settings for every later client
+// information first, whatever the phase.
 Result<void> send_client_information(const PlaySender& sender, uint8_t view_distance);
 // The text is cut to its first 32500 characters.
 Result<void> send_command_suggestion_request(const PlaySender& sender, int32_t transaction_id,

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "net/particle.h"
-#include "net/play_decode.h"
+#include "net/namespaced_name.h"
 #include "net/sound_events.h"
 
 namespace {

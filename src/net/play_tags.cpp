@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/play_decode.h"
+#include "net/namespaced_name.h"
 
 namespace {
 

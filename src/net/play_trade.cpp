@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "net/item_component.h"
+
 namespace {
 
 Result<MerchantOffer> read_offer(PacketReader& reader) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "foundation/nbt.h"
+#include "net/item_component.h"
 
 namespace {
 

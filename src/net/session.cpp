@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "foundation/nbt.h"
-#include "platform/console.h"
 #include "net/play_decode.h"
 #include "net/packet_buffer.h"
 #include "net/session_config.h"
@@ -116,7 +115,7 @@ Result<void> handle_position(PlayState& state, PacketReader& reader, SessionHand
 }
 
 void handle_join_game(PlayState& state, std::span<const uint8_t> body, SessionHandler& handler) {
-    Result<JoinGameInfo> info = decode_join_game(body);
+    Result<JoinGameInfo> info = decode_join_game(body, *state.handles.dimension);
     if (!info) {
         handler.on_event(SessionEvent::JoinedWorld{std::nullopt, false, 0});
         handler.on_event(SessionEvent::Dimension{0, DimensionType{}, 0});
@@ -163,8 +162,8 @@ Result<void> handle_health(PlayState& state, PacketReader& reader, SessionHandle
     return {};
 }
 
-void handle_plugin_message(std::span<const uint8_t> body, SessionHandler& handler) {
-    store_server_brand(body);
+void handle_plugin_message(PlayState& state, std::span<const uint8_t> body, SessionHandler& handler) {
+    store_server_brand(*state.handles.server_brand, body);
     PacketReader reader = packet_reader(body);
     Result<std::string> channel = packet_read_string(reader, kPlayStringMax);
     if (!channel || channel.value() != kFeaturesChannel) return;
@@ -333,7 +332,7 @@ Result<PlayStep> handle_inline(PlayState& state, int32_t id, std::vector<uint8_t
             break;
         }
         case kPlayCbRespawn: {
-            RespawnInfo info = decode_respawn(body);
+            RespawnInfo info = decode_respawn(body, *state.handles.dimension);
             DimensionType type = dimension_type_of_join(state.dimension_types, info.dimension_type);
             handler.on_event(SessionEvent::Dimension{info.hashed_seed, type, info.dimension_type});
             break;
@@ -425,12 +424,15 @@ std::optional<std::vector<std::string>> parse_server_features(PacketReader& read
     return names;
 }
 
-SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer) {
+SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer, std::shared_ptr<ClientSettings> settings) {
     SessionHandles handles;
     handles.conn_writer = std::move(writer);
     handles.in_play = std::make_shared<std::atomic<bool>>(true);
     handles.sent_position = std::make_shared<SentPosition>();
     handles.pending_teleports = std::make_shared<std::atomic<uint32_t>>(0);
+    handles.dimension = std::make_shared<CurrentDimension>();
+    handles.server_brand = std::make_shared<ServerBrand>();
+    handles.settings = std::move(settings);
     return handles;
 }
 
@@ -447,10 +449,8 @@ Result<void> session_send_plugin_greeting(const PacketSend& send) {
     return {};
 }
 
-void session_diagnostics_to_stderr(std::string_view line) { console_write(ConsoleStream::Err, line); }
-
 Result<PlayStep> play_handle_packet(PlayState& state, ReceivedPacket packet, SessionHandler& handler) {
-    if (packet.id == kPlayCbPluginMessage) handle_plugin_message(packet.body, handler);
+    if (packet.id == kPlayCbPluginMessage) handle_plugin_message(state, packet.body, handler);
     // Entity packets first; one that does not decode is dropped like a skipped row.
     if (std::optional<Result<EntityPacket>> entity = session_decode_entity_packet(packet.id, packet.body)) {
         if (*entity) handler.on_event(SessionEvent::Entity{std::move(entity->value())});
@@ -472,7 +472,8 @@ Result<std::string> play_loop(Connection& connection, PlayState& state, SessionH
 
         state.handles.in_play->exchange(false);
         TRY(state.send(kPlaySbConfigurationAck, {}));
-        StageOutcome outcome = stages.configure(connection, *connection.writer, handler, state.dimension_types);
+        StageOutcome outcome = stages.configure(connection, *connection.writer, handler, state.dimension_types,
+                                                *state.handles.server_brand);
         if (outcome.end == StageEnd::Failed) return std::move(outcome.error);
         if (outcome.end == StageEnd::Disconnected) return std::move(outcome.reason);
         state.handles.in_play->exchange(true);
@@ -483,11 +484,11 @@ Result<std::string> play_loop(Connection& connection, PlayState& state, SessionH
 
 Result<std::string> session_play(Connection& connection, SessionHandler& handler,
                                  const SessionStages& stages,
-                                 std::vector<DimensionType> dimension_types) {
+                                 std::vector<DimensionType> dimension_types, SessionHandles handles) {
     std::shared_ptr<ConnWriter> writer = connection.writer;
     PlayState state;
     state.dimension_types = std::move(dimension_types);
-    state.handles = session_new_handles(writer);
+    state.handles = std::move(handles);
     state.send = [writer](int32_t id, std::span<const uint8_t> body) {
         return conn_send_packet(*writer, id, body);
     };
@@ -504,13 +505,16 @@ Result<std::string> session_play(Connection& connection, SessionHandler& handler
 }
 
 Result<std::string> session_run(const std::string& host, uint16_t port, const std::string& name,
-                                SessionHandler& handler, const SessionStages& stages) {
-    LoginStageResult login = TRY(stages.login(host, port, name, handler));
+                                SessionHandler& handler, const SessionStages& stages,
+                                std::shared_ptr<ClientSettings> settings) {
+    LoginStageResult login = TRY(stages.login(host, port, name, handler, *settings));
     if (!login.connection) return std::move(login.disconnect_reason);
     Connection connection = std::move(*login.connection);
+    SessionHandles handles = session_new_handles(connection.writer, std::move(settings));
     std::vector<DimensionType> dimension_types;
-    StageOutcome outcome = stages.configure(connection, *connection.writer, handler, dimension_types);
+    StageOutcome outcome =
+        stages.configure(connection, *connection.writer, handler, dimension_types, *handles.server_brand);
     if (outcome.end == StageEnd::Failed) return std::move(outcome.error);
     if (outcome.end == StageEnd::Disconnected) return std::move(outcome.reason);
-    return session_play(connection, handler, stages, std::move(dimension_types));
+    return session_play(connection, handler, stages, std::move(dimension_types), std::move(handles));
 }

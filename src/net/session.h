@@ -21,13 +21,13 @@
 #include "foundation/packet_reader.h"
 #include "net/conn.h"
 #include "net/packet_ids.h"
+#include "net/play_state.h"
 #include "net/registry.h"
 #include "net/session_events.h"
 
 inline constexpr size_t kServerFeaturesMax = 256;
 inline constexpr size_t kServerFeatureNameMax = 64;
 inline constexpr size_t kPlayStringMax = 32767;
-inline constexpr std::chrono::milliseconds kFirstPositionDelay{100};
 
 inline constexpr const char* kRespawnNotice = "Je bent doodgegaan en spawnt opnieuw";
 
@@ -49,37 +49,15 @@ struct LoginStageResult {
 
 struct SessionStages {
     // Checks the name, connects, logs in (reporting LoggedIn) and sends what precedes
-    // the first configuration run.
-    std::function<Result<LoginStageResult>(const std::string& host, uint16_t port,
-                                           const std::string& name, SessionHandler& handler)>
+    // the first configuration run, the client's settings among it.
+    std::function<Result<LoginStageResult>(const std::string& host, uint16_t port, const std::string& name,
+                                           SessionHandler& handler, const ClientSettings& settings)>
         login;
-    // One configuration run; replaces the dimension types when the server sends them.
+    // One configuration run; replaces the dimension types and the server brand when
+    // the server sends them.
     std::function<StageOutcome(Connection& connection, ConnWriter& writer, SessionHandler& handler,
-                               std::vector<DimensionType>& dimension_types)>
+                               std::vector<DimensionType>& dimension_types, ServerBrand& brand)>
         configure;
-};
-
-// Sends one serverbound packet; the session's sends all go through it.
-using PacketSend = std::function<Result<void>(int32_t id, std::span<const uint8_t> body)>;
-
-// Where the loop's few diagnostic lines go (an unreadable recipe book, and with
-// ZARN_DEBUG an unreadable sound); each text ends in a line feed.
-using DiagnosticSink = std::function<void(std::string_view line)>;
-
-// Standard error: the diagnostics of a real session.
-void session_diagnostics_to_stderr(std::string_view line);
-
-// The play loop's own state for one session.
-struct PlayState {
-    std::vector<DimensionType> dimension_types;
-    bool first_position_answered = false;
-    std::optional<int32_t> own_entity_id;
-    bool respawn_screen = true;  // false: the session respawns the player itself
-    uint32_t chunk_packets = 0;  // over the whole session, never reset
-    SessionHandles handles;
-    PacketSend send;
-    DiagnosticSink diagnostics = session_diagnostics_to_stderr;  // empty: dropped
-    std::chrono::milliseconds first_position_delay = kFirstPositionDelay;
 };
 
 enum class PlayStepKind { Continue, Disconnected, Reconfigure };
@@ -89,18 +67,23 @@ struct PlayStep {
     std::string reason;  // Disconnected
 };
 
-// The session's shared values as play begins: in_play true, the rest zero.
-SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer);
+// The session's shared values around the owner's settings: in_play true, the rest zero
+// or empty. The session makes them once the login has succeeded, so the configuration
+// can keep the server brand in them; nobody else holds them before play starts.
+SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer, std::shared_ptr<ClientSettings> settings);
 
-// The whole session; the value is the server's disconnect reason.
+// The whole session; the value is the server's disconnect reason. The settings stay the
+// owner's: the session announces them and hands them on in its handles.
 Result<std::string> session_run(const std::string& host, uint16_t port, const std::string& name,
-                                SessionHandler& handler, const SessionStages& stages);
+                                SessionHandler& handler, const SessionStages& stages,
+                                std::shared_ptr<ClientSettings> settings);
 
-// Everything after the first configuration run's success: play start, then the play
-// loop until the end. Clears in_play when it returns.
+// Everything after the first configuration run's success: play start (handing the
+// handles to the handler), then the play loop until the end. Clears in_play when it
+// returns.
 Result<std::string> session_play(Connection& connection, SessionHandler& handler,
                                  const SessionStages& stages,
-                                 std::vector<DimensionType> dimension_types);
+                                 std::vector<DimensionType> dimension_types, SessionHandles handles);
 
 // Announces the plugin channels: the registration and the greeting.
 Result<void> session_send_plugin_greeting(const PacketSend& send);

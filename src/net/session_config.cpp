@@ -1,6 +1,5 @@
 #include "net/session_config.h"
 
-#include <mutex>
 #include <utility>
 
 #include "net/biome.h"
@@ -10,21 +9,9 @@
 #include "net/packet_buffer.h"
 #include "net/text_component.h"
 
-std::atomic<uint8_t> client_view_distance{12};
-
 namespace {
 
 constexpr std::string_view kBrandChannel = "minecraft:brand";
-
-struct BrandStore {
-    std::mutex lock;
-    std::string brand;
-};
-
-BrandStore& brand_store() {
-    static BrandStore store;
-    return store;
-}
 
 Result<void> send(ConnWriter& writer, int32_t id, const PacketBuffer& body) {
     return conn_send_packet(writer, id, body.bytes);
@@ -35,18 +22,6 @@ ConfigurationOutcome failed(Error error) {
 }
 
 }  // namespace
-
-std::string server_brand() {
-    BrandStore& store = brand_store();
-    std::lock_guard guard(store.lock);
-    return store.brand;
-}
-
-void set_server_brand(std::string brand) {
-    BrandStore& store = brand_store();
-    std::lock_guard guard(store.lock);
-    store.brand = std::move(brand);
-}
 
 std::vector<uint8_t> build_client_information(uint8_t view_distance) {
     PacketBuffer body;
@@ -81,13 +56,13 @@ Result<void> decline_resource_pack(ConnWriter& writer, int32_t answer_id, Packet
     return {};
 }
 
-void store_server_brand(std::span<const uint8_t> body) {
+void store_server_brand(ServerBrand& brand, std::span<const uint8_t> body) {
     PacketReader reader = packet_reader(body);
     Result<std::string> channel = packet_read_string(reader, kPluginStringMax);
     if (!channel || channel.value() != kBrandChannel) return;
-    Result<std::string> brand = packet_read_string(reader, kPluginStringMax);
-    if (!brand) return;
-    set_server_brand(std::move(brand.value()));
+    Result<std::string> name = packet_read_string(reader, kPluginStringMax);
+    if (!name) return;
+    shared_text_set(brand, std::move(name.value()));
 }
 
 void configuration_read_registry(std::span<const uint8_t> body, SessionHandler& handler,
@@ -122,7 +97,7 @@ void configuration_read_tags(std::span<const uint8_t> body, SessionHandler& hand
 
 std::optional<ConfigurationOutcome> configuration_handle_packet(
     ConfigurationRun& run, const ReceivedPacket& packet, ConnWriter& writer,
-    SessionHandler& handler, std::vector<DimensionType>& dimension_types) {
+    SessionHandler& handler, std::vector<DimensionType>& dimension_types, ServerBrand& brand) {
     PacketReader reader = packet_reader(packet.body);
     switch (packet.id) {
         case kConfigCbCookieRequest: {
@@ -131,7 +106,7 @@ std::optional<ConfigurationOutcome> configuration_handle_packet(
             return std::nullopt;
         }
         case kConfigCbPluginMessage:
-            store_server_brand(packet.body);
+            store_server_brand(brand, packet.body);
             return std::nullopt;
         case kConfigCbDisconnect: {
             Result<JsonValue> reason = packet_read_nbt(reader);
@@ -193,13 +168,13 @@ std::optional<ConfigurationOutcome> configuration_handle_packet(
 
 ConfigurationOutcome session_configure(Connection& connection, ConnWriter& writer,
                                        SessionHandler& handler,
-                                       std::vector<DimensionType>& dimension_types) {
+                                       std::vector<DimensionType>& dimension_types, ServerBrand& brand) {
     ConfigurationRun run;
     while (true) {
         Result<ReceivedPacket> packet = conn_read_packet(connection);
         if (!packet) return failed(std::move(packet).error());
         std::optional<ConfigurationOutcome> outcome =
-            configuration_handle_packet(run, packet.value(), writer, handler, dimension_types);
+            configuration_handle_packet(run, packet.value(), writer, handler, dimension_types, brand);
         if (outcome) return std::move(*outcome);
     }
 }

@@ -8,7 +8,6 @@
 // shows exactly what was accepted.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +20,7 @@
 #include "net/packet_ids.h"
 #include "net/registry.h"
 #include "net/session_events.h"
+#include "net/session_shared.h"
 
 inline constexpr size_t kCodeOfConductMax = 0x40000;
 inline constexpr size_t kPluginStringMax = 32767;
@@ -37,13 +37,6 @@ struct ConfigurationOutcome {
     Error error;         // Failed
 };
 
-// The view distance the client information announces; 12 until the game sets it.
-extern std::atomic<uint8_t> client_view_distance;
-
-// The brand the server last sent on "minecraft:brand"; empty until then.
-std::string server_brand();
-void set_server_brand(std::string brand);
-
 // Locale of the selected language, the view distance, and fixed settings: chat shown
 // with colours, all skin parts, right hand, no text filtering, listed, all particles.
 std::vector<uint8_t> build_client_information(uint8_t view_distance);
@@ -58,7 +51,7 @@ Result<void> decline_resource_pack(ConnWriter& writer, int32_t answer_id, Packet
 
 // Keeps the brand of a "minecraft:brand" plugin message; anything unreadable or any
 // other channel leaves the kept brand alone.
-void store_server_brand(std::span<const uint8_t> body);
+void store_server_brand(ServerBrand& brand, std::span<const uint8_t> body);
 
 // The running state of one configuration run.
 struct ConfigurationRun {
@@ -74,12 +67,13 @@ void configuration_read_registry(std::span<const uint8_t> body, SessionHandler& 
 // that does not decode is dropped.
 void configuration_read_tags(std::span<const uint8_t> body, SessionHandler& handler);
 
-// One configuration packet: nothing while the run goes on, else how it ended.
+// One configuration packet: nothing while the run goes on, else how it ended. The
+// session's dimension types and server brand are replaced as the server sends them.
 std::optional<ConfigurationOutcome> configuration_handle_packet(
     ConfigurationRun& run, const ReceivedPacket& packet, ConnWriter& writer,
-    SessionHandler& handler, std::vector<DimensionType>& dimension_types);
+    SessionHandler& handler, std::vector<DimensionType>& dimension_types, ServerBrand& brand);
 
 // One whole configuration run, until the server finishes, disconnects or an error.
 ConfigurationOutcome session_configure(Connection& connection, ConnWriter& writer,
                                        SessionHandler& handler,
-                                       std::vector<DimensionType>& dimension_types);
+                                       std::vector<DimensionType>& dimension_types, ServerBrand& brand);

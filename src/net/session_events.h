@@ -28,6 +28,7 @@
 #include "net/recipe_display.h"
 #include "net/registry.h"
 #include "net/scoreboard.h"
+#include "net/session_shared.h"
 
 // A tagged union; the alternatives are declared in the order of their tags and each
 // owns its data. Construct from any of the records: SessionEvent{SessionEvent::Chat{"hoi"}}.
@@ -149,6 +150,9 @@ struct SessionHandles {
     std::shared_ptr<SentPosition> sent_position;
     // Server position packets answered and not yet applied by the game.
     std::shared_ptr<std::atomic<uint32_t>> pending_teleports;
+    std::shared_ptr<CurrentDimension> dimension;  // kept by the join and respawn decoders
+    std::shared_ptr<ServerBrand> server_brand;    // kept from the configuration on
+    std::shared_ptr<ClientSettings> settings;     // the owner's; the game's sender changes them
 };
 
 // Where the session reports. Both operations run on the session's thread; the session

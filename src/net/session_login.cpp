@@ -232,9 +232,9 @@ Result<LoginEnd> session_login_on(Connection& connection, std::string_view host,
     }
 }
 
-Result<void> send_configuration_greeting(ConnWriter& writer) {
+Result<void> send_configuration_greeting(ConnWriter& writer, const ClientSettings& settings) {
     TRY(conn_send_packet(writer, kConfigSbClientInformation,
-                         build_client_information(client_view_distance.load())));
+                         build_client_information(settings.view_distance.load())));
     PacketBuffer brand;
     packet_write_string(brand, "minecraft:brand");
     packet_write_string(brand, kClientBrand);
@@ -242,7 +242,8 @@ Result<void> send_configuration_greeting(ConnWriter& writer) {
 }
 
 Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t port,
-                                             const std::string& name, SessionHandler& handler) {
+                                             const std::string& name, SessionHandler& handler,
+                                             const ClientSettings& settings) {
     if (!player_name_is_valid(name)) return other_error(kPlayerNameMessage);
     Connection connection = TRY(conn_connect(host, port));
     LoginEnd end = TRY(session_login_on(connection, host, port, name, handler));
@@ -251,7 +252,7 @@ Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t p
         result.disconnect_reason = std::move(end.reason);
         return result;
     }
-    TRY(send_configuration_greeting(*connection.writer));
+    TRY(send_configuration_greeting(*connection.writer, settings));
     LoginStageResult result;
     result.connection = std::move(connection);
     return result;

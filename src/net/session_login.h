@@ -20,6 +20,7 @@
 #include "net/conn.h"
 #include "net/packet_ids.h"
 #include "net/session_events.h"
+#include "net/session_shared.h"
 
 struct LoginStageResult;  // session.h
 
@@ -93,9 +94,11 @@ struct LoginEnd {
 Result<LoginEnd> session_login_on(Connection& connection, std::string_view host, uint16_t port,
                                   std::string_view name, SessionHandler& handler);
 
-// What precedes the first configuration run: the client information and our brand.
-Result<void> send_configuration_greeting(ConnWriter& writer);
+// What precedes the first configuration run: the client information (with the
+// settings as they are now) and our brand.
+Result<void> send_configuration_greeting(ConnWriter& writer, const ClientSettings& settings);
 
 // The whole login stage: checks the name, connects, logs in and sends the greeting.
 Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t port,
-                                             const std::string& name, SessionHandler& handler);
+                                             const std::string& name, SessionHandler& handler,
+                                             const ClientSettings& settings);

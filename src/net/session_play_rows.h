@@ -13,7 +13,7 @@
 
 #include "base/error.h"
 #include "net/packet_ids.h"
-#include "net/session.h"
+#include "net/play_state.h"
 
 inline constexpr const char* kCommandTreeNoticePrefix = "Commandolijst niet te lezen: ";
 inline constexpr const char* kItemsNoticePrefix = "Niet alle voorwerpen te lezen: ";

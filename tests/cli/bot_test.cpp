@@ -189,7 +189,8 @@ BotRun run_scenario(const std::string& scenario) {
     if (!peer) return run;
     uint32_t last = 0;
     BotHandler handler(last, [&](std::string_view text) { run.out += text; }, BotConsoleInput::Off);
-    run.end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages());
+    run.end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages(),
+                          std::make_shared<ClientSettings>());
     peer->wait();
     run.record = record.lines();
     return run;
@@ -264,7 +265,7 @@ JoinRun run_join(const std::string& scenario, const std::string& reason) {
     CliRoles roles;
     roles.join = [&](const std::string& host, uint16_t port, const std::string& name, uint32_t& last) {
         BotHandler handler(last, io.out, BotConsoleInput::Off);
-        return session_run(host, port, name, handler, session_default_stages());
+        return session_run(host, port, name, handler, session_default_stages(), std::make_shared<ClientSettings>());
     };
     run.exit_code = run_command_line({"join", "127.0.0.1:" + std::to_string(peer->port), "tester"}, io, roles);
     peer->wait();

@@ -23,13 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> body(data + 1, size - 1);
 
     (void)read_encryption_request(body);
-    store_server_brand(body);
+    ServerBrand brand;
+    store_server_brand(brand, body);
 
     ConnWriter writer;
     DiscardingHandler handler;
     ConfigurationRun run;
     std::vector<DimensionType> dimension_types;
     ReceivedPacket packet{data[0] & 0x1F, std::vector<uint8_t>(body.begin(), body.end())};
-    (void)configuration_handle_packet(run, packet, writer, handler, dimension_types);
+    (void)configuration_handle_packet(run, packet, writer, handler, dimension_types, brand);
     return 0;
 }

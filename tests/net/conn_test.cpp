@@ -190,12 +190,13 @@ TEST(ConnFrameTest, OutgoingFrameBytes) {
 TEST(ConnFrameTest, SentFramesReachTheSocketAsBuilt) {
     LoopbackPair pair = make_pair();
     ConnWriter& writer = *pair.client.writer;
-    const uint64_t sent_before = packets_sent_total.load();
     Bytes body(200, 0x11);
     ASSERT_TRUE(conn_send_packet(writer, 5, body).ok());
     conn_enable_write_compression(writer);
     ASSERT_TRUE(conn_send_packet(writer, 3, {}).ok());
-    EXPECT_EQ(packets_sent_total.load(), sent_before + 2);
+    // Each connection counts its own packets from zero.
+    EXPECT_EQ(writer.counts.sent.load(), 2u);
+    EXPECT_EQ(writer.counts.received.load(), 0u);
 
     Bytes expected = concat({conn_build_frame(FrameCompression::Off, 5, body), {0x02, 0x00, 0x03}});
     Bytes got(expected.size());
@@ -234,7 +235,6 @@ TEST(ConnReadTest, GoodFramesInEveryFormat) {
         if (c.compression == FrameCompression::On) conn_enable_read_compression(pair.client);
         // Send from another thread: the largest frames do not fit in the socket buffers.
         std::thread server([&] { (void)socket_send_all(pair.server, c.wire); });
-        const uint64_t received_before = packets_received_total.load();
         auto packet = conn_read_packet(pair.client);
         // Unblocks the sender should the read have stopped early.
         (void)socket_shutdown(pair.client.socket, ShutdownDirection::Both);
@@ -242,7 +242,7 @@ TEST(ConnReadTest, GoodFramesInEveryFormat) {
         ASSERT_TRUE(packet.ok()) << c.name << ": " << packet.error().message;
         EXPECT_EQ(packet->id, c.id) << c.name;
         EXPECT_TRUE(packet->body == *c.body) << c.name;
-        EXPECT_EQ(packets_received_total.load(), received_before + 1);
+        EXPECT_EQ(pair.client.writer->counts.received.load(), 1u) << c.name;
     }
 }
 
@@ -289,6 +289,7 @@ TEST(ConnReadTest, BadFramesFailWithTheirMessage) {
         ASSERT_FALSE(packet.ok()) << c.name;
         EXPECT_EQ(packet.error().kind, c.kind) << c.name;
         EXPECT_EQ(packet.error().message, c.message) << c.name;
+        EXPECT_EQ(pair.client.writer->counts.received.load(), 0u) << c.name;  // only whole packets count
         auto next = conn_read_packet(pair.client);
         ASSERT_TRUE(next.ok()) << c.name << ": " << next.error().message;
         EXPECT_EQ(next->id, 0x07) << c.name;
@@ -373,9 +374,9 @@ TEST(ConnShutdownTest, EndsTheSessionReadAndLaterSendsFailWithoutSignal) {
     uint8_t byte;
     EXPECT_EQ(MUST(socket_receive(pair.server, std::span(&byte, 1))), 0u);
     // A send after the shutdown is an error value, never SIGPIPE; shutting down again is harmless.
-    const uint64_t sent_before = packets_sent_total.load();
+    const uint64_t sent_before = writer->counts.sent.load();
     EXPECT_FALSE(conn_send_packet(*writer, 1, {}).ok());
-    EXPECT_EQ(packets_sent_total.load(), sent_before + 1);
+    EXPECT_EQ(writer->counts.sent.load(), sent_before + 1);
     conn_shutdown(*writer, in_play);
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "net/item_stack.h"
+#include "net/item_component.h"
 
 namespace {
 

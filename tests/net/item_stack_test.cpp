@@ -1,4 +1,5 @@
 #include "net/item_stack.h"
+#include "net/item_component.h"
 #include "cli/event_debug_form.h"
 
 #include <gtest/gtest.h>

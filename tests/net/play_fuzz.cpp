@@ -21,11 +21,12 @@ struct DiscardingHandler final : SessionHandler {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> input(data, size);
-    (void)decode_join_game(input);
-    (void)decode_respawn(input);
+    CurrentDimension dimension;
+    (void)decode_join_game(input, dimension);
+    (void)decode_respawn(input, dimension);
 
     PlayState state;
-    state.handles = session_new_handles(nullptr);
+    state.handles = session_new_handles(nullptr, std::make_shared<ClientSettings>());
     state.first_position_delay = std::chrono::milliseconds(0);
     state.dimension_types = {DimensionType{true, -64, 384}};
     state.send = [](int32_t, std::span<const uint8_t>) -> Result<void> { return {}; };

@@ -47,7 +47,7 @@ struct SenderRig {
         const uint16_t port = MUST(socket_local_port(listener));
         Connection client = MUST(conn_connect("127.0.0.1", port));
         Connection server = MUST(conn_open(MUST(socket_accept(listener))));
-        SessionHandles handles = session_new_handles(client.writer);
+        SessionHandles handles = session_new_handles(client.writer, std::make_shared<ClientSettings>());
         PlaySender sender = play_sender_of(handles);
         return SenderRig{std::move(client), std::move(server), std::move(handles), std::move(sender)};
     }

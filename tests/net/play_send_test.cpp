@@ -25,6 +25,7 @@
 #include "net/packet_buffer.h"
 #include "net/session.h"
 #include "net/session_config.h"
+#include "net/session_login.h"
 
 namespace {
 
@@ -270,16 +271,22 @@ TEST(PlaySend, ChatMessageFields) {
 
 TEST(PlaySend, ClientInformationStoresTheViewDistanceInAnyPhase) {
     SenderRig rig = SenderRig::make();
-    const uint8_t saved = client_view_distance.load();
+    // The settings the session's owner handed in: the next login announces them.
+    const ClientSettings& settings = *rig.handles.settings;
     rig.handles.in_play->store(false);
     EXPECT_TRUE(send_client_information(rig.sender, 5).ok());
-    EXPECT_EQ(client_view_distance.load(), 5);
+    EXPECT_EQ(settings.view_distance.load(), 5);
     EXPECT_TRUE(rig.sent().empty());
     rig.handles.in_play->store(true);
     EXPECT_TRUE(send_client_information(rig.sender, 9).ok());
-    EXPECT_EQ(client_view_distance.load(), 9);
+    EXPECT_EQ(settings.view_distance.load(), 9);
     expect_packets(rig.sent(), {{14, build_client_information(9)}}, "client information");
-    client_view_distance.store(saved);
+    // The owner's next login (a reconnect) announces what the game set last.
+    ASSERT_TRUE(send_configuration_greeting(*rig.handles.conn_writer, settings).ok());
+    std::vector<ReceivedPacket> greeting = rig.sent();
+    ASSERT_EQ(greeting.size(), 2u);  // the client information, then our brand
+    EXPECT_EQ(greeting[0].id, wire::config_sb("client_information"));
+    EXPECT_EQ(to_hex(greeting[0].body), to_hex(build_client_information(9)));
 }
 
 TEST(PlaySend, MovementStoresWhatItReports) {

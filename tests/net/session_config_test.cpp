@@ -54,10 +54,11 @@ struct Step {
     RecordingHandler handler;
     ConfigurationRun run;
     std::vector<DimensionType> dimension_types;
+    ServerBrand brand;
 
     std::optional<ConfigurationOutcome> handle(int32_t id, Bytes body) {
         ReceivedPacket packet{id, std::move(body)};
-        return configuration_handle_packet(run, packet, *pair.client.writer, handler, dimension_types);
+        return configuration_handle_packet(run, packet, *pair.client.writer, handler, dimension_types, brand);
     }
     // The next packet the client sent.
     ReceivedPacket answer() { return MUST(conn_read_packet(pair.server)); }
@@ -206,7 +207,8 @@ TEST(SessionConfigTest, RegistriesReplaceTheDimensionTypesAndAreAllCounted) {
 }
 
 TEST(SessionConfigTest, OnlyAReadableBrandReplacesTheKeptOne) {
-    set_server_brand("Paper");
+    ServerBrand brand;
+    shared_text_set(brand, "Paper");
     struct Case {
         Bytes body;
         const char* kept;
@@ -219,25 +221,26 @@ TEST(SessionConfigTest, OnlyAReadableBrandReplacesTheKeptOne) {
         {concat({string_bytes("minecraft:brand"), string_bytes("Vanilla")}), "Vanilla"},
     };
     for (const Case& c : cases) {
-        store_server_brand(c.body);
-        EXPECT_EQ(server_brand(), c.kept);
+        store_server_brand(brand, c.body);
+        EXPECT_EQ(shared_text_get(brand), c.kept);
     }
     Step step;
     EXPECT_FALSE(step.handle(wire::config_cb("custom_payload"), concat({string_bytes("minecraft:brand"), string_bytes("Fabric")})));
-    EXPECT_EQ(server_brand(), "Fabric");
+    EXPECT_EQ(shared_text_get(step.brand), "Fabric");
+    EXPECT_EQ(shared_text_get(brand), "Vanilla");  // another session's brand is its own
     step.expect_nothing_sent();
-    set_server_brand("");
 }
 
 TEST(SessionConfigTest, WholeRunEndsOnAFrameError) {
     Pair pair = make_pair();
     RecordingHandler handler;
     std::vector<DimensionType> types;
+    ServerBrand brand;
     ASSERT_TRUE(conn_send_packet(*pair.server.writer, wire::config_cb("keep_alive"), Bytes(8, 7)).ok());
     // A frame length of zero is never valid.
     Bytes zero = {0};
     ASSERT_TRUE(socket_send_all(pair.server.writer->socket, zero).ok());
-    ConfigurationOutcome outcome = session_configure(pair.client, *pair.client.writer, handler, types);
+    ConfigurationOutcome outcome = session_configure(pair.client, *pair.client.writer, handler, types, brand);
     EXPECT_EQ(outcome.end, ConfigurationEnd::Failed);
     EXPECT_EQ(outcome.error.kind, ErrorKind::InvalidData);
     EXPECT_EQ(conn_read_packet(pair.server)->id, wire::config_sb("keep_alive"));

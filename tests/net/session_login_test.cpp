@@ -87,6 +87,7 @@ struct ClientRun {
     std::optional<ConfigurationOutcome> configuration;  // when login succeeded
     RecordingHandler handler;
     std::vector<DimensionType> dimension_types;
+    ServerBrand brand;
 };
 
 // What the session routine does up to play: login, greeting, one configuration run.
@@ -95,9 +96,9 @@ void run_client(uint16_t port, ClientRun& run, const std::string& name = "Zarn_1
     ASSERT_TRUE(connection.ok()) << connection.error().message;
     run.login = session_login_on(connection.value(), "127.0.0.1", port, name, run.handler);
     if (!run.login || run.login->kind != LoginEndKind::LoggedIn) return;
-    ASSERT_TRUE(send_configuration_greeting(*connection->writer).ok());
+    ASSERT_TRUE(send_configuration_greeting(*connection->writer, ClientSettings{}).ok());
     run.configuration = session_configure(connection.value(), *connection->writer, run.handler,
-                                          run.dimension_types);
+                                          run.dimension_types, run.brand);
 }
 
 void expect_configured(const ClientRun& run) {
@@ -366,7 +367,7 @@ TEST(SessionLoginPeerTest, OfflineLoginWithAndWithoutCompression) {
         auto done = run.handler.all<SessionEvent::ConfigurationDone>();
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0]->registry_packets, 1u);
-        EXPECT_EQ(server_brand(), "Testbrand");
+        EXPECT_EQ(shared_text_get(run.brand), "Testbrand");
     }
 }
 
@@ -428,7 +429,7 @@ TEST(SessionLoginStageTest, BadNameConnectsNowhere) {
     RecordingHandler handler;
     // Port 1 on loopback: were the name not checked first, this would be a
     // connection error instead.
-    Result<LoginStageResult> result = session_login_stage("127.0.0.1", 1, "naam met spatie", handler);
+    Result<LoginStageResult> result = session_login_stage("127.0.0.1", 1, "naam met spatie", handler, ClientSettings{});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, ErrorKind::Other);
     EXPECT_EQ(result.error().message, kPlayerNameMessage);
@@ -440,11 +441,13 @@ TEST(SessionLoginStageTest, StageHandsOverAConfiguringConnection) {
     std::optional<ScriptedPeer> server = start_scenario("config-disconnect", record, {"--reason", "Onderhoud"});
     ASSERT_TRUE(server);
     RecordingHandler handler;
-    Result<LoginStageResult> stage = session_login_stage("127.0.0.1", server->port, "Zarn_1", handler);
+    Result<LoginStageResult> stage = session_login_stage("127.0.0.1", server->port, "Zarn_1", handler, ClientSettings{});
     ASSERT_TRUE(stage.ok()) << stage.error().message;
     ASSERT_TRUE(stage->connection.has_value());
     std::vector<DimensionType> types;
-    ConfigurationOutcome outcome = session_configure(*stage->connection, *stage->connection->writer, handler, types);
+    ServerBrand brand;
+    ConfigurationOutcome outcome =
+        session_configure(*stage->connection, *stage->connection->writer, handler, types, brand);
     EXPECT_EQ(outcome.end, ConfigurationEnd::Disconnected);
     EXPECT_EQ(outcome.reason, "Onderhoud");
     server->wait();

@@ -39,7 +39,7 @@ struct SentPacket {
 // A play state whose sends land in `sent`, without the first-position pause.
 inline PlayState recording_play_state(std::vector<SentPacket>& sent) {
     PlayState state;
-    state.handles = session_new_handles(nullptr);
+    state.handles = session_new_handles(nullptr, std::make_shared<ClientSettings>());
     state.first_position_delay = std::chrono::milliseconds(0);
     state.send = [&sent](int32_t id, std::span<const uint8_t> body) -> Result<void> {
         sent.push_back(SentPacket{id, std::vector<uint8_t>(body.begin(), body.end())});

@@ -19,7 +19,8 @@ Result<std::string> run_play_scenario(const char* scenario, RecordingHandler& ha
         "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenario, "--seconds", "20",
                     "--record", record.path.string()});
     if (!peer) return other_error("the scripted play server did not start");
-    Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages());
+    Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages(),
+                                           std::make_shared<ClientSettings>());
     peer->wait();
     const std::vector<std::string> lines = record.lines();
     const bool ok = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -47,6 +48,10 @@ TEST(SessionRun, PlayStartsOnceAndEndsWithPlayCleared) {
         EXPECT_EQ(handles.sent_position->x, 8.5);
         EXPECT_EQ(handles.sent_position->yaw, 45.0);
     }
+    // What the session kept for the game, from the configuration and the respawn.
+    EXPECT_EQ(shared_text_get(*handles.server_brand), "Zarnconfig");
+    EXPECT_EQ(shared_text_get(handles.dimension->name), "minecraft:the_nether");
+    EXPECT_EQ(handles.dimension->flat_world.load(), 1);
     // After the session the shared writer refuses to send.
     EXPECT_FALSE(conn_send_packet(*handles.conn_writer, 28, std::vector<uint8_t>(8)));
 
@@ -81,6 +86,7 @@ TEST(SessionRun, EveryPlayKindBecomesItsEvent) {
     ASSERT_TRUE(end) << end.error().message;
     EXPECT_EQ(end.value(), "Tot ziens");
 
+    EXPECT_EQ(shared_text_get(*handler.play_starts.at(0).server_brand), "Zarntest");  // sent in play
     ASSERT_EQ(handler.all<SessionEvent::ServerFeatures>().size(), 1u);
     EXPECT_EQ(handler.all<SessionEvent::ServerFeatures>()[0]->names, (std::vector<std::string>{"minimap", "zoom"}));
     auto spawns = entity_packets<EntityPacket::Spawn>(handler);

@@ -139,6 +139,8 @@ TEST(SessionPlay, JoinGameEventsInOrderAndTheFailedForm) {
     EXPECT_EQ(dimension->dimension_type.height, 256);
     EXPECT_EQ(state.own_entity_id, 42);
     EXPECT_FALSE(state.respawn_screen);
+    // The session keeps the dimension in its own handles, for the game to read.
+    EXPECT_EQ(shared_text_get(state.handles.dimension->name), "minecraft:the_nether");
 
     RecordingHandler failed;
     PlayState fresh = recording_play_state(sent);
@@ -153,6 +155,7 @@ TEST(SessionPlay, JoinGameEventsInOrderAndTheFailedForm) {
     EXPECT_EQ(unknown->index, 0);
     EXPECT_FALSE(unknown->dimension_type.known);
     EXPECT_FALSE(fresh.own_entity_id);
+    EXPECT_EQ(shared_text_get(fresh.handles.dimension->name), "");
 }
 
 TEST(SessionPlay, EntityEventsGrantPermissionOnlyForTheOwnEntity) {
@@ -180,6 +183,7 @@ TEST(SessionPlay, ChatDisconnectAndUnknownPackets) {
     ASSERT_TRUE(feed(state, handler, wire::play_cb("system_chat"), TestBytes().nbt_string("")));  // empty, no overlay byte
     ASSERT_TRUE(feed(state, handler, 200, TestBytes().u8(1)));
     ASSERT_TRUE(feed(state, handler, wire::play_cb("custom_payload"), TestBytes().string("minecraft:brand").string("x")));
+    EXPECT_EQ(shared_text_get(*state.handles.server_brand), "x");  // kept quietly in the session's handles
     ASSERT_EQ(handler.events.size(), 2u);
     EXPECT_EQ(handler.events[0].get<SessionEvent::Chat>()->text, "hallo");
     EXPECT_EQ(handler.events[1].get<SessionEvent::ActionBar>()->text, "boven");

@@ -88,11 +88,12 @@ def reconfigure(conn, registries):
     conn.state = "play"
 
 
-@scenario("play", "login, configuration with three registries, then join, position, "
+@scenario("play", "login, configuration with three registries and a brand, then join, position, "
                   "keep-alive, ping, a chunk batch, chat, death with automatic respawn, "
                   "respawn, a reconfiguration and the kick --reason")
 def play(conn, args):
-    ls.offline_login_and_configure(conn, frames=unknown_registries(3))
+    brand = (CONFIG_CB["custom_payload"], string("minecraft:brand") + string("Zarnconfig"))
+    ls.offline_login_and_configure(conn, frames=unknown_registries(3) + [brand])
     expect_play_start(conn)
     conn.send(PLAY_CB["login"], join_game(respawn_screen=False))
     conn.send(PLAY_CB["player_position"], player_position(1, 8.5, 65.0, -4.25, 90.0, 0.0))
