@@ -24,11 +24,11 @@ TEST(OggReader, PacketSpreadOverThreePagesIsOnePacket) {
     const Bytes packet = pattern(255 * 3 + 40, 1);
     Bytes file;
     auto add = [&](const Bytes& page) { file.insert(file.end(), page.begin(), page.end()); };
-    add(ogg_page({}, {255}, Bytes(packet.begin(), packet.begin() + 255)));
-    add(ogg_page({1}, {255, 255}, Bytes(packet.begin() + 255, packet.begin() + 765)));
+    add(make_ogg_page({}, {255}, Bytes(packet.begin(), packet.begin() + 255)));
+    add(make_ogg_page({1}, {255, 255}, Bytes(packet.begin() + 255, packet.begin() + 765)));
     Bytes last(packet.begin() + 765, packet.end());
     last.insert(last.end(), {9, 9, 9});
-    add(ogg_page({1}, {40, 0, 3}, last));
+    add(make_ogg_page({1}, {40, 0, 3}, last));
     const auto packets = all_packets(file);
     ASSERT_EQ(packets.size(), 3u);
     EXPECT_EQ(packets[0], packet);
@@ -38,10 +38,10 @@ TEST(OggReader, PacketSpreadOverThreePagesIsOnePacket) {
 
 TEST(OggReader, DamagedPagesEndTheSequence) {
     const Bytes a = pattern(100, 2), b = pattern(300, 3), c = pattern(50, 4);
-    const Bytes page1 = ogg_page({}, ogg_lacing(a.size()), a);
-    Bytes page2 = ogg_page({}, {255}, Bytes(b.begin(), b.begin() + 255));
-    const Bytes page3 = ogg_page({}, {45}, Bytes(b.begin() + 255, b.end()));
-    const Bytes page4 = ogg_page({}, ogg_lacing(c.size()), c);
+    const Bytes page1 = make_ogg_page({}, ogg_lacing(a.size()), a);
+    Bytes page2 = make_ogg_page({}, {255}, Bytes(b.begin(), b.begin() + 255));
+    const Bytes page3 = make_ogg_page({}, {45}, Bytes(b.begin() + 255, b.end()));
+    const Bytes page4 = make_ogg_page({}, ogg_lacing(c.size()), c);
     auto join = [](std::initializer_list<Bytes> pages) {
         Bytes file;
         for (const Bytes& p : pages) file.insert(file.end(), p.begin(), p.end());
@@ -66,11 +66,11 @@ TEST(OggReader, DamagedPagesEndTheSequence) {
     EXPECT_EQ(all_packets(join({page1, Bytes(page4.begin(), page4.begin() + 20)})), (std::vector<Bytes>{a}));
     EXPECT_EQ(all_packets(join({page1, Bytes(page4.begin(), page4.begin() + 27)})), (std::vector<Bytes>{a}));
     // Pages without segments are passed over.
-    EXPECT_EQ(all_packets(join({ogg_page({}, {}, {}), page1})), (std::vector<Bytes>{a}));
+    EXPECT_EQ(all_packets(join({make_ogg_page({}, {}, {}), page1})), (std::vector<Bytes>{a}));
 }
 
 TEST(OggReader, KeepsTheLastPagesGranuleAndEndFlag) {
-    const Bytes file = ogg_page({4, 12345}, {3}, {1, 2, 3});
+    const Bytes file = make_ogg_page({4, 12345}, {3}, {1, 2, 3});
     OggReader reader = ogg_reader_owning(file);
     OggReader moved = std::move(reader);
     ASSERT_TRUE(ogg_next_packet(moved).has_value());

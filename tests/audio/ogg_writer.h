@@ -40,7 +40,7 @@ struct OggPageSpec {
 };
 
 // One page with the given lacing values and body.
-inline Bytes ogg_page(const OggPageSpec& spec, const Bytes& lacing, const Bytes& body) {
+inline Bytes make_ogg_page(const OggPageSpec& spec, const Bytes& lacing, const Bytes& body) {
     Bytes page = {'O', 'g', 'g', 'S', 0, spec.flags};
     for (int i = 0; i < 8; ++i) page.push_back(static_cast<uint8_t>(static_cast<uint64_t>(spec.granule) >> (8 * i)));
     for (int i = 0; i < 4; ++i) page.push_back(static_cast<uint8_t>(spec.serial >> (8 * i)));
@@ -72,13 +72,13 @@ inline Bytes ogg_file(const std::vector<Bytes>& packets, int64_t last_granule = 
             spec.flags |= 4;
             spec.granule = last_granule;
         }
-        const Bytes page = ogg_page(spec, ogg_lacing(packets[i].size()), packets[i]);
+        const Bytes page = make_ogg_page(spec, ogg_lacing(packets[i].size()), packets[i]);
         file.insert(file.end(), page.begin(), page.end());
     }
     return file;
 }
 
-inline Bytes vorbis_ident(uint8_t channels, uint32_t rate, uint8_t block_sizes) {
+inline Bytes ident_packet(uint8_t channels, uint32_t rate, uint8_t block_sizes) {
     Bytes p = {1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, channels};
     for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(rate >> (8 * i)));
     p.resize(28, 0);
@@ -87,11 +87,11 @@ inline Bytes vorbis_ident(uint8_t channels, uint32_t rate, uint8_t block_sizes) 
     return p;
 }
 
-inline Bytes vorbis_comment() {
+inline Bytes comment_packet() {
     Bytes p = {3, 'v', 'o', 'r', 'b', 'i', 's'};
     for (int i = 0; i < 8; ++i) p.push_back(0);
     p.push_back(1);
     return p;
 }
 
-inline Bytes vorbis_setup_head() { return {5, 'v', 'o', 'r', 'b', 'i', 's'}; }
+inline Bytes setup_packet_head() { return {5, 'v', 'o', 'r', 'b', 'i', 's'}; }

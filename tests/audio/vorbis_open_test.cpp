@@ -10,7 +10,7 @@
 namespace {
 
 Bytes with_ident(Bytes ident, const SetupFixture& setup = {}) {
-    return ogg_file({std::move(ident), vorbis_comment(), setup.packet()});
+    return ogg_file({std::move(ident), comment_packet(), setup.packet()});
 }
 
 Bytes with_setup(std::function<void(SetupFixture&)> change) {
@@ -20,7 +20,7 @@ Bytes with_setup(std::function<void(SetupFixture&)> change) {
 }
 
 Bytes ident_changed(std::function<void(Bytes&)> change) {
-    Bytes ident = vorbis_ident(1, 44100, 0xB8);
+    Bytes ident = ident_packet(1, 44100, 0xB8);
     change(ident);
     return with_ident(ident);
 }
@@ -32,7 +32,7 @@ struct OpenCase {
 };
 
 TEST(VorbisOpen, HeadersAreAcceptedOrRefusedWithTheirMessage) {
-    const Bytes ident = vorbis_ident(1, 44100, 0xB8);
+    const Bytes ident = ident_packet(1, 44100, 0xB8);
     const std::vector<OpenCase> cases = {
         {"empty file", {}, "geen OGG-bestand"},
         {"no capture pattern", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, "geen OGG-bestand"},
@@ -47,10 +47,10 @@ TEST(VorbisOpen, HeadersAreAcceptedOrRefusedWithTheirMessage) {
         {"blocks 64 and 8192", ident_changed([](Bytes& p) { p[28] = 0xD6; }), nullptr},
         {"equal blocks 256", ident_changed([](Bytes& p) { p[28] = 0x88; }), nullptr},
         {"only the ident", ogg_file({ident}), "Vorbis-commentaar ontbreekt"},
-        {"no setup", ogg_file({ident, vorbis_comment()}), "Vorbis-setup ontbreekt"},
-        {"setup 6 bytes", ogg_file({ident, vorbis_comment(), {5, 'v', 'o', 'r', 'b', 'i'}}), "Vorbis-setup ontbreekt"},
-        {"setup of type 3", ogg_file({ident, vorbis_comment(), vorbis_comment()}), "Vorbis-setup ontbreekt"},
-        {"setup head only", ogg_file({ident, vorbis_comment(), vorbis_setup_head()}), "Vorbis-setup niet te lezen"},
+        {"no setup", ogg_file({ident, comment_packet()}), "Vorbis-setup ontbreekt"},
+        {"setup 6 bytes", ogg_file({ident, comment_packet(), {5, 'v', 'o', 'r', 'b', 'i'}}), "Vorbis-setup ontbreekt"},
+        {"setup of type 3", ogg_file({ident, comment_packet(), comment_packet()}), "Vorbis-setup ontbreekt"},
+        {"setup head only", ogg_file({ident, comment_packet(), setup_packet_head()}), "Vorbis-setup niet te lezen"},
         {"smallest setup", with_setup([](SetupFixture&) {}), nullptr},
         {"setup cut short", with_setup([](SetupFixture& s) { s.cut_bits = 9; }), "Vorbis-setup niet te lezen"},
         {"framing bit 0", with_setup([](SetupFixture& s) { s.framing = 0; }), "Vorbis-setup niet te lezen"},
@@ -137,7 +137,7 @@ TEST(VorbisOpen, HeadersAreAcceptedOrRefusedWithTheirMessage) {
 }
 
 TEST(VorbisOpen, TakesChannelsRateAndBlockSizesFromTheIdent) {
-    const Bytes file = with_ident(vorbis_ident(1, 22050, 0xD6));
+    const Bytes file = with_ident(ident_packet(1, 22050, 0xD6));
     auto stream = vorbis_open_stream(file);
     ASSERT_TRUE(stream.ok()) << stream.error().message;
     EXPECT_EQ(stream->channels, 1u);

@@ -42,7 +42,7 @@ TEST(VorbisPacket, FramesFollowTheWindows) {
         {"long then short first", {long_packet(true, false), short_packet(), short_packet()}, {448, 128, 128}},
         {"long then long first", {long_packet(false, true), long_packet(true, true)}, {0, 1024}},
         // Skipped: empty packets and header packets.
-        {"skipped packets", {short_packet(), Bytes{}, vorbis_comment(), Bytes{0x01}, short_packet()}, {0, 128}},
+        {"skipped packets", {short_packet(), Bytes{}, comment_packet(), Bytes{0x01}, short_packet()}, {0, 128}},
     };
     for (const Case& c : cases) EXPECT_EQ(frames_per_packet(fixture.file(c.packets)), c.frames) << c.name;
 }

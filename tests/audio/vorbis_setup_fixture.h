@@ -31,7 +31,7 @@ struct SetupFixture {
 
     Bytes packet() const {
         TestBitWriter w;
-        w.bytes = vorbis_setup_head();
+        w.bytes = setup_packet_head();
         w.bits = w.bytes.size() * 8;
         w.put(0, 8);  // one codebook
         w.put(0x564342, 24).put(dimensions, 16);
@@ -81,7 +81,7 @@ struct SetupFixture {
 
     // A whole file: identification (block sizes 256 and 2048), comment, setup, then audio packets.
     Bytes file(const std::vector<Bytes>& audio = {}, int64_t last_granule = 0) const {
-        std::vector<Bytes> packets = {vorbis_ident(static_cast<uint8_t>(channels), 44100, 0xB8), vorbis_comment(), packet()};
+        std::vector<Bytes> packets = {ident_packet(static_cast<uint8_t>(channels), 44100, 0xB8), comment_packet(), packet()};
         packets.insert(packets.end(), audio.begin(), audio.end());
         return ogg_file(packets, last_granule);
     }
