@@ -37,16 +37,9 @@ TEST(VorbisHostile, WrongPageChecksumsStillDecode) {
     EXPECT_EQ(still.samples, whole.samples);
 }
 
-std::vector<Bytes> packets_of(const Bytes& file) {
-    OggReader reader = ogg_reader_borrowing(file);
-    std::vector<Bytes> packets;
-    while (auto p = ogg_next_packet(reader)) packets.push_back(*p);
-    return packets;
-}
-
 TEST(VorbisHostile, CutFilesEndEarlyWithTheSamePrefix) {
     // Every packet on a page of its own, so that a cut page loses one packet.
-    const Bytes file = ogg_file(packets_of(seed("sine_8k_mono.ogg")));
+    const Bytes file = ogg_file(ogg_packets_of(seed("sine_8k_mono.ogg")));
     const DecodedSound whole = decode_with_ours(file);
     ASSERT_TRUE(whole.ok);
     const auto pages = page_offsets(file);
@@ -68,7 +61,7 @@ TEST(VorbisHostile, CutFilesEndEarlyWithTheSamePrefix) {
         for (size_t i = 0; i < same; ++i) ASSERT_EQ(part.samples[0][i], whole.samples[0][i]) << i;
     }
     // Audio packets cut short decode with what they hold, or are passed over.
-    std::vector<Bytes> packets = packets_of(file);
+    std::vector<Bytes> packets = ogg_packets_of(file);
     for (size_t i = 3; i < packets.size(); ++i) packets[i].resize(packets[i].size() / 3);
     const DecodedSound shortened = decode_with_ours(ogg_file(packets));
     ASSERT_TRUE(shortened.ok);

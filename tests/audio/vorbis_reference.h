@@ -34,6 +34,14 @@ inline std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The packets of a file, as our reader takes them out.
+inline std::vector<std::vector<uint8_t>> ogg_packets_of(const std::vector<uint8_t>& file) {
+    OggReader reader = ogg_reader_borrowing(file);
+    std::vector<std::vector<uint8_t>> packets;
+    while (auto p = ogg_next_packet(reader)) packets.push_back(*p);
+    return packets;
+}
+
 inline void append_pcm(DecodedSound& sound, const VorbisPcm& pcm) {
     if (sound.samples.empty()) sound.samples.resize(pcm.size());
     for (size_t c = 0; c < pcm.size(); ++c) sound.samples[c].insert(sound.samples[c].end(), pcm[c].begin(), pcm[c].end());
