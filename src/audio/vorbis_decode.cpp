@@ -202,12 +202,12 @@ std::optional<VorbisPcm> vorbis_decode_packet(VorbisStream& stream, std::span<co
     const BitsRead mode_number = vorbis_read_bits(in, vorbis_ilog(setup.modes.size() - 1));
     if (!mode_number.complete || mode_number.value >= setup.modes.size()) return std::nullopt;
     const VorbisMode& mode = setup.modes[mode_number.value];
-    const VorbisWindow* window = &stream.short_window;
+    const VorbisWindow* window = &stream.windows->short_window;
     if (mode.blockflag) {
         const int prev = vorbis_read_bit(in);
         const int next = vorbis_read_bit(in);
         if (prev == 2 || next == 2) return std::nullopt;
-        window = &stream.long_windows[static_cast<size_t>(prev * 2 + next)];
+        window = &stream.windows->long_windows[static_cast<size_t>(prev * 2 + next)];
     }
     const uint64_t n = stream.block_sizes[mode.blockflag ? 1 : 0];
     const uint64_t half = n / 2;
@@ -280,7 +280,7 @@ std::optional<VorbisPcm> vorbis_decode_packet(VorbisStream& stream, std::span<co
             floor_curve(setup.floors[mapping.submaps[mapping.mux[c]][0]], *floors[c], curve);
             float* r = residues[c].data();
             for (uint64_t i = 0; i < half; ++i) r[i] *= curve[i];
-            vorbis_imdct(stream.plans[mode.blockflag ? 1 : 0], residues[c], out);
+            vorbis_imdct(*stream.plans[mode.blockflag ? 1 : 0], residues[c], out);
             for (uint64_t i = 0; i < n; ++i) out[i] *= window->values[i];
         } else {
             std::fill(out.begin(), out.end(), 0.0f);

@@ -52,6 +52,24 @@ float vorbis_float32(uint32_t bits) {
     return static_cast<float>(value);
 }
 
+// Fills the first-bits table below `node`, reached by `depth` bits whose value (first
+// bit lowest, as the packet is read) is `prefix`: every table slot that starts with
+// those bits gets the same answer once a leaf or an absent branch ends the walk.
+void fill_shortcut(Codebook& book, int32_t node, unsigned depth, uint32_t prefix) {
+    for (uint32_t bit = 0; bit < 2; ++bit) {
+        const int32_t child = book.tree[static_cast<size_t>(node)][bit];
+        const uint32_t bits = prefix | bit << depth;
+        if (child > 0 && depth + 1 < book.shortcut_bits) {
+            fill_shortcut(book, child, depth + 1, bits);
+            continue;
+        }
+        const CodebookShortcut slot{child, static_cast<uint8_t>(depth + 1)};
+        for (uint32_t rest = 0; rest < (1u << (book.shortcut_bits - depth - 1)); ++rest) {
+            book.shortcut[bits | rest << (depth + 1)] = slot;
+        }
+    }
+}
+
 // Canonical codewords in entry order (the lowest free codeword of each length), entered
 // into the tree from their most significant bit.
 bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& budget) {
@@ -68,6 +86,7 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
     if (used == 1) {
         book.tree[0] = {~static_cast<int32_t>(only), ~static_cast<int32_t>(only)};
     } else if (used > 1) {
+        book.tree.reserve(2 * used);  // a complete code has used - 1 nodes
         uint32_t available[33] = {};
         bool first = true;
         for (uint64_t e = 0; e < lengths.size(); ++e) {
@@ -108,20 +127,7 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
     }
     book.shortcut_bits = std::clamp(longest, 1u, 10u);
     book.shortcut.assign(size_t{1} << book.shortcut_bits, {});
-    for (uint32_t v = 0; v < book.shortcut.size(); ++v) {
-        int32_t node = 0;
-        CodebookShortcut slot{0, 0};
-        for (unsigned j = 0; j < book.shortcut_bits; ++j) {
-            const int32_t child = book.tree[static_cast<size_t>(node)][(v >> j) & 1];
-            if (child <= 0) {
-                slot = {child, static_cast<uint8_t>(j + 1)};
-                break;
-            }
-            node = child;
-            slot = {child, static_cast<uint8_t>(j + 1)};
-        }
-        book.shortcut[v] = slot;
-    }
+    fill_shortcut(book, 0, 0, 0);
     return true;
 }
 

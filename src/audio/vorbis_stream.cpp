@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 namespace {
@@ -38,6 +40,31 @@ VorbisWindow make_window(uint64_t n, uint64_t short_size, bool long_block, bool 
     return w;
 }
 
+std::mutex g_cache_lock;
+std::map<uint64_t, std::shared_ptr<const ImdctPlan>> g_plans;
+std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<const VorbisWindows>> g_windows;
+
+std::shared_ptr<const ImdctPlan> shared_plan(uint64_t n) {
+    std::lock_guard lock(g_cache_lock);
+    auto& plan = g_plans[n];
+    if (!plan) plan = std::make_shared<const ImdctPlan>(vorbis_mdct_init(n));
+    return plan;
+}
+
+std::shared_ptr<const VorbisWindows> shared_windows(uint64_t short_size, uint64_t long_size) {
+    std::lock_guard lock(g_cache_lock);
+    auto& windows = g_windows[{short_size, long_size}];
+    if (!windows) {
+        auto made = std::make_shared<VorbisWindows>();
+        made->short_window = make_window(short_size, short_size, false, false, false);
+        for (unsigned flags = 0; flags < 4; ++flags) {
+            made->long_windows[flags] = make_window(long_size, short_size, true, (flags & 2) != 0, (flags & 1) != 0);
+        }
+        windows = std::move(made);
+    }
+    return windows;
+}
+
 bool starts_with(const std::vector<uint8_t>& packet, uint8_t type) {
     return packet.size() >= 7 && packet[0] == type && std::memcmp(packet.data() + 1, "vorbis", 6) == 0;
 }
@@ -63,13 +90,9 @@ Result<VorbisStream> open_stream(VorbisStream stream) {
     auto setup = vorbis_read_setup(bits, stream.channels);
     if (!setup) return invalid_data("Vorbis-setup niet te lezen");
     stream.setup = std::move(*setup);
-    stream.plans = {vorbis_mdct_init(stream.block_sizes[0]), vorbis_mdct_init(stream.block_sizes[1])};
+    stream.plans = {shared_plan(stream.block_sizes[0]), shared_plan(stream.block_sizes[1])};
+    stream.windows = shared_windows(stream.block_sizes[0], stream.block_sizes[1]);
     stream.tails.assign(stream.channels, {});
-    const uint64_t short_size = stream.block_sizes[0];
-    stream.short_window = make_window(short_size, short_size, false, false, false);
-    for (unsigned flags = 0; flags < 4; ++flags) {
-        stream.long_windows[flags] = make_window(stream.block_sizes[1], short_size, true, (flags & 2) != 0, (flags & 1) != 0);
-    }
     return stream;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,20 +21,24 @@ struct VorbisWindow {
     std::vector<float> values;
 };
 
+struct VorbisWindows {
+    VorbisWindow short_window;
+    std::array<VorbisWindow, 4> long_windows;  // by previous flag x 2 + next flag
+};
+
 struct VorbisStream {
     OggReader ogg;
     VorbisSetup setup;
     uint64_t channels = 0;
     uint32_t rate = 0;
     std::array<uint64_t, 2> block_sizes{};  // short, long
-    std::array<ImdctPlan, 2> plans;
+    // Transform tables and windows depend only on the block sizes: they are made once
+    // per process for each size and shared by every stream.
+    std::array<std::shared_ptr<const ImdctPlan>, 2> plans;
+    std::shared_ptr<const VorbisWindows> windows;
     std::vector<std::vector<float>> tails;  // per channel, waiting to be overlapped
     uint64_t frames_out = 0;
     std::optional<bool> prev_blockflag;     // true: long
-    // Windows of the short block and of the long block by (previous, next) flag; they
-    // depend only on the block sizes, so they are made once.
-    VorbisWindow short_window;
-    std::array<VorbisWindow, 4> long_windows;
 };
 
 // The stream keeps the bytes.

@@ -144,7 +144,7 @@ TEST(VorbisOpen, TakesChannelsRateAndBlockSizesFromTheIdent) {
     EXPECT_EQ(stream->rate, 22050u);
     EXPECT_EQ(stream->block_sizes[0], 64u);
     EXPECT_EQ(stream->block_sizes[1], 8192u);
-    EXPECT_EQ(stream->plans[1].n, 8192u);
+    EXPECT_EQ(stream->plans[1]->n, 8192u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,9 @@ inline DecodedSound decode_with_reference(const std::filesystem::path& path) {
 struct SoundFolder {
     std::filesystem::path path;
     SoundFolder() {
-        char name[] = "/tmp/zarn-vorbis-XXXXXX";
-        path = mkdtemp(name);
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("zarn-vorbis-" + std::to_string(random()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
     }
     ~SoundFolder() { std::filesystem::remove_all(path); }
 
