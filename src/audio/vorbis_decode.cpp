@@ -8,16 +8,13 @@
 namespace {
 
 // The floor's amplitude law, 1.0649863e-7 x 1.0649863^y, for y in 0..255.
-const std::array<float, 256>& floor_values() {
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
-        for (int y = 0; y < 256; ++y) t[y] = static_cast<float>(std::min(1.0, 1.0649863e-7 * std::pow(1.0649863, y)));
-        return t;
-    }();
-    return table;
-}
+const std::array<float, 256> kFloorValues = [] {
+    std::array<float, 256> t{};
+    for (int y = 0; y < 256; ++y) t[static_cast<size_t>(y)] = static_cast<float>(std::min(1.0, 1.0649863e-7 * std::pow(1.0649863, y)));
+    return t;
+}();
 
-float floor_value(int32_t y) { return floor_values()[static_cast<size_t>(std::clamp(y, 0, 255))]; }
+float floor_value(int64_t y) { return kFloorValues[static_cast<size_t>(std::clamp<int64_t>(y, 0, 255))]; }
 
 // The floor's Y values, or none when the channel has no floor in this packet.
 std::optional<std::vector<int32_t>> decode_floor(const Floor1& floor, const std::vector<Codebook>& books, BitReader& in) {
@@ -126,7 +123,7 @@ void vorbis_render_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::spa
         } else {
             y += base;
         }
-        curve[static_cast<size_t>(at)] = floor_value(static_cast<int32_t>(std::clamp<int64_t>(y, -1, 256)));
+        curve[static_cast<size_t>(at)] = floor_value(y);
     }
 }
 
@@ -225,7 +222,10 @@ std::optional<VorbisPcm> vorbis_decode_packet(VorbisStream& stream, std::span<co
         if (!do_not_decode[magnitude] || !do_not_decode[angle]) do_not_decode[magnitude] = do_not_decode[angle] = 0;
     }
 
-    std::vector<std::vector<float>> residues(channels, std::vector<float>(half, 0.0f));
+    VorbisScratch& scratch = stream.scratch;
+    std::vector<std::vector<float>>& residues = scratch.residues;
+    residues.resize(channels);
+    for (auto& r : residues) r.assign(half, 0.0f);
     for (uint64_t s = 0; s < mapping.submaps.size(); ++s) {
         const Residue& residue = setup.residues[mapping.submaps[s][1]];
         std::vector<uint64_t> members;
@@ -236,7 +236,8 @@ std::optional<VorbisPcm> vorbis_decode_packet(VorbisStream& stream, std::span<co
             const bool any = std::any_of(members.begin(), members.end(), [&](uint64_t c) { return !do_not_decode[c]; });
             if (!any) continue;
             const uint64_t count = members.size();
-            std::vector<float> interleaved(count * half, 0.0f);
+            std::vector<float>& interleaved = scratch.interleaved;
+            interleaved.assign(count * half, 0.0f);
             float* vector = interleaved.data();
             const uint8_t decode = 0;
             vorbis_decode_residue(residue, setup.codebooks, in, std::span<float* const>(&vector, 1),
@@ -271,8 +272,11 @@ std::optional<VorbisPcm> vorbis_decode_packet(VorbisStream& stream, std::span<co
     }
 
     VorbisPcm result(channels);
-    std::vector<float> curve(half);
-    std::vector<float> out(n);
+    std::vector<float>& curve = scratch.curve;
+    std::vector<float>& out = scratch.transform;
+    curve.resize(half);
+    out.resize(n);
+    scratch.imdct.resize(n);
     const bool first = !stream.prev_blockflag.has_value();
     for (uint64_t c = 0; c < channels; ++c) {
         if (floors[c]) {
@@ -280,7 +284,7 @@ std::optional<VorbisPcm> vorbis_decode_packet(VorbisStream& stream, std::span<co
             floor_curve(setup.floors[mapping.submaps[mapping.mux[c]][0]], *floors[c], curve);
             float* r = residues[c].data();
             for (uint64_t i = 0; i < half; ++i) r[i] *= curve[i];
-            vorbis_imdct(*stream.plans[mode.blockflag ? 1 : 0], residues[c], out);
+            vorbis_imdct(*stream.plans[mode.blockflag ? 1 : 0], residues[c], out, scratch.imdct);
             for (uint64_t i = 0; i < n; ++i) out[i] *= window->values[i];
         } else {
             std::fill(out.begin(), out.end(), 0.0f);

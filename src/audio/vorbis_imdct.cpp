@@ -29,11 +29,13 @@ ImdctPlan vorbis_mdct_init(uint64_t n) {
     return plan;
 }
 
-void vorbis_imdct(const ImdctPlan& plan, std::span<const float> in, std::span<float> out) {
+void vorbis_imdct(const ImdctPlan& plan, std::span<const float> in, std::span<float> out, std::span<float> work) {
     const size_t n = plan.n;
     const size_t a = n / 4;
     const size_t half = n / 2;
-    std::vector<float> re(a), im(a);
+    float* re = work.data();
+    float* im = re + a;
+    float* y = im + a;
     for (size_t k = 0; k < a; ++k) {
         const auto [c, s] = plan.twiddle_pre[k];
         const float x = in[2 * k];
@@ -59,7 +61,6 @@ void vorbis_imdct(const ImdctPlan& plan, std::span<const float> in, std::span<fl
             }
         }
     }
-    std::vector<float> y(half);
     for (size_t k = 0; k < a; ++k) {
         const auto [c, s] = plan.twiddle_post[k];
         y[2 * k] = c * re[k] - s * im[k];

@@ -19,5 +19,5 @@ struct ImdctPlan {
 ImdctPlan vorbis_mdct_init(uint64_t n);
 
 // out[j] = sum over k of in[k] cos(2 pi / N (j + 1/2 + N/4)(k + 1/2)); `in` holds N/2
-// values, `out` N.
-void vorbis_imdct(const ImdctPlan& plan, std::span<const float> in, std::span<float> out);
+// values, `out` and `work` N each.
+void vorbis_imdct(const ImdctPlan& plan, std::span<const float> in, std::span<float> out, std::span<float> work);

@@ -26,6 +26,15 @@ struct VorbisWindows {
     std::array<VorbisWindow, 4> long_windows;  // by previous flag x 2 + next flag
 };
 
+// Working lists of one packet, kept between packets only so that their memory is reused.
+struct VorbisScratch {
+    std::vector<std::vector<float>> residues;  // per channel, N/2
+    std::vector<float> interleaved;            // a kind-2 residue's vector
+    std::vector<float> curve;                  // N/2
+    std::vector<float> transform;              // N
+    std::vector<float> imdct;                  // N, the transform's own working space
+};
+
 struct VorbisStream {
     OggReader ogg;
     VorbisSetup setup;
@@ -36,6 +45,7 @@ struct VorbisStream {
     // per process for each size and shared by every stream.
     std::array<std::shared_ptr<const ImdctPlan>, 2> plans;
     std::shared_ptr<const VorbisWindows> windows;
+    VorbisScratch scratch;
     std::vector<std::vector<float>> tails;  // per channel, waiting to be overlapped
     uint64_t frames_out = 0;
     std::optional<bool> prev_blockflag;     // true: long

@@ -14,8 +14,8 @@ TEST(VorbisTransform, InverseMdctEqualsTheDefiningSum) {
         const ImdctPlan plan = vorbis_mdct_init(n);
         std::vector<float> in(n / 2);
         for (size_t k = 0; k < in.size(); ++k) in[k] = static_cast<float>(std::sin(0.37 * static_cast<double>(k * k % 101)) / (1.0 + k % 7));
-        std::vector<float> out(n);
-        vorbis_imdct(plan, in, out);
+        std::vector<float> out(n), work(n);
+        vorbis_imdct(plan, in, out, work);
         double worst = 0;
         for (uint64_t j = 0; j < n; ++j) {
             double sum = 0;
