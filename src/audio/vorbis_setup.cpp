@@ -1,6 +1,7 @@
 #include "audio/vorbis_setup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -89,6 +90,9 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
         book.tree.reserve(2 * used);  // a complete code has used - 1 nodes
         uint32_t available[33] = {};
         bool first = true;
+        int32_t path[33] = {};  // node at each depth of the previous codeword
+        uint32_t previous_code = 0;
+        unsigned previous_length = 0;
         for (uint64_t e = 0; e < lengths.size(); ++e) {
             const unsigned length = lengths[e];
             if (length == 0) continue;
@@ -104,8 +108,16 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
                 available[depth] = 0;
                 for (unsigned y = length; y > depth; --y) available[y] = code + (uint32_t{1} << (32 - y));
             }
-            int32_t node = 0;
-            for (unsigned j = 0; j < length; ++j) {
+            // Consecutive codewords mostly share a prefix: the walk starts where this
+            // one leaves the previous one's path.
+            unsigned start = 0;
+            if (previous_length != 0) {
+                const unsigned same = static_cast<unsigned>(std::countl_zero(code ^ previous_code));
+                start = std::min({same, previous_length - 1, length - 1});
+            }
+            int32_t node = path[start];
+            for (unsigned j = start; j < length; ++j) {
+                path[j] = node;
                 const unsigned bit = (code >> (31 - j)) & 1;
                 int32_t& child = book.tree[static_cast<size_t>(node)][bit];
                 if (j + 1 == length) {
@@ -123,6 +135,8 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
                     node = child;
                 }
             }
+            previous_code = code;
+            previous_length = length;
         }
     }
     book.shortcut_bits = std::clamp(longest, 1u, 10u);
@@ -175,14 +189,12 @@ bool read_codebook(SetupReader& in, Codebook& book, Budget& budget) {
         book.values.resize(total);
         for (uint64_t e = 0; e < book.entries; ++e) {
             float last = 0;
-            uint64_t divisor = 1;
+            uint64_t rest = e;  // lookup 1: (e / count^i) mod count, digit by digit
             for (uint64_t i = 0; i < book.dimensions; ++i) {
                 uint64_t index = e * book.dimensions + i;
                 if (lookup == 1) {
-                    index = count == 0 ? 0 : (e / divisor) % count;
-                    divisor = divisor > std::numeric_limits<uint64_t>::max() / std::max<uint64_t>(count, 1)
-                                  ? std::numeric_limits<uint64_t>::max()
-                                  : divisor * count;
+                    index = count == 0 ? 0 : rest % count;
+                    if (count != 0) rest /= count;
                 }
                 const float value = (count == 0 ? 0.0f : static_cast<float>(multiplicands[index]) * delta + minimum) + last;
                 book.values[e * book.dimensions + i] = value;
