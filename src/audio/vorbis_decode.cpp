@@ -142,6 +142,12 @@ void vorbis_decode_residue(const Residue& residue, const std::vector<Codebook>& 
         if (!do_not_decode[v]) classes[v].assign(classwords + partitions, 0);
     }
     for (unsigned pass = 0; pass < 8; ++pass) {
+        // A later pass without a book that has vectors reads nothing: pass it over
+        // rather than walk every partition of every vector.
+        const bool reads = std::any_of(residue.books.begin(), residue.books.end(), [&](const std::array<int32_t, 8>& b) {
+            return b[pass] >= 0 && !books[static_cast<size_t>(b[pass])].values.empty();
+        });
+        if (pass > 0 && !reads) continue;
         for (uint64_t p = 0; p < partitions;) {
             if (pass == 0) {
                 for (size_t v = 0; v < vectors.size(); ++v) {
