@@ -139,7 +139,9 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
             previous_length = length;
         }
     }
-    book.shortcut_bits = std::clamp(longest, 1u, 10u);
+    // Small books get small tables: two bits past the width of their entry count cover
+    // their common codewords, and the table is filled for every book at every opening.
+    book.shortcut_bits = std::clamp(std::min(longest, vorbis_ilog(used) + 2), 1u, 10u);
     book.shortcut.assign(size_t{1} << book.shortcut_bits, {});
     fill_shortcut(book, 0, 0, 0);
     return true;
