@@ -189,18 +189,23 @@ bool read_codebook(SetupReader& in, Codebook& book, Budget& budget) {
         std::vector<uint32_t> multiplicands(count);
         for (auto& m : multiplicands) m = in.read(value_bits);
         book.values.resize(total);
+        std::vector<float> scaled(count);
+        for (uint64_t m = 0; m < count; ++m) scaled[m] = static_cast<float>(multiplicands[m]) * delta + minimum;
+        // Lookup 1 takes digit i of the entry number in base `count`, (e / count^i) mod
+        // count, kept here as a counter that goes up by one for every entry.
+        std::vector<uint64_t> digits(lookup == 1 ? book.dimensions : 0, 0);
         for (uint64_t e = 0; e < book.entries; ++e) {
             float last = 0;
-            uint64_t rest = e;  // lookup 1: (e / count^i) mod count, digit by digit
+            float* out = &book.values[e * book.dimensions];
             for (uint64_t i = 0; i < book.dimensions; ++i) {
-                uint64_t index = e * book.dimensions + i;
-                if (lookup == 1) {
-                    index = count == 0 ? 0 : rest % count;
-                    if (count != 0) rest /= count;
-                }
-                const float value = (count == 0 ? 0.0f : static_cast<float>(multiplicands[index]) * delta + minimum) + last;
-                book.values[e * book.dimensions + i] = value;
+                const uint64_t index = lookup == 1 ? digits[i] : e * book.dimensions + i;
+                const float value = (count == 0 ? 0.0f : scaled[index]) + last;
+                out[i] = value;
                 if (sequence) last = value;
+            }
+            for (uint64_t i = 0; i < digits.size(); ++i) {
+                if (++digits[i] < count) break;
+                digits[i] = 0;
             }
         }
     }

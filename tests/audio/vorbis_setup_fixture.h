@@ -15,7 +15,10 @@ struct SetupFixture {
     uint32_t dimensions = 1;
     uint32_t entries_override = 0;          // entries field, when not the lengths' count
     uint32_t lookup = 0;
-    uint32_t lookup_values = 0;             // multiplicands written for lookup 1/2
+    uint32_t lookup_values = 0;             // multiplicands written for lookup 1/2 (as 0)
+    std::vector<uint32_t> multiplicands;    // else these, 4 bits each
+    uint32_t minimum = 0, delta = 0;        // Vorbis float32 fields
+    bool sequence = false;
     uint32_t time_value = 0;
     uint32_t floor_type = 1;
     uint32_t residue_type = 0;
@@ -53,8 +56,13 @@ struct SetupFixture {
         }
         w.put(lookup, 4);
         if (lookup == 1 || lookup == 2) {
-            w.put(0, 32).put(0, 32).put(0, 4).put(0, 1);  // minimum, delta, 1-bit values, no sequence
-            w.put(0, lookup_values);
+            if (multiplicands.empty()) {
+                w.put(minimum, 32).put(delta, 32).put(0, 4).put(sequence, 1);  // 1-bit values
+                w.put(0, lookup_values);
+            } else {
+                w.put(minimum, 32).put(delta, 32).put(3, 4).put(sequence, 1);  // 4-bit values
+                for (uint32_t m : multiplicands) w.put(m, 4);
+            }
         }
         w.put(0, 6).put(time_value, 16);
         w.put(0, 6).put(floor_type, 16);

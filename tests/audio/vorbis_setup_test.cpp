@@ -90,4 +90,27 @@ TEST(VorbisCodebook, VectorsFromMultiplicands) {
     EXPECT_EQ(book.values, std::vector<float>(4, 0.0f));
 }
 
+TEST(VorbisCodebook, Lookup1VectorsTakeTheEntrysDigits) {
+    // Vorbis float32: 1.0 is mantissa 2^20 with exponent 768; -1.0 the same with the sign.
+    constexpr uint32_t kOne = 768u << 21 | 0x100000u;
+    for (bool sequence : {false, true}) {
+        SetupFixture fixture;
+        fixture.lengths.assign(9, 4);
+        fixture.dimensions = 2;
+        fixture.lookup = 1;  // 3 values per dimension: 9 = 3^2
+        fixture.multiplicands = {0, 1, 2};
+        fixture.minimum = kOne | 0x80000000u;
+        fixture.delta = kOne;
+        fixture.sequence = sequence;
+        const Codebook book = book_of(fixture);
+        ASSERT_EQ(book.values.size(), 18u);
+        for (uint32_t e = 0; e < 9; ++e) {
+            const float first = static_cast<float>(e % 3) - 1.0f;
+            const float second = static_cast<float>(e / 3) - 1.0f + (sequence ? first : 0.0f);
+            EXPECT_EQ(book.values[2 * e], first) << e;
+            EXPECT_EQ(book.values[2 * e + 1], second) << e;
+        }
+    }
+}
+
 }  // namespace
