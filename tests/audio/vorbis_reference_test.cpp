@@ -7,6 +7,8 @@
 
 namespace {
 
+using Bytes = std::vector<uint8_t>;
+
 // The floor law computed here and libvorbis's rounded table of it differ by about 1e-4
 // relative, which bounds how close the samples can come.
 constexpr float kTolerance = 2e-4f;
@@ -51,6 +53,13 @@ void expect_same_as_reference(const SoundFolder& folder, const Case& c) {
     const auto path = folder.encode(c.name, c.rate, c.channels, c.signal, c.quality);
     ASSERT_FALSE(path.empty()) << "sox or oggenc failed";
     expect_file_matches(path);
+    // oggenc starts every stream with a short block, so no stream here depends on how
+    // a first long block is handled.
+    const Bytes file = read_file_bytes(path);
+    auto stream = vorbis_open_stream_borrowed(file);
+    ASSERT_TRUE(stream.ok());
+    ASSERT_TRUE(vorbis_decode_next(*stream).has_value());
+    EXPECT_EQ(stream->prev_blockflag, std::optional<bool>(false));
 }
 
 const std::string kSineSweep = "synth 2 sine 220-3000 sine 330";
