@@ -32,7 +32,7 @@ inline uint32_t ogg_crc(const Bytes& page) {
     return crc;
 }
 
-struct OggPageSpec {
+struct OggPageFields {
     uint8_t flags = 0;  // 1 continued, 2 first, 4 last
     int64_t granule = 0;
     uint32_t serial = 0x5a41524e;
@@ -40,11 +40,11 @@ struct OggPageSpec {
 };
 
 // One page with the given lacing values and body.
-inline Bytes make_ogg_page(const OggPageSpec& spec, const Bytes& lacing, const Bytes& body) {
-    Bytes page = {'O', 'g', 'g', 'S', 0, spec.flags};
-    for (int i = 0; i < 8; ++i) page.push_back(static_cast<uint8_t>(static_cast<uint64_t>(spec.granule) >> (8 * i)));
-    for (int i = 0; i < 4; ++i) page.push_back(static_cast<uint8_t>(spec.serial >> (8 * i)));
-    for (int i = 0; i < 4; ++i) page.push_back(static_cast<uint8_t>(spec.sequence >> (8 * i)));
+inline Bytes make_ogg_page(const OggPageFields& fields, const Bytes& lacing, const Bytes& body) {
+    Bytes page = {'O', 'g', 'g', 'S', 0, fields.flags};
+    for (int i = 0; i < 8; ++i) page.push_back(static_cast<uint8_t>(static_cast<uint64_t>(fields.granule) >> (8 * i)));
+    for (int i = 0; i < 4; ++i) page.push_back(static_cast<uint8_t>(fields.serial >> (8 * i)));
+    for (int i = 0; i < 4; ++i) page.push_back(static_cast<uint8_t>(fields.sequence >> (8 * i)));
     for (int i = 0; i < 4; ++i) page.push_back(0);
     page.push_back(static_cast<uint8_t>(lacing.size()));
     page.insert(page.end(), lacing.begin(), lacing.end());
@@ -65,14 +65,14 @@ inline Bytes ogg_lacing(size_t size) {
 inline Bytes ogg_file(const std::vector<Bytes>& packets, int64_t last_granule = 0) {
     Bytes file;
     for (size_t i = 0; i < packets.size(); ++i) {
-        OggPageSpec spec;
-        spec.sequence = static_cast<uint32_t>(i);
-        if (i == 0) spec.flags |= 2;
+        OggPageFields fields;
+        fields.sequence = static_cast<uint32_t>(i);
+        if (i == 0) fields.flags |= 2;
         if (i + 1 == packets.size()) {
-            spec.flags |= 4;
-            spec.granule = last_granule;
+            fields.flags |= 4;
+            fields.granule = last_granule;
         }
-        const Bytes page = make_ogg_page(spec, ogg_lacing(packets[i].size()), packets[i]);
+        const Bytes page = make_ogg_page(fields, ogg_lacing(packets[i].size()), packets[i]);
         file.insert(file.end(), page.begin(), page.end());
     }
     return file;
