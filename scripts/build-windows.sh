@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-win}"
 jobs="${ZARN_JOBS:-$(nproc)}"
-folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;cli}"
+folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;audio;cli}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 

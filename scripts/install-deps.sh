@@ -12,6 +12,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     python3 python3-cryptography openssl   # independent references in the tests
     zlib1g-dev libssl-dev libpng-dev rapidjson-dev nlohmann-json3-dev  # bench references
     imagemagick pngcheck libcommons-io-java
+    libvorbis-dev vorbis-tools sox         # the Vorbis reference decoder and test sounds
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build, its tests run under Wine
     ccache                                 # every tree compiles through it when present
   )

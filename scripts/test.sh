@@ -6,7 +6,8 @@
 #      over its committed seeds for a fixed number of runs;
 #   3. one g++ tree, optimised as the program ships: the program and the tests of the
 #      folders whose code the optimiser and the platform change most (platform, the
-#      codecs' SIMD paths, the program end to end); the sanitizer tree runs the rest;
+#      codecs' SIMD paths, the audio decoder's float arithmetic, the program end to
+#      end); the sanitizer tree runs the rest;
 #   4. the Windows program and its platform tests, cross-built with mingw-w64 and run
 #      under Wine.
 # Each library is compiled once per tree; ccache is used when present. Exits non-zero
@@ -67,10 +68,10 @@ for fuzzer in build-san/*_fuzz; do
 done
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-phase "g++ build: the program, platform, foundation and cli tests"
+phase "g++ build: the program, platform, foundation, audio and cli tests"
 # Optimised without debug information: the sanitizer build above gives the traces.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
-  "-DZARN_TEST_FOLDERS=platform;foundation;cli" "${launcher[@]}" >/dev/null
+  "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "${launcher[@]}" >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
