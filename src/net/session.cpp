@@ -89,19 +89,16 @@ Result<void> handle_position(PlayState& state, PacketReader& reader, SessionHand
     if (!state.first_position_answered && state.first_position_delay.count() > 0) {
         std::this_thread::sleep_for(state.first_position_delay);
     }
-    // The confirmation carries only the id (a server refuses a packet with bytes it
-    // did not expect); the position it settles on follows as our own movement.
+    // The answer repeats the position the client settles on, so the server can check
+    // it against the one it sent; no separate movement packet follows.
     PacketBuffer confirm;
     packet_write_varint(confirm, static_cast<uint32_t>(teleport_id));
+    packet_write_f64(confirm, ax);
+    packet_write_f64(confirm, ay);
+    packet_write_f64(confirm, az);
+    packet_write_f32(confirm, ayaw);
+    packet_write_f32(confirm, apitch);
     TRY(state.send(kPlaySbAcceptTeleport, confirm.bytes));
-    PacketBuffer move;
-    packet_write_f64(move, ax);
-    packet_write_f64(move, ay);
-    packet_write_f64(move, az);
-    packet_write_f32(move, ayaw);
-    packet_write_f32(move, apitch);
-    packet_write_u8(move, 0);  // neither on the ground nor against a wall
-    TRY(state.send(kPlaySbMovePlayerPosRot, move.bytes));
     if (!state.first_position_answered) TRY(state.send(kPlaySbPlayerLoaded, {}));
     {
         std::lock_guard guard(state.handles.sent_position->lock);

@@ -24,9 +24,9 @@ TestBytes position_body(int32_t teleport, double x, double y, double z, float ya
     return b;
 }
 
-TestBytes move_body(double x, double y, double z, float yaw, float pitch) {
+TestBytes teleport_answer(int32_t teleport, double x, double y, double z, float yaw, float pitch) {
     TestBytes b;
-    b.f64(x).f64(y).f64(z).f32(yaw).f32(pitch).u8(0);
+    b.varint(teleport).f64(x).f64(y).f64(z).f32(yaw).f32(pitch);
     return b;
 }
 
@@ -38,22 +38,21 @@ TEST(SessionPlay, PositionPacketsAreConfirmedAndTheFirstAlsoReportsLoaded) {
     RecordingHandler handler;
 
     ASSERT_TRUE(feed(state, handler, wire::play_cb("player_position"), position_body(5, 10.5, 64, -3.25, 90, 10, 0)));
-    std::vector<SentPacket> first{{wire::play_sb("accept_teleportation"), TestBytes().varint(5).bytes},
-                                  {wire::play_sb("move_player_pos_rot"), move_body(10.5, 64, -3.25, 90, 10).bytes},
+    std::vector<SentPacket> first{{wire::play_sb("accept_teleportation"), teleport_answer(5, 10.5, 64, -3.25, 90, 10).bytes},
                                   {wire::play_sb("player_loaded"), {}}};
     EXPECT_EQ(sent, first);
 
     // Relative x, y, z with zero offsets keep the stored position; yaw and pitch are absolute.
     sent.clear();
     ASSERT_TRUE(feed(state, handler, wire::play_cb("player_position"), position_body(300, 0, 0, 0, -45, 5, 0x07)));
-    std::vector<SentPacket> second{{wire::play_sb("accept_teleportation"), TestBytes().varint(300).bytes},
-                                   {wire::play_sb("move_player_pos_rot"), move_body(10.5, 64, -3.25, -45, 5).bytes}};
+    std::vector<SentPacket> second{{wire::play_sb("accept_teleportation"), teleport_answer(300, 10.5, 64, -3.25, -45, 5).bytes}};
     EXPECT_EQ(sent, second);
 
     // Relative yaw adds to the stored one.
     sent.clear();
     ASSERT_TRUE(feed(state, handler, wire::play_cb("player_position"), position_body(7, 1, 2, 3, 10, 0, 0x08)));
-    EXPECT_EQ(sent[1].body, move_body(1, 2, 3, -35, 0).bytes);
+    std::vector<SentPacket> third{{wire::play_sb("accept_teleportation"), teleport_answer(7, 1, 2, 3, -35, 0).bytes}};
+    EXPECT_EQ(sent, third);
 
     auto positions = handler.all<SessionEvent::PlayerPosition>();
     ASSERT_EQ(positions.size(), 3u);

@@ -65,6 +65,13 @@ def expect(conn, wanted_id, wanted_body):
              "play answer %d %s, wanted %d %s" % (packet_id, body.hex(), wanted_id, wanted_body.hex()))
 
 
+def expect_teleport_answer(conn, teleport_id, x, y, z, yaw, pitch):
+    """Accept-teleportation: the id as a VarInt, then x, y, z as f64 and yaw, pitch as
+    f32, and nothing after it."""
+    expect(conn, PLAY_SB["accept_teleportation"],
+           varint(teleport_id) + f64(x) + f64(y) + f64(z) + f32(yaw) + f32(pitch))
+
+
 def expect_play_start(conn):
     expect(conn, PLAY_SB["custom_payload"], string("minecraft:register") + b"zarn:features")
     expect(conn, PLAY_SB["custom_payload"], string("zarn:hello") + string("0.40.2"))
@@ -97,9 +104,7 @@ def play(conn, args):
     expect_play_start(conn)
     conn.send(PLAY_CB["login"], join_game(respawn_screen=False))
     conn.send(PLAY_CB["player_position"], player_position(1, 8.5, 65.0, -4.25, 90.0, 0.0))
-    expect(conn, PLAY_SB["accept_teleportation"], varint(1))
-    expect(conn, PLAY_SB["move_player_pos_rot"], f64(8.5) + f64(65.0) + f64(-4.25) + f32(90.0) +
-           f32(0.0) + u8(0))
+    expect_teleport_answer(conn, 1, 8.5, 65.0, -4.25, 90.0, 0.0)
     expect(conn, PLAY_SB["player_loaded"], b"")
     conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
     expect(conn, PLAY_SB["keep_alive"], KEEP_ALIVE)
@@ -116,9 +121,7 @@ def play(conn, args):
     conn.send(PLAY_CB["respawn"], respawn("minecraft:the_nether"))
     # Relative x, y, z with zero offsets: the answer repeats the last position.
     conn.send(PLAY_CB["player_position"], player_position(2, 0.0, 0.0, 0.0, 45.0, 10.0, 0x07))
-    expect(conn, PLAY_SB["accept_teleportation"], varint(2))
-    expect(conn, PLAY_SB["move_player_pos_rot"], f64(8.5) + f64(65.0) + f64(-4.25) + f32(45.0) +
-           f32(10.0) + u8(0))
+    expect_teleport_answer(conn, 2, 8.5, 65.0, -4.25, 45.0, 10.0)
     reconfigure(conn, 2)
     conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE[::-1])
     expect(conn, PLAY_SB["keep_alive"], KEEP_ALIVE[::-1])
@@ -207,9 +210,7 @@ def play_every_kind(conn, args):
         ("login", join_game(respawn_screen=False)),
     ])
     conn.send(PLAY_CB["player_position"], player_position(1, 8.5, 65.0, -4.25, 90.0, 0.0))
-    expect(conn, PLAY_SB["accept_teleportation"], varint(1))
-    expect(conn, PLAY_SB["move_player_pos_rot"], f64(8.5) + f64(65.0) + f64(-4.25) + f32(90.0) +
-           f32(0.0) + u8(0))
+    expect_teleport_answer(conn, 1, 8.5, 65.0, -4.25, 90.0, 0.0)
     expect(conn, PLAY_SB["player_loaded"], b"")
     send_all(conn, [
         ("add_entity", pp.add_entity(40, OTHER_UUID, 150, 1.0, 64.0, 2.0, 0, 90, 90, 0)),
