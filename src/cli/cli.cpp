@@ -12,6 +12,10 @@ constexpr const char* kLauncherFailed = "De launcher kon niet starten:\n\n";
 constexpr const char* kUninstallFailed = "Het verwijderen kon niet starten:\n\n";
 constexpr const char* kBadName = "Fout: een spelersnaam is 1 tot 16 letters, cijfers of underscores\n";
 
+// Error texts carry outside text: a service's answer, a curl or system message, a
+// file or entry name from a download. They reach the terminal only filtered.
+std::string shown(const Error& error) { return terminal_safe_text(error.message); }
+
 void print_usage(const CliIo& io) {
     io.err(std::string("Zarn Client ") + kClientVersion + " (Minecraft " + kMinecraftVersion + ", protocol " +
            std::to_string(kProtocolVersion) + ")\n");
@@ -31,7 +35,7 @@ int usage(const CliIo& io) {
 int run_launcher(const CliIo& io, const CliRoles& roles) {
     Result<void> result = roles.launcher();
     if (result) return kExitSuccess;
-    io.error_box(kLauncherFailed + result.error().message);
+    io.error_box(kLauncherFailed + shown(result.error()));
     return kExitFailure;
 }
 
@@ -39,18 +43,18 @@ int run_installer(InstallerMode mode, const CliIo& io, const CliRoles& roles) {
     Result<void> result = roles.installer(mode);
     if (mode == InstallerMode::Uninstall) {
         // Every outcome of the uninstaller ends with 0; a failure is only shown.
-        if (!result) io.error_box(kUninstallFailed + result.error().message);
+        if (!result) io.error_box(kUninstallFailed + shown(result.error()));
         return kExitSuccess;
     }
     if (result) return kExitSuccess;
-    io.error_box(kLauncherFailed + result.error().message);
+    io.error_box(kLauncherFailed + shown(result.error()));
     return kExitFailure;
 }
 
 int check_data_command(const CliIo& io, const CliRoles& roles) {
     std::optional<std::string> reason = roles.check_data();
     if (!reason) return kExitSuccess;
-    io.out("Spelbestanden moeten (opnieuw) worden opgehaald: " + *reason + "\n");
+    io.out("Spelbestanden moeten (opnieuw) worden opgehaald: " + terminal_safe_text(*reason) + "\n");
     return kExitFailure;
 }
 
@@ -58,7 +62,7 @@ int join_command(std::string_view address_text, std::string_view name, const Cli
                  const CliRoles& roles) {
     Result<ServerAddress> address = parse_server_address(address_text);
     if (!address) {
-        io.err("Fout: " + address.error().message + "\n");
+        io.err("Fout: " + shown(address.error()) + "\n");
         return kExitUsage;
     }
     if (!player_name_is_valid(name)) {
@@ -69,7 +73,7 @@ int join_command(std::string_view address_text, std::string_view name, const Cli
     uint32_t last_chunks_printed = 0;
     Result<std::string> end = roles.join(address->host, address->port, std::string(name), last_chunks_printed);
     if (!end) {
-        io.err("Verbinding verbroken: " + end.error().message + "\n");
+        io.err("Verbinding verbroken: " + shown(end.error()) + "\n");
         return kExitFailure;
     }
     io.out("Verbinding gesloten door de server: " + terminal_safe_text(end.value()) + "\n");
@@ -115,13 +119,13 @@ std::string ping_status_lines(const ServerStatus& status) {
 int ping_command(std::string_view address_text, const CliIo& io, const CliRoles& roles) {
     Result<ServerAddress> address = parse_server_address(address_text);
     if (!address) {
-        io.err("Fout: " + address.error().message + "\n");
+        io.err("Fout: " + shown(address.error()) + "\n");
         return kExitUsage;
     }
     io.out("Verbinden met " + address->host + ":" + std::to_string(address->port) + " ...\n");
     Result<ServerStatus> status = roles.ping(address->host, address->port, kPingCommandTimeoutSeconds);
     if (!status) {
-        io.err("Kon de server niet bereiken: " + status.error().message + "\n");
+        io.err("Kon de server niet bereiken: " + shown(status.error()) + "\n");
         return kExitFailure;
     }
     io.out(ping_status_lines(status.value()));
@@ -132,7 +136,7 @@ int setup_command(const std::optional<std::string>& path, const CliIo& io, const
     Result<void> result = roles.setup(path);
     if (result) return kExitSuccess;
     io.err("\n");
-    io.err("Setup is niet gelukt: " + result.error().message + "\n");
+    io.err("Setup is niet gelukt: " + shown(result.error()) + "\n");
     return kExitFailure;
 }
 
@@ -142,7 +146,7 @@ int game_command(std::string_view address_text, std::string_view name, const Cli
     if (address_text != "-") {
         Result<ServerAddress> address = parse_server_address(address_text);
         if (!address) {
-            io.err("Fout: " + address.error().message + "\n");
+            io.err("Fout: " + shown(address.error()) + "\n");
             return kExitUsage;
         }
         server = std::move(address.value());
@@ -153,7 +157,7 @@ int game_command(std::string_view address_text, std::string_view name, const Cli
     }
     Result<void> result = roles.game(server, std::string(name));
     if (result) return kExitSuccess;
-    io.err("Fout: " + result.error().message + "\n");
+    io.err("Fout: " + shown(result.error()) + "\n");
     return kExitFailure;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 
 using namespace std::string_literals;
@@ -57,7 +58,7 @@ struct FakeRoles {
         r.ping = [this](std::string_view host, uint16_t port, uint32_t timeout) -> Result<ServerStatus> {
             calls.push_back("ping " + std::string(host) + ":" + std::to_string(port) + " " +
                             std::to_string(timeout));
-            return other_error("niet in deze test");
+            return other_error(fail.value_or("niet in deze test"));
         };
         return r;
     }
@@ -227,6 +228,37 @@ TEST(CliDispatch, JoinPrintsTheServersReasonWithoutControlCharacters) {
     EXPECT_EQ(captured.err, "");
 }
 
+// Error texts carry outside text (a service's answer, a curl message, a file name from
+// a download); each way they reach the terminal or the box drops the controls.
+TEST(CliDispatch, ErrorTextsReachTheTerminalWithoutControlCharacters) {
+    const std::string hostile = "a\x1b[2Jb\x1b]0;titel\x07" "c\xC2\x9B" "d\re\x7F";
+    const std::string kept = "a[2Jb]0;titelcde";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err, box;
+    };
+    const std::vector<Case> cases = {
+        {{"join", "h:1", "Steve"}, "Verbinden met h:1 als Steve ...\n", "Verbinding verbroken: " + kept + "\n", ""},
+        {{"ping", "h:1"}, "Verbinden met h:1 ...\n", "Kon de server niet bereiken: " + kept + "\n", ""},
+        {{"setup"}, "", "\nSetup is niet gelukt: " + kept + "\n", ""},
+        {{"play", "h", "Steve"}, "", "Fout: " + kept + "\n", ""},
+        {{"launcher"}, "", "", "De launcher kon niet starten:\n\n" + kept},
+        {{"--uninstall"}, "", "", "Het verwijderen kon niet starten:\n\n" + kept},
+        {{"check-data"}, "Spelbestanden moeten (opnieuw) worden opgehaald: " + kept + "\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        FakeRoles fake;
+        fake.fail = hostile;
+        fake.stale_reason = hostile;
+        Captured captured;
+        run_command_line(c.args, capture_io(captured), fake.roles());
+        EXPECT_EQ(captured.out, c.out);
+        EXPECT_EQ(captured.err, c.err);
+        EXPECT_EQ(captured.box, c.box);
+    }
+}
+
 TEST(CliDispatch, CheckDataPrintsTheStaleReasonOnStandardOutput) {
     FakeRoles fake;
     fake.stale_reason = "blocks.txt hoort bij 26.2";
@@ -313,6 +345,35 @@ TEST(CliProgram, RefusedConnectionEndsWithCodeOne) {
     EXPECT_EQ(run.err.rfind("Kon de server niet bereiken: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("(os error "), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.ends_with(")\n")) << run.err;
+}
+
+// An online server whose session service refuses with escape sequences in its
+// errorMessage: the refusal is printed, the sequences are not.
+TEST(CliProgram, SessionServiceRefusalIsPrintedFiltered) {
+    ZARN_SKIP_ON_WINDOWS("starts python3");
+    ScratchFile service_record, server_record;
+    std::optional<ScriptedPeer> service = start_peer(
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/session_service.py", "--seconds", "30", "--record",
+                    service_record.path.string()});
+    ASSERT_TRUE(service);
+    std::optional<ScriptedPeer> server = start_peer(
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/login_scenarios.py", "online-login", "--seconds", "30",
+                    "--record", server_record.path.string()});
+    ASSERT_TRUE(server);
+    // ESC [2J (erase the screen), an OSC retitling the window, and C1 CSI (U+009B).
+    const std::string body = R"({"errorMessage":"a\u001b[2Jb\u001b]0;titel\u0007c\u009b6nd"})";
+    std::string body_hex;
+    for (unsigned char c : body) body_hex += "0123456789abcdef"[c >> 4], body_hex += "0123456789abcdef"[c & 15];
+
+    ProgramRun run = run_zarn(
+        {"join", "127.0.0.1:" + std::to_string(server->port), "Steve"},
+        {{"ZARN_SESSION_URL", "http://127.0.0.1:" + std::to_string(service->port) + "/reply/500/" + body_hex},
+         {"ZARN_ACCESS_TOKEN", "token-xyz"},
+         {"ZARN_PLAYER_UUID", "0123456789abcdef0123456789abcdef"}});
+    server->wait();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Verbinding verbroken: de sessieserver van Mojang weigerde (500): a[2Jb]0;titelc6nd\n");
+    EXPECT_EQ(service_record.lines().size(), 1u);
 }
 
 }  // namespace

@@ -133,11 +133,14 @@ struct ProgramRun {
     int exit_code = -1;
 };
 
-// Runs the built program with the arguments and collects both streams.
-inline ProgramRun run_zarn(std::vector<std::string> args) {
+// Runs the built program with the arguments (and environment variables) and collects
+// both streams.
+inline ProgramRun run_zarn(std::vector<std::string> args,
+                           std::vector<std::pair<std::string, std::string>> env = {}) {
     ProcessOptions options;
     options.program = ZARN_BINARY_DIR "/zarn";
     options.args = std::move(args);
+    options.env = std::move(env);
     options.stdin_mode = StdioMode::Null;
     options.stdout_mode = StdioMode::Pipe;
     options.stderr_mode = StdioMode::Pipe;
