@@ -188,6 +188,43 @@ TEST(JsonParse, NumberValues) {
     EXPECT_EQ(number("100000000000000000000000000000000000000000e-41"), 1.0);
 }
 
+// Signs inside a \u escape and the edges of the number grammar. Python's json module
+// is strict JSON; where our reader is knowingly more lenient (a '+' standing in for the
+// escape's first digit, a missing digit before or after the point, leading zeros) the
+// row says so and Python's verdict is given beside it.
+TEST(JsonParse, SignsInEscapesAndNumberEdgesAgainstPythonsVerdict) {
+    struct Case {
+        std::string_view text;
+        std::string_view result;  // the compact form, or the whole error
+        bool python_accepts;
+        bool lenient = false;  // accepted by us although Python refuses it
+    };
+    const Case cases[] = {
+        {"\"\\u0041\"", "ok: \"A\"", true},
+        {"\"\\u+041\"", "ok: \"A\"", false, true},
+        {"\"\\u-041\"", "JSON-fout op positie 3: ongeldige \\u-code", false},
+        {"\"\\u 041\"", "JSON-fout op positie 3: ongeldige \\u-code", false},
+        {"\"\\u0+41\"", "JSON-fout op positie 3: ongeldige \\u-code", false},
+        {"\"\\u++41\"", "JSON-fout op positie 3: ongeldige \\u-code", false},
+        {"\"\\u004\"", "JSON-fout op positie 3: ongeldige \\u-code", false},
+        {"-0.5", "ok: -0.5", true},
+        {"-.5", "ok: -0.5", false, true},
+        {"1.", "ok: 1", false, true},
+        {"01", "ok: 1", false, true},
+        {".5", "JSON-fout op positie 0: waarde verwacht", false},
+        {"+1", "JSON-fout op positie 0: waarde verwacht", false},
+        {"-", "JSON-fout op positie 1: ongeldig getal", false},
+        {"-.", "JSON-fout op positie 2: ongeldig getal", false},
+        {"1e", "JSON-fout op positie 2: ongeldig getal", false},
+        {"1e+5", "ok: 100000", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_error(c.text), c.result) << "input: " << c.text;
+        const bool we_accept = json_parse(c.text).ok();
+        EXPECT_EQ(we_accept, c.python_accepts || c.lenient) << "input: " << c.text;
+    }
+}
+
 TEST(JsonParse, DepthLimit) {
     EXPECT_EQ(reparsed(nested(64, "[", "1", "]")), nested(64, "[", "1", "]"));
     EXPECT_EQ(parse_error(nested(65, "[", "1", "]")), "JSON-fout op positie 65: te diep genest");
