@@ -179,6 +179,32 @@ TEST(PlayParticles, FieldsKeptAsSent) {
     }
 }
 
+// Built field by field in the order of the 26.3 level-particles layout: particle
+// (type 59 trail: target x, y, z f64, colour i32, duration VarInt), longDistance,
+// alwaysShow, x, y, z f64, offsetX/Y/Z f32, x/y/zMaxSpeed f32, amount VarInt,
+// randomizationType VarInt (2: alternative_with_speed).
+TEST(PlayParticles, ReadsTheFieldsInTheOrderOfThe26_3Layout) {
+    TestBytes b;
+    b.varint(59).f64(1).f64(2).f64(3).i32(0x00FF00).varint(40);
+    b.boolean(true).boolean(false);
+    b.f64(10.5).f64(70).f64(-3.25);
+    for (float v : {0.25f, 0.5f, 1.0f, 0.0f, 2.0f, -1.0f}) b.f32(v);
+    b.varint(16).varint(2);
+    PacketReader reader = packet_reader(b.bytes);
+    Result<LevelParticles> p = decode_particles(reader);
+    ASSERT_TRUE(p) << p.error().message;
+    EXPECT_EQ(reader.remaining, 0u);
+    EXPECT_EQ(p->particle.name, "trail");
+    EXPECT_EQ(p->particle.options, (ParticleOptions{ParticleOptions::Color{0x00FF00}}));
+    EXPECT_EQ(p->x, 10.5);
+    EXPECT_EQ(p->y, 70.0);
+    EXPECT_EQ(p->z, -3.25);
+    const int32_t values[6] = {0x3E800000, 0x3F000000, 0x3F800000, 0, 0x40000000, static_cast<int32_t>(0xBF800000)};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p->values[i], values[i]) << i;
+    EXPECT_EQ(p->count, 16);
+    EXPECT_EQ(p->extra, 2);
+}
+
 TEST(PlayParticles, UnknownTypeHasNoOptions) {
     TestBytes b;
     b.varint(200).u8(0).u8(0).f64(0).f64(0).f64(0);

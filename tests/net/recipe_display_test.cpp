@@ -194,6 +194,20 @@ TEST(RecipeSlotDisplay, EveryKindDecodesAndUsesExactlyItsBytes) {
     }
 }
 
+// The slot-display kinds numbered as in the 26.3 layout (4 item, 6 tag with an id set,
+// 7 dyed_slot_demo: dye then target, 9 with_remainder: input then remainder, 10
+// composite), one display of each inside a composite.
+TEST(RecipeSlotDisplay, KindsNumberedAsInThe26_3Layout) {
+    TestBytes bytes = TestBytes{}.varint(10).varint(4)
+                          .varint(6).varint(0).string("minecraft:logs")
+                          .varint(6).varint(3).varint(11).varint(12)
+                          .varint(7).raw(item(30).bytes).raw(item(31).bytes)
+                          .varint(9).raw(item(40).bytes).raw(item(41).bytes);
+    auto display = read_all(bytes, slot_reader);
+    ASSERT_TRUE(display.ok()) << display.error().message;
+    EXPECT_EQ(describe(*display), "C[T(logs),N[11,12],W2(I(31)),W(I(40))]");
+}
+
 TEST(RecipeSlotDisplay, ItemStackKeepsItsPatchBytes) {
     // Added 1 (damage 5), removed 1 (type 4): the patch as received.
     TestBytes patch = TestBytes{}.varint(1).varint(1).varint(3).varint(5).varint(4);
