@@ -207,6 +207,8 @@ CliRoles program_cli_roles() {
     roles.check_data = setup_check_data;
     roles.game = game_run;
     roles.join = session_run_bot;
-    roles.ping = server_status_ping;
+    roles.ping = [](std::string_view host, uint16_t port, uint32_t timeout_seconds) {
+        return server_status_ping(host, port, timeout_seconds);
+    };
     return roles;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <string>
 
 #include "foundation/inflate.h"
 #include "foundation/packet_reader.h"
@@ -22,7 +23,41 @@ Result<uint32_t> read_frame_length(Connection& connection) {
     return invalid_data("VarInt is te lang");
 }
 
+// One receive, bounded by the deadline when there is one: the socket's own time-out
+// shrinks to the time left, and running out is the deadline's error.
+Result<size_t> receive_some(Connection& connection, std::span<uint8_t> bytes) {
+    if (!connection.deadline) return socket_receive(connection.socket, bytes);
+    using namespace std::chrono;
+    const ConnDeadline deadline = *connection.deadline;
+    const auto left = duration_cast<milliseconds>(deadline.at - steady_clock::now());
+    if (left <= milliseconds(0)) return conn_deadline_error(deadline.length);
+    TRY(socket_set_receive_timeout(connection.socket, std::min(left, kConnReceiveTimeout)));
+    Result<size_t> got = socket_receive(connection.socket, bytes);
+    if (!got && steady_clock::now() >= deadline.at) return conn_deadline_error(deadline.length);
+    return got;
+}
+
 }  // namespace
+
+Error conn_deadline_error(std::chrono::milliseconds length) {
+    const auto count = length.count();
+    const std::string amount = count % 1000 == 0 ? std::to_string(count / 1000) + " s"
+                                                 : std::to_string(count) + " ms";
+    return other_error("time-out: de server antwoordde niet binnen " + amount);
+}
+
+void conn_set_deadline(Connection& connection, std::chrono::milliseconds length) {
+    connection.deadline = ConnDeadline{std::chrono::steady_clock::now() + length, length};
+}
+
+std::optional<ReceivedPacket> conn_find_sent_disconnect(Connection& connection, int32_t disconnect_id) {
+    conn_set_deadline(connection, kConnDrainTime);
+    for (;;) {
+        Result<ReceivedPacket> packet = conn_read_packet(connection);
+        if (!packet) return std::nullopt;
+        if (packet->id == disconnect_id) return std::move(packet).value();
+    }
+}
 
 Result<Connection> conn_open(Socket socket) {
     TRY(socket_set_nodelay(socket));
@@ -68,7 +103,9 @@ Result<void> conn_send_packet(ConnWriter& writer, int32_t id, std::span<const ui
     std::vector<uint8_t> frame = conn_build_frame(
         writer.compression ? FrameCompression::On : FrameCompression::Off, id, body);
     if (writer.cipher) aes_cfb8_encrypt(*writer.cipher, frame);
-    return socket_send_all(writer.socket, frame);
+    Result<void> sent = socket_send_all(writer.socket, frame);
+    if (!sent) writer.send_failed.store(true);
+    return sent;
 }
 
 Result<void> conn_read_exact_decrypt(Connection& connection, std::span<uint8_t> destination) {
@@ -79,11 +116,11 @@ Result<void> conn_read_exact_decrypt(Connection& connection, std::span<uint8_t> 
             const size_t missing = destination.size() - done;
             if (missing >= connection.buffer.size()) {
                 // A large body goes straight to its destination, skipping the copy.
-                size_t got = TRY(socket_receive(connection.socket, destination.subspan(done)));
+                size_t got = TRY(receive_some(connection, destination.subspan(done)));
                 if (got == 0) return unexpected_eof();
                 chunk = destination.subspan(done, got);
             } else {
-                size_t got = TRY(socket_receive(connection.socket, connection.buffer));
+                size_t got = TRY(receive_some(connection, connection.buffer));
                 if (got == 0) return unexpected_eof();
                 connection.position = 0;
                 connection.filled = got;

@@ -33,6 +33,8 @@ inline constexpr size_t kConnReadBufferSize = 8192;
 inline constexpr std::chrono::milliseconds kConnConnectTimeout{10000};
 inline constexpr std::chrono::milliseconds kConnSendTimeout{10000};
 inline constexpr std::chrono::milliseconds kConnReceiveTimeout{30000};
+// How long a failed send may still wait for frames the server sent before it left.
+inline constexpr std::chrono::milliseconds kConnDrainTime{500};
 
 // How many packets the connection has sent and received, for the packet-rate
 // display: readable from any thread, only ever incremented. A send counts before the
@@ -51,6 +53,14 @@ struct ConnWriter {
     // Kept in the shared half so whoever holds the writer can read the reader's
     // count as well.
     PacketCounts counts;
+    // Set once a write has failed: the reader then looks for a farewell already sent.
+    std::atomic<bool> send_failed{false};
+};
+
+// A time by which a whole exchange must be over, whatever each read's own time-out.
+struct ConnDeadline {
+    std::chrono::steady_clock::time_point at;
+    std::chrono::milliseconds length{0};  // for the message
 };
 
 // The reader half: owned by the session thread, never shared.
@@ -62,6 +72,8 @@ struct Connection {
     size_t filled = 0;            // bytes of `buffer` that hold data
     bool compression = false;
     std::shared_ptr<ConnWriter> writer;
+    // While set, a read that would end after it fails with conn_deadline_error.
+    std::optional<ConnDeadline> deadline;
 };
 
 struct ReceivedPacket {
@@ -89,6 +101,17 @@ Result<ReceivedPacket> conn_read_packet(Connection& connection);
 // Fills all of `destination` from the socket, decrypting when the read cipher is on.
 // The peer closing first is "failed to fill whole buffer".
 Result<void> conn_read_exact_decrypt(Connection& connection, std::span<uint8_t> destination);
+
+// "time-out: de server antwoordde niet binnen 10 s" (milliseconds below a second).
+Error conn_deadline_error(std::chrono::milliseconds length);
+
+// Every read from now on must end within `length`.
+void conn_set_deadline(Connection& connection, std::chrono::milliseconds length);
+
+// After a failed send: reads the frames the server had already sent (waiting at most
+// kConnDrainTime for the rest of them) and returns the first with `disconnect_id`, or
+// nothing when the input ends, breaks or runs out of time first.
+std::optional<ReceivedPacket> conn_find_sent_disconnect(Connection& connection, int32_t disconnect_id);
 
 // From now on every byte read is decrypted. Session thread only.
 void conn_set_read_cipher(Connection& connection, std::span<const uint8_t, 16> secret);

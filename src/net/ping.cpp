@@ -88,7 +88,9 @@ Result<ServerStatus> parse_server_status(std::string_view json_text, std::chrono
     return status;
 }
 
-Result<ServerStatus> server_status_ping(std::string_view host, uint16_t port, uint32_t timeout_seconds) {
+Result<ServerStatus> server_status_ping(std::string_view host, uint16_t port, uint32_t timeout_seconds,
+                                        std::chrono::milliseconds deadline_length) {
+    const ConnDeadline deadline{std::chrono::steady_clock::now() + deadline_length, deadline_length};
     const std::chrono::milliseconds timeout{static_cast<int64_t>(timeout_seconds) * 1000};
     // Every address of the host is tried in turn: "localhost" often resolves to ::1
     // first while a server listens on 127.0.0.1 only.
@@ -105,7 +107,7 @@ Result<ServerStatus> server_status_ping(std::string_view host, uint16_t port, ui
     TRY(socket_send_packet(socket, kHandshakeSbIntention, handshake.bytes));
     TRY(socket_send_packet(socket, kStatusSbStatusRequest, {}));
 
-    PlainPacket reply = TRY(socket_read_packet(socket));
+    PlainPacket reply = TRY(socket_read_packet(socket, deadline));
     if (reply.id != kStatusCbStatusResponse) return invalid_data("onverwacht antwoord op de statusvraag");
     PacketReader reader = packet_reader(reply.body);
     std::string json_text = TRY(packet_read_string(reader, kStatusJsonMaxBytes));
@@ -113,7 +115,7 @@ Result<ServerStatus> server_status_ping(std::string_view host, uint16_t port, ui
     const std::array<uint8_t, 8> ping = ping_value_bytes();
     const uint64_t sent_at = clock_monotonic_nanos();
     TRY(socket_send_packet(socket, kStatusSbPingRequest, ping));
-    PlainPacket pong = TRY(socket_read_packet(socket));
+    PlainPacket pong = TRY(socket_read_packet(socket, deadline));
     const std::chrono::nanoseconds latency{clock_monotonic_nanos() - sent_at};
 
     if (pong.id == kStatusCbPongResponse && pong.body.size() < ping.size()) return unexpected_eof();
@@ -134,11 +136,11 @@ Result<void> socket_send_packet(Socket& socket, uint8_t id, std::span<const uint
     return socket_send_all(socket, frame);
 }
 
-Result<PlainPacket> socket_read_packet(Socket& socket) {
+Result<PlainPacket> socket_read_packet(Socket& socket, std::optional<ConnDeadline> deadline) {
     uint32_t length = 0;
     for (int i = 0; i < 5; ++i) {
         uint8_t byte = 0;
-        TRY(socket_read_exact(socket, std::span<uint8_t>(&byte, 1)));
+        TRY(socket_read_exact(socket, std::span<uint8_t>(&byte, 1), deadline));
         if (i == 4) {
             if (byte & 0x80) return invalid_data("VarInt is te lang");
             length |= static_cast<uint32_t>(byte & 0x0F) << 28;
@@ -151,7 +153,7 @@ Result<PlainPacket> socket_read_packet(Socket& socket) {
         return invalid_data("pakket heeft een ongeldige lengte");
     }
     std::vector<uint8_t> frame(length);
-    TRY(socket_read_exact(socket, frame));
+    TRY(socket_read_exact(socket, frame, deadline));
     PacketReader reader = packet_reader(frame);
     PlainPacket packet;
     packet.id = TRY(packet_read_varint(reader));
@@ -159,10 +161,14 @@ Result<PlainPacket> socket_read_packet(Socket& socket) {
     return packet;
 }
 
-Result<void> socket_read_exact(Socket& socket, std::span<uint8_t> buffer) {
+Result<void> socket_read_exact(Socket& socket, std::span<uint8_t> buffer, std::optional<ConnDeadline> deadline) {
     size_t filled = 0;
     while (filled < buffer.size()) {
-        size_t received = TRY(socket_receive(socket, buffer.subspan(filled)));
+        const auto past = [&] { return deadline && std::chrono::steady_clock::now() >= deadline->at; };
+        if (past()) return conn_deadline_error(deadline->length);
+        Result<size_t> got = socket_receive(socket, buffer.subspan(filled));
+        if (!got && past()) return conn_deadline_error(deadline->length);
+        size_t received = TRY(std::move(got));
         if (received == 0) return unexpected_eof();
         filled += received;
     }

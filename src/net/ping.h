@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include "base/error.h"
 #include "platform/socket.h"
+#include "net/conn.h"
 #include "net/protocol_version.h"
 
 inline constexpr uint16_t kDefaultServerPort = 25565;
@@ -24,6 +26,9 @@ inline constexpr uint32_t kPingFrameMaxLength = 0x800000;
 // Sent in every ping and expected back in every pong. Any constant serves; this one
 // spells "zarnping".
 inline constexpr uint64_t kPingValue = 0x7A61726E70696E67;
+// The whole ping, however the server spreads its bytes, ends within this (plus at
+// most one read time-out).
+inline constexpr std::chrono::milliseconds kPingDeadline{10000};
 
 struct ServerAddress {
     std::string host;
@@ -52,9 +57,11 @@ struct PlainPacket {
 Result<ServerAddress> parse_server_address(std::string_view text);
 
 // Resolves and connects (each with the caller's time-out), then asks for the status
-// and measures one ping. The socket is closed on every path.
+// and measures one ping. A server still sending after `deadline` ends it with
+// conn_deadline_error. The socket is closed on every path.
 Result<ServerStatus> server_status_ping(std::string_view host, uint16_t port,
-                                        uint32_t timeout_seconds);
+                                        uint32_t timeout_seconds,
+                                        std::chrono::milliseconds deadline = kPingDeadline);
 
 // The status reply's JSON text with the latency measured by the caller. Members that
 // are missing or of the wrong type take their defaults; only text that is not JSON
@@ -68,6 +75,8 @@ int64_t json_number_to_i64(double number);
 
 // Plain frames: VarInt(length), one id byte (only 0 and 1 are sent), body.
 Result<void> socket_send_packet(Socket& socket, uint8_t id, std::span<const uint8_t> body);
-Result<PlainPacket> socket_read_packet(Socket& socket);
+// Both fail with conn_deadline_error once a read would start after `deadline`.
+Result<PlainPacket> socket_read_packet(Socket& socket, std::optional<ConnDeadline> deadline = std::nullopt);
 // Fills the whole buffer; a peer that closes first gives "failed to fill whole buffer".
-Result<void> socket_read_exact(Socket& socket, std::span<uint8_t> buffer);
+Result<void> socket_read_exact(Socket& socket, std::span<uint8_t> buffer,
+                               std::optional<ConnDeadline> deadline = std::nullopt);

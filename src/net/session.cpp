@@ -459,16 +459,26 @@ Result<PlayStep> play_handle_packet(PlayState& state, ReceivedPacket packet, Ses
 
 namespace {
 
+// A failed answer may be the server having left with a disconnect we have not read
+// yet: its reason, else the error.
+Result<PlayStep> disconnect_or(Connection& connection, Error error) {
+    if (std::optional<std::string> reason = session_reason_sent_before(connection, kPlayCbDisconnect))
+        return PlayStep{PlayStepKind::Disconnected, std::move(*reason)};
+    return error;
+}
+
 Result<std::string> play_loop(Connection& connection, PlayState& state, SessionHandler& handler,
                               const SessionStages& stages) {
     for (;;) {
         ReceivedPacket packet = TRY(conn_read_packet(connection));
-        PlayStep step = TRY(play_handle_packet(state, std::move(packet), handler));
+        Result<PlayStep> handled = play_handle_packet(state, std::move(packet), handler);
+        PlayStep step = handled ? std::move(handled).value() : TRY(disconnect_or(connection, std::move(handled).error()));
         if (step.kind == PlayStepKind::Disconnected) return std::move(step.reason);
         if (step.kind != PlayStepKind::Reconfigure) continue;
 
         state.handles.in_play->exchange(false);
-        TRY(state.send(kPlaySbConfigurationAck, {}));
+        if (Result<void> acknowledged = state.send(kPlaySbConfigurationAck, {}); !acknowledged)
+            return TRY(disconnect_or(connection, std::move(acknowledged).error())).reason;
         StageOutcome outcome = stages.configure(connection, *connection.writer, handler, state.dimension_types,
                                                 *state.handles.server_brand);
         if (outcome.end == StageEnd::Failed) return std::move(outcome.error);
@@ -492,7 +502,8 @@ Result<std::string> session_play(Connection& connection, SessionHandler& handler
     handler.on_play_start(state.handles);
 
     Result<std::string> result = [&]() -> Result<std::string> {
-        TRY(session_send_plugin_greeting(state.send));
+        if (Result<void> greeted = session_send_plugin_greeting(state.send); !greeted)
+            return TRY(disconnect_or(connection, std::move(greeted).error())).reason;
         return play_loop(connection, state, handler, stages);
     }();
     // Whoever still holds the handles must see that play is over, and their sends

@@ -166,6 +166,16 @@ std::optional<ConfigurationOutcome> configuration_handle_packet(
     }
 }
 
+std::optional<std::string> session_reason_sent_before(Connection& connection, int32_t disconnect_id) {
+    if (!connection.writer->send_failed.load()) return std::nullopt;
+    std::optional<ReceivedPacket> packet = conn_find_sent_disconnect(connection, disconnect_id);
+    if (!packet) return std::nullopt;
+    PacketReader reader = packet_reader(packet->body);
+    Result<JsonValue> reason = packet_read_nbt(reader);
+    if (!reason) return std::nullopt;
+    return text_component_to_plain(reason.value());
+}
+
 ConfigurationOutcome session_configure(Connection& connection, ConnWriter& writer,
                                        SessionHandler& handler,
                                        std::vector<DimensionType>& dimension_types, ServerBrand& brand) {
@@ -175,6 +185,11 @@ ConfigurationOutcome session_configure(Connection& connection, ConnWriter& write
         if (!packet) return failed(std::move(packet).error());
         std::optional<ConfigurationOutcome> outcome =
             configuration_handle_packet(run, packet.value(), writer, handler, dimension_types, brand);
-        if (outcome) return std::move(*outcome);
+        if (!outcome) continue;
+        if (outcome->end == ConfigurationEnd::Failed) {
+            if (std::optional<std::string> reason = session_reason_sent_before(connection, kConfigCbDisconnect))
+                return ConfigurationOutcome{ConfigurationEnd::Disconnected, std::move(*reason), {}};
+        }
+        return std::move(*outcome);
     }
 }

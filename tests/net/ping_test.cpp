@@ -268,6 +268,18 @@ TEST(ServerStatusPing, SilentServerTimesOut) {
     }
 }
 
+// A server that declares a frame and then sends one byte at a time, each well within
+// the read time-out: only the whole ping's deadline ends it, with its own message.
+TEST(ServerStatusPing, TricklingServerEndsAtTheDeadline) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted server)");
+    std::optional<ScriptedPeer> server = start_test_server("trickle");
+    ASSERT_TRUE(server);
+    Result<ServerStatus> status =
+        server_status_ping("127.0.0.1", server->port, kTestTimeoutSeconds, std::chrono::milliseconds(1000));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message, "time-out: de server antwoordde niet binnen 1 s");
+}
+
 // ---------------------------------------------------------------------------------------
 // `zarn ping` against the scripted server and the independent npm server.
 

@@ -11,24 +11,16 @@
 #include "foundation/lang.h"
 #include "net/packet_buffer.h"
 #include "registry_body.h"
+#include "support/loopback_connections.h"
 #include "support/wire_ids.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Pair {
-    Connection client;
-    Connection server;
-};
+using Pair = LoopbackConnections;
 
-Pair make_pair() {
-    Socket listener = MUST(socket_listen_loopback(0));
-    uint16_t port = MUST(socket_local_port(listener));
-    Connection client = MUST(conn_connect("127.0.0.1", port));
-    Connection server = MUST(conn_open(MUST(socket_accept(listener))));
-    return Pair{std::move(client), std::move(server)};
-}
+Pair make_pair() { return loopback_connections(); }
 
 struct RecordingHandler : SessionHandler {
     std::vector<SessionEvent> events;

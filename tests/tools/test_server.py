@@ -400,6 +400,16 @@ def no_pong(conn, args):
     conn.drain(time.monotonic() + args.seconds)
 
 
+@scenario("trickle", "declares a status frame, then sends one byte of it every 0.2 s")
+def trickle(conn, args):
+    read_status_request(conn)
+    conn.send_raw(b"\xff\x7f")
+    end = time.monotonic() + args.seconds
+    while time.monotonic() < end:
+        time.sleep(0.2)
+        conn.send_raw(b"\x00")
+
+
 # Login, configuration and play ---------------------------------------------------------
 
 
