@@ -35,6 +35,9 @@ inline constexpr std::chrono::milliseconds kConnSendTimeout{10000};
 inline constexpr std::chrono::milliseconds kConnReceiveTimeout{30000};
 // How long a failed send may still wait for frames the server sent before it left.
 inline constexpr std::chrono::milliseconds kConnDrainTime{500};
+// Login plus configuration, as a whole: a server trickling its bytes, each within the
+// read time-out, must not hold a join forever.
+inline constexpr std::chrono::milliseconds kSessionSetupDeadline{30000};
 
 // How many packets the connection has sent and received, for the packet-rate
 // display: readable from any thread, only ever incremented. A send counts before the

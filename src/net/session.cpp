@@ -479,8 +479,10 @@ Result<std::string> play_loop(Connection& connection, PlayState& state, SessionH
         state.handles.in_play->exchange(false);
         if (Result<void> acknowledged = state.send(kPlaySbConfigurationAck, {}); !acknowledged)
             return TRY(disconnect_or(connection, std::move(acknowledged).error())).reason;
+        conn_set_deadline(connection, stages.setup_deadline);
         StageOutcome outcome = stages.configure(connection, *connection.writer, handler, state.dimension_types,
                                                 *state.handles.server_brand);
+        connection.deadline.reset();
         if (outcome.end == StageEnd::Failed) return std::move(outcome.error);
         if (outcome.end == StageEnd::Disconnected) return std::move(outcome.reason);
         state.handles.in_play->exchange(true);
@@ -524,5 +526,6 @@ Result<std::string> session_run(const std::string& host, uint16_t port, const st
         stages.configure(connection, *connection.writer, handler, dimension_types, *handles.server_brand);
     if (outcome.end == StageEnd::Failed) return std::move(outcome.error);
     if (outcome.end == StageEnd::Disconnected) return std::move(outcome.reason);
+    connection.deadline.reset();
     return session_play(connection, handler, stages, std::move(dimension_types), std::move(handles));
 }

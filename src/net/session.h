@@ -58,6 +58,9 @@ struct SessionStages {
     std::function<StageOutcome(Connection& connection, ConnWriter& writer, SessionHandler& handler,
                                std::vector<DimensionType>& dimension_types, ServerBrand& brand)>
         configure;
+    // Login and each configuration run must be over within this, however the server
+    // spaces its bytes; play has only the per-read time-out.
+    std::chrono::milliseconds setup_deadline = kSessionSetupDeadline;
 };
 
 enum class PlayStepKind { Continue, Disconnected, Reconfigure };

@@ -243,9 +243,11 @@ Result<void> send_configuration_greeting(ConnWriter& writer, const ClientSetting
 
 Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t port,
                                              const std::string& name, SessionHandler& handler,
-                                             const ClientSettings& settings) {
+                                             const ClientSettings& settings,
+                                             std::chrono::milliseconds deadline) {
     if (!player_name_is_valid(name)) return other_error(kPlayerNameMessage);
     Connection connection = TRY(conn_connect(host, port));
+    conn_set_deadline(connection, deadline);
     LoginEnd end = TRY(session_login_on(connection, host, port, name, handler));
     if (end.kind == LoginEndKind::Disconnected) {
         LoginStageResult result;

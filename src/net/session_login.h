@@ -99,6 +99,9 @@ Result<LoginEnd> session_login_on(Connection& connection, std::string_view host,
 Result<void> send_configuration_greeting(ConnWriter& writer, const ClientSettings& settings);
 
 // The whole login stage: checks the name, connects, logs in and sends the greeting.
+// From the connect on, every read must end within `deadline`; the connection comes
+// back with the deadline still running, for the configuration after it.
 Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t port,
                                              const std::string& name, SessionHandler& handler,
-                                             const ClientSettings& settings);
+                                             const ClientSettings& settings,
+                                             std::chrono::milliseconds deadline = kSessionSetupDeadline);

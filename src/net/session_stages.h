@@ -3,4 +3,4 @@
 
 #include "net/session.h"
 
-SessionStages session_default_stages();
+SessionStages session_default_stages(std::chrono::milliseconds setup_deadline = kSessionSetupDeadline);

@@ -157,3 +157,18 @@ TEST(SessionRun, EveryPlayKindBecomesItsEvent) {
     EXPECT_TRUE(offers->regular_villager && offers->can_restock);
     EXPECT_EQ(handler.all<SessionEvent::Dimension>().size(), 2u);
 }
+
+// A server that logs in and then trickles a configuration frame, one byte at a time
+// within the read time-out: the setup's deadline ends the session with its message.
+TEST(SessionRun, TricklingConfigurationEndsAtTheSetupDeadline) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted server)");
+    std::optional<ScriptedPeer> server = start_test_server("login-trickle");
+    ASSERT_TRUE(server);
+    RecordingHandler handler;
+    Result<std::string> end = session_run("127.0.0.1", server->port, "tester", handler,
+                                          session_default_stages(std::chrono::milliseconds(1000)),
+                                          std::make_shared<ClientSettings>());
+    ASSERT_FALSE(end.ok());
+    EXPECT_EQ(end.error().message, "time-out: de server antwoordde niet binnen 1 s");
+    EXPECT_TRUE(handler.play_starts.empty());
+}

@@ -498,6 +498,17 @@ def full_session(conn, args):
     conn.drain(time.monotonic() + 2)
 
 
+@scenario("login-trickle", "logs in, then declares a configuration frame and sends one byte "
+                          "of it every 0.2 s")
+def login_trickle(conn, args):
+    login(conn, args)
+    conn.send_raw(b"\xff\x7f")
+    end = time.monotonic() + args.seconds
+    while time.monotonic() < end:
+        time.sleep(0.2)
+        conn.send_raw(b"\x00")
+
+
 # ---------------------------------------------------------------------------------------
 # Main
 
