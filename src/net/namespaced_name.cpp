@@ -1,10 +1,7 @@
 #include "net/namespaced_name.h"
 
-#include <string_view>
-
-std::string strip_minecraft_namespace(std::string name) {
+std::string_view strip_minecraft_prefix(std::string_view name) {
     constexpr std::string_view prefix = "minecraft:";
-    if (name.size() >= prefix.size() && std::string_view(name).substr(0, prefix.size()) == prefix)
-        name.erase(0, prefix.size());
+    if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
     return name;
 }

@@ -19,7 +19,7 @@ Result<std::optional<std::string>> read_sound_holder(PacketReader& reader) {
     }
     std::string name = TRY(packet_read_string(reader, kSoundNameMaxLength));
     if (TRY(packet_read_u8(reader)) != 0) TRY(packet_read_f32(reader));  // fixed range
-    return std::optional<std::string>(strip_minecraft_namespace(std::move(name)));
+    return std::optional<std::string>(std::string(strip_minecraft_prefix(name)));
 }
 
 // Eighths of a block on the wire.

@@ -37,7 +37,7 @@ Result<ItemTags> decode_update_tags(PacketReader& reader) {
             std::string name = TRY(packet_read_string(reader, kTagNameMaxLength));
             std::vector<int32_t> ids = TRY(read_tag_entries(reader, keep));
             if (keep == Keep::Item)
-                tags.insert_or_assign(strip_minecraft_namespace(std::move(name)), std::move(ids));
+                tags.insert_or_assign(std::string(strip_minecraft_prefix(name)), std::move(ids));
         }
     }
     return tags;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kMinecraftPrefix = "minecraft:";
-
 // The body's entries when its registry name passes `claims`, else nothing. Only the
 // registry name is read for a body that is not claimed.
 template <class Claims>
@@ -104,11 +102,6 @@ Result<std::vector<RegistryEntry>> registry_read_entries(PacketReader& reader) {
         entries.push_back(std::move(entry));
     }
     return entries;
-}
-
-std::string_view strip_minecraft_prefix(std::string_view name) {
-    if (name.substr(0, kMinecraftPrefix.size()) == kMinecraftPrefix) name.remove_prefix(kMinecraftPrefix.size());
-    return name;
 }
 
 int64_t json_whole_number(double value) {

@@ -27,6 +27,7 @@
 #include "base/error.h"
 #include "foundation/json.h"
 #include "foundation/packet_reader.h"
+#include "net/namespaced_name.h"
 
 inline constexpr size_t kRegistryMaxEntries = 4096;
 inline constexpr size_t kRegistryMaxNameLength = 32767;
@@ -53,8 +54,6 @@ Result<std::string> registry_read_identifier(PacketReader& reader);
 // The entry count and every entry after the registry name.
 Result<std::vector<RegistryEntry>> registry_read_entries(PacketReader& reader);
 
-// The name without a leading "minecraft:"; other names unchanged.
-std::string_view strip_minecraft_prefix(std::string_view name);
 
 // Hex digits (0-9, a-f, A-F) as an unsigned 32-bit number; nothing on any other
 // character or on overflow. An empty text gives 0.

@@ -90,5 +90,5 @@ TEST(PlayDecodeNamespace, OnlyALeadingMinecraftPrefixGoes) {
     for (const Case& c : {Case{"minecraft:", ""}, Case{"minecraft:logs", "logs"}, Case{"minecraft;", "minecraft;"},
                           Case{"minecraft", "minecraft"}, Case{"zarn:minecraft:x", "zarn:minecraft:x"},
                           Case{"Minecraft:x", "Minecraft:x"}, Case{"minecraft:minecraft:x", "minecraft:x"}, Case{"", ""}})
-        EXPECT_EQ(strip_minecraft_namespace(c.in), c.out) << c.in;
+        EXPECT_EQ(strip_minecraft_prefix(c.in), c.out) << c.in;
 }
