@@ -43,6 +43,13 @@ public:
         return true;
     }
 
+    // False once the receiver is gone: whatever is sent now is dropped.
+    bool is_open() const {
+        if (!state_) return false;
+        std::lock_guard guard(state_->lock);
+        return state_->receiver_alive;
+    }
+
 private:
     void attach() {
         if (!state_) return;
