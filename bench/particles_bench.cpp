@@ -35,21 +35,34 @@ ParticleSystem broken_blocks() {
     return system;
 }
 
+// Each tick of the timed loop is one of the first `range` ticks of the fall; then
+// the fragments are put back where they started (untimed, without allocating), so
+// every timed tick has the same mix of flight and landing.
 void BM_ParticlesTick(benchmark::State& state) {
     const ParticleWorld world{nullptr, terrain_boxes, no_water};
-    ParticleSystem start = broken_blocks();
-    // A few ticks in, the fragments are spread between flight and the ground.
-    for (int i = 0; i < static_cast<int>(state.range(0)); ++i) particles_tick(start, world, {});
+    ParticleSystem system = broken_blocks();
+    const ParticleSystem start = system;
+    const int64_t ticks_per_fall = state.range(0);
+    int64_t tick = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        ParticleSystem system = start;
-        state.ResumeTiming();
+        if (tick++ % ticks_per_fall == 0 && tick > 1) {
+            state.PauseTiming();
+            for (size_t i = 0; i < system.particles.size(); ++i) {
+                LiveParticle& p = system.particles[i];
+                const LiveParticle& q = start.particles[i];
+                p.pos = p.prev_pos = q.pos;
+                p.velocity = q.velocity;
+                p.age = 0;
+                p.on_ground = p.stopped = false;
+            }
+            state.ResumeTiming();
+        }
         particles_tick(system, world, {});
         benchmark::DoNotOptimize(system.particles.back().pos);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(start.particles.size()));
 }
-BENCHMARK(BM_ParticlesTick)->Arg(0)->Arg(5)->Arg(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticlesTick)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 // Eight thousand new fragments when the system is already full: each evicts the oldest.
 void BM_ParticlesSpawnWhenFull(benchmark::State& state) {
