@@ -56,6 +56,11 @@ constexpr NamedFamily kFamilies[] = {
     {"explosion_emitter", Family::ExplosionEmitter},
 };
 
+const std::vector<uint16_t>* sprite_set(const ParticleSystem& system, std::string_view type) {
+    auto it = system.sprite_sets.find(type);
+    return it == system.sprite_sets.end() ? nullptr : &it->second;
+}
+
 Family family_of(std::string_view name) {
     for (const NamedFamily& f : kFamilies)
         if (f.name == name) return f.family;
@@ -75,22 +80,15 @@ struct Spawn {
     double rd() { return particle_random_double(system); }
     int32_t below(uint64_t n) { return static_cast<int32_t>(particle_random_below(system, n)); }
 
-    const std::vector<uint16_t>* set(std::string_view type) const {
-        auto it = system.sprite_sets.find(type);
-        return it == system.sprite_sets.end() ? nullptr : &it->second;
-    }
     const std::vector<uint16_t>* nonempty_set(std::string_view type) const {
-        const std::vector<uint16_t>* s = set(type);
+        const std::vector<uint16_t>* s = sprite_set(system, type);
         return s && !s->empty() ? s : nullptr;
     }
-    std::vector<uint16_t> frames(std::string_view type) const {
-        const std::vector<uint16_t>* s = set(type);
-        return s ? *s : std::vector<uint16_t>{};
-    }
+    std::vector<uint16_t> frames(std::string_view type) const { return particles_sprite_frames(system, type); }
     std::optional<ParticleTextureRef> random_sprite(std::string_view type) {
-        const std::vector<uint16_t>* s = nonempty_set(type);
-        if (!s) return std::nullopt;
-        return sprite((*s)[static_cast<size_t>(particle_random_below(system, s->size()))]);
+        std::optional<uint16_t> index = particles_random_sprite(system, type);
+        if (!index) return std::nullopt;
+        return sprite(*index);
     }
     static ParticleTextureRef sprite(uint16_t index) { return {kParticleTextureSprite, index, 0, 0}; }
 
@@ -576,6 +574,17 @@ std::optional<LiveParticle> build(Spawn& s) {
 }
 
 }  // namespace
+
+std::optional<uint16_t> particles_random_sprite(ParticleSystem& system, std::string_view type) {
+    const std::vector<uint16_t>* set = sprite_set(system, type);
+    if (!set || set->empty()) return std::nullopt;
+    return (*set)[static_cast<size_t>(particle_random_below(system, set->size()))];
+}
+
+std::vector<uint16_t> particles_sprite_frames(const ParticleSystem& system, std::string_view type) {
+    const std::vector<uint16_t>* set = sprite_set(system, type);
+    return set ? *set : std::vector<uint16_t>{};
+}
 
 void particles_spawn_named(ParticleSystem& system, std::string_view name, const ParticleOptions& options,
                            const Vec3d& pos, const Vec3d& velocity, const ParticleSpawnContext& spawn) {
