@@ -65,14 +65,16 @@ bool collect_boxes(const ParticleWorld& world, const LiveParticle& p, std::vecto
     ys.low -= 1;  // a fence or wall below reaches up into the cell above it
     Span zs = cell_span(std::min(z - h, z - h + vz), std::max(z + h, z + h + vz));
     if (xs.count() * ys.count() * zs.count() > kMaxCollisionCells) return false;
-    ys.low = std::max<int64_t>(ys.low, std::numeric_limits<int32_t>::min());
     boxes.clear();
     if (!world.block_boxes) return true;
-    for (int64_t cy = ys.low; cy <= ys.high; ++cy)
-        for (int64_t cz = zs.low; cz <= zs.high; ++cz)
-            for (int64_t cx = xs.low; cx <= xs.high; ++cx)
-                world.block_boxes(world.context, static_cast<int32_t>(cx), static_cast<int32_t>(cy),
-                                  static_cast<int32_t>(cz), boxes);
+    // The count check keeps every end within i32 except the lowest y, held here.
+    const CellRange cells{static_cast<int32_t>(xs.low),
+                          static_cast<int32_t>(std::max<int64_t>(ys.low, std::numeric_limits<int32_t>::min())),
+                          static_cast<int32_t>(zs.low),
+                          static_cast<int32_t>(xs.high),
+                          static_cast<int32_t>(ys.high),
+                          static_cast<int32_t>(zs.high)};
+    world.block_boxes(world.context, cells, boxes);
     return true;
 }
 

@@ -83,14 +83,21 @@ struct ParticleBox {
     Vec3d max{};
 };
 
+// Block cells from min to max on every axis, both ends included.
+struct CellRange {
+    int32_t min_x = 0, min_y = 0, min_z = 0;
+    int32_t max_x = 0, max_y = 0, max_z = 0;
+};
+
 // The blocks a particle collides with, kept behind two plain callbacks so the
 // simulation runs against any store of blocks (the game's world, a test's hand-made
 // one). Both are called with the context pointer. A cell of a chunk that is not
-// loaded has no boxes and no water.
+// loaded has no boxes and no water. The boxes come a whole sweep at a time, so that a
+// store finds each of its columns once per particle instead of once per cell.
 struct ParticleWorld {
     const void* context = nullptr;
-    // Appends the collision boxes of the block in the cell, already moved to the cell.
-    void (*block_boxes)(const void* context, int32_t x, int32_t y, int32_t z, std::vector<ParticleBox>& out) = nullptr;
+    // Appends the collision boxes of every block in the range, already moved to their cells.
+    void (*block_boxes)(const void* context, const CellRange& cells, std::vector<ParticleBox>& out) = nullptr;
     bool (*is_water)(const void* context, int32_t x, int32_t y, int32_t z) = nullptr;
 };
 

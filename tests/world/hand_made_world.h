@@ -28,14 +28,19 @@ struct HandMadeWorld {
     ParticleWorld view() const {
         ParticleWorld w;
         w.context = this;
-        w.block_boxes = [](const void* c, int32_t x, int32_t y, int32_t z, std::vector<ParticleBox>& out) {
+        w.block_boxes = [](const void* c, const CellRange& r, std::vector<ParticleBox>& out) {
             const auto* self = static_cast<const HandMadeWorld*>(c);
-            ++self->cells_visited;
-            if (!self->loaded(x, z)) return;
-            auto it = self->shapes.find({x, y, z});
-            if (it == self->shapes.end()) return;
-            for (const auto& b : it->second)
-                out.push_back({{x + b[0], y + b[1], z + b[2]}, {x + b[3], y + b[4], z + b[5]}});
+            for (int64_t y = r.min_y; y <= r.max_y; ++y)
+                for (int64_t z = r.min_z; z <= r.max_z; ++z)
+                    for (int64_t x = r.min_x; x <= r.max_x; ++x) {
+                        ++self->cells_visited;
+                        const Cell cell{int32_t(x), int32_t(y), int32_t(z)};
+                        if (!self->loaded(int32_t(x), int32_t(z))) continue;
+                        auto it = self->shapes.find(cell);
+                        if (it == self->shapes.end()) continue;
+                        for (const auto& b : it->second)
+                            out.push_back({{x + b[0], y + b[1], z + b[2]}, {x + b[3], y + b[4], z + b[5]}});
+                    }
         };
         w.is_water = [](const void* c, int32_t x, int32_t y, int32_t z) {
             const auto* self = static_cast<const HandMadeWorld*>(c);

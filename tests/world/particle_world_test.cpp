@@ -33,6 +33,7 @@ ParticleRig particle_rig() {
     set_cell(chunk, 1, 10, 0, Stone);
     set_cell(chunk, 2, 10, 0, Water);
     set_cell(chunk, 3, 10, 0, Poppy);
+    set_cell(chunk, 4, 10, 0, 60000);  // beyond the table: a plain cube
     world_insert_chunk(world, std::move(chunk));
     return {table, std::move(world), std::move(receiver)};
 }
@@ -53,11 +54,13 @@ TEST(ParticleWorld, CollidesWithTheShapesOfLoadedBlocks) {
     particles_add(s, dropped_at({1.5, 11.3, 0.5}));   // onto stone
     particles_add(s, dropped_at({3.5, 10.6, 0.5}));   // through the poppy
     particles_add(s, dropped_at({0.5, 10.8, 40.5}));  // in a column that is not loaded
+    particles_add(s, dropped_at({4.5, 11.3, 0.5}));   // onto the unknown state
     particles_tick(s, rig.world, particle_spawn_context_of(*rig.table));
     EXPECT_DOUBLE_EQ(s.particles[0].pos[1], 10.5);
     EXPECT_DOUBLE_EQ(s.particles[1].pos[1], 11.0);
     EXPECT_DOUBLE_EQ(s.particles[2].pos[1], 10.1);
     EXPECT_DOUBLE_EQ(s.particles[3].pos[1], 10.3);
+    EXPECT_DOUBLE_EQ(s.particles[4].pos[1], 11.0);
     EXPECT_TRUE(s.particles[0].on_ground && s.particles[1].on_ground);
     EXPECT_FALSE(s.particles[2].on_ground);
 }
