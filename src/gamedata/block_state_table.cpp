@@ -78,3 +78,12 @@ std::string_view block_state_name(const BlockStateTable& table, uint16_t state) 
 uint8_t block_state_fluid(const BlockStateTable& table, uint16_t state) {
     return state < table.state_fluid.size() ? table.state_fluid[state] : 0;
 }
+
+uint16_t block_state_outline_shape(const BlockStateTable& table, uint16_t state) {
+    return state < table.state_outline_shape.size() ? table.state_outline_shape[state] : 1;
+}
+
+std::optional<ParticleTexture> block_state_particle(const BlockStateTable& table, uint16_t state) {
+    if (state >= table.state_particle.size() || table.state_particle[state].layer == 0) return std::nullopt;
+    return table.state_particle[state];
+}

@@ -137,3 +137,9 @@ std::string_view block_state_name(const BlockStateTable& table, uint16_t state);
 
 // The state's fluid byte; 0 for states beyond the table.
 uint8_t block_state_fluid(const BlockStateTable& table, uint16_t state);
+
+// The state's outline shape index; the full cube (1) for states beyond the list.
+uint16_t block_state_outline_shape(const BlockStateTable& table, uint16_t state);
+
+// The state's particle texture; none beyond the list or when its layer is 0.
+std::optional<ParticleTexture> block_state_particle(const BlockStateTable& table, uint16_t state);

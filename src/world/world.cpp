@@ -17,8 +17,8 @@ int64_t section_index(const Chunk& chunk, int32_t y, size_t count) {
 }
 
 const Chunk* find_chunk(const World& world, int32_t x, int32_t z) {
-    const auto found = world.chunks.find(chunk_of(x, z));
-    return found == world.chunks.end() ? nullptr : found->second.get();
+    const ChunkTable::Slot* slot = world.chunks.find_slot(chunk_of(x, z));
+    return slot ? slot->second.get() : nullptr;
 }
 
 bool flagged(const World& world, uint16_t state) {
@@ -83,8 +83,8 @@ std::vector<BlockPosition> render_positions(const World& world, const Chunk& chu
 }
 
 SharedChunk shared_at(const World& world, int32_t x, int32_t z) {
-    const auto found = world.chunks.find({x, z});
-    return found == world.chunks.end() ? nullptr : SharedChunk(found->second);
+    const ChunkTable::Slot* slot = world.chunks.find_slot({x, z});
+    return slot ? SharedChunk(slot->second) : nullptr;
 }
 
 }  // namespace
@@ -305,6 +305,6 @@ void world_queue_chunk_mesh(World& world, int32_t chunk_x, int32_t chunk_z) {
 void world_remesh_all_chunks(World& world) {
     std::vector<ChunkPos> positions;
     positions.reserve(world.chunks.size());
-    for (const auto& entry : world.chunks) positions.push_back(entry.first);
+    for (const ChunkTable::Slot& slot : world.chunks) positions.push_back(slot.first);
     for (ChunkPos pos : positions) world_queue_chunk_mesh(world, pos.x, pos.z);
 }

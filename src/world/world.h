@@ -21,12 +21,7 @@
 #include "net/play_types.h"
 #include "world/channel.h"
 #include "world/chunk.h"
-
-struct ChunkPos {
-    int32_t x = 0;
-    int32_t z = 0;
-    friend bool operator==(const ChunkPos&, const ChunkPos&) = default;
-};
+#include "world/chunk_table.h"
 
 struct ChunkPosHash {
     size_t operator()(const ChunkPos& pos) const { return static_cast<size_t>(fx_hash_chunk(pos.x, pos.z)); }
@@ -60,7 +55,7 @@ struct World {
     ChannelSender<MeshJob> mesh_jobs;
     // Per state id: drawn by the block-entity renderer. Ids beyond it count as false.
     std::vector<uint8_t> block_entity_states;
-    ChunkMap<std::shared_ptr<Chunk>> chunks;
+    ChunkTable chunks;
     ChunkMap<uint64_t> mesh_generations;  // the newest job's generation per column
     ChunkMap<HeightTable> heights;
     std::shared_ptr<const BlockStateTable> blocks;

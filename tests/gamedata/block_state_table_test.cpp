@@ -48,6 +48,18 @@ TEST(BlockStateTable, StatesBeyondTheTableAreAirOrPlainCubes) {
     }
     EXPECT_EQ(block_state_name(table, 1), "");
     EXPECT_EQ(block_state_fluid(table, 1), 0);
+    EXPECT_EQ(block_state_outline_shape(table, 1), 1);
+    EXPECT_EQ(block_state_particle(table, 1), std::nullopt);
+}
+
+TEST(BlockStateTable, ParticleTexturesNeedALayer) {
+    BlockStateTable table;
+    table.state_particle = {{0, 5}, {7, 2}};
+    table.state_outline_shape = {0, 3};
+    EXPECT_EQ(block_state_particle(table, 0), std::nullopt);
+    EXPECT_EQ(block_state_particle(table, 1), (ParticleTexture{7, 2}));
+    EXPECT_EQ(block_state_outline_shape(table, 0), 0);
+    EXPECT_EQ(block_state_outline_shape(table, 1), 3);
 }
 
 TEST(BlockStateTable, FallbackHoldsOnlyWhiteLayerAndTwoShapes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "world/world.h"
 #include "world_fixture.h"
@@ -358,6 +359,42 @@ TEST(World, ChunkCoordinatesAtTheEndsOfTheRange) {
     EXPECT_EQ(t.world.block_entity_positions.at({big, big}).size(), kSectionCells);
     world_remove_chunk(t.world, big, big);
     EXPECT_EQ(t.world.chunks.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The column table against a standard map, through growth and the shifts of deletion.
+TEST(ChunkTable, AgreesWithAStandardMap) {
+    ChunkTable table;
+    std::map<std::pair<int32_t, int32_t>, int32_t> reference;
+    uint32_t r = 7;
+    for (int step = 0; step < 20000; ++step) {
+        r = r * 1664525 + 1013904223;
+        const ChunkPos pos{static_cast<int32_t>(r >> 8) % 40 - 20, static_cast<int32_t>(r >> 20) % 40 - 20};
+        if ((r & 3) == 0) {
+            EXPECT_EQ(table.erase(pos), reference.erase({pos.x, pos.z}) == 1);
+        } else {
+            auto chunk = std::make_shared<Chunk>();
+            chunk->x = step;
+            table.insert_or_assign(pos, chunk);
+            reference[{pos.x, pos.z}] = step;
+        }
+        if (step % 1000 == 0) {
+            ASSERT_EQ(table.size(), reference.size());
+            for (const auto& [key, value] : reference) ASSERT_EQ(table.at({key.first, key.second})->x, value);
+            size_t visited = 0;
+            for (const ChunkTable::Slot& slot : table) visited += reference.contains({slot.first.x, slot.first.z});
+            ASSERT_EQ(visited, reference.size());
+        }
+    }
+    EXPECT_FALSE(table.contains({99, 99}));
+    table.clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_FALSE(table.contains({0, 0}));
+    table.insert_or_assign({0, 0}, std::make_shared<Chunk>());
+    EXPECT_EQ(table.size(), 1u);
 }
 
 }  // namespace
