@@ -29,9 +29,9 @@ void world_boxes(const void* context, const CellRange& r, std::vector<ParticleBo
     for (int64_t x = r.min_x; x <= r.max_x; ++x)
         for (int64_t z = r.min_z; z <= r.max_z; ++z) {
             const auto bx = static_cast<int32_t>(x), bz = static_cast<int32_t>(z);
-            const auto found = world.chunks.find(ChunkPos{bx >> 4, bz >> 4});
-            if (found == world.chunks.end()) continue;
-            const Chunk& chunk = *found->second;
+            const ChunkTable::Slot* slot = world.chunks.find_slot(ChunkPos{bx >> 4, bz >> 4});
+            if (!slot) continue;
+            const Chunk& chunk = *slot->second;
             for (int64_t y = r.min_y; y <= r.max_y; ++y) {
                 const int64_t index = (y >> 4) - chunk.min_section;
                 if (index < 0 || index >= static_cast<int64_t>(chunk.sections.size())) continue;
@@ -56,12 +56,11 @@ ParticleWorld particle_world_of(const World& world) { return {&world, world_boxe
 
 std::optional<ParticleBlockTexture> particle_block_texture(const void* context, uint16_t state) {
     const auto& table = *static_cast<const BlockStateTable*>(context);
-    if (state >= table.state_particle.size()) return std::nullopt;
-    const ParticleTexture& texture = table.state_particle[state];
-    if (texture.layer == 0) return std::nullopt;
-    ParticleBlockTexture out{texture.layer, {1, 1, 1}};
-    if (texture.tint < kTintTableSize) {
-        const TintColour& c = table.tint_colours.colours[texture.tint];
+    const std::optional<ParticleTexture> texture = block_state_particle(table, state);
+    if (!texture) return std::nullopt;
+    ParticleBlockTexture out{texture->layer, {1, 1, 1}};
+    if (texture->tint < kTintTableSize) {
+        const TintColour& c = table.tint_colours.colours[texture->tint];
         out.tint = {c.r, c.g, c.b};
     }
     return out;
