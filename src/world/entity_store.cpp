@@ -361,6 +361,9 @@ void entity_store_expire_removed(EntityStore& store, float dt) {
     });
     EntityFrameRates rates = entity_frame_rates(dt);
     for (auto& [id, entity] : store.entities) {
+        // The local player's record is animated by its own sync, from the player's
+        // steps; a step here as well would pull its walk back toward rest every frame.
+        if (id == store.local_player_id) continue;
         float f = std::min(entity_seconds_between(entity.moved_at, now) / entity.interp_duration, 1.0f);
         Vec3d old = entity.pos;
         entity.pos.x = entity.prev_pos.x + f * (entity.target_pos.x - entity.prev_pos.x);

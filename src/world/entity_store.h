@@ -114,7 +114,8 @@ void entity_store_apply_event(EntityStore& store, EntityPacket event);
 void entity_store_ensure_player(EntityStore& store, int32_t id, const Uuid& uuid, const std::string& name);
 
 // The per-frame step: drops pickup copies older than 0.15 s, then advances every
-// entity's interpolation, turning and walk animation by a frame of dt seconds.
+// entity's interpolation, turning and walk animation by a frame of dt seconds. The
+// local player's record is left to entity_store_sync_local_player.
 void entity_store_expire_removed(EntityStore& store, float dt);
 
 // Drops every entity and pickup copy; the types, the player list, the names and the
