@@ -36,7 +36,16 @@ EntityBox point_box(const Vec3d& s) {
             s.x + kPointHalf, s.y + kPointHalf, s.z + kPointHalf};
 }
 
-int32_t cell(double v) { return static_cast<int32_t>(std::floor(v)); }
+// floor() for values the motion has already bounded, without a call into the maths
+// library: the motion asks for a handful of cells per entity and tick.
+int32_t cell(double v) {
+    auto truncated = static_cast<int32_t>(v);
+    return truncated - (v < truncated ? 1 : 0);
+}
+int32_t cell_above(double v) {
+    auto truncated = static_cast<int32_t>(v);
+    return truncated + (v > truncated ? 1 : 0);
+}
 
 bool finite_within(const Vec3d& v, double limit) {
     return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit;  // false for NaN
@@ -131,7 +140,7 @@ struct Ticker {
         bool in_water = false;
         if (at.fluid == EntityFluid::Water) {
             EntityCell above = blocks.cell_at(cell(s.x), cell(eye) + 1, cell(s.z));
-            double surface = std::floor(eye) + (above.fluid != EntityFluid::None
+            double surface = cell(eye) + (above.fluid != EntityFluid::None
                                                     ? 1.0
                                                     : static_cast<double>(static_cast<float>(at.fluid_amount) / 9.0f));
             in_water = surface > eye;
@@ -257,7 +266,7 @@ double entity_fluid_height(const EntityBlocks& blocks, const EntityBox& box, Ent
         return 0;
     }
     double best = 0;
-    int32_t x1 = cell(std::ceil(box.max_x)) - 1, y1 = cell(std::ceil(box.max_y)) - 1, z1 = cell(std::ceil(box.max_z)) - 1;
+    int32_t x1 = cell_above(box.max_x) - 1, y1 = cell_above(box.max_y) - 1, z1 = cell_above(box.max_z) - 1;
     for (int32_t x = cell(box.min_x); x <= x1; ++x) {
         for (int32_t y = cell(box.min_y); y <= y1; ++y) {
             for (int32_t z = cell(box.min_z); z <= z1; ++z) {
