@@ -25,9 +25,12 @@ TEST_F(EntityMotionTest, OnlyTheMovedKindsMoveAndNeverWhileRiding) {
     spawn(2, "player", {0, 80, 0}, 0, {0.1, 0, 0});
     spawn(3, "falling_block", {0, 80, 0});
     spawn(4, "falling_block", {5, 80, 0});
+    // Boats and minecarts are left to the server: only its moves place them.
+    spawn(5, "oak_boat", {0, 80, 0}, 0, {0.1, -0.1, 0});
+    spawn(6, "minecart", {0, 80, 0}, 0, {0.1, -0.1, 0});
     apply({EntityPacket::Passengers{1, {4}}});
     tick();
-    for (int32_t id : {1, 2, 4}) {
+    for (int32_t id : {1, 2, 4, 5, 6}) {
         EXPECT_EQ(entity(id).age_ticks, 0u) << id;
         EXPECT_EQ(entity(id).target_pos.y, 80) << id;
     }
