@@ -245,6 +245,56 @@ TEST_F(EntityMotionTest, AbsurdServerValuesNeitherHangNorSpread) {
     EXPECT_DOUBLE_EQ(entity(7).target_pos.y, 80 - 0.04);
 }
 
+TEST_F(EntityMotionTest, TracesFromThrowToRest) {
+    blocks.floor(63);
+    // An arrow shot level at 3 blocks a tick: it drops, noses down, and stops dead in
+    // the floor, or in the wall it meets first.
+    spawn(1, "arrow", {0.5, 66, 0.5}, 0, {3, 0, 0});
+    spawn(2, "arrow", {0.5, 66, 10.5}, 0, {3, 0, 0});
+    for (int y = 64; y < 70; ++y) blocks.solid(5, y, 10);
+    int ticks = 0;
+    while (entity(1).velocity.x != 0 && ticks < 40) {
+        tick();
+        ++ticks;
+        EXPECT_LE(entity(1).pitch, 0.0f) << ticks;  // nose level or down, never up
+    }
+    EXPECT_LT(ticks, 40);
+    EXPECT_NEAR(entity(1).target_pos.y, 64.001, 1e-9);
+    EXPECT_EQ(entity(1).velocity, (Vec3d{0, 0, 0}));
+    // Stopped by the wall, it slides down along it: the server marks it stuck later.
+    EXPECT_NEAR(entity(2).target_pos.x, 5 - 0.001, 1e-9);
+    EXPECT_EQ(entity(2).velocity.x, 0);
+
+    // An item dropped with a push slides to rest on the floor, then only its fourth
+    // ticks move it, and those no longer shift it.
+    spawn(4, "item", {0.5, 66, 20.5}, 0, {0.2, 0, 0});
+    for (int i = 0; i < 60; ++i) tick();
+    const Entity& item = entity(4);
+    EXPECT_TRUE(item.on_ground);
+    EXPECT_EQ(item.target_pos.y, 64);
+    EXPECT_LE(item.velocity.x * item.velocity.x, 0.00001);
+    Vec3d rested = item.target_pos;
+    for (int i = 0; i < 8; ++i) tick();
+    EXPECT_NEAR(item.target_pos.x, rested.x, 1e-3);
+
+    // An orb dropped from a height bounces, each bounce lower than the one before,
+    // and settles on the floor.
+    spawn(5, "experience_orb", {0.5, 70, 30.5});
+    std::vector<double> peaks;
+    double peak = 0;
+    for (int i = 0; i < 200; ++i) {
+        tick();
+        if (entity(5).on_ground && peak > 64) {
+            peaks.push_back(peak);
+            peak = 0;
+        }
+        peak = std::max(peak, entity(5).target_pos.y);
+    }
+    ASSERT_GE(peaks.size(), 3u);
+    for (size_t i = 1; i < peaks.size(); ++i) EXPECT_LT(peaks[i], peaks[i - 1]) << i;
+    EXPECT_EQ(entity(5).target_pos.y, 64);
+}
+
 TEST(EntityCollision, ClipOrderAndTinyMotions) {
     EntityBox unit{0, 0, 0, 1, 1, 1};
     std::vector<EntityBox> corner = {{1.5, 0, 1.5, 2.5, 1, 2.5}};
