@@ -1,0 +1,17 @@
+// The one question the ray casts and mining ask of the world: which state is at a
+// cell. Kept this narrow so they run against the world store and against small
+// hand-made worlds alike.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "net/play_types.h"
+
+class BlockLookup {
+public:
+    virtual ~BlockLookup() = default;
+    // The state id at the cell; none when its chunk is not loaded (air outside the
+    // chunk's sections).
+    virtual std::optional<uint16_t> block_at(const BlockPosition& cell) const = 0;
+};
