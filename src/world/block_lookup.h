@@ -15,3 +15,15 @@ public:
     // chunk's sections).
     virtual std::optional<uint16_t> block_at(const BlockPosition& cell) const = 0;
 };
+
+struct World;
+
+// The world store as a BlockLookup, for the ray casts and mining in the game.
+class WorldBlocks final : public BlockLookup {
+public:
+    explicit WorldBlocks(const World& world) : world_(world) {}
+    std::optional<uint16_t> block_at(const BlockPosition& cell) const override;
+
+private:
+    const World& world_;
+};

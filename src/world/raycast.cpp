@@ -225,6 +225,16 @@ RaycastHit raycast_blocks(double origin_x, double origin_y, double origin_z, con
     return {};
 }
 
+CrosshairTarget raycast_crosshair_target(const World& world, const BlockStateTable& table,
+                                         const EntityStore& entities, const EyeRecord& eye, bool creative) {
+    return raycast_crosshair_target(WorldBlocks(world), table, entities, eye, creative);
+}
+
+RaycastHit raycast_blocks(double origin_x, double origin_y, double origin_z, const RayDirection& direction,
+                          double max_distance, const World& world, const BlockStateTable& table) {
+    return raycast_blocks(origin_x, origin_y, origin_z, direction, max_distance, WorldBlocks(world), table);
+}
+
 BlockPosition block_pos_offset_by_face(Direction face, const BlockPosition& cell) {
     static constexpr std::array<std::array<int32_t, 3>, 6> kOffsets = {
         {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}}};

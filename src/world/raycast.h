@@ -49,11 +49,18 @@ bool raycast_is_passable_block(const BlockStateTable& table, uint16_t state);
 CrosshairTarget raycast_crosshair_target(const BlockLookup& world, const BlockStateTable& table,
                                          const EntityStore& entities, const EyeRecord& eye, bool creative);
 
+// The same against the world store.
+CrosshairTarget raycast_crosshair_target(const World& world, const BlockStateTable& table,
+                                         const EntityStore& entities, const EyeRecord& eye, bool creative);
+
 // Walks from the origin along the direction, at most max_distance, to the first
 // loaded cell whose state has a collision shape. The cell the origin lies in is never
 // tested.
 RaycastHit raycast_blocks(double origin_x, double origin_y, double origin_z, const RayDirection& direction,
                           double max_distance, const BlockLookup& world, const BlockStateTable& table);
+
+RaycastHit raycast_blocks(double origin_x, double origin_y, double origin_z, const RayDirection& direction,
+                          double max_distance, const World& world, const BlockStateTable& table);
 
 // The neighbouring cell across the face (where a block placed on that face goes).
 BlockPosition block_pos_offset_by_face(Direction face, const BlockPosition& cell);

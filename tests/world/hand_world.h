@@ -87,7 +87,7 @@ inline BlockStateTable table() {
     return t;
 }
 
-struct World final : BlockLookup {
+struct HandWorld final : BlockLookup {
     std::map<std::tuple<int32_t, int32_t, int32_t>, uint16_t> cells;
     std::set<std::tuple<int32_t, int32_t, int32_t>> unloaded;
 

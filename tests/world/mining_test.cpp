@@ -69,7 +69,7 @@ std::vector<Step> join(std::initializer_list<std::vector<Step>> parts) {
 TEST(Mining, ActionSequences) {
     const GamedataTables tables = mining_tables();
     const BlockStateTable blocks = table();
-    World world;
+    HandWorld world;
     world.set(kStone.x, kStone.y, kStone.z, Stone);
     world.set(kObsidian.x, kObsidian.y, kObsidian.z, Obsidian);
     for (int i = 0; i < 3; ++i) world.set(torch(i).x, torch(i).y, torch(i).z, Torch);
@@ -149,7 +149,7 @@ TEST(Mining, ActionSequences) {
 TEST(Mining, StateAfterFinishAbortAndRelease) {
     const GamedataTables tables = mining_tables();
     const BlockStateTable blocks = table();
-    World world;
+    HandWorld world;
     world.set(kStone.x, kStone.y, kStone.z, Stone);
     const MiningContext pick{&world, &blocks, &tables, "pick", true, false, {}};
     MiningState state;
@@ -168,7 +168,7 @@ TEST(Mining, StateAfterFinishAbortAndRelease) {
 TEST(Mining, BreakProgressOfACell) {
     const GamedataTables tables = mining_tables();
     const BlockStateTable blocks = table();
-    World world;
+    HandWorld world;
     world.set(kStone.x, kStone.y, kStone.z, Stone);
     world.set(1, 64, 0, Torch);
     world.unloaded.insert({2, 64, 0});

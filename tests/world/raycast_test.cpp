@@ -1,6 +1,7 @@
 #include "world/raycast.h"
 
 #include "hand_world.h"
+#include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Expected {
 
 struct RayCase {
     std::string what;
-    std::function<void(World&)> build;
+    std::function<void(HandWorld&)> build;
     EyeRecord eye;
     bool creative;
     Expected expected;
@@ -36,60 +37,60 @@ TEST(CrosshairRay, BlocksAndShapes) {
     const EyeRecord ahead{0.5, 65.5, 0.5, kSouth, 0};
     const EyeRecord high{0.5, 65.75, 0.5, kSouth, 0};
     const std::vector<RayCase> cases = {
-        {"stone ahead", [](World& w) { w.set(0, 65, 3, Stone); }, ahead, false,
+        {"stone ahead", [](HandWorld& w) { w.set(0, 65, 3, Stone); }, ahead, false,
          {true, {0, 65, 3}, Direction::North, {{0.5f, 0.5f, 0.0f}}}},
-        {"bottom slab under the ray is passed", [](World& w) { w.set(0, 65, 2, BottomSlab), w.set(0, 65, 3, Stone); },
+        {"bottom slab under the ray is passed", [](HandWorld& w) { w.set(0, 65, 2, BottomSlab), w.set(0, 65, 3, Stone); },
          high, false, {true, {0, 65, 3}, Direction::North, {{0.5f, 0.75f, 0.0f}}}},
-        {"top slab in the ray", [](World& w) { w.set(0, 65, 2, TopSlab), w.set(0, 65, 3, Stone); }, high, false,
+        {"top slab in the ray", [](HandWorld& w) { w.set(0, 65, 2, TopSlab), w.set(0, 65, 3, Stone); }, high, false,
          {true, {0, 65, 2}, Direction::North, {{0.5f, 0.75f, 0.0f}}}},
-        {"bottom slab from above", [](World& w) { w.set(0, 65, 0, BottomSlab); }, {0.5, 67.6, 0.5, kSouth, kDown},
+        {"bottom slab from above", [](HandWorld& w) { w.set(0, 65, 0, BottomSlab); }, {0.5, 67.6, 0.5, kSouth, kDown},
          false, {true, {0, 65, 0}, Direction::Up, {{0.5f, 0.5f, 0.5f}}}},
-        {"top slab from above: its top face", [](World& w) { w.set(0, 65, 0, TopSlab); },
+        {"top slab from above: its top face", [](HandWorld& w) { w.set(0, 65, 0, TopSlab); },
          {0.5, 67.6, 0.5, kSouth, kDown}, false, {true, {0, 65, 0}, Direction::Up, {{0.5f, 1.0f, 0.5f}}}},
-        {"stairs: the upper half is set back", [](World& w) { w.set(0, 65, 2, Stairs); }, high, false,
+        {"stairs: the upper half is set back", [](HandWorld& w) { w.set(0, 65, 2, Stairs); }, high, false,
          {true, {0, 65, 2}, Direction::North, {{0.5f, 0.75f, 0.5f}}}},
-        {"stairs: the lower half is not", [](World& w) { w.set(0, 65, 2, Stairs); }, {0.5, 65.25, 0.5, kSouth, 0},
+        {"stairs: the lower half is not", [](HandWorld& w) { w.set(0, 65, 2, Stairs); }, {0.5, 65.25, 0.5, kSouth, 0},
          false, {true, {0, 65, 2}, Direction::North, {{0.5f, 0.25f, 0.0f}}}},
         {"water, lava, light and cave air are passed through",
-         [](World& w) {
+         [](HandWorld& w) {
              w.set(0, 65, 1, Water), w.set(0, 65, 2, Lava), w.set(0, 65, 3, Light), w.set(0, 65, 4, CaveAir);
              w.set(0, 65, 5, Stone);
          },
          {0.5, 65.5, 0.9, kSouth, 0}, false, {true, {0, 65, 5}, Direction::North, {}}},
-        {"seagrass is drawn as water, yet targeted", [](World& w) { w.set(0, 65, 2, Seagrass); }, ahead, false,
+        {"seagrass is drawn as water, yet targeted", [](HandWorld& w) { w.set(0, 65, 2, Seagrass); }, ahead, false,
          {true, {0, 65, 2}, Direction::North, {}}},
-        {"a sign is not drawn by the mesher, yet targeted", [](World& w) { w.set(0, 65, 2, Sign); }, ahead, false,
+        {"a sign is not drawn by the mesher, yet targeted", [](HandWorld& w) { w.set(0, 65, 2, Sign); }, ahead, false,
          {true, {0, 65, 2}, Direction::North, {}}},
-        {"fence post hit", [](World& w) { w.set(0, 65, 2, Fence); }, ahead, false,
+        {"fence post hit", [](HandWorld& w) { w.set(0, 65, 2, Fence); }, ahead, false,
          {true, {0, 65, 2}, Direction::North, {{0.5f, 0.5f, 0.375f}}}},
-        {"beside the fence post", [](World& w) { w.set(0, 65, 2, Fence), w.set(0, 65, 3, Stone); },
+        {"beside the fence post", [](HandWorld& w) { w.set(0, 65, 2, Fence), w.set(0, 65, 3, Stone); },
          {0.2, 65.5, 0.5, kSouth, 0}, false, {true, {0, 65, 3}, Direction::North, {}}},
         {"over the fence: its outline is one block high",
-         [](World& w) { w.set(0, 65, 2, Fence), w.set(0, 66, 3, Stone); }, {0.5, 66.25, 0.5, kSouth, 0}, false,
+         [](HandWorld& w) { w.set(0, 65, 2, Fence), w.set(0, 66, 3, Stone); }, {0.5, 66.25, 0.5, kSouth, 0}, false,
          {true, {0, 66, 3}, Direction::North, {}}},
-        {"short grass: only its small outline", [](World& w) { w.set(0, 65, 2, ShortGrass), w.set(0, 65, 3, Stone); },
+        {"short grass: only its small outline", [](HandWorld& w) { w.set(0, 65, 2, ShortGrass), w.set(0, 65, 3, Stone); },
          {0.5, 65.9, 0.5, kSouth, 0}, false, {true, {0, 65, 3}, Direction::North, {}}},
-        {"reach 4.5: a block 4.6 away is out of reach", [](World& w) { w.set(0, 65, 5, Stone); },
+        {"reach 4.5: a block 4.6 away is out of reach", [](HandWorld& w) { w.set(0, 65, 5, Stone); },
          {0.5, 65.5, 0.4, kSouth, 0}, false, {}},
-        {"reach 5 in creative", [](World& w) { w.set(0, 65, 5, Stone); }, {0.5, 65.5, 0.4, kSouth, 0}, true,
+        {"reach 5 in creative", [](HandWorld& w) { w.set(0, 65, 5, Stone); }, {0.5, 65.5, 0.4, kSouth, 0}, true,
          {true, {0, 65, 5}, Direction::North, {}}},
-        {"exactly 4.5 away is in reach", [](World& w) { w.set(0, 65, 5, Stone); }, ahead, false,
+        {"exactly 4.5 away is in reach", [](HandWorld& w) { w.set(0, 65, 5, Stone); }, ahead, false,
          {true, {0, 65, 5}, Direction::North, {}}},
         {"the block the eye is in is never targeted",
-         [](World& w) { w.set(0, 65, 0, Stone), w.set(0, 65, 1, Stone); }, ahead, false,
+         [](HandWorld& w) { w.set(0, 65, 0, Stone), w.set(0, 65, 1, Stone); }, ahead, false,
          {true, {0, 65, 1}, Direction::North, {}}},
         {"an unloaded cell is passed",
-         [](World& w) { w.set(0, 65, 2, Stone), w.unloaded.insert({0, 65, 2}), w.set(0, 65, 3, Obsidian); }, ahead,
+         [](HandWorld& w) { w.set(0, 65, 2, Stone), w.unloaded.insert({0, 65, 2}), w.set(0, 65, 3, Obsidian); }, ahead,
          false, {true, {0, 65, 3}, Direction::North, {}}},
         {"a state beyond the table is a full cube",
-         [](World& w) { w.set(0, 65, 2, 900); }, ahead, false, {true, {0, 65, 2}, Direction::North, {}}},
-        {"looking west enters the east face", [](World& w) { w.set(-3, 65, 0, Stone); }, {0.5, 65.5, 0.5, 90, 0},
+         [](HandWorld& w) { w.set(0, 65, 2, 900); }, ahead, false, {true, {0, 65, 2}, Direction::North, {}}},
+        {"looking west enters the east face", [](HandWorld& w) { w.set(-3, 65, 0, Stone); }, {0.5, 65.5, 0.5, 90, 0},
          false, {true, {-3, 65, 0}, Direction::East, {{1.0f, 0.5f, 0.5f}}}},
-        {"negative coordinates round down", [](World& w) { w.set(-1, 63, -1, Stone); },
+        {"negative coordinates round down", [](HandWorld& w) { w.set(-1, 63, -1, Stone); },
          {-0.5, 65.1, -0.5, kSouth, kDown}, false, {true, {-1, 63, -1}, Direction::Up, {{0.5f, 1.0f, 0.5f}}}},
     };
     for (const RayCase& c : cases) {
-        World world;
+        HandWorld world;
         c.build(world);
         const CrosshairTarget target = raycast_crosshair_target(world, blocks, EntityStore{}, c.eye, c.creative);
         EXPECT_EQ(target.block_hit, c.expected.hit) << c.what;
@@ -145,7 +146,7 @@ TEST(CrosshairRay, EntitiesAgainstBlocks) {
         {"beside the ray", {entity_at(7, "zombie", 1.5, 64.6, 2.5)}, {}, false, {}, false, 0, 0},
     };
     for (const EntityCase& c : cases) {
-        World world;
+        HandWorld world;
         if (c.stone_z) world.set(0, 65, *c.stone_z, Stone);
         EntityStore store;
         store.local_player_id = c.local_player;
@@ -179,7 +180,7 @@ TEST(CrosshairRay, PassableStates) {
 
 TEST(BlockRay, StopsAtTheFirstCollisionShape) {
     const BlockStateTable blocks = table();
-    World world;
+    HandWorld world;
     world.set(0, 65, 1, ShortGrass);  // no collision
     world.set(0, 65, 2, Water);
     world.set(0, 65, 3, Fence);
@@ -204,7 +205,7 @@ TEST(BlockRay, StopsAtTheFirstCollisionShape) {
     EXPECT_EQ(raycast_blocks(0.25, 65.5, 0.5, south, 4, world, blocks).z, 4);
 
     // Diagonal up and west: enters through the bottom face of the block above-left.
-    World corner;
+    HandWorld corner;
     corner.set(-1, 66, 0, Stone);
     hit = raycast_blocks(0.2, 65.9, 0.5, {-0.6f, 0.8f, 0}, 3, corner, blocks);
     ASSERT_TRUE(hit.hit);
@@ -213,7 +214,7 @@ TEST(BlockRay, StopsAtTheFirstCollisionShape) {
 
 TEST(BlockRay, EndsOnRaysThatGoNowhere) {
     const BlockStateTable blocks = table();
-    World world;
+    HandWorld world;
     world.set(0, 0, 1, Stone);
     EXPECT_FALSE(raycast_blocks(0.5, 0.5, 0.5, {0, 0, 0}, 1e300, world, blocks).hit);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -233,6 +234,28 @@ TEST(BlockRay, NeighbourAcrossEachFace) {
         {Direction::Up, {0, 65, 0}},    {Direction::North, {0, 64, -1}}, {Direction::South, {0, 64, 1}},
     };
     for (const auto& [face, expected] : cases) EXPECT_EQ(block_pos_offset_by_face(face, cell), expected);
+}
+
+TEST(CrosshairRay, AgainstTheWorldStore) {
+    world_fixture::TestWorld test = world_fixture::test_world();
+    Chunk chunk = world_fixture::chunk_of(0, 0, 0, 8);
+    world_fixture::set_cell(chunk, 3, 64, 5, world_fixture::Stone);
+    world_fixture::set_cell(chunk, 3, 64, 3, world_fixture::Water);
+    world_insert_chunk(test.world, std::move(chunk));
+    const std::shared_ptr<const BlockStateTable> table_owner = world_fixture::small_table();
+    const BlockStateTable& blocks = *table_owner;
+    const CrosshairTarget target =
+        raycast_crosshair_target(test.world, blocks, EntityStore{}, {3.5, 64.5, 1.5, kSouth, 0}, false);
+    ASSERT_TRUE(target.block_hit);
+    EXPECT_EQ(target.cell, (BlockPosition{3, 64, 5}));
+    EXPECT_EQ(target.face, Direction::North);
+    // Unloaded columns are passed; the walk ends at the reach.
+    EXPECT_FALSE(raycast_crosshair_target(test.world, blocks, EntityStore{}, {3.5, 64.5, -1.5, 180, 0}, true).block_hit);
+
+    const RaycastHit below = raycast_blocks(3.5, 70.5, 5.5, {0, -1, 0}, 10, test.world, blocks);
+    ASSERT_TRUE(below.hit);
+    EXPECT_EQ(below.y, 64);
+    EXPECT_EQ(below.face, static_cast<uint8_t>(Direction::Up));
 }
 
 TEST(ViewDirection, YawAndPitch) {
