@@ -21,22 +21,15 @@ constexpr std::array<NamedTint, 20> kNamedTints = {{
 
 }  // namespace
 
+namespace {
+
+// The first such property as an unsigned 8-bit number; 0 when absent or unreadable.
 uint8_t property_small_number(const PropertyPairs& properties, std::string_view name) {
-    for (const auto& [key, value] : properties) {
-        if (key != name) continue;
-        std::string_view digits = value;
-        if (digits.starts_with('+')) digits.remove_prefix(1);
-        if (digits.empty()) return 0;
-        unsigned number = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return 0;
-            number = number * 10 + static_cast<unsigned>(c - '0');
-            if (number > 255) return 0;
-        }
-        return static_cast<uint8_t>(number);
-    }
-    return 0;
+    std::optional<std::string_view> value = block_property_find(properties, name);
+    return value ? block_property_u8(*value).value_or(0) : 0;
 }
+
+}  // namespace
 
 TintKind blocks_tint_kind(std::string_view block, const PropertyPairs& properties) {
     for (const NamedTint& entry : kNamedTints)

@@ -23,7 +23,3 @@ TintKind blocks_tint_kind(std::string_view block, const PropertyPairs& propertie
 
 // "assets/minecraft/textures/colormap/<name>.png" decoded; nothing on any failure.
 std::optional<PngImage> blocks_load_colormap(ZipArchive& jar, std::string_view name);
-
-// The value of the first property of that name read as an unsigned 8-bit decimal
-// number (an optional '+', then digits only); 0 when absent or anything else.
-uint8_t property_small_number(const PropertyPairs& properties, std::string_view name);

@@ -41,27 +41,27 @@ std::optional<ModelRef> model_ref_of(const JsonValue& value) {
 
 }  // namespace
 
-std::shared_ptr<const JsonValue> assets_load_blockstate_json(AssetCache& cache, const std::string& block) {
-    auto found = cache.blockstate_files.find(block);
+std::shared_ptr<const JsonValue> assets_load_blockstate_json(AssetCache& cache, std::string_view block) {
+    auto found = cache.blockstate_files.find(std::string(block));
     if (found != cache.blockstate_files.end()) return found->second;
     std::shared_ptr<const JsonValue> parsed;
     if (cache.jar) {
-        Result<std::string> text = zip_read_text(*cache.jar, "assets/minecraft/blockstates/" + block + ".json");
+        Result<std::string> text = zip_read_text(*cache.jar, "assets/minecraft/blockstates/" + std::string(block) + ".json");
         if (text) {
             Result<JsonValue> value = json_parse(*text);
             if (value) parsed = std::make_shared<const JsonValue>(std::move(value).value());
         }
     }
-    cache.blockstate_files.emplace(block, parsed);
+    cache.blockstate_files.emplace(std::string(block), parsed);
     return parsed;
 }
 
 bool blockstate_value_matches(const PropertyPairs& properties, std::string_view name, std::string_view alternatives) {
-    for (const auto& [key, value] : properties) {
-        if (key != name) continue;
+    for (const BlockProperty& property : properties) {
+        if (property.key != name) continue;
         bool listed = false;
         every_piece(alternatives, '|', [&](std::string_view alternative) {
-            listed = alternative == value;
+            listed = alternative == property.value;
             return !listed;
         });
         if (listed) return true;

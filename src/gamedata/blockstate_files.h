@@ -5,25 +5,26 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "foundation/json.h"
+#include "gamedata/block_list.h"
 #include "gamedata/model_files.h"
 
-using PropertyPairs = std::vector<std::pair<std::string, std::string>>;
+using PropertyPairs = std::span<const BlockProperty>;
 
-// One block state as "blocks.txt" gives it.
+// One block state as "blocks.txt" gives it; borrows the line's name and properties.
 struct StateProperties {
-    std::string block;        // without "minecraft:"
+    std::string_view block;    // without "minecraft:"
     PropertyPairs properties;  // in the order of the state's property text
 };
 
 // "assets/minecraft/blockstates/<block>.json", parsed; null when it cannot be read or
 // parsed (remembered as well).
-std::shared_ptr<const JsonValue> assets_load_blockstate_json(AssetCache& cache, const std::string& block);
+std::shared_ptr<const JsonValue> assets_load_blockstate_json(AssetCache& cache, std::string_view block);
 
 // The models the state shows; nothing when the file is missing, no model applies, or
 // a selected case holds an empty list.
