@@ -401,12 +401,15 @@ std::vector<const JsonValue*> model_chain(AssetCache& assets, std::string_view m
     return chain;
 }
 
-BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, ZipArchive& jar) {
+BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, ZipArchive& jar,
+                                         std::vector<std::string>* entries_read) {
     BlockTableBuilder builder;
     builder.jar = &jar;
     builder.assets = asset_cache_new(jar);
+    builder.assets.entries_read = entries_read;
     block_table_apply_lines(builder.table, lines);
-    builder.textures = BlockTextureStore{{}, &builder.table.texture_layers, &builder.table.texture_animations};
+    builder.textures =
+        BlockTextureStore{{}, &builder.table.texture_layers, &builder.table.texture_animations, entries_read};
 
     const size_t count = builder.table.states.size();
     for (const BlockListLine& line : lines)
@@ -420,8 +423,10 @@ BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, Z
         builder.table.fluid_layers[i] = alpha == AlphaKind::Missing ? 0 : layer;
     }
     builder.table.summary = summary_text(builder, lines.size());
-    builder.table.grass_colormap = blocks_load_colormap(jar, "grass");
-    builder.table.foliage_colormap = blocks_load_colormap(jar, "foliage");
+    for (const char* name : {"grass", "foliage"}) {
+        if (entries_read) entries_read->push_back("assets/minecraft/textures/colormap/" + std::string(name) + ".png");
+        (name[0] == 'g' ? builder.table.grass_colormap : builder.table.foliage_colormap) = blocks_load_colormap(jar, name);
+    }
     apply_builtin_shapes(builder.table, lines.size());
     blocks_default_tint_table(builder.table.tint_colours);
     return std::move(builder.table);

@@ -12,7 +12,9 @@
 
 // Never fails: what the jar lacks becomes plain colours, hidden states or missing
 // particle textures.
-BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, ZipArchive& jar);
+// With entries_read set, every jar entry the build reads is appended to it.
+BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, ZipArchive& jar,
+                                         std::vector<std::string>* entries_read = nullptr);
 
 // Reads "blocks.txt" and "client-jar.txt" from the data folder, opens the jar and
 // builds the table. The error texts are for the player; the caller then runs with

@@ -60,9 +60,11 @@ std::vector<AnimationFrame> texture_animation_frames(const JsonArray& frames, ui
     return out;
 }
 
-TextureLoad blocks_read_texture_animation(ZipArchive& jar, std::string_view name) {
+TextureLoad blocks_read_texture_animation(ZipArchive& jar, std::string_view name,
+                                          std::vector<std::string>* entries_read) {
     TextureLoad load;
     const std::string path = "assets/minecraft/textures/" + std::string(name) + ".png";
+    if (entries_read) entries_read->push_back(path);
     Result<std::vector<uint8_t>> bytes = zip_read(jar, path);
     if (!bytes) return load;
     Result<PngImage> decoded = png_decode(*bytes, kBlockTextureMaxRgbaBytes);
@@ -75,6 +77,7 @@ TextureLoad blocks_read_texture_animation(ZipArchive& jar, std::string_view name
         if (load.first_layer[i] < 128) load.has_alpha = true;
 
     if (image.width >= image.height) return load;
+    if (entries_read) entries_read->push_back(path + ".mcmeta");
     Result<std::string> meta_text = zip_read_text(jar, path + ".mcmeta");
     if (!meta_text) return load;
     Result<JsonValue> meta = json_parse(*meta_text);
@@ -114,7 +117,7 @@ std::pair<uint16_t, AlphaKind> blocks_texture_layer(BlockTextureStore& store, Zi
 
     std::pair<uint16_t, AlphaKind> result{0, AlphaKind::Missing};
     if (store.layers->size() <= std::numeric_limits<uint16_t>::max()) {
-        TextureLoad load = blocks_read_texture_animation(jar, name);
+        TextureLoad load = blocks_read_texture_animation(jar, name, store.entries_read);
         if (!load.missing) {
             if (opaque && load.has_alpha) make_opaque(load.first_layer.data());
             const uint16_t layer = static_cast<uint16_t>(store.layers->size());

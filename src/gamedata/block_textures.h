@@ -47,6 +47,7 @@ struct BlockTextureStore {
     std::unordered_map<TextureLayerKey, std::pair<uint16_t, AlphaKind>, TextureLayerKeyHash> cache;
     std::vector<TextureLayer>* layers = nullptr;
     std::vector<TextureAnimation>* animations = nullptr;
+    std::vector<std::string>* entries_read = nullptr;  // as AssetCache::entries_read
 };
 
 // A texture path below "assets/minecraft/textures/" without extension (block/stone).
@@ -55,7 +56,8 @@ struct BlockTextureStore {
 std::pair<uint16_t, AlphaKind> blocks_texture_layer(BlockTextureStore& store, ZipArchive& jar,
                                                     std::string_view name, bool opaque);
 
-TextureLoad blocks_read_texture_animation(ZipArchive& jar, std::string_view name);
+TextureLoad blocks_read_texture_animation(ZipArchive& jar, std::string_view name,
+                                          std::vector<std::string>* entries_read = nullptr);
 
 // The play order of an animation from its "frames" array; entries with a bad or
 // out-of-range index are dropped.

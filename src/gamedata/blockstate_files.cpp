@@ -45,12 +45,10 @@ std::shared_ptr<const JsonValue> assets_load_blockstate_json(AssetCache& cache, 
     auto found = cache.blockstate_files.find(std::string(block));
     if (found != cache.blockstate_files.end()) return found->second;
     std::shared_ptr<const JsonValue> parsed;
-    if (cache.jar) {
-        Result<std::string> text = zip_read_text(*cache.jar, "assets/minecraft/blockstates/" + std::string(block) + ".json");
-        if (text) {
-            Result<JsonValue> value = json_parse(*text);
-            if (value) parsed = std::make_shared<const JsonValue>(std::move(value).value());
-        }
+    Result<std::string> text = asset_read_text(cache, "assets/minecraft/blockstates/" + std::string(block) + ".json");
+    if (text) {
+        Result<JsonValue> value = json_parse(*text);
+        if (value) parsed = std::make_shared<const JsonValue>(std::move(value).value());
     }
     cache.blockstate_files.emplace(std::string(block), parsed);
     return parsed;

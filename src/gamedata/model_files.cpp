@@ -196,6 +196,12 @@ void add_element(ResolvedModel& out, const JsonValue& element, const TextureVari
 
 }  // namespace
 
+Result<std::string> asset_read_text(AssetCache& cache, const std::string& entry) {
+    if (!cache.jar) return not_found(entry);
+    if (cache.entries_read) cache.entries_read->push_back(entry);
+    return zip_read_text(*cache.jar, entry);
+}
+
 AssetCache asset_cache_new(ZipArchive& jar) {
     AssetCache cache;
     cache.jar = &jar;
@@ -255,12 +261,10 @@ const JsonValue* assets_load_model_json(AssetCache& cache, const std::string& na
     auto found = cache.model_files.find(name);
     if (found == cache.model_files.end()) {
         std::optional<JsonValue> parsed;
-        if (cache.jar) {
-            Result<std::string> text = zip_read_text(*cache.jar, "assets/minecraft/models/" + name + ".json");
-            if (text) {
-                Result<JsonValue> value = json_parse(*text);
-                if (value) parsed = std::move(value).value();
-            }
+        Result<std::string> text = asset_read_text(cache, "assets/minecraft/models/" + name + ".json");
+        if (text) {
+            Result<JsonValue> value = json_parse(*text);
+            if (value) parsed = std::move(value).value();
         }
         found = cache.model_files.emplace(name, std::move(parsed)).first;
     }

@@ -59,7 +59,12 @@ struct AssetCache {
     std::unordered_map<std::string, std::optional<JsonValue>> model_files;
     std::unordered_map<std::string, std::shared_ptr<const JsonValue>> blockstate_files;  // null: absent
     std::unordered_map<ModelKey, std::shared_ptr<const ResolvedModel>, ModelKeyHash> resolved_models;
+    // When set, every jar entry read is appended (benchmarks check each is read once).
+    std::vector<std::string>* entries_read = nullptr;
 };
+
+// Reads a jar entry as text through the cache's jar, noting it in entries_read.
+Result<std::string> asset_read_text(AssetCache& cache, const std::string& entry);
 
 AssetCache asset_cache_new(ZipArchive& jar);
 
