@@ -1,5 +1,6 @@
 #include "gamedata/tool_rules.h"
 
+#include "support/gamedata_fixture.h"
 #include "support/stored_zip.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,25 @@ TEST(TagResolution, ToolTagsOfTheItemTable) {
     EXPECT_EQ(tags.at("mineable/pickaxe"), (TextSet{"stone", "granite", "obsidian"}));
     EXPECT_EQ(tags.at("incorrect_for_wooden_tool"), TextSet{"obsidian"});
     EXPECT_EQ(tags.at("leaves_gone"), TextSet{});  // missing file: present and empty
+}
+
+TEST(TagResolution, TheBuiltInToolsWithTheFixtureJar) {
+    ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
+    Result<ZipArchive> jar = zip_open((*gamedata_fixture_dir() / "client.jar").string());
+    ASSERT_TRUE(jar.ok()) << jar.error().message;
+    GamedataTables tables = gamedata_init();
+    tables.tags = gamedata_load_tool_tags(*jar, tables.items);
+    for (const char* tag : {"mineable/pickaxe", "mineable/axe", "mineable/shovel", "mineable/hoe",
+                            "incorrect_for_wooden_tool", "incorrect_for_iron_tool", "sword_efficient",
+                            "shears_major_breaking_speed"})
+        EXPECT_TRUE(tables.tags.contains(tag)) << tag;
+    EXPECT_TRUE(tables.tags.at("mineable/pickaxe").contains("stone"));
+
+    const MiningAttributes plain{0, 1, 0.2f};
+    EXPECT_NEAR(gamedata_break_progress(tables, "diamond_pickaxe", "stone", true, false, plain), 0.1778f, 0.00005f);
+    EXPECT_NEAR(gamedata_break_progress(tables, std::nullopt, "obsidian", true, false, plain), 1.0f / 50 / 100, 1e-7f);
+    EXPECT_NEAR(gamedata_break_progress(tables, "wooden_pickaxe", "stone", true, false, plain), 2.0f / 1.5f / 30, 1e-7f);
+    EXPECT_NEAR(gamedata_break_progress(tables, "diamond_shovel", "dirt", true, false, plain), 8.0f / 0.5f / 30, 1e-7f);
 }
 
 // The tool part of the built-in item table and the blocks the cases mine, with the
