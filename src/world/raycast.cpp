@@ -123,6 +123,11 @@ bool entity_targetable(const Entity& entity, const std::optional<int32_t>& local
 
 }  // namespace
 
+RaycastHit crosshair_block_hit(const CrosshairTarget& target) {
+    return {target.block_hit, target.cell.x, target.cell.y, target.cell.z, static_cast<uint8_t>(target.face),
+            target.hit_x, target.hit_y, target.hit_z};
+}
+
 RayDirection raycast_view_direction(float yaw_degrees, float pitch_degrees) {
     const float yaw = yaw_degrees * 0.017453292f;
     const float pitch = pitch_degrees * 0.017453292f;

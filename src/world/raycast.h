@@ -34,6 +34,9 @@ struct CrosshairTarget {
     double entity_distance = 0;    // along the ray, where its box is entered
 };
 
+// The crosshair's block as the right-click sender takes it (its hit flag is block_hit).
+RaycastHit crosshair_block_hit(const CrosshairTarget& target);
+
 // The unit view direction of yaw and pitch, computed in single precision.
 struct RayDirection {
     float x = 0, y = 0, z = 0;

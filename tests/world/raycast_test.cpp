@@ -249,6 +249,10 @@ TEST(CrosshairRay, AgainstTheWorldStore) {
     ASSERT_TRUE(target.block_hit);
     EXPECT_EQ(target.cell, (BlockPosition{3, 64, 5}));
     EXPECT_EQ(target.face, Direction::North);
+    const RaycastHit used = crosshair_block_hit(target);
+    EXPECT_TRUE(used.hit);
+    EXPECT_EQ(std::tie(used.x, used.y, used.z, used.face), std::make_tuple(3, 64, 5, uint8_t{4}));
+    EXPECT_EQ(std::tie(used.hit_x, used.hit_y, used.hit_z), std::make_tuple(0.5f, 0.5f, 0.0f));
     // Unloaded columns are passed; the walk ends at the reach.
     EXPECT_FALSE(raycast_crosshair_target(test.world, blocks, EntityStore{}, {3.5, 64.5, -1.5, 180, 0}, true).block_hit);
 
