@@ -55,6 +55,14 @@ TextMap<TextSet> gamedata_load_tool_tags(ZipArchive& jar, const TextMap<ItemInfo
     return tags;
 }
 
+GamedataTables gamedata_build(ZipArchive* jar, std::vector<std::string>* log) {
+    GamedataTables tables;
+    tables.items = gamedata_parse_items(gamedata_item_table_text(), log);
+    if (jar) tables.tags = gamedata_load_tool_tags(*jar, tables.items);
+    tables.blocks = gamedata_parse_blocks(gamedata_block_table_text(), log);
+    return tables;
+}
+
 bool gamedata_tool_rule_matches(const GamedataTables& tables, std::span<const std::string> entries,
                                 std::string_view block) {
     for (const std::string& entry : entries) {

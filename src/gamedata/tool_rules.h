@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/zip.h"
 #include "gamedata/gamedata_tables.h"
@@ -22,6 +23,11 @@ void gamedata_resolve_tag(ZipArchive& jar, std::string_view name, TextSet& set, 
 // Every tag named by a tool rule of the items, each resolved from the jar into its own
 // set; a tag whose file is missing still gets an (empty) entry.
 TextMap<TextSet> gamedata_load_tool_tags(ZipArchive& jar, const TextMap<ItemInfo>& items);
+
+// What boot installs: both built-in tables, with the tool tags resolved from the client
+// jar when one is open (else no tags). Rows the parsers skip are added to log as
+// Dutch lines.
+GamedataTables gamedata_build(ZipArchive* jar, std::vector<std::string>* log = nullptr);
 
 // Whether a rule's entries name the block, directly or through a tag. Without any tags
 // in the tables only plain ids can match.

@@ -82,8 +82,11 @@ TEST(TagResolution, TheBuiltInToolsWithTheFixtureJar) {
     ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
     Result<ZipArchive> jar = zip_open((*gamedata_fixture_dir() / "client.jar").string());
     ASSERT_TRUE(jar.ok()) << jar.error().message;
-    GamedataTables tables = gamedata_init();
-    tables.tags = gamedata_load_tool_tags(*jar, tables.items);
+    std::vector<std::string> log;
+    const GamedataTables tables = gamedata_build(&*jar, &log);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(tables.blocks.size(), 1286u);
+    EXPECT_TRUE(gamedata_build(nullptr).tags.empty());
     for (const char* tag : {"mineable/pickaxe", "mineable/axe", "mineable/shovel", "mineable/hoe",
                             "incorrect_for_wooden_tool", "incorrect_for_iron_tool", "sword_efficient",
                             "shears_major_breaking_speed"})
