@@ -206,12 +206,13 @@ TEST(World, MeshJobsNeedFourSideNeighbours) {
     EXPECT_EQ(job.south_east->x, 1);
     EXPECT_EQ(job.south_east->z, 1);
 
+    const uint64_t first_generation = job.generation;  // job refers into jobs, replaced below
     world_remove_chunk(t.world, 1, 1);
     world_queue_chunk_mesh(t.world, 0, 0);  // a missing diagonal still meshes
     jobs = drain(t.jobs);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_FALSE(jobs[0].south_east);
-    EXPECT_GT(jobs[0].generation, job.generation);
+    EXPECT_GT(jobs[0].generation, first_generation);
 }
 
 TEST(World, BlockChangesQueueEdgeNeighboursOncePerBatch) {
