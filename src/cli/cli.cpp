@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "foundation/folders.h"
-#include "gamedata/block_table_probe.h"
+#include "gamedata/block_table_build.h"
 #include "gamedata/check_data.h"
 #include "gamedata/setup.h"
 #include "platform/console.h"
@@ -207,7 +207,11 @@ CliRoles program_cli_roles() {
     roles.launcher = launcher_main;
     roles.installer = installer_main;
     roles.setup = [](const std::optional<std::string>& jar) {
-        return setup_run(jar, SetupContext{progress_to_stdout(), block_table_probe});
+        auto load_table = [](const std::filesystem::path& data) -> Result<std::string> {
+            BlockStateTable table = TRY(blocks_load(data));
+            return std::move(table.summary);
+        };
+        return setup_run(jar, SetupContext{progress_to_stdout(), load_table});
     };
     roles.check_data = setup_check_data;
     roles.game = game_run;

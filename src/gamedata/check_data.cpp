@@ -3,7 +3,7 @@
 #include "base/utf8.h"
 #include "foundation/folders.h"
 #include "gamedata/game_version.h"
-#include "gamedata/generated_lists.h"
+#include "gamedata/block_list.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -13,13 +13,6 @@ namespace {
 // The header is short; a first line longer than this is of another format anyway,
 // and only this much of it is shown.
 constexpr size_t kFirstLineLimit = 4096;
-
-std::string_view trim(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 
@@ -31,13 +24,13 @@ std::optional<std::string> check_data_folder(const fs::path& folder) {
     std::string_view line = *start;
     if (const size_t end = line.find('\n'); end != std::string_view::npos) line = line.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line != block_list_header()) return "blokkenlijst is van een andere versie (" + utf8_lossy(line) + ")";
+    if (line != block_list_header(kGameVersion)) return "blokkenlijst is van een andere versie (" + utf8_lossy(line) + ")";
     if (!is_file(folder / "entities.txt")) return "nog geen lijst van entity-soorten";
     if (!is_file(folder / "items.txt")) return "nog geen lijst van voorwerpen";
     if (is_dir(folder / "client-jar.txt")) return "client-jar.txt ontbreekt";
     auto jar_text = file_read_all(folder / "client-jar.txt");
     if (!jar_text) return "client-jar.txt ontbreekt";
-    const std::string jar(trim(utf8_lossy(*jar_text)));
+    const std::string jar = client_jar_path_parse(utf8_lossy(*jar_text));
     const fs::path jar_path = path_from_utf8(jar);
     if (jar.empty() || !path_exists(jar_path)) return "de Minecraft-jar is weg: " + jar;
     if (path_to_utf8(jar_path.filename()).find(kGameVersion) == std::string::npos)

@@ -32,7 +32,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::optional<std::vector<uint32_t>> version_numbers(std::string_view name) {
+std::optional<std::vector<uint32_t>> version_folder_numbers(std::string_view name) {
     std::vector<uint32_t> numbers;
     size_t start = 0;
     while (true) {
@@ -53,7 +53,7 @@ std::vector<ClientJarCandidate> client_jar_candidates(const UserHomeDirs& homes)
     for (const ClientJarPlace& place : client_jar_places(homes.app_data, homes.local_app_data)) {
         for (const fs::path& folder : fs_list_subdirs(place.versions).value_or(std::vector<fs::path>{})) {
             const std::string name = path_to_utf8(folder.filename());
-            auto numbers = version_numbers(name);
+            auto numbers = version_folder_numbers(name);
             if (!numbers) continue;
             fs::path jar = folder / path_from_utf8(jar_name(place.naming, name));
             if (is_file(jar)) candidates.push_back({std::move(*numbers), std::move(jar)});
@@ -67,7 +67,7 @@ std::vector<ClientJarCandidate> client_jar_candidates(const UserHomeDirs& homes)
 }
 
 std::optional<fs::path> find_client_jar(const UserHomeDirs& homes) {
-    const auto wanted = version_numbers(kGameVersion);
+    const auto wanted = version_folder_numbers(kGameVersion);
     for (const ClientJarCandidate& candidate : client_jar_candidates(homes))
         if (candidate.version == wanted) return candidate.jar;
     return std::nullopt;

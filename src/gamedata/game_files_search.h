@@ -18,7 +18,7 @@ struct ClientJarCandidate {
 
 // A version folder name made only of dot-separated unsigned 32-bit numbers
 // ("26.3" -> {26, 3}); nothing for "26.3-rc1", "26..3" or an overflow.
-std::optional<std::vector<uint32_t>> version_numbers(std::string_view name);
+std::optional<std::vector<uint32_t>> version_folder_numbers(std::string_view name);
 
 // Every installed client jar of the three launchers, ordered by version numbers and
 // then by path.

@@ -6,14 +6,11 @@
 #include <limits>
 #include <vector>
 
+#include "gamedata/block_list.h"
 #include "gamedata/game_version.h"
+#include "net/registry.h"
 
 namespace {
-
-std::string_view without_namespace(std::string_view key) {
-    if (key.starts_with("minecraft:")) key.remove_prefix(10);
-    return key;
-}
 
 // Fraction dropped, beyond the range the nearest end, NaN 0.
 int64_t json_id(double number) {
@@ -36,8 +33,6 @@ struct StateLine {
 
 }  // namespace
 
-std::string block_list_header() { return "tovi-blocks 1 " + std::string(kGameVersion); }
-
 Result<std::string> setup_write_block_list(const JsonValue& report) {
     const JsonObject* blocks = report.as_object();
     if (!blocks) return invalid_data("blocks.json heeft een onverwachte vorm");
@@ -45,7 +40,7 @@ Result<std::string> setup_write_block_list(const JsonValue& report) {
     for (const JsonMember& block : *blocks) {
         const JsonArray* states = json_index(block.value, "states").as_array();
         if (!states) continue;
-        const std::string_view name = without_namespace(block.key);
+        const std::string_view name = strip_minecraft_prefix(block.key);
         for (const JsonValue& state : *states) {
             const std::optional<double> id = json_index(state, "id").as_number();
             if (!state.is_object() || !id) continue;
@@ -75,7 +70,7 @@ Result<std::string> setup_write_block_list(const JsonValue& report) {
     std::stable_sort(lines.begin(), lines.end(), [](const StateLine& a, const StateLine& b) {
         return a.key != b.key ? a.key < b.key : a.text < b.text;
     });
-    std::string out = block_list_header() + "\n";
+    std::string out = block_list_header(kGameVersion) + "\n";
     size_t total = out.size();
     for (const StateLine& line : lines) total += line.text.size() + 1;
     out.reserve(total);
@@ -90,7 +85,7 @@ std::optional<std::pair<int64_t, std::string>> registries_entry_protocol_id(std:
                                                                             const JsonValue& entry) {
     const std::optional<double> id = json_index(entry, "protocol_id").as_number();
     if (!id) return std::nullopt;
-    return std::pair<int64_t, std::string>{json_id(*id), std::string(without_namespace(key))};
+    return std::pair<int64_t, std::string>{json_id(*id), std::string(strip_minecraft_prefix(key))};
 }
 
 Result<std::string> registries_read_ids(const JsonValue& registries, std::string_view registry) {

@@ -13,9 +13,6 @@
 #include "base/error.h"
 #include "foundation/json.h"
 
-// The header line of "blocks.txt" without its line feed: "tovi-blocks 1 26.3".
-std::string block_list_header();
-
 // The whole "blocks.txt": header, then one line per state ordered by id.
 // Errors: "blocks.json heeft een onverwachte vorm", "blocks.json bevat geen blokken".
 Result<std::string> setup_write_block_list(const JsonValue& blocks_report);

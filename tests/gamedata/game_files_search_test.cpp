@@ -11,11 +11,11 @@ using namespace setup_test;
 
 TEST(ClientJarSearch, VersionFolderNames) {
     using V = std::vector<uint32_t>;
-    EXPECT_EQ(version_numbers("26.3"), V({26, 3}));
-    EXPECT_EQ(version_numbers("26.03"), V({26, 3}));
-    EXPECT_EQ(version_numbers("26.3.1"), V({26, 3, 1}));
+    EXPECT_EQ(version_folder_numbers("26.3"), V({26, 3}));
+    EXPECT_EQ(version_folder_numbers("26.03"), V({26, 3}));
+    EXPECT_EQ(version_folder_numbers("26.3.1"), V({26, 3, 1}));
     for (const char* bad : {"26.3-rc1", "26..3", "", ".26", "26.", "4294967296.1", "+26.3", "26.3 "})
-        EXPECT_EQ(version_numbers(bad), std::nullopt) << bad;
+        EXPECT_EQ(version_folder_numbers(bad), std::nullopt) << bad;
 }
 
 TEST(ClientJarSearch, FindsTheExactVersionAcrossLaunchers) {

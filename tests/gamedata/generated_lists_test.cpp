@@ -1,5 +1,7 @@
 #include "gamedata/generated_lists.h"
 
+#include "gamedata/block_list.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +67,35 @@ TEST(RegistryLists, EntriesByIdThenNameWithoutNamespace) {
         ASSERT_FALSE(error.ok());
         EXPECT_EQ(error.error().message, std::string("registries.json bevat geen ") + missing);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What setup writes, the block-list reader reads back: ids, names and properties.
+TEST(BlockListWriter, TheReaderGetsBackEveryState) {
+    auto report = json_parse(R"({
+        "minecraft:water": {"states": [{"id": 86, "properties": {"level": "0"}}, {"id": 87, "properties": {"level": "1"}}]},
+        "minecraft:air": {"states": [{"id": 0}]},
+        "minecraft:oak_stairs": {"states": [
+            {"id": 65534, "properties": {"waterlogged": "true", "facing": "north", "shape": "inner_left", "odd": "a=b"}}]},
+        "minecraft:far": {"states": [{"id": 70000}]}
+    })");
+    ASSERT_TRUE(report.ok());
+    auto text = setup_write_block_list(*report);
+    ASSERT_TRUE(text.ok());
+    const std::vector<BlockListLine> expected = {
+        {0, "air", {}},
+        {86, "water", {{"level", "0"}}},
+        {87, "water", {{"level", "1"}}},
+        {65534, "oak_stairs", {{"facing", "north"}, {"odd", "a=b"}, {"shape", "inner_left"}, {"waterlogged", "true"}}},
+        {70000, "far", {}},
+    };
+    EXPECT_EQ(block_list_parse(*text), expected);
+    std::string rewritten = block_list_header("26.3") + "\n";
+    for (const BlockListLine& line : expected) rewritten += block_list_format_line(line) + "\n";
+    EXPECT_EQ(*text, rewritten);
 }
 
 }  // namespace
