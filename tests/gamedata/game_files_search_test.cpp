@@ -4,6 +4,7 @@
 
 #include "gamedata/setup_fixture.h"
 #include "platform/env.h"
+#include "support/platform_skip.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ TEST(ClientJarSearch, VersionFolderNames) {
 }
 
 TEST(ClientJarSearch, FindsTheExactVersionAcrossLaunchers) {
+    ZARN_SKIP_ON_WINDOWS("ATLauncher and PrismLauncher are looked for in the Linux data folder here");
     const fs::path home = make_scratch("ClientJarSearch.home");
     const UserHomeDirs homes{home.string(), (home / ".local" / "share").string()};
     write_text(home / ".minecraft/versions/26.2/26.2.jar", "x");

@@ -37,19 +37,13 @@ protected:
         scratch_ = make_scratch("JavaSearch." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         for (const char* name : {"HOME", "PATH", "ZARN_DATA", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA",
                                  "FAKE_JAVA_VERSION"})
-            saved_.emplace_back(name, env_get(name));
+            saved_.emplace_back(name);
         (void)env_unset("APPDATA");
         (void)env_unset("LOCALAPPDATA");
         (void)env_unset("XDG_DATA_HOME");
         (void)env_set("HOME", (scratch_ / "home").string());
         (void)env_set("ZARN_DATA", (scratch_ / "data").string());
         (void)env_set("PATH", (scratch_ / "nothing").string());
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) (void)env_set(name, *value);
-            else (void)env_unset(name);
-        }
     }
     fs::path runtime(const fs::path& top, const std::string& version) {
         write_text(top / "release", "JAVA_VERSION=\"" + version + "\"\n");
@@ -59,7 +53,7 @@ protected:
     std::optional<JavaRuntime> find() { return java_find_runtime(user_home_dirs()); }
 
     fs::path scratch_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::vector<EnvGuard> saved_;
 };
 
 TEST_F(JavaSearch, NewestLauncherRuntimeOfVersion25OrMore) {

@@ -19,23 +19,17 @@ protected:
     void SetUp() override {
         ZARN_SKIP_ON_WINDOWS("the fake curl is a Python program");
         scratch_ = make_scratch("MojangDownload." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        for (const char* name : {"PATH", "FAKE_CURL_ROOT", "FAKE_CURL_LOG"}) saved_.emplace_back(name, env_get(name));
+        for (const char* name : {"PATH", "FAKE_CURL_ROOT", "FAKE_CURL_LOG"}) saved_.emplace_back(name);
         (void)env_set("PATH", (fixture_root() / "bin-curl").string());
         (void)env_set("FAKE_CURL_ROOT", (scratch_ / "serve").string());
         (void)env_set("FAKE_CURL_LOG", (scratch_ / "curl.log").string());
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) (void)env_set(name, *value);
-            else (void)env_unset(name);
-        }
     }
     fs::path serve(const std::string& url_path, std::string_view bytes) {
         write_text(scratch_ / "serve" / url_path, bytes);
         return scratch_ / "serve" / url_path;
     }
     fs::path scratch_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::vector<EnvGuard> saved_;
 };
 
 TEST_F(MojangDownload, AddressesOutsideThePrefixesNeverReachCurl) {

@@ -2,7 +2,6 @@
 // a fake java and a fake curl first (and alone) on PATH, and Mojang's services served
 // from a folder tree by that curl.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "gamedata/setup_fixture.h"
 #include "support/platform_skip.h"
@@ -132,11 +131,11 @@ TEST_F(SetupCommand, WithoutInstallationEverythingComesFromMojangChecked) {
     EXPECT_EQ(read_text(env_.data / "client-jar.txt"), (env_.data / "client-26.3.jar").string());
     EXPECT_EQ(read_text(env_.data / "client-26.3.jar"), read_text(fixture_root() / "game.jar"));
     EXPECT_EQ(read_text(runtime / ".zarn-compleet"), "java-runtime-epsilon");
-    struct stat info {};
-    ASSERT_EQ(stat((runtime / "bin" / "java").c_str(), &info), 0);
-    EXPECT_TRUE(info.st_mode & S_IXUSR);
-    ASSERT_EQ(stat((runtime / "release").c_str(), &info), 0);
-    EXPECT_FALSE(info.st_mode & S_IXUSR);
+    auto runnable = [](const fs::path& path) {
+        return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    };
+    EXPECT_TRUE(runnable(runtime / "bin" / "java"));
+    EXPECT_FALSE(runnable(runtime / "release"));
     EXPECT_FALSE(fs::exists(runtime / "legal"));  // links are not made
 
     // Version list, description, runtime list, manifest, 40 + 1 runtime files, the

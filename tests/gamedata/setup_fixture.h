@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/scoped_env.h"
 #include "support/reference_run.h"
 
 namespace setup_test {
@@ -37,16 +38,6 @@ inline void write_text(const fs::path& path, std::string_view text) {
 // Built once for every version of the fixture tools: ctest runs each test in a
 // process of its own, several at a time, so each builds under a name of its own and
 // the first to finish gives the fixture its shared name.
-// Enters a folder for one test and goes back when it ends, also on a failed assertion.
-class CurrentDirGuard {
-public:
-    explicit CurrentDirGuard(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~CurrentDirGuard() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
-};
-
 inline const fs::path& fixture_root() {
     static const fs::path root = [] {
         std::string tools;
