@@ -34,6 +34,7 @@ class JavaSearch : public ::testing::Test {
 protected:
     void SetUp() override {
         ZARN_SKIP_ON_WINDOWS("the fake java is a Python program");
+        (void)fixture_root();  // made with python3 from PATH, before PATH changes below
         scratch_ = make_scratch("JavaSearch." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         for (const char* name : {"HOME", "PATH", "ZARN_DATA", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA",
                                  "FAKE_JAVA_VERSION"})

@@ -18,6 +18,7 @@ class MojangDownload : public ::testing::Test {
 protected:
     void SetUp() override {
         ZARN_SKIP_ON_WINDOWS("the fake curl is a Python program");
+        (void)fixture_root();  // made with python3 from PATH, before PATH changes below
         scratch_ = make_scratch("MojangDownload." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         for (const char* name : {"PATH", "FAKE_CURL_ROOT", "FAKE_CURL_LOG"}) saved_.emplace_back(name);
         (void)env_set("PATH", (fixture_root() / "bin-curl").string());
