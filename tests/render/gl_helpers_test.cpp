@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr const char* kFullScreenVertex = R"(#version 430 core
-void main() {
-    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    gl_Position = vec4(corner, 0.0, 1.0);
-})";
-
 TEST(GlTextureArray, LayersLandInListOrder) {
     ZARN_GL_TEST_CONTEXT(context);
     const GlFunctions& gl = context.gl;
@@ -34,7 +28,7 @@ TEST(GlTextureArray, LayersLandInListOrder) {
     GLuint texture = 0;
     gl.glGenTextures(1, &texture);
     ASSERT_TRUE(gl_upload_texture_array(texture, gl, layers).ok());
-    auto program = gl_link_program(gl, kFullScreenVertex, R"(#version 430 core
+    auto program = gl_link_program(gl, kGlTestFullScreenVertex, R"(#version 430 core
 uniform sampler2DArray u_layers;
 uniform int u_layer;
 out vec4 colour;

@@ -7,12 +7,6 @@
 
 namespace {
 
-constexpr const char* kFullScreenVertex = R"(#version 430 core
-void main() {
-    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    gl_Position = vec4(corner, 0.0, 1.0);
-})";
-
 constexpr const char* kColourFragment = R"(#version 430 core
 uniform vec4 u_colour;
 out vec4 colour;
@@ -21,7 +15,7 @@ void main() { colour = u_colour; })";
 TEST(GlProgram, LinkedProgramDrawsWithItsUniform) {
     ZARN_GL_TEST_CONTEXT(context);
     const GlFunctions& gl = context.gl;
-    auto program = gl_link_program(gl, kFullScreenVertex, kColourFragment);
+    auto program = gl_link_program(gl, kGlTestFullScreenVertex, kColourFragment);
     ASSERT_TRUE(program.ok()) << program.error().message;
     GLuint vertex_array = 0;
     gl.glGenVertexArrays(1, &vertex_array);
@@ -45,13 +39,13 @@ TEST(GlProgram, CompileAndLinkFaultsCarryTheDriverLog) {
     EXPECT_TRUE(vertex_fault.error().message.starts_with("shader compileert niet: ")) << vertex_fault.error().message;
     EXPECT_NE(vertex_fault.error().message.find("undeclared_name"), std::string::npos) << vertex_fault.error().message;
 
-    auto fragment_fault = gl_link_program(gl, kFullScreenVertex, "#version 430 core\nvoid main() { syntax error }");
+    auto fragment_fault = gl_link_program(gl, kGlTestFullScreenVertex, "#version 430 core\nvoid main() { syntax error }");
     ASSERT_FALSE(fragment_fault.ok());
     EXPECT_TRUE(fragment_fault.error().message.starts_with("shader compileert niet: "));
 
     // Each stage compiles alone; the link fails: the fragment shader reads an input
     // that no vertex shader writes.
-    auto link_fault = gl_link_program(gl, kFullScreenVertex,
+    auto link_fault = gl_link_program(gl, kGlTestFullScreenVertex,
                                       "#version 430 core\nin vec3 v_missing;\nout vec4 c;\nvoid main() { c = vec4(v_missing, 1.0); }");
     ASSERT_FALSE(link_fault.ok());
     EXPECT_TRUE(link_fault.error().message.starts_with("shader linkt niet: ")) << link_fault.error().message;

@@ -38,6 +38,14 @@ inline Result<GlTestContext> gl_test_context_open(uint32_t width = 64, uint32_t 
     return out;
 }
 
+// A vertex shader that covers the viewport with one triangle of three vertices (no
+// buffers; an empty vertex array must be bound).
+inline constexpr const char* kGlTestFullScreenVertex = R"(#version 430 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    gl_Position = vec4(corner, 0.0, 1.0);
+})";
+
 // The RGB of one pixel of the bound read buffer (origin bottom left, as GL counts).
 struct GlPixel {
     uint8_t r = 0, g = 0, b = 0;
