@@ -356,21 +356,12 @@ void push_text(WindowNative& n, XKeyEvent& key) {
             utf8_append(text, static_cast<char32_t>(keysym & 0x00FFFFFF));
         }
     }
-    text = utf8_lossy(text);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t length = utf8_char_length(text, pos);
-        char32_t code_point = 0;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + pos);
-        if (length == 1) code_point = bytes[0];
-        if (length == 2) code_point = ((bytes[0] & 0x1Fu) << 6) | (bytes[1] & 0x3Fu);
-        if (length == 3) code_point = ((bytes[0] & 0x0Fu) << 12) | ((bytes[1] & 0x3Fu) << 6) | (bytes[2] & 0x3Fu);
-        if (length == 4) {
-            code_point = ((bytes[0] & 0x07u) << 18) | ((bytes[1] & 0x3Fu) << 12) | ((bytes[2] & 0x3Fu) << 6) |
-                         (bytes[3] & 0x3Fu);
+    for (size_t pos = 0; pos < text.size();) {
+        const Utf8Char ch = utf8_decode(text, pos);
+        if (ch.valid) {
+            if (auto event = char_event_for(ch.code_point)) window_push_event(*event);
         }
-        if (auto event = char_event_for(code_point)) window_push_event(*event);
-        pos += std::max<size_t>(length, 1);
+        pos += std::max<size_t>(ch.length, 1);
     }
 }
 
