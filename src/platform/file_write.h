@@ -18,3 +18,6 @@ bool file_append(const std::string& path, std::string_view bytes);
 
 // Deletes the file; a missing file or a failure is not reported.
 void file_remove_quietly(const std::string& path);
+
+// A name beside `path` that no other writer picks: the path, ".tmp-" and random hex.
+std::string file_temporary_name(const std::string& path);

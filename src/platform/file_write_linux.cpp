@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "platform/os_error.h"
-#include "platform/random.h"
 
 namespace {
 
@@ -23,10 +22,7 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 Result<void> file_write_replace(const std::string& path, std::string_view bytes) {
-    uint8_t random[6] = {};
-    (void)os_random_bytes(random);
-    std::string temporary = path + ".tmp-";
-    for (uint8_t b : random) temporary += "0123456789abcdef"[b >> 4], temporary += "0123456789abcdef"[b & 15];
+    const std::string temporary = file_temporary_name(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return other_error(os_error_text(errno));
     const bool written = write_all(fd, bytes);

@@ -2,7 +2,6 @@
 
 #include "platform/file_write.h"
 #include "platform/os_error.h"
-#include "platform/random.h"
 #include "platform/utf16_win32.h"
 
 namespace {
@@ -20,10 +19,7 @@ bool write_all(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 Result<void> file_write_replace(const std::string& path, std::string_view bytes) {
-    uint8_t random[6] = {};
-    (void)os_random_bytes(random);
-    std::string temporary = path + ".tmp-";
-    for (uint8_t b : random) temporary += "0123456789abcdef"[b >> 4], temporary += "0123456789abcdef"[b & 15];
+    const std::string temporary = file_temporary_name(path);
     const std::wstring wide_temporary = utf8_to_wide(temporary);
     HANDLE file = CreateFileW(wide_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
