@@ -64,12 +64,16 @@ GuiSprite solid_sprite(std::string name, uint64_t w, uint64_t h, const uint8_t r
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSide, kSide);      \
     const GlFunctions& gl = context.gl
 
+// A 256 x 256 context and a list made in it from the sprites.
+#define UI_GL_LIST(gl, list, ...)                                            \
+    UI_GL_CONTEXT(gl);                                                       \
+    auto list##_made = ui_renderer_new(gl, __VA_ARGS__);                     \
+    ASSERT_TRUE(list##_made.ok()) << list##_made.error().message;            \
+    UiDrawList& list = *list##_made
+
 TEST(UiGl, SpritesFillsAndTheFiveBySevenFont) {
-    UI_GL_CONTEXT(gl);
     const uint8_t orange[4] = {200, 100, 50, 255};
-    auto made = ui_renderer_new(gl, {solid_sprite("test/orange", 16, 16, orange)});
-    ASSERT_TRUE(made.ok()) << made.error().message;
-    UiDrawList& list = *made;
+    UI_GL_LIST(gl, list, {solid_sprite("test/orange", 16, 16, orange)});
     const Rgb bg{0, 0, 255};
     clear_to(gl, bg);
     ui_draw_sprite(list, "test/orange", 10, 10, 32, 32, {1, 0.5f, 1, 1});
@@ -89,11 +93,8 @@ TEST(UiGl, SpritesFillsAndTheFiveBySevenFont) {
 }
 
 TEST(UiGl, IconsAndGlintFromATestIconTexture) {
-    UI_GL_CONTEXT(gl);
     const uint8_t glint[4] = {200, 100, 0, 255};
-    auto made = ui_renderer_new(gl, {solid_sprite("misc/enchanted_glint_item", 8, 8, glint)});
-    ASSERT_TRUE(made.ok()) << made.error().message;
-    UiDrawList& list = *made;
+    UI_GL_LIST(gl, list, {solid_sprite("misc/enchanted_glint_item", 8, 8, glint)});
     // A 2 x 1 icon texture: left texel opaque (90, 180, 30), right texel clear.
     const uint8_t icons[8] = {90, 180, 30, 255, 0, 0, 0, 0};
     gl.glBindTexture(GL_TEXTURE_2D, list.icons_texture);
@@ -120,10 +121,7 @@ TEST(UiGl, IconsAndGlintFromATestIconTexture) {
 }
 
 TEST(UiGl, TextAtlasTexelsArriveThroughDirtyRows) {
-    UI_GL_CONTEXT(gl);
-    auto made = ui_renderer_new(gl, {});
-    ASSERT_TRUE(made.ok()) << made.error().message;
-    UiDrawList& list = *made;
+    UI_GL_LIST(gl, list, {});
     const Rgb bg{0, 0, 0};
     auto glyph_quad = [&](UiAtlasPlace at, float x) {
         const float s = 1.0f / 2048;
@@ -155,10 +153,7 @@ TEST(UiGl, TextAtlasTexelsArriveThroughDirtyRows) {
 }
 
 TEST(UiGl, RoundedRectangleEdgesAndRingWidth) {
-    UI_GL_CONTEXT(gl);
-    auto made = ui_renderer_new(gl, {});
-    ASSERT_TRUE(made.ok()) << made.error().message;
-    UiDrawList& list = *made;
+    UI_GL_LIST(gl, list, {});
     const Rgb bg{20, 40, 60};
     clear_to(gl, bg);
     // A filled rectangle with a fractional edge and round corners, and a ring of width
@@ -203,10 +198,7 @@ TEST(UiGl, RoundedRectangleEdgesAndRingWidth) {
 }
 
 TEST(UiGl, MapImageClippedToItsCorners) {
-    UI_GL_CONTEXT(gl);
-    auto made = ui_renderer_new(gl, {});
-    ASSERT_TRUE(made.ok()) << made.error().message;
-    UiDrawList& list = *made;
+    UI_GL_LIST(gl, list, {});
     const uint8_t map[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     ui_upload_map_texture(list, gl, 2, 2, map);
     const GLuint texture = list.map_texture;
@@ -228,10 +220,7 @@ TEST(UiGl, MapImageClippedToItsCorners) {
 }
 
 TEST(UiGl, InvertBlendingTurnsWhatIsBelowIntoItsComplement) {
-    UI_GL_CONTEXT(gl);
-    auto made = ui_renderer_new(gl, {});
-    ASSERT_TRUE(made.ok()) << made.error().message;
-    UiDrawList& list = *made;
+    UI_GL_LIST(gl, list, {});
     clear_to(gl, {50, 100, 200});
     list.invert = true;
     ui_fill_rect(list, 0, 0, 32, 32, {1, 1, 1, 1});
@@ -241,10 +230,7 @@ TEST(UiGl, InvertBlendingTurnsWhatIsBelowIntoItsComplement) {
 }
 
 TEST(UiGl, SegmentsAtMarkersAndRangeEnds) {
-    UI_GL_CONTEXT(gl);
-    auto made = ui_renderer_new(gl, {});
-    ASSERT_TRUE(made.ok()) << made.error().message;
-    UiDrawList& list = *made;
+    UI_GL_LIST(gl, list, {});
     const Rgb bg{0, 0, 0};
     clear_to(gl, bg);
     ui_push_marker(list, UiMarkerKind::Blur);  // passed over: blur is off
@@ -312,10 +298,7 @@ std::vector<int> middle_row(const GlFunctions& gl, int width, int height) {
 }
 
 TEST(UiGl, BlurKeepsFlatColourAndRampsASharpEdge) {
-    UI_GL_CONTEXT(gl);
-    auto made = ui_renderer_new(gl, {});
-    ASSERT_TRUE(made.ok()) << made.error().message;
-    UiDrawList& list = *made;
+    UI_GL_LIST(gl, list, {});
     UiBlurState blur;
     const PlayerPreview none;
 
