@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "base/utf8.h"
 #include "foundation/formatting_codes.h"
@@ -62,6 +61,8 @@ void emit_glyph(UiDrawList& list, const GlyphRecord& rec, float y, float scale) 
 
 }  // namespace
 
+// The layout and the quads of a glyph depend only on what came before it, so each
+// glyph is emitted as soon as it is laid out: one walk, no list of records.
 float ui_draw_bitmap_text_run(UiDrawList& list, float x, float y, float scale, UiColor color, std::string_view text,
                               bool shadow) {
     const BitmapFont& font = ui_bitmap_font(list);
@@ -69,7 +70,6 @@ float ui_draw_bitmap_text_run(UiDrawList& list, float x, float y, float scale, U
     bool has_override = false;
     uint32_t override_rgb = 0;
     bool bold = false, italic = false, underline = false, strikethrough = false;
-    std::vector<GlyphRecord> records;
     float pen = x;
     size_t i = 0;
     while (i < text.size()) {
@@ -102,17 +102,14 @@ float ui_draw_bitmap_text_run(UiDrawList& list, float x, float y, float scale, U
         i += c.length;
         const std::optional<BitmapGlyph> g = bitmap_font_glyph(font, c.code_point);
         if (!g) continue;
-        UiColor base = has_override ? rgb_colour(override_rgb, color.a) : color;
-        const UiColor record_colour{base.r * darken, base.g * darken, base.b * darken, color.a};
-        records.push_back({*g, pen, record_colour, bold, italic, underline, strikethrough});
-        pen += (g->advance + (bold ? 1.0f : 0.0f)) * scale;
-    }
-    for (const GlyphRecord& rec : records) {
+        const UiColor base = has_override ? rgb_colour(override_rgb, color.a) : color;
+        const GlyphRecord rec{*g, pen, {base.r * darken, base.g * darken, base.b * darken, color.a},
+                              bold, italic, underline, strikethrough};
+        const float advance = (g->advance + (bold ? 1.0f : 0.0f)) * scale;
         emit_glyph(list, rec, y, scale);
-        const float from = rec.pen - scale;
-        const float to = rec.pen + (rec.glyph.advance + (rec.bold ? 1.0f : 0.0f)) * scale;
-        if (rec.underline) ui_fill_rect(list, from, y + 9 * scale, to - from, scale, rec.color);
-        if (rec.strikethrough) ui_fill_rect(list, from, y + 3.5f * scale, to - from, scale, rec.color);
+        if (underline) ui_fill_rect(list, pen - scale, y + 9 * scale, advance + scale, scale, rec.color);
+        if (strikethrough) ui_fill_rect(list, pen - scale, y + 3.5f * scale, advance + scale, scale, rec.color);
+        pen += advance;
     }
     return std::max(pen - x - scale, 0.0f);
 }

@@ -1,5 +1,7 @@
 #include "ui/draw_list.h"
 
+#include <algorithm>
+
 const BitmapFont& ui_bitmap_font(const UiDrawList& list) {
     return list.bitmap_font ? *list.bitmap_font : bitmap_font_empty();
 }
@@ -37,13 +39,15 @@ void append_vertex(float* out, const UiCorner& c, float kind, const float shape[
 void ui_append_quad(UiDrawList& list, const UiCorner& top_left, const UiCorner& top_right,
                     const UiCorner& bottom_left, const UiCorner& bottom_right, UiVertexKind kind,
                     const float shape[3]) {
-    const size_t at = list.vertices.size();
-    list.vertices.resize(at + kUiQuadFloats);
-    float* out = list.vertices.data() + at;
+    // Built on the stack and appended in one copy: growing the stream by resizing
+    // would first zero what is about to be written.
+    float quad[kUiQuadFloats];
     const float k = static_cast<float>(kind);
-    const UiCorner* order[kUiQuadVertices] = {&top_left, &top_right, &bottom_left, &top_right, &bottom_right, &bottom_left};
-    for (const UiCorner* c : order) {
-        append_vertex(out, *c, k, shape);
-        out += kUiVertexFloats;
-    }
+    append_vertex(quad, top_left, k, shape);
+    append_vertex(quad + kUiVertexFloats, top_right, k, shape);
+    append_vertex(quad + 2 * kUiVertexFloats, bottom_left, k, shape);
+    std::copy_n(quad + kUiVertexFloats, kUiVertexFloats, quad + 3 * kUiVertexFloats);
+    append_vertex(quad + 4 * kUiVertexFloats, bottom_right, k, shape);
+    std::copy_n(quad + 2 * kUiVertexFloats, kUiVertexFloats, quad + 5 * kUiVertexFloats);
+    list.vertices.insert(list.vertices.end(), quad, quad + kUiQuadFloats);
 }
