@@ -29,33 +29,27 @@ void ui_set_bitmap_font(UiDrawList& list, const BitmapFontData& data) {
 
 namespace {
 
-struct GlyphRecord {
-    BitmapGlyph glyph;
-    float pen = 0;
-    UiColor color;
-    bool bold = false, italic = false, underline = false, strikethrough = false;
-};
-
 UiColor rgb_colour(uint32_t rgb, float alpha) {
     return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
             static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
 }
 
-void emit_glyph(UiDrawList& list, const GlyphRecord& rec, float y, float scale) {
-    const BitmapGlyph& g = rec.glyph;
+// The glyph's quad with its left edge at the pen; bold draws it twice, italic slants it.
+void emit_glyph(UiDrawList& list, const BitmapGlyph& g, float pen, float y, float scale, UiColor color, bool bold,
+                bool italic) {
     if (g.width == 0 || g.page >= list.font_page_origins.size()) return;
     const UiPoint origin = list.font_page_origins[g.page];
     const float src_left = origin.x + g.u, src_top = origin.y + g.v;
     const UiSourceRect src{src_left, src_top, src_left + g.width, src_top + g.height};
     const float top = y - g.y_offset * scale;
     const float bottom = top + g.height * g.scale * scale;
-    const float left = rec.pen;
+    const float left = pen;
     const float right = left + g.width * g.scale * scale;
-    const float slant = rec.italic ? scale : 0.0f;
-    for (int copy = 0; copy < (rec.bold ? 2 : 1); ++copy) {
+    const float slant = italic ? scale : 0.0f;
+    for (int copy = 0; copy < (bold ? 2 : 1); ++copy) {
         const float dx = copy * scale;
         ui_push_quad(list, {left + dx + slant, top}, {right + dx + slant, top}, {left + dx, bottom}, {right + dx, bottom},
-                     src, rec.color);
+                     src, color);
     }
 }
 
@@ -103,12 +97,12 @@ float ui_draw_bitmap_text_run(UiDrawList& list, float x, float y, float scale, U
         const std::optional<BitmapGlyph> g = bitmap_font_glyph(font, c.code_point);
         if (!g) continue;
         const UiColor base = has_override ? rgb_colour(override_rgb, color.a) : color;
-        const GlyphRecord rec{*g, pen, {base.r * darken, base.g * darken, base.b * darken, color.a},
-                              bold, italic, underline, strikethrough};
+        const UiColor glyph_colour{base.r * darken, base.g * darken, base.b * darken, color.a};
         const float advance = (g->advance + (bold ? 1.0f : 0.0f)) * scale;
-        emit_glyph(list, rec, y, scale);
-        if (underline) ui_fill_rect(list, pen - scale, y + 9 * scale, advance + scale, scale, rec.color);
-        if (strikethrough) ui_fill_rect(list, pen - scale, y + 3.5f * scale, advance + scale, scale, rec.color);
+        emit_glyph(list, *g, pen, y, scale, glyph_colour, bold, italic);
+        // The lines reach one scale unit left of the glyph, so those of neighbours join.
+        if (underline) ui_fill_rect(list, pen - scale, y + 9 * scale, advance + scale, scale, glyph_colour);
+        if (strikethrough) ui_fill_rect(list, pen - scale, y + 3.5f * scale, advance + scale, scale, glyph_colour);
         pen += advance;
     }
     return std::max(pen - x - scale, 0.0f);
