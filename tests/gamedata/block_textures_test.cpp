@@ -19,6 +19,7 @@ std::vector<uint8_t> gradient(uint32_t w, uint32_t h, uint8_t alpha = 255) {
 class BlockTextures : public ::testing::Test {
 protected:
     void open(const TestJar& jar) {
+        archive_.reset();  // Windows keeps an open file from being replaced
         path_ = jar.write(test_scratch_dir("block-textures") / "client.jar");
         archive_ = std::make_unique<ZipArchive>(MUST(zip_open(path_.string())));
         layers_.assign(1, TextureLayer{});
