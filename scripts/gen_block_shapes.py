@@ -8,7 +8,8 @@ one shape id, or a list of shape ids, one per state of the block in state order;
 shapes in sixteenths of a block, then one "collision outline" line per state id.
 
 No data we have holds the outline (selection) shapes, so the outline of a state is
-made here: its collision shape when that has boxes; none for the blocks that cannot be
+made here: its collision shape when that has boxes, cut off at the top of the block
+(fences and walls collide 1.5 blocks high); none for the blocks that cannot be
 targeted at all (air, fluids, bubble columns, light, moving pistons); the full cube for
 every other state without collision (plants, torches, rails, signs), so that it can
 still be targeted and broken.
@@ -79,7 +80,9 @@ def table_text(shapes_doc, report):
         name, collision = raw[state_id]
         boxes = shape_list[collision]
         if boxes:
-            outline = boxes
+            # Fences, walls and gates collide 1.5 blocks high but are outlined within
+            # their block.
+            outline = [box[:4] + [min(box[4], 1.0)] + box[5:] for box in boxes]
         elif name in UNTARGETABLE:
             outline = []
         else:

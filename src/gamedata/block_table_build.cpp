@@ -408,8 +408,9 @@ BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, Z
     builder.assets = asset_cache_new(jar);
     builder.assets.entries_read = entries_read;
     block_table_apply_lines(builder.table, lines);
-    builder.textures =
-        BlockTextureStore{{}, &builder.table.texture_layers, &builder.table.texture_animations, entries_read};
+    builder.textures.layers = &builder.table.texture_layers;
+    builder.textures.animations = &builder.table.texture_animations;
+    builder.textures.entries_read = entries_read;
 
     const size_t count = builder.table.states.size();
     for (const BlockListLine& line : lines)

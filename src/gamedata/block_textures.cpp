@@ -117,7 +117,12 @@ std::pair<uint16_t, AlphaKind> blocks_texture_layer(BlockTextureStore& store, Zi
 
     std::pair<uint16_t, AlphaKind> result{0, AlphaKind::Missing};
     if (store.layers->size() <= std::numeric_limits<uint16_t>::max()) {
-        TextureLoad load = blocks_read_texture_animation(jar, name, store.entries_read);
+        auto read = store.loads.find(key.name);
+        if (read == store.loads.end())
+            read = store.loads.emplace(key.name, blocks_read_texture_animation(jar, name, store.entries_read)).first;
+        // The other flag may still need the texture as read; this request takes a copy
+        // only when it changes the pixels.
+        TextureLoad load = read->second;
         if (!load.missing) {
             if (opaque && load.has_alpha) make_opaque(load.first_layer.data());
             const uint16_t layer = static_cast<uint16_t>(store.layers->size());

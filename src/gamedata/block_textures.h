@@ -48,6 +48,9 @@ struct BlockTextureStore {
     std::vector<TextureLayer>* layers = nullptr;
     std::vector<TextureAnimation>* animations = nullptr;
     std::vector<std::string>* entries_read = nullptr;  // as AssetCache::entries_read
+    // Textures as read, by name: a texture asked for with and without the opaque flag
+    // makes two layers from one read of the jar.
+    std::unordered_map<std::string, TextureLoad> loads;
 };
 
 // A texture path below "assets/minecraft/textures/" without extension (block/stone).

@@ -16,7 +16,7 @@
 #include "foundation/zip.h"
 #include "gamedata/direction.h"
 #include "gamedata/model_box.h"
-#include "net/namespaced_name.h"
+#include "net/namespaced_name.h"  // strip_minecraft_prefix: other namespaces are kept as they are
 
 struct ModelRef {
     std::string model;  // block/stone; a leading "minecraft:" is accepted
@@ -81,9 +81,6 @@ const JsonValue* assets_load_model_json(AssetCache& cache, const std::string& na
 
 // Never fails: a model that cannot be read resolves to no quads and no boxes.
 std::shared_ptr<const ResolvedModel> assets_resolve_model(AssetCache& cache, const ModelRef& ref);
-
-// strip_minecraft_prefix, the name without a leading "minecraft:", is the one of
-// net/namespaced_name.h.
 
 // An angle of a model or blockstate file as quarter turns 0..3: truncated toward zero
 // (saturating, NaN as 0), taken modulo 360 into 0..359, divided by 90. Anything but a

@@ -43,6 +43,11 @@ TEST(BlockShapesBuiltin, CoversEveryStateOfTheVersion) {
     const Shape& stair = table->shapes[table->states[5473].first];
     ASSERT_EQ(stair.size(), 2u);
     EXPECT_EQ(stair[0].max_y, 0.5f);
+    // A fence collides 1.5 blocks high; its outline stays within the block.
+    const auto [fence_collision, fence_outline] = table->states[8635];
+    EXPECT_EQ(table->shapes[fence_collision][0].max_y, 1.5f);
+    EXPECT_EQ(table->shapes[fence_outline][0].max_y, 1.0f);
+    EXPECT_EQ(table->shapes[fence_outline].size(), table->shapes[fence_collision].size());
     // Water has no collision and no outline; a torch (4926) no collision but an outline.
     EXPECT_EQ(table->states[89], (std::pair<uint16_t, uint16_t>{0, 0}));
     EXPECT_EQ(table->states[4926].first, 0);

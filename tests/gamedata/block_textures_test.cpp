@@ -19,11 +19,14 @@ std::vector<uint8_t> gradient(uint32_t w, uint32_t h, uint8_t alpha = 255) {
 class BlockTextures : public ::testing::Test {
 protected:
     void open(const TestJar& jar) {
+        archive_.reset();  // Windows keeps an open file from being replaced
         path_ = jar.write(test_scratch_dir("block-textures") / "client.jar");
         archive_ = std::make_unique<ZipArchive>(MUST(zip_open(path_.string())));
         layers_.assign(1, TextureLayer{});
         animations_.clear();
-        store_ = BlockTextureStore{{}, &layers_, &animations_};
+        store_ = BlockTextureStore{};
+        store_.layers = &layers_;
+        store_.animations = &animations_;
     }
     std::pair<uint16_t, AlphaKind> layer(std::string_view name, bool opaque = false) {
         return blocks_texture_layer(store_, *archive_, name, opaque);
@@ -72,6 +75,7 @@ TEST_F(BlockTextures, AlphaKindsOpaqueFillAndTheCache) {
     EXPECT_EQ(pixel(solid, 2, 0)[0], 200);
 
     EXPECT_EQ(layer("block/leaves").first, 1);  // asked again: the same layer
+    EXPECT_EQ(store_.loads.size(), 1u);          // both flags from one read
     EXPECT_EQ(layer("block/absent").second, AlphaKind::Missing);
     EXPECT_EQ(layer("block/absent").second, AlphaKind::Missing);
     EXPECT_EQ(layers_.size(), 3u);

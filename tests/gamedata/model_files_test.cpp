@@ -12,6 +12,7 @@ namespace {
 class ModelFiles : public ::testing::Test {
 protected:
     void open(const TestJar& jar) {
+        archive_.reset();  // Windows keeps an open file from being replaced
         path_ = jar.write(test_scratch_dir("model-files") / "client.jar");
         archive_ = std::make_unique<ZipArchive>(MUST(zip_open(path_.string())));
         cache_ = asset_cache_new(*archive_);

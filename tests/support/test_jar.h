@@ -139,7 +139,8 @@ struct TestJar {
 inline std::filesystem::path test_scratch_dir(std::string_view name) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("zarn-" + std::string(name) + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     std::filesystem::create_directories(dir);
     return dir;
 }
