@@ -15,7 +15,3 @@ std::optional<std::string> setup_check_data() {
     return "de controle van de spelbestanden is nog niet gebouwd";
 }
 
-Result<void> game_run(const std::optional<ServerAddress>&, const std::string&) {
-    return other_error("de spelclient is nog niet gebouwd");
-}
-
