@@ -200,6 +200,9 @@ Result<GameWindow> window_create(const WindowOptions& options) {
     n.image_bmp = XInternAtom(display, "image/bmp", False);
     n.transfer = XInternAtom(display, "ZARN_SELECTION", False);
     XSetWMProtocols(display, n.window, &n.wm_delete, 1);
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(display, n.window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
     set_utf8_title(n, options.title);
     XClassHint class_hint{const_cast<char*>("zarn"), const_cast<char*>("Zarn")};
     XSetClassHint(display, n.window, &class_hint);
