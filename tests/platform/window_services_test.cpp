@@ -71,9 +71,16 @@ TEST_F(WindowServices, ClipboardTextGoesBothWays) {
     auto child = process_start(options);
     ASSERT_TRUE(child.ok());
     ASSERT_EQ(process_wait(*child).value_or(-1), 0);
-    std::vector<WindowEvent> events;
-    window_pump_events(*window_, events);  // takes the notice that the selection moved on
-    EXPECT_EQ(clipboard_get_text(*window_), "van xclip");
+    // xclip takes the selection from a background copy of itself, a moment after the
+    // command above has returned.
+    std::optional<std::string> text;
+    for (int tries = 0; tries < 400 && text != "van xclip"; ++tries) {
+        std::vector<WindowEvent> events;
+        window_pump_events(*window_, events);
+        text = clipboard_get_text(*window_);
+        if (text != "van xclip") clock_sleep_millis(25);
+    }
+    EXPECT_EQ(text, "van xclip");
 }
 
 TEST_F(WindowServices, ClipboardImageIsABottomUpBitmapAndAShortBufferIsRefused) {
