@@ -579,6 +579,10 @@ void handle_event(WindowNative& n, XEvent& event) {
             window_push_event(WindowEvent::floats(WindowEventTag::MouseMove, static_cast<float>(event.xmotion.x),
                                                   static_cast<float>(event.xmotion.y)));
             break;
+        case MappingNotify:
+            // Another client changed the key map; key symbols are looked up in the new one.
+            if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
+            break;
         case SelectionRequest:
             answer_selection_request(n, event.xselectionrequest);
             break;

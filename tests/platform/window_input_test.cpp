@@ -31,9 +31,10 @@ const std::vector<InputStep> kSteps = {
     {{"python3", kTools + "x_fake_key.py", "Shift_L"}, {"Key 1 16", "Key 0 16"}},
     {{"xdotool", "key", "Delete"}, {"Key 1 46", "Key 0 46"}},          // DEL: a key, no character
     {{"xdotool", "key", "Escape"}, {"Key 1 27", "Key 0 27"}},
-    {{"xdotool", "type", "\xC3\xA9"}, {"Char 233"}},                   // é
-    {{"xdotool", "type", "\xF0\x9F\x98\x80"}, {}},                     // an emoji: beyond the basic plane
-    {{"xdotool", "type", "\xC2\x85"}, {}},                             // a C1 control
+    {{"xdotool", "type", "a"}, {"Key 1 65", "Char 97", "Key 0 65"}},
+    {{"python3", kTools + "x_fake_key.py", "eacute"}, {"Char 233"}},     // é: text without a key code of its own
+    {{"python3", kTools + "x_fake_key.py", "U1F600"}, {}},               // an emoji: beyond the basic plane
+    {{"python3", kTools + "x_fake_key.py", "U0085"}, {}},                // a C1 control
     // Held past the repeat delay: the repeats bring characters (folded into one line
     // below) but never another Key event.
     {{"xdotool", "keydown", "a", "sleep", "0.8", "keyup", "a"}, {"Key 1 65", "Char 97", "Key 0 65"}},
