@@ -1,7 +1,8 @@
 // The frame loop's own cost and the start-up to the first frame, each beside the bare
 // minimum a GLX program needs for the same thing: a clear and a swap per frame, and a
-// window with its context and one swapped frame. Needs an X server with GLX: run it as
-// `xvfb-run -s "-screen 0 1920x1080x24" build-bench/window_bench` without a display.
+// window with its context and one swapped frame. Needs an X server with GLX; without a
+// display start one that stays up between clients, `Xvfb :9 -screen 0 1920x1080x24
+// -noreset &`, and run `DISPLAY=:9 build-bench/window_bench`.
 //
 // The aims: an empty 1280x720 frame within 20 µs of the bare clear-and-swap; the start
 // within 20 ms and 10 MB of the bare start.
