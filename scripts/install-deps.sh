@@ -16,8 +16,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     libvorbis-dev vorbis-tools sox         # the Vorbis reference decoder and test sounds
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build, its tests run under Wine
     ccache                                 # every tree compiles through it when present
-    xvfb libgl1-mesa-dri xdotool x11-utils x11-apps  # window tests: X server, software GL, input, xprop/xwd
-    glslang-tools                          # the interface shaders checked offline
+    xvfb libgl1-mesa-dri xdotool x11-utils x11-apps xclip  # window tests: X server, software GL, input, xprop, clipboard
   )
   # The npm reference server needs node and npm; a machine whose node comes with its
   # own npm (not Debian's packaging) keeps it.

@@ -113,7 +113,31 @@ thread_local std::vector<WindowEvent> queued_events;
 
 void window_push_event(const WindowEvent& event) { queued_events.push_back(event); }
 
-void window_take_queued_events(std::vector<WindowEvent>& events) {
+void window_take_queued_events(GameWindow& window, std::vector<WindowEvent>& events) {
+    const size_t first = events.size();
     events.insert(events.end(), queued_events.begin(), queued_events.end());
     queued_events.clear();
+    for (size_t i = first; i < events.size(); ++i) {
+        const WindowEvent& event = events[i];
+        // A minimised window reports 0 x 0 and keeps its size; the event stays for the game.
+        if (event.tag == WindowEventTag::Resize && event.a != 0 && event.b != 0) {
+            window.width = event.a;
+            window.height = event.b;
+            if (window.mouse_grabbed) window_system_renew_clip(window);
+        } else if (event.tag == WindowEventTag::Focus && event.flag == 0 && window.mouse_grabbed) {
+            window.mouse_grabbed = false;
+            window_system_grab_end(window);
+        }
+    }
+}
+
+void window_grab_mouse(GameWindow& window, bool grab) {
+    // Only on a change: Windows counts cursor hides and shows.
+    if (grab == window.mouse_grabbed) return;
+    window.mouse_grabbed = grab;
+    if (grab) {
+        window_system_grab_start(window);
+    } else {
+        window_system_grab_end(window);
+    }
 }

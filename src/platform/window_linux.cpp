@@ -200,6 +200,9 @@ Result<GameWindow> window_create(const WindowOptions& options) {
     n.image_bmp = XInternAtom(display, "image/bmp", False);
     n.transfer = XInternAtom(display, "ZARN_SELECTION", False);
     XSetWMProtocols(display, n.window, &n.wm_delete, 1);
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(display, n.window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
     set_utf8_title(n, options.title);
     XClassHint class_hint{const_cast<char*>("zarn"), const_cast<char*>("Zarn")};
     XSetClassHint(display, n.window, &class_hint);
@@ -467,20 +470,29 @@ void answer_selection_request(WindowNative& n, const XSelectionRequestEvent& req
     XSendEvent(n.display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
 }
 
-void renew_grab(GameWindow& window) {
+}  // namespace
+
+void window_system_renew_clip(GameWindow& window) {
     WindowNative& n = *window.native;
     XUngrabPointer(n.display, CurrentTime);
     XGrabPointer(n.display, n.window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, n.window, n.invisible_cursor, CurrentTime);
 }
 
-void release_grab(GameWindow& window) {
+void window_system_grab_start(GameWindow& window) {
+    window_system_renew_clip(window);
+    XDefineCursor(window.native->display, window.native->window, window.native->invisible_cursor);
+    XFlush(window.native->display);
+}
+
+void window_system_grab_end(GameWindow& window) {
     WindowNative& n = *window.native;
-    window.mouse_grabbed = false;
     XUngrabPointer(n.display, CurrentTime);
     XUndefineCursor(n.display, n.window);
     XFlush(n.display);
 }
+
+namespace {
 
 void handle_event(WindowNative& n, XEvent& event) {
     switch (event.type) {
@@ -567,6 +579,10 @@ void handle_event(WindowNative& n, XEvent& event) {
             window_push_event(WindowEvent::floats(WindowEventTag::MouseMove, static_cast<float>(event.xmotion.x),
                                                   static_cast<float>(event.xmotion.y)));
             break;
+        case MappingNotify:
+            // Another client changed the key map; key symbols are looked up in the new one.
+            if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
+            break;
         case SelectionRequest:
             answer_selection_request(n, event.xselectionrequest);
             break;
@@ -600,30 +616,7 @@ void window_pump_events(GameWindow& window, std::vector<WindowEvent>& events) {
         if (XFilterEvent(&event, None)) continue;
         handle_event(n, event);
     }
-    const size_t first = events.size();
-    window_take_queued_events(events);
-    for (size_t i = first; i < events.size(); ++i) {
-        const WindowEvent& event = events[i];
-        if (event.tag == WindowEventTag::Resize && event.a != 0 && event.b != 0) {
-            window.width = event.a;
-            window.height = event.b;
-            if (window.mouse_grabbed) renew_grab(window);
-        } else if (event.tag == WindowEventTag::Focus && event.flag == 0 && window.mouse_grabbed) {
-            release_grab(window);
-        }
-    }
-}
-
-void window_grab_mouse(GameWindow& window, bool grab) {
-    if (grab == window.mouse_grabbed) return;
-    if (!grab) {
-        release_grab(window);
-        return;
-    }
-    window.mouse_grabbed = true;
-    renew_grab(window);
-    XDefineCursor(window.native->display, window.native->window, window.native->invisible_cursor);
-    XFlush(window.native->display);
+    window_take_queued_events(window, events);
 }
 
 void window_toggle_fullscreen(GameWindow& window) {
@@ -676,7 +669,7 @@ void window_toggle_fullscreen(GameWindow& window) {
     }
     window.fullscreen = on;
     XFlush(n.display);
-    if (window.mouse_grabbed) renew_grab(window);
+    if (window.mouse_grabbed) window_system_renew_clip(window);
 }
 
 void window_set_title(GameWindow& window, std::string_view title) {
