@@ -1,6 +1,5 @@
 // The roles that the command line starts and that the program does not have yet: the
-// launcher, the installer and uninstaller, and the text-only session. Each one here
-// fails at once with a plain
+// launcher and the installer and uninstaller. Each one here fails at once with a plain
 // Dutch message, so the dispatcher's real paths (argument checks, message box, exit
 // codes) already run end to end. Each is replaced by the real role when it arrives.
 #pragma once
