@@ -1,0 +1,287 @@
+#include "world/chunk_decode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/nbt.h"
+
+namespace {
+
+constexpr const char* kBadBlockBits = "ongeldig aantal bits per blok";
+constexpr const char* kBadBiomeBits = "ongeldig aantal bits per bioom";
+constexpr const char* kOutsidePalette = "blok wijst buiten het palet";
+constexpr const char* kUnexpectedSectionCount = "chunk heeft een onverwacht aantal secties";
+constexpr const char* kTooManySections = "chunk heeft te veel secties";
+constexpr const char* kNoSections = "chunk bevat geen secties";
+constexpr size_t kBlockPaletteMax = 256;
+constexpr size_t kBiomePaletteMax = 64;
+
+// A cut-short VarInt is a short packet like any other short read here.
+Error short_read_as_packet_error(Error error) {
+    if (error.kind == ErrorKind::UnexpectedEof) return invalid_data(kPacketTooShortMessage);
+    return error;
+}
+
+
+Result<size_t> read_count(PacketReader& reader, size_t max) {
+    auto count = packet_read_count(reader, max);
+    if (!count.ok()) return short_read_as_packet_error(std::move(count).error());
+    return count.value();
+}
+
+uint64_t load_be64(const uint8_t* bytes) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// The packed entries of a container of `entries` values of `bits` bits: a view of the
+// 64-bit values, checked against what is left before anything is made from them.
+Result<std::span<const uint8_t>> read_packed(PacketReader& reader, size_t entries, unsigned bits) {
+    const size_t per_long = 64 / bits;
+    const size_t longs = (entries + per_long - 1) / per_long;
+    return packet_read_bytes(reader, longs * 8);
+}
+
+// Calls visit(i, value) for each of the first `entries` values, lowest bits first.
+template <class Visit>
+bool unpack(std::span<const uint8_t> packed, size_t entries, unsigned bits, Visit&& visit) {
+    const size_t per_long = 64 / bits;
+    const uint64_t mask = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    size_t index = 0;
+    for (size_t offset = 0; index < entries; offset += 8) {
+        uint64_t word = load_be64(packed.data() + offset);
+        const size_t count = std::min(per_long, entries - index);
+        for (size_t k = 0; k < count; ++k, ++index, word >>= bits)
+            if (!visit(index, static_cast<uint32_t>(word & mask))) return false;
+    }
+    return true;
+}
+
+Result<ChunkSection> read_block_states(PacketReader& reader) {
+    const uint8_t bits = TRY(packet_read_u8(reader));
+    if (bits > 32) return invalid_data(kBadBlockBits);
+    if (bits == 0) {
+        const int32_t state = TRY(chunk_read_varint(reader));
+        return ChunkSection{SectionKind::Uniform, clamp_state(static_cast<uint32_t>(state)), {}};
+    }
+    uint16_t palette[kBlockPaletteMax];
+    size_t palette_size = 0;
+    if (bits <= 8) {
+        palette_size = TRY(read_count(reader, kBlockPaletteMax));
+        for (size_t i = 0; i < palette_size; ++i)
+            palette[i] = clamp_state(static_cast<uint32_t>(TRY(chunk_read_varint(reader))));
+    }
+    const auto packed = TRY(read_packed(reader, kSectionCells, bits));
+    ChunkSection section{SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells)};
+    uint16_t* cells = section.cells.data();
+    bool ok;
+    if (bits <= 8) {
+        ok = unpack(packed, kSectionCells, bits, [&](size_t i, uint32_t entry) {
+            if (entry >= palette_size) return false;
+            cells[i] = palette[entry];
+            return true;
+        });
+    } else {
+        ok = unpack(packed, kSectionCells, bits, [&](size_t i, uint32_t entry) {
+            cells[i] = clamp_state(entry);
+            return true;
+        });
+    }
+    if (!ok) return invalid_data(kOutsidePalette);
+    const uint16_t first = cells[0];
+    if (std::all_of(cells, cells + kSectionCells, [first](uint16_t s) { return s == first; }))
+        return ChunkSection{SectionKind::Uniform, first, {}};
+    return section;
+}
+
+uint8_t clamp_biome(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
+
+Result<BiomeCells> read_biomes(PacketReader& reader) {
+    BiomeCells cells{};
+    const uint8_t bits = TRY(packet_read_u8(reader));
+    if (bits > 32) return invalid_data(kBadBiomeBits);
+    if (bits == 0) {
+        cells.fill(clamp_biome(TRY(chunk_read_varint(reader))));
+        return cells;
+    }
+    uint8_t palette[kBiomePaletteMax];
+    size_t palette_size = 0;
+    if (bits <= 3) {
+        palette_size = TRY(read_count(reader, kBiomePaletteMax));
+        for (size_t i = 0; i < palette_size; ++i) palette[i] = clamp_biome(TRY(chunk_read_varint(reader)));
+    }
+    const auto packed = TRY(read_packed(reader, kBiomeCells, bits));
+    unpack(packed, kBiomeCells, bits, [&](size_t i, uint32_t entry) {
+        if (bits <= 3)
+            cells[i] = entry < palette_size ? palette[entry] : 0;
+        else
+            cells[i] = clamp_biome(entry);
+        return true;
+    });
+    return cells;
+}
+
+Result<DecodedSection> read_section(PacketReader& reader, int header_values) {
+    TRY(packet_read_bytes(reader, static_cast<size_t>(header_values) * 2));
+    DecodedSection decoded;
+    decoded.section = TRY(read_block_states(reader));
+    decoded.biomes = TRY(read_biomes(reader));
+    return decoded;
+}
+
+// One pass over the whole section data with one header size.
+Result<std::vector<DecodedSection>> decode_attempt(std::span<const uint8_t> data, int header_values,
+                                                   std::optional<size_t> expected, bool lenient) {
+    PacketReader reader = packet_reader(data);
+    std::vector<DecodedSection> sections;
+    sections.reserve(24);
+    while (true) {
+        if (expected && sections.size() == *expected) {
+            if (!lenient && reader.remaining > 0) return invalid_data(kUnexpectedSectionCount);
+            return sections;
+        }
+        if (!expected && reader.remaining == 0) return sections;
+        if (sections.size() >= kMaxChunkSections) return invalid_data(kTooManySections);
+        sections.push_back(TRY(read_section(reader, header_values)));
+    }
+}
+
+Result<std::vector<DecodedSection>> decode_sections(std::span<const uint8_t> data,
+                                                    const std::optional<DimensionHeight>& dimension) {
+    std::optional<size_t> expected;
+    if (dimension) expected = static_cast<size_t>(std::max(dimension->height / 16, 0));
+    std::optional<Error> last_error;
+    for (bool lenient : {false, true}) {
+        if (lenient && !expected) break;
+        for (int header_values : {2, 1, 3}) {
+            auto attempt = decode_attempt(data, header_values, expected, lenient);
+            if (!attempt.ok()) {
+                last_error = std::move(attempt).error();
+                continue;
+            }
+            if (!attempt.value().empty()) return std::move(attempt).value();
+        }
+    }
+    if (last_error) return std::move(*last_error);
+    return invalid_data(kNoSections);
+}
+
+bool mask_bit(const std::vector<int64_t>& mask, size_t bit) {
+    const size_t word = bit >> 6;
+    return word < mask.size() && ((static_cast<uint64_t>(mask[word]) >> (bit & 63)) & 1);
+}
+
+Result<std::vector<int64_t>> read_mask(PacketReader& reader) {
+    const size_t count = TRY(read_count(reader, kMaxLightMaskLongs));
+    return packet_read_longs(reader, count);
+}
+
+// One kind's arrays matched to the set bits of its mask; bits 0 and count + 1 stand for
+// the sections below and above the chunk and are read but not kept.
+Result<void> read_light_kind(PacketReader& reader, std::vector<SectionLight>& light, size_t section_count,
+                             const std::vector<int64_t>& mask, const std::vector<int64_t>& empty_mask,
+                             std::vector<uint8_t> SectionLight::*kind) {
+    const size_t count = TRY(read_count(reader, kMaxLightArrays));
+    std::vector<std::span<const uint8_t>> arrays;
+    arrays.reserve(std::min(count, reader.remaining));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t length = TRY(read_count(reader, kLightBytes));
+        arrays.push_back(TRY(packet_read_bytes(reader, length)));
+    }
+    size_t next = 0;
+    for (size_t bit = 0; bit <= section_count + 1; ++bit) {
+        const bool keep = bit >= 1 && bit <= section_count;
+        if (mask_bit(mask, bit)) {
+            if (next == arrays.size()) continue;
+            const std::span<const uint8_t> array = arrays[next++];
+            if (array.size() != kLightBytes || !keep) continue;
+            light[bit - 1].*kind = std::vector<uint8_t>(array.begin(), array.end());
+        } else if (mask_bit(empty_mask, bit) && keep) {
+            light[bit - 1].*kind = std::vector<uint8_t>(kLightBytes, 0);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<int32_t> chunk_read_varint(PacketReader& reader) {
+    auto value = packet_read_varint(reader);
+    if (!value.ok()) return short_read_as_packet_error(std::move(value).error());
+    return value.value();
+}
+
+Result<std::vector<int64_t>> packet_read_longs(PacketReader& reader, size_t n) {
+    if (reader.remaining / 8 < n) {
+        reader.position += reader.remaining / 8 * 8;
+        reader.remaining %= 8;
+        return invalid_data(kPacketTooShortMessage);
+    }
+    std::vector<int64_t> values(n);
+    for (size_t i = 0; i < n; ++i) values[i] = static_cast<int64_t>(load_be64(reader.position + i * 8));
+    reader.position += n * 8;
+    reader.remaining -= n * 8;
+    return values;
+}
+
+Result<void> chunk_read_light_data(PacketReader& reader, std::vector<SectionLight>& light, size_t section_count) {
+    const std::vector<int64_t> sky_mask = TRY(read_mask(reader));
+    const std::vector<int64_t> block_mask = TRY(read_mask(reader));
+    const std::vector<int64_t> empty_sky_mask = TRY(read_mask(reader));
+    const std::vector<int64_t> empty_block_mask = TRY(read_mask(reader));
+    light.resize(section_count);
+    TRY(read_light_kind(reader, light, section_count, sky_mask, empty_sky_mask, &SectionLight::sky));
+    TRY(read_light_kind(reader, light, section_count, block_mask, empty_block_mask, &SectionLight::block));
+    return {};
+}
+
+Result<void> chunk_read_block_entities(PacketReader& reader, Chunk& chunk) {
+    const size_t count = TRY(read_count(reader, kMaxChunkBlockEntities));
+    // Each entry takes at least four bytes, so the reservation follows the body.
+    chunk.block_entities.reserve(std::min(count, reader.remaining / 4));
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t packed_xz = TRY(packet_read_u8(reader));
+        const int16_t y = TRY(packet_read_i16(reader));
+        const int32_t kind = TRY(chunk_read_varint(reader));
+        JsonValue nbt = TRY(packet_read_nbt(reader));
+        chunk.block_entities.push_back(ChunkBlockEntity{std::move(nbt), (packed_xz >> 4) | chunk_origin(chunk.x), y,
+                                                        (packed_xz & 15) | chunk_origin(chunk.z), kind});
+    }
+    return chunk_read_light_data(reader, chunk.light, chunk.sections.size());
+}
+
+Chunk chunk_from_sections(std::vector<DecodedSection> sections, int32_t chunk_x, int32_t chunk_z,
+                          const std::optional<DimensionHeight>& dimension) {
+    Chunk chunk;
+    chunk.x = chunk_x;
+    chunk.z = chunk_z;
+    if (dimension)
+        chunk.min_section = dimension->min_y >> 4;
+    else
+        chunk.min_section = sections.size() == 24 ? -4 : 0;
+    chunk.sections.reserve(sections.size());
+    chunk.biomes.reserve(sections.size());
+    for (DecodedSection& decoded : sections) {
+        chunk.sections.push_back(std::move(decoded.section));
+        chunk.biomes.push_back(decoded.biomes);
+    }
+    return chunk;
+}
+
+Result<Chunk> chunk_decode_packet(std::span<const uint8_t> body, const std::optional<DimensionHeight>& dimension) {
+    PacketReader reader = packet_reader(body);
+    const int32_t chunk_x = TRY(packet_read_i32(reader));
+    const int32_t chunk_z = TRY(packet_read_i32(reader));
+    const size_t heightmaps = TRY(read_count(reader, kMaxHeightmaps));
+    for (size_t i = 0; i < heightmaps; ++i) {
+        TRY(chunk_read_varint(reader));
+        const size_t longs = TRY(read_count(reader, kMaxHeightmapLongs));
+        TRY(packet_read_bytes(reader, longs * 8));
+    }
+    const size_t data_length = TRY(read_count(reader, kMaxSectionDataBytes));
+    const std::span<const uint8_t> data = TRY(packet_read_bytes(reader, data_length));
+    Chunk chunk = chunk_from_sections(TRY(decode_sections(data, dimension)), chunk_x, chunk_z, dimension);
+    if (!chunk_read_block_entities(reader, chunk).ok()) chunk.light.clear();
+    return chunk;
+}

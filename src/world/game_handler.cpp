@@ -1,0 +1,111 @@
+#include "world/game_handler.h"
+
+#include <fstream>
+
+#include "world/chunk_decode.h"
+
+namespace {
+
+std::optional<DimensionHeight> dimension_of(const DimensionType& type) {
+    if (!type.known) return std::nullopt;
+    return DimensionHeight{type.min_y, type.height};
+}
+
+// The body of the first undecodable chunk of a connection, for a bug report; a write
+// that fails is not worth telling anyone about.
+void write_dump(const std::string& path, const std::vector<uint8_t>& body) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) file.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+}
+
+void on_chunk_data(GameEventHandler& handler, std::vector<uint8_t> body) {
+    auto chunk = chunk_decode_packet(body, handler.dimension);
+    if (chunk.ok()) {
+        handler.game_channel.send(GameMessage{GameMessage::ChunkLoaded{std::move(chunk).value()}});
+        return;
+    }
+    const uint32_t before = handler.chunk_failures;
+    if (handler.chunk_failures < UINT32_MAX) ++handler.chunk_failures;
+    if (before == 0) write_dump(handler.dump_path, body);
+    if (before < 3)
+        handler.game_channel.send(GameMessage{
+            GameMessage::TextLine{chunk_failure_line(chunk.error().message, handler.dimension, body.size())}});
+}
+
+}  // namespace
+
+std::string chunk_failure_line(const std::string& error, const std::optional<DimensionHeight>& dimension,
+                               size_t body_bytes) {
+    std::string dimension_text = "None";
+    if (dimension)
+        dimension_text = "Some((" + std::to_string(dimension->min_y) + ", " + std::to_string(dimension->height) + "))";
+    return "Chunk niet te lezen: " + error + " (dimensie " + dimension_text + ", " + std::to_string(body_bytes) +
+           " bytes)";
+}
+
+void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
+    // With the game thread gone nothing is sent or kept, and nothing is worth decoding.
+    if (!handler.game_channel.is_open()) return;
+    const GameChannelSender& out = handler.game_channel;
+    auto send = [&out](auto message) { return out.send(GameMessage{std::move(message)}); };
+    using E = SessionEvent;
+    using M = GameMessage;
+    std::visit(
+        [&](auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, E::LoggedIn>) {
+                if (!send(M::Session{SessionEvent{E::LoggedIn{e.uuid, e.name}}})) return;
+                send(M::TextLine{"Ingelogd als " + e.name});
+            } else if constexpr (std::is_same_v<T, E::ConfigurationDone> || std::is_same_v<T, E::JoinedWorld> ||
+                                 std::is_same_v<T, E::ChunkBatchDone>) {
+            } else if constexpr (std::is_same_v<T, E::Dimension>) {
+                if (!send(M::Session{SessionEvent{e}})) return;
+                handler.dimension = dimension_of(e.dimension_type);
+                send(M::WorldJoined{static_cast<uint64_t>(e.hashed_seed), handler.dimension});
+            } else if constexpr (std::is_same_v<T, E::ChunkData>) {
+                on_chunk_data(handler, std::move(e.body));
+            } else if constexpr (std::is_same_v<T, E::ChunkUnload>) {
+                send(M::ChunkUnloaded{e.chunk_x, e.chunk_z});
+            } else if constexpr (std::is_same_v<T, E::BlockChanges>) {
+                send(M::BlocksChanged{std::move(e.changes)});
+            } else if constexpr (std::is_same_v<T, E::LightData>) {
+                send(M::LightUpdate{std::move(e.body)});
+            } else if constexpr (std::is_same_v<T, E::WorldTime>) {
+                send(M::TimeUpdate{e.time, e.rate});
+            } else if constexpr (std::is_same_v<T, E::Entity>) {
+                send(M::EntityUpdate{std::move(e.packet)});
+            } else if constexpr (std::is_same_v<T, E::PlayerEntityId>) {
+                send(M::LocalEntityId{e.entity_id});
+            } else if constexpr (std::is_same_v<T, E::PlayerPosition>) {
+                send(M::PlayerPosition{e.x, e.y, e.z, e.yaw, e.pitch});
+            } else if constexpr (std::is_same_v<T, E::GameMode>) {
+                send(M::GameModeChanged{e.game_mode});
+            } else if constexpr (std::is_same_v<T, E::Abilities>) {
+                send(M::Abilities{e.may_fly, e.flying});
+            } else if constexpr (std::is_same_v<T, E::PermissionLevel>) {
+                send(M::PermissionLevel{e.level});
+            } else if constexpr (std::is_same_v<T, E::Biomes>) {
+                send(M::BiomesReceived{std::move(e.biomes)});
+            } else if constexpr (std::is_same_v<T, E::Chat>) {
+                send(M::TextLine{"[chat] " + e.text});
+            } else if constexpr (std::is_same_v<T, E::Notice>) {
+                send(M::TextLine{std::move(e.text)});
+            } else {
+                send(M::Session{SessionEvent{std::move(e)}});
+            }
+        },
+        event.value);
+}
+
+void session_send_connection_event(const GameChannelSender& game_channel, SessionHandles handles) {
+    game_channel.send(GameMessage{GameMessage::Connected{std::move(handles)}});
+}
+
+GameSessionHandler::GameSessionHandler(GameChannelSender game_channel)
+    : state{game_channel, std::nullopt, 0, kChunkDumpFile}, connection_sender_(std::move(game_channel)) {}
+
+void GameSessionHandler::on_event(SessionEvent event) { game_on_session_event(state, std::move(event)); }
+
+void GameSessionHandler::on_play_start(SessionHandles handles) {
+    session_send_connection_event(connection_sender_, std::move(handles));
+}

@@ -1,0 +1,310 @@
+#include "world/world.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "gamedata/block_entity_kind.h"
+#include "platform/random.h"
+
+namespace {
+
+ChunkPos chunk_of(int32_t x, int32_t z) { return {x >> 4, z >> 4}; }
+
+// The section index of block y in the chunk, or -1 outside [0, count).
+int64_t section_index(const Chunk& chunk, int32_t y, size_t count) {
+    const int64_t index = static_cast<int64_t>(y >> 4) - chunk.min_section;
+    return index >= 0 && index < static_cast<int64_t>(count) ? index : -1;
+}
+
+const Chunk* find_chunk(const World& world, int32_t x, int32_t z) {
+    const ChunkTable::Slot* slot = world.chunks.find_slot(chunk_of(x, z));
+    return slot ? slot->second.get() : nullptr;
+}
+
+bool flagged(const World& world, uint16_t state) {
+    return state < world.block_entity_states.size() && world.block_entity_states[state];
+}
+
+bool in_column(const BlockPosition& pos, ChunkPos column) {
+    return (pos.x >> 4) == column.x && (pos.z >> 4) == column.z;
+}
+
+void erase_block_entities_of(World& world, ChunkPos column) {
+    std::erase_if(world.block_entities, [column](const auto& entry) { return in_column(entry.first, column); });
+}
+
+// The first ground block scanning down from top_y to the bottom of the chunk.
+int32_t scan_height(const BlockStateTable& table, const Chunk& chunk, int32_t x, int32_t z, int32_t top_y) {
+    const int32_t bottom = chunk.min_section * 16;
+    const size_t column_cell = section_cell_index(x, 0, z);
+    for (int32_t y = top_y; y >= bottom;) {
+        const int64_t index = section_index(chunk, y, chunk.sections.size());
+        if (index < 0) {
+            --y;
+            continue;
+        }
+        const ChunkSection& section = chunk.sections[static_cast<size_t>(index)];
+        const int32_t section_bottom = (y >> 4) * 16;
+        if (section.kind == SectionKind::Uniform) {
+            if (block_counts_as_ground(table, section.uniform)) return y + 1;
+            y = section_bottom - 1;
+            continue;
+        }
+        for (; y >= section_bottom; --y) {
+            const uint16_t state = section.cells[column_cell | static_cast<size_t>((y & 15) << 8)];
+            if (block_counts_as_ground(table, state)) return y + 1;
+        }
+    }
+    return bottom;
+}
+
+HeightTable compute_heights(const BlockStateTable& table, const Chunk& chunk) {
+    HeightTable heights;
+    const int32_t top = (chunk.min_section + static_cast<int32_t>(chunk.sections.size())) * 16 - 1;
+    for (int32_t z = 0; z < 16; ++z)
+        for (int32_t x = 0; x < 16; ++x) heights[static_cast<size_t>(z * 16 + x)] = scan_height(table, chunk, x, z, top);
+    return heights;
+}
+
+std::vector<BlockPosition> render_positions(const World& world, const Chunk& chunk) {
+    std::vector<BlockPosition> positions;
+    for (size_t s = 0; s < chunk.sections.size(); ++s) {
+        const ChunkSection& section = chunk.sections[s];
+        const int32_t base_y = (chunk.min_section + static_cast<int32_t>(s)) * 16;
+        if (section.kind == SectionKind::Uniform && !flagged(world, section.uniform)) continue;
+        for (size_t cell = 0; cell < kSectionCells; ++cell) {
+            if (!flagged(world, section_state(section, cell))) continue;
+            const int32_t x = static_cast<int32_t>(cell & 15), z = static_cast<int32_t>((cell >> 4) & 15);
+            const int32_t y = static_cast<int32_t>(cell >> 8);
+            positions.push_back({chunk_origin(chunk.x) + x, base_y + y, chunk_origin(chunk.z) + z});
+        }
+    }
+    return positions;
+}
+
+SharedChunk shared_at(const World& world, int32_t x, int32_t z) {
+    const ChunkTable::Slot* slot = world.chunks.find_slot({x, z});
+    return slot ? SharedChunk(slot->second) : nullptr;
+}
+
+}  // namespace
+
+size_t BlockPositionHash::operator()(const BlockPosition& pos) const {
+    FxHash h{key};
+    h.add_word(static_cast<uint32_t>(pos.x));
+    h.add_word(static_cast<uint32_t>(pos.y));
+    h.add_word(static_cast<uint32_t>(pos.z));
+    // FxHash alone is linear in the key; a final mix spreads the seed over all bits.
+    uint64_t mixed = h.hash ^ (h.hash >> 29);
+    mixed *= 0xbf58476d1ce4e5b9ULL;
+    return static_cast<size_t>(mixed ^ (mixed >> 32));
+}
+
+bool block_counts_as_ground(const BlockStateTable& table, uint16_t state) {
+    if (state == 0) return false;
+    if (state >= table.states.size()) return true;
+    const StateInfo& info = table.states[state];
+    return info.collision_shape != 0 || info.render_kind == RenderKind::Water ||
+           (state < table.state_fluid.size() && table.state_fluid[state] != 0);
+}
+
+World world_new(std::shared_ptr<const BlockStateTable> blocks, ChannelSender<MeshJob> mesh_jobs) {
+    World world;
+    world.mesh_jobs = std::move(mesh_jobs);
+    uint64_t key = 0;
+    std::array<uint8_t, 8> seed{};
+    if (os_random_bytes(seed).ok())
+        for (uint8_t byte : seed) key = key << 8 | byte;
+    world.block_entities = decltype(world.block_entities)(0, BlockPositionHash{key});
+    const size_t count = std::max<size_t>(blocks->state_block.size(), 1);
+    world.block_entity_states.assign(count, 0);
+    for (size_t state = 0; state < blocks->state_block.size(); ++state)
+        world.block_entity_states[state] =
+            block_entity_kind_for_block(block_state_name(*blocks, static_cast<uint16_t>(state))).has_value();
+    world.blocks = std::move(blocks);
+    return world;
+}
+
+std::optional<uint16_t> world_get_block(const World& world, int32_t x, int32_t y, int32_t z) {
+    const Chunk* chunk = find_chunk(world, x, z);
+    if (!chunk) return std::nullopt;
+    const int64_t index = section_index(*chunk, y, chunk->sections.size());
+    if (index < 0) return uint16_t{0};
+    return section_state(chunk->sections[static_cast<size_t>(index)], section_cell_index(x, y, z));
+}
+
+std::optional<uint8_t> world_get_biome(const World& world, int32_t x, int32_t y, int32_t z) {
+    const Chunk* chunk = find_chunk(world, x, z);
+    if (!chunk) return std::nullopt;
+    const int64_t index = section_index(*chunk, y, chunk->biomes.size());
+    if (index < 0) return std::nullopt;
+    return chunk->biomes[static_cast<size_t>(index)][biome_cell_index(x, y, z)];
+}
+
+uint8_t world_get_light(const World& world, int32_t x, int32_t y, int32_t z) {
+    const Chunk* chunk = find_chunk(world, x, z);
+    if (!chunk) return 0xF0;
+    const int64_t index = static_cast<int64_t>(y >> 4) - chunk->min_section;
+    if (index < 0) return 0;
+    if (index >= static_cast<int64_t>(chunk->light.size())) return 0xF0;
+    const SectionLight& light = chunk->light[static_cast<size_t>(index)];
+    const size_t cell = section_cell_index(x, y, z);
+    const uint8_t sky = light.sky.empty() ? 15 : light_nibble(light.sky, cell);
+    const uint8_t block = light.block.empty() ? 0 : light_nibble(light.block, cell);
+    return static_cast<uint8_t>(sky << 4 | block);
+}
+
+std::optional<int32_t> world_get_height(const World& world, int32_t x, int32_t z) {
+    const auto found = world.heights.find(chunk_of(x, z));
+    if (found == world.heights.end()) return std::nullopt;
+    return found->second[static_cast<size_t>((z & 15) * 16 + (x & 15))];
+}
+
+void world_insert_chunk(World& world, Chunk chunk) {
+    const ChunkPos pos{chunk.x, chunk.z};
+    erase_block_entities_of(world, pos);
+    for (ChunkBlockEntity& entity : chunk.block_entities)
+        world.block_entities.insert_or_assign(BlockPosition{entity.x, entity.y, entity.z}, std::move(entity.nbt));
+    chunk.block_entities.clear();
+    std::vector<BlockPosition> positions = render_positions(world, chunk);
+    if (positions.empty())
+        world.block_entity_positions.erase(pos);
+    else
+        world.block_entity_positions.insert_or_assign(pos, std::move(positions));
+    world.heights.insert_or_assign(pos, compute_heights(*world.blocks, chunk));
+    world.chunks.insert_or_assign(pos, std::make_shared<Chunk>(std::move(chunk)));
+    world_queue_chunk_mesh(world, pos.x, pos.z);
+    world_queue_chunk_mesh(world, wrapping_add(pos.x, -1), pos.z);
+    world_queue_chunk_mesh(world, wrapping_add(pos.x, 1), pos.z);
+    world_queue_chunk_mesh(world, pos.x, wrapping_add(pos.z, -1));
+    world_queue_chunk_mesh(world, pos.x, wrapping_add(pos.z, 1));
+}
+
+void world_remove_chunk(World& world, int32_t chunk_x, int32_t chunk_z) {
+    const ChunkPos pos{chunk_x, chunk_z};
+    world.mesh_generations.erase(pos);
+    world.heights.erase(pos);
+    world.block_entity_positions.erase(pos);
+    erase_block_entities_of(world, pos);
+    world.chunks.erase(pos);
+}
+
+void world_clear(World& world) {
+    world.chunks.clear();
+    world.mesh_generations.clear();
+    world.heights.clear();
+    world.block_entity_positions.clear();
+    world.block_entities.clear();
+}
+
+Chunk& world_chunk_make_mut(std::shared_ptr<Chunk>& chunk) {
+    if (chunk.use_count() == 1) {
+        // A worker's last reads of the chunk happen before its release of it.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return *chunk;
+    }
+    chunk = std::make_shared<Chunk>(*chunk);
+    return *chunk;
+}
+
+void world_set_blocks(World& world, std::span<const BlockChange> changes) {
+    std::vector<ChunkPos> to_queue;
+    auto add = [&to_queue](ChunkPos pos) {
+        if (std::find(to_queue.begin(), to_queue.end(), pos) == to_queue.end()) to_queue.push_back(pos);
+    };
+    for (const BlockChange& change : changes) {
+        const ChunkPos pos = chunk_of(change.x, change.z);
+        const auto found = world.chunks.find(pos);
+        if (found == world.chunks.end()) continue;
+        Chunk& chunk = world_chunk_make_mut(found->second);
+        const int64_t index = section_index(chunk, change.y, chunk.sections.size());
+        if (index < 0) continue;
+        const uint16_t state = clamp_state(static_cast<uint32_t>(change.state));
+        ChunkSection& section = chunk.sections[static_cast<size_t>(index)];
+        const size_t cell = section_cell_index(change.x, change.y, change.z);
+        if (section.kind == SectionKind::Uniform && section.uniform != state) {
+            section.cells.assign(kSectionCells, section.uniform);
+            section.kind = SectionKind::Array;
+        }
+        if (section.kind == SectionKind::Array) section.cells[cell] = state;
+
+        const BlockPosition block{change.x, change.y, change.z};
+        std::vector<BlockPosition>& positions = world.block_entity_positions[pos];
+        std::erase(positions, block);
+        if (flagged(world, state))
+            positions.push_back(block);
+        else
+            world.block_entities.erase(block);
+        if (positions.empty()) world.block_entity_positions.erase(pos);
+
+        const auto heights = world.heights.find(pos);
+        if (heights != world.heights.end()) {
+            int32_t& entry = heights->second[static_cast<size_t>((change.z & 15) * 16 + (change.x & 15))];
+            const int64_t above = static_cast<int64_t>(change.y) + 1;
+            if (block_counts_as_ground(*world.blocks, state))
+                entry = static_cast<int32_t>(std::max<int64_t>(entry, above));
+            else if (above == entry)
+                entry = scan_height(*world.blocks, chunk, change.x & 15, change.z & 15, change.y - 1);
+        }
+
+        add(pos);
+        const int32_t lx = change.x & 15, lz = change.z & 15;
+        const int32_t dx = lx == 0 ? -1 : lx == 15 ? 1 : 0;
+        const int32_t dz = lz == 0 ? -1 : lz == 15 ? 1 : 0;
+        if (dx != 0) add({wrapping_add(pos.x, dx), pos.z});
+        if (dz != 0) add({pos.x, wrapping_add(pos.z, dz)});
+        if (dx != 0 && dz != 0) add({wrapping_add(pos.x, dx), wrapping_add(pos.z, dz)});
+    }
+    for (ChunkPos pos : to_queue) world_queue_chunk_mesh(world, pos.x, pos.z);
+}
+
+void world_set_block_entity(World& world, BlockPosition position, JsonValue nbt) {
+    world.block_entities.insert_or_assign(position, std::move(nbt));
+}
+
+std::vector<BlockPosition> world_block_entities_near(const World& world, int32_t x, int32_t y, int32_t z) {
+    std::vector<BlockPosition> near;
+    const int64_t x0 = (static_cast<int64_t>(x) - 64) >> 4, x1 = (static_cast<int64_t>(x) + 64) >> 4;
+    const int64_t z0 = (static_cast<int64_t>(z) - 64) >> 4, z1 = (static_cast<int64_t>(z) + 64) >> 4;
+    for (int64_t cx = x0; cx <= x1; ++cx) {
+        for (int64_t cz = z0; cz <= z1; ++cz) {
+            const auto found =
+                world.block_entity_positions.find({static_cast<int32_t>(cx), static_cast<int32_t>(cz)});
+            if (found == world.block_entity_positions.end()) continue;
+            for (const BlockPosition& pos : found->second) {
+                const int64_t dx = static_cast<int64_t>(pos.x) - x, dy = static_cast<int64_t>(pos.y) - y,
+                              dz = static_cast<int64_t>(pos.z) - z;
+                if (dx * dx + dy * dy + dz * dz < 4097) near.push_back(pos);
+            }
+        }
+    }
+    return near;
+}
+
+void world_queue_chunk_mesh(World& world, int32_t chunk_x, int32_t chunk_z) {
+    const int32_t west = wrapping_add(chunk_x, -1), east = wrapping_add(chunk_x, 1);
+    const int32_t north = wrapping_add(chunk_z, -1), south = wrapping_add(chunk_z, 1);
+    MeshJob job;
+    job.centre = shared_at(world, chunk_x, chunk_z);
+    job.west = shared_at(world, west, chunk_z);
+    job.east = shared_at(world, east, chunk_z);
+    job.north = shared_at(world, chunk_x, north);
+    job.south = shared_at(world, chunk_x, south);
+    if (!job.centre || !job.west || !job.east || !job.north || !job.south) return;
+    job.generation = ++world.mesh_generation_counter;
+    world.mesh_generations.insert_or_assign(ChunkPos{chunk_x, chunk_z}, job.generation);
+    job.x = chunk_x;
+    job.z = chunk_z;
+    job.north_west = shared_at(world, west, north);
+    job.north_east = shared_at(world, east, north);
+    job.south_west = shared_at(world, west, south);
+    job.south_east = shared_at(world, east, south);
+    world.mesh_jobs.send(std::move(job));
+}
+
+void world_remesh_all_chunks(World& world) {
+    std::vector<ChunkPos> positions;
+    positions.reserve(world.chunks.size());
+    for (const ChunkTable::Slot& slot : world.chunks) positions.push_back(slot.first);
+    for (ChunkPos pos : positions) world_queue_chunk_mesh(world, pos.x, pos.z);
+}

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "chunk_body_writer.h"
+#include "net/session.h"
+#include "net/session_stages.h"
+#include "support/platform_skip.h"
+#include "support/scripted_peer.h"
+#include "world/game_handler.h"
+
+namespace {
+
+using chunk_writer::Bytes;
+
+struct Recording {
+    GameChannelReceiver receiver;
+    GameEventHandler handler;
+    ScratchFile dump;
+
+    Recording() {
+        auto [sender, receiver_end] = channel_new<GameMessage>();
+        receiver = std::move(receiver_end);
+        handler.game_channel = std::move(sender);
+        handler.dump_path = dump.path.string();
+    }
+
+    std::vector<GameMessage> drain() {
+        std::vector<GameMessage> out;
+        while (auto message = receiver.try_receive()) out.push_back(std::move(*message));
+        return out;
+    }
+};
+
+std::vector<size_t> tags(const std::vector<GameMessage>& messages) {
+    std::vector<size_t> out;
+    for (const GameMessage& m : messages) out.push_back(m.tag());
+    return out;
+}
+
+std::vector<std::string> text_lines(const std::vector<GameMessage>& messages) {
+    std::vector<std::string> out;
+    for (const GameMessage& m : messages)
+        if (const auto* line = m.get<GameMessage::TextLine>()) out.push_back(line->text);
+    return out;
+}
+
+SessionEvent dimension_event(int64_t seed, bool known, int32_t min_y, int32_t height) {
+    return SessionEvent::Dimension{seed, DimensionType{known, min_y, height}, 0};
+}
+
+enum Tag : size_t {
+    WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, EntityUpdate,
+    LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities, PermissionLevel, BiomesReceived,
+    TextLine, Session, Disconnected
+};
+
+TEST(GameHandler, EachEventBecomesItsMessages) {
+    Recording r;
+    std::vector<SessionEvent> events;
+    events.push_back(SessionEvent::LoggedIn{Uuid{1, 2}, "Steve"});
+    events.push_back(SessionEvent::ConfigurationDone{3});
+    events.push_back(SessionEvent::JoinedWorld{std::string("minecraft:overworld"), true, 1});
+    events.push_back(SessionEvent::GameMode{1});
+    events.push_back(SessionEvent::PlayerEntityId{17});
+    events.push_back(dimension_event(-2, true, -64, 384));
+    events.push_back(SessionEvent::ChunkUnload{5, -3});
+    events.push_back(SessionEvent::BlockChanges{{{1, 2, 3, 4}, {5, 6, 7, 70000}}});
+    events.push_back(SessionEvent::LightData{{9, 8, 7}});
+    events.push_back(SessionEvent::WorldTime{6000, 0.5f});
+    events.push_back(SessionEvent::PlayerPosition{1.5, 64, -2.5, 90, 10});
+    events.push_back(SessionEvent::Abilities{true, false});
+    events.push_back(SessionEvent::PermissionLevel{4});
+    events.push_back(SessionEvent::Biomes{});
+    events.push_back(SessionEvent::Chat{"hallo"});
+    events.push_back(SessionEvent::Notice{"\xc2\xa7" "cLet op"});
+    events.push_back(SessionEvent::ChunkBatchDone{2});
+    events.push_back(SessionEvent::Health{20, 20, 5});
+    events.push_back(SessionEvent::Entity{});
+    for (SessionEvent& event : events) game_on_session_event(r.handler, std::move(event));
+
+    const std::vector<GameMessage> messages = r.drain();
+    const std::vector<size_t> expected = {Session, TextLine, GameModeChanged, LocalEntityId, Session, WorldJoined,
+                                          ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, PlayerPosition,
+                                          Abilities, PermissionLevel, BiomesReceived, TextLine, TextLine, Session,
+                                          EntityUpdate};
+    ASSERT_EQ(tags(messages), expected);
+    EXPECT_EQ(messages[0].get<GameMessage::Session>()->event.get<SessionEvent::LoggedIn>()->name, "Steve");
+    EXPECT_EQ(text_lines(messages), (std::vector<std::string>{"Ingelogd als Steve", "[chat] hallo", "\xc2\xa7" "cLet op"}));
+    EXPECT_EQ(messages[2].get<GameMessage::GameModeChanged>()->game_mode, 1);
+    EXPECT_EQ(messages[3].get<GameMessage::LocalEntityId>()->entity_id, 17);
+    EXPECT_EQ(messages[4].get<GameMessage::Session>()->event.get<SessionEvent::Dimension>()->hashed_seed, -2);
+    const auto* joined = messages[5].get<GameMessage::WorldJoined>();
+    EXPECT_EQ(joined->hashed_seed, UINT64_MAX - 1);
+    EXPECT_EQ(joined->dimension, (DimensionHeight{-64, 384}));
+    EXPECT_EQ(r.handler.dimension, (DimensionHeight{-64, 384}));
+    EXPECT_EQ(messages[6].get<GameMessage::ChunkUnloaded>()->chunk_z, -3);
+    EXPECT_EQ(messages[7].get<GameMessage::BlocksChanged>()->changes.size(), 2u);
+    EXPECT_EQ(messages[8].get<GameMessage::LightUpdate>()->body, (Bytes{9, 8, 7}));
+    EXPECT_EQ(messages[9].get<GameMessage::TimeUpdate>()->time, 6000);
+    EXPECT_EQ(messages[10].get<GameMessage::PlayerPosition>()->yaw, 90.0f);
+    EXPECT_TRUE(messages[11].get<GameMessage::Abilities>()->may_fly);
+    EXPECT_EQ(messages[12].get<GameMessage::PermissionLevel>()->level, 4);
+    EXPECT_TRUE(messages[16].get<GameMessage::Session>()->event.get<SessionEvent::Health>());
+
+    // A dimension type without a usable height leaves the handler without a dimension.
+    game_on_session_event(r.handler, dimension_event(1, false, 0, 0));
+    EXPECT_EQ(r.handler.dimension, std::nullopt);
+    EXPECT_EQ(r.drain()[1].get<GameMessage::WorldJoined>()->dimension, std::nullopt);
+}
+
+TEST(GameHandler, ChunksDecodeWithTheCurrentDimension) {
+    Recording r;
+    // Before any dimension event: no expected count, 16 sections give min section 0.
+    game_on_session_event(r.handler, SessionEvent::ChunkData{chunk_writer::chunk_body(2, 3, chunk_writer::uniform_sections(16, 1))});
+    // After a respawn into a 256-high dimension, 16 sections are exactly right.
+    game_on_session_event(r.handler, dimension_event(0, true, 0, 256));
+    game_on_session_event(r.handler, SessionEvent::ChunkData{chunk_writer::chunk_body(4, 5, chunk_writer::uniform_sections(16, 2))});
+    // Into the overworld: 16 sections are too few.
+    game_on_session_event(r.handler, dimension_event(0, true, -64, 384));
+    game_on_session_event(r.handler, SessionEvent::ChunkData{chunk_writer::chunk_body(6, 7, chunk_writer::uniform_sections(16, 3))});
+    game_on_session_event(r.handler, SessionEvent::ChunkData{chunk_writer::chunk_body(6, 7, chunk_writer::uniform_sections(24, 3))});
+    const std::vector<GameMessage> messages = r.drain();
+    ASSERT_EQ(tags(messages), (std::vector<size_t>{ChunkLoaded, Session, WorldJoined, ChunkLoaded, Session,
+                                                   WorldJoined, TextLine, ChunkLoaded}));
+    const Chunk& first = messages[0].get<GameMessage::ChunkLoaded>()->chunk;
+    EXPECT_EQ(first.x, 2);
+    EXPECT_EQ(first.min_section, 0);
+    EXPECT_EQ(messages[3].get<GameMessage::ChunkLoaded>()->chunk.sections.size(), 16u);
+    EXPECT_EQ(messages[7].get<GameMessage::ChunkLoaded>()->chunk.min_section, -4);
+}
+
+TEST(GameHandler, UndecodableChunksAreReportedThreeTimesAndDumpedOnce) {
+    Recording r;
+    const Bytes first = {1, 2, 3};
+    game_on_session_event(r.handler, SessionEvent::ChunkData{first});
+    game_on_session_event(r.handler, dimension_event(0, true, -64, 384));
+    for (int i = 0; i < 4; ++i)
+        game_on_session_event(r.handler, SessionEvent::ChunkData{chunk_writer::chunk_body(0, 0, chunk_writer::uniform_sections(20, 1))});
+    const std::vector<std::string> lines = text_lines(r.drain());
+    const size_t size = chunk_writer::chunk_body(0, 0, chunk_writer::uniform_sections(20, 1)).size();
+    const std::string overworld = "Chunk niet te lezen: pakket is korter dan verwacht (dimensie Some((-64, 384)), " +
+                                  std::to_string(size) + " bytes)";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Chunk niet te lezen: pakket is korter dan verwacht (dimensie None, 3 bytes)", overworld,
+                         overworld}));
+    EXPECT_EQ(r.handler.chunk_failures, 5u);
+    std::ifstream dump(r.dump.path, std::ios::binary);
+    const Bytes written((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, first);
+}
+
+TEST(GameHandler, ClosedChannelKeepsNothing) {
+    Recording r;
+    r.receiver.close();
+    game_on_session_event(r.handler, SessionEvent::LoggedIn{Uuid{}, "Alex"});
+    game_on_session_event(r.handler, dimension_event(0, true, -64, 384));
+    game_on_session_event(r.handler, SessionEvent::ChunkData{{1}});
+    EXPECT_EQ(r.handler.chunk_failures, 0u);
+    EXPECT_FALSE(std::filesystem::exists(r.dump.path));
+}
+
+TEST(GameHandler, ChunkFailureLine) {
+    EXPECT_EQ(chunk_failure_line("x", std::nullopt, 0), "Chunk niet te lezen: x (dimensie None, 0 bytes)");
+    EXPECT_EQ(chunk_failure_line("chunk bevat geen secties", DimensionHeight{0, 256}, 12),
+              "Chunk niet te lezen: chunk bevat geen secties (dimensie Some((0, 256)), 12 bytes)");
+}
+
+// A whole session against the scripted play server: the game handler sees what the
+// session reports and the game channel gets the messages in packet order.
+TEST(GameHandler, RecordedPlaySession) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
+    auto [sender, receiver] = channel_new<GameMessage>();
+    GameSessionHandler handler(sender);
+    ScratchFile dump;
+    handler.state.dump_path = dump.path.string();
+    ScratchFile record;
+    std::optional<ScriptedPeer> peer = start_peer(
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play", "--seconds", "20", "--record",
+                    record.path.string()});
+    ASSERT_TRUE(peer);
+    const Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages(),
+                                                std::make_shared<ClientSettings>());
+    peer->wait();
+    ASSERT_TRUE(end.ok()) << end.error().message;
+    std::vector<GameMessage> messages;
+    while (auto message = receiver.try_receive()) messages.push_back(std::move(*message));
+
+    std::vector<size_t> seen = tags(messages);
+    // The join: game mode, the local entity id, then the dimension event and the world.
+    const std::vector<size_t> join_messages = {GameModeChanged, LocalEntityId, Session, WorldJoined};
+    const auto join = std::search(seen.begin(), seen.end(), join_messages.begin(), join_messages.end());
+    EXPECT_NE(join, seen.end()) << testing::PrintToString(seen);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), Connected), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), WorldJoined), 2);  // join and respawn
+    const std::vector<std::string> lines = text_lines(messages);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Ingelogd als tester");
+    // The scenario's two chunk packets carry no sections.
+    EXPECT_TRUE(lines[1].starts_with("Chunk niet te lezen: ")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("Chunk niet te lezen: ")) << lines[2];
+    EXPECT_TRUE(std::filesystem::exists(dump.path));
+    EXPECT_EQ(handler.state.chunk_failures, 2u);
+}
+
+}  // namespace
