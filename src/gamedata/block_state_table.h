@@ -94,7 +94,9 @@ struct BlockStateTable {
     std::vector<uint16_t> state_outline_shape;  // into shapes
     std::vector<std::vector<ModelChoice>> state_model_choices;
     std::vector<uint8_t> state_rotation_set;  // 0 none, n: rotation_sets[n - 1]
-    std::vector<std::array<uint8_t, 6>> rotation_sets;  // at most 63
+    // At most 63 sets; a set holds one entry of six face orientation codes per equally
+    // likely alternative.
+    std::vector<std::vector<std::array<uint8_t, 6>>> rotation_sets;
     std::vector<std::vector<BakedQuad>> models;
     std::vector<std::vector<ModelBox>> shapes;  // 0 empty, 1 the full cube
     std::vector<TextureLayer> texture_layers;   // 0 is opaque white
