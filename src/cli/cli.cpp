@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "foundation/folders.h"
+#include "gamedata/block_table_build.h"
+#include "gamedata/check_data.h"
+#include "gamedata/setup.h"
 #include "platform/console.h"
 #include "base/terminal_text.h"
 
@@ -203,7 +206,13 @@ CliRoles program_cli_roles() {
     CliRoles roles;
     roles.launcher = launcher_main;
     roles.installer = installer_main;
-    roles.setup = setup_run;
+    roles.setup = [](const std::optional<std::string>& jar) {
+        auto load_table = [](const std::filesystem::path& data) -> Result<std::string> {
+            BlockStateTable table = TRY(blocks_load(data));
+            return std::move(table.summary);
+        };
+        return setup_run(jar, SetupContext{progress_to_stdout(), load_table});
+    };
     roles.check_data = setup_check_data;
     roles.game = game_run;
     roles.join = session_run_bot;

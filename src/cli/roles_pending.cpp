@@ -7,14 +7,6 @@ Result<void> installer_main(InstallerMode mode) {
                                                         : "het installatieprogramma is nog niet gebouwd");
 }
 
-Result<void> setup_run(const std::optional<std::string>&) {
-    return other_error("het ophalen van de spelbestanden is nog niet gebouwd");
-}
-
-std::optional<std::string> setup_check_data() {
-    return "de controle van de spelbestanden is nog niet gebouwd";
-}
-
 Result<void> game_run(const std::optional<ServerAddress>&, const std::string&) {
     return other_error("de spelclient is nog niet gebouwd");
 }

@@ -1,6 +1,6 @@
 // The roles that the command line starts and that the program does not have yet: the
-// launcher, the installer and uninstaller, the game-data setup and its check, the
-// game client and the text-only session. Each one here fails at once with a plain
+// launcher, the installer and uninstaller, the game client and the text-only
+// session. Each one here fails at once with a plain
 // Dutch message, so the dispatcher's real paths (argument checks, message box, exit
 // codes) already run end to end. Each is replaced by the real role when it arrives.
 #pragma once
@@ -20,12 +20,6 @@ Result<void> launcher_main();
 
 // The installer or the uninstaller, each with its own local web application.
 Result<void> installer_main(InstallerMode mode);
-
-// Prepares the game-data files; a given path replaces the search for the game files.
-Result<void> setup_run(const std::optional<std::string>& path);
-
-// Nothing when the game-data files are current, else the reason they are not.
-std::optional<std::string> setup_check_data();
 
 // The game client; without a server it starts at the title menu.
 Result<void> game_run(const std::optional<ServerAddress>& server, const std::string& name);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/formatting_codes.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace {
@@ -77,6 +78,15 @@ std::optional<uint16_t> parse_status(std::string_view text) {
     return static_cast<uint16_t>(value);
 }
 
+// Blanks, control characters and backslashes have no place in an address, and
+// parsers disagree on them; refusing them keeps the host checked here the host curl
+// connects to.
+bool url_has_odd_bytes(std::string_view url) {
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\') return true;
+    return false;
+}
+
 }  // namespace
 
 std::string curl_url_host(std::string_view url) {
@@ -112,12 +122,7 @@ Result<CurlResult> curl_request(std::string_view method, std::string_view url,
                                 const std::optional<std::string>& bearer_token,
                                 const std::optional<std::string>& body, const CurlLimits& limits) {
     const std::string host = curl_url_host(url);
-    // Blanks, control characters and backslashes have no place in an address, and
-    // parsers disagree on them; refusing them keeps the host checked below the host
-    // curl connects to.
-    for (char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\')
-            return other_error("ongeldig adres: " + host);
+    if (url_has_odd_bytes(url)) return other_error("ongeldig adres: " + host);
     const auto protocols = allowed_protocols(url);
     if (!protocols) return other_error("alleen https-adressen zijn toegestaan: " + host);
     // A configuration line is a C string to curl: a NUL would cut the body short
@@ -201,4 +206,37 @@ Result<CurlResult> curl_request(std::string_view method, std::string_view url,
         return other_error(std::move(message));
     }
     return CurlResult{*status, std::move(response_body)};
+}
+
+Result<int> curl_download_files(std::span<const CurlFile> files, const CurlDownloadOptions& options) {
+    ProcessOptions run;
+    run.program = "curl";
+    run.args = {options.progress ? "-fL" : "-fsSL"};
+    if (options.progress) run.args.push_back("--progress-bar");
+    // Downloads are https from the first request to the last redirect.
+    run.args.insert(run.args.end(), {"--proto", "=https", "--proto-redir", "=https",
+                                     "--connect-timeout", std::to_string(options.connect_timeout_seconds),
+                                     "--max-time", std::to_string(options.max_time_seconds)});
+    if (options.max_file_bytes > 0) {
+        run.args.push_back("--max-filesize");
+        run.args.push_back(std::to_string(options.max_file_bytes));
+    }
+    if (options.create_dirs) run.args.push_back("--create-dirs");
+    if (options.retries > 0) {
+        run.args.push_back("--retry");
+        run.args.push_back(std::to_string(options.retries));
+    }
+    for (const CurlFile& file : files) {
+        if (url_has_odd_bytes(file.url)) return other_error("ongeldig adres: " + curl_url_host(file.url));
+        if (!ascii_lower(std::string_view(file.url).substr(0, 8)).starts_with("https://"))
+            return other_error("alleen https-adressen zijn toegestaan: " + curl_url_host(file.url));
+        run.args.push_back("-o");
+        run.args.push_back(path_to_utf8(file.destination));
+        run.args.push_back(file.url);
+    }
+    run.window = options.window;
+    auto started = process_start(run);
+    if (!started.ok()) return other_error("kon curl niet starten (" + started.error().message + ")");
+    ChildProcess child = std::move(started).value();
+    return process_wait(child);
 }

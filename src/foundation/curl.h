@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "platform/process.h"
 
 // A request that reached a server. Every status (4xx and 5xx too) is a result; the
 // caller decides what it means.
@@ -47,3 +50,28 @@ std::string curl_url_host(std::string_view url);
 // value quoted for a curl configuration file: inside double quotes, with backslash,
 // double quote, line feed, carriage return and tab written as \\ \" \n \r \t.
 std::string curl_config_quote(std::string_view value);
+
+// One file of a download run: curl writes the address's body to the destination.
+struct CurlFile {
+    std::string url;
+    std::filesystem::path destination;
+};
+
+struct CurlDownloadOptions {
+    bool progress = false;      // curl's progress bar on the inherited standard error
+    bool create_dirs = false;   // curl makes the destinations' missing folders
+    uint32_t retries = 0;       // curl's own retries of a transient failure
+    uint32_t connect_timeout_seconds = 20;
+    uint32_t max_time_seconds = 1800;  // the whole run
+    uint64_t max_file_bytes = 0;       // 0: no cap; else curl refuses a larger file
+    ConsoleWindow window = ConsoleWindow::Shared;
+};
+
+// Fetches every file in one curl run with the standard streams inherited, and
+// returns curl's exit code (0 when every file arrived). Only https addresses, also
+// after redirects; an address with blanks, control characters or backslashes, or
+// any other scheme, is refused before curl starts ("alleen https-adressen zijn
+// toegestaan: {host}"). A curl that cannot be started fails with
+// "kon curl niet starten ({os text})". The caller checks what arrived: curl may
+// leave a partly written destination behind.
+Result<int> curl_download_files(std::span<const CurlFile> files, const CurlDownloadOptions& options);

@@ -208,12 +208,6 @@ AssetCache asset_cache_new(ZipArchive& jar) {
     return cache;
 }
 
-std::string_view strip_minecraft_prefix(std::string_view name) {
-    constexpr std::string_view prefix = "minecraft:";
-    if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
-    return name;
-}
-
 uint64_t json_quarter_turns(const JsonValue* value) {
     if (!value) return 0;
     std::optional<double> number = value->as_number();

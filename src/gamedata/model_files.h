@@ -16,6 +16,7 @@
 #include "foundation/zip.h"
 #include "gamedata/direction.h"
 #include "gamedata/model_box.h"
+#include "net/registry.h"
 
 struct ModelRef {
     std::string model;  // block/stone; a leading "minecraft:" is accepted
@@ -81,8 +82,8 @@ const JsonValue* assets_load_model_json(AssetCache& cache, const std::string& na
 // Never fails: a model that cannot be read resolves to no quads and no boxes.
 std::shared_ptr<const ResolvedModel> assets_resolve_model(AssetCache& cache, const ModelRef& ref);
 
-// The name without a leading "minecraft:"; other namespaces are kept as they are.
-std::string_view strip_minecraft_prefix(std::string_view name);
+// strip_minecraft_prefix, the name without a leading "minecraft:", is the one of
+// net/registry.h.
 
 // An angle of a model or blockstate file as quarter turns 0..3: truncated toward zero
 // (saturating, NaN as 0), taken modulo 360 into 0..359, divided by 90. Anything but a

@@ -10,6 +10,7 @@
 
 #include "platform/env.h"
 #include "platform/process.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -42,30 +43,6 @@ fs::path make_temp_dir() {
     EXPECT_NE(mkdtemp(pattern.data()), nullptr);
     return pattern;
 }
-
-// Enters a folder for one test and goes back when it ends, also on a failed assertion.
-class CurrentDirGuard {
-public:
-    explicit CurrentDirGuard(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~CurrentDirGuard() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
-};
-
-// Puts a variable back as it was when the test ends.
-class EnvGuard {
-public:
-    explicit EnvGuard(std::string name) : name_(std::move(name)), old_(env_get(name_)) {}
-    ~EnvGuard() {
-        if (old_) (void)env_set(name_, *old_);
-        else (void)env_unset(name_);
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 // The HTTP server of tests/tools, shared by the whole suite.
 class CurlRequest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -52,16 +53,6 @@ public:
 
 private:
     std::optional<std::string> old_;
-};
-
-// Enters a folder for one test and goes back when it ends, also on a failed assertion.
-class CurrentDirGuard {
-public:
-    explicit CurrentDirGuard(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~CurrentDirGuard() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
 };
 
 }  // namespace

@@ -1,0 +1,172 @@
+#include "platform/files.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Error fs_error(const std::error_code& ec) {
+    return other_error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+}
+
+// The text of errno after a failed stream operation, or a plain word without one.
+Error stream_error(int saved_errno) {
+    if (saved_errno == 0) return other_error("lezen of schrijven is mislukt");
+    return fs_error(std::error_code(saved_errno, std::generic_category()));
+}
+
+}  // namespace
+
+fs::path path_from_utf8(std::string_view text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+std::string path_to_utf8(const fs::path& path) {
+    try {
+        const std::u8string text = path.u8string();
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+    } catch (const std::exception&) {
+        // A Windows name with a lone surrogate has no UTF-8 form.
+        std::string out;
+        for (char c : path.string()) out += (static_cast<unsigned char>(c) < 0x80) ? std::string(1, c) : "\xEF\xBF\xBD";
+        return out;
+    }
+}
+
+bool is_file(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool is_dir(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool path_exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+Result<std::string> file_read_prefix(const fs::path& path, size_t max_bytes) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return stream_error(errno);
+    std::string bytes;
+    char chunk[1 << 16];
+    while (bytes.size() < max_bytes) {
+        const size_t want = std::min(sizeof chunk, max_bytes - bytes.size());
+        in.read(chunk, static_cast<std::streamsize>(want));
+        const std::streamsize got = in.gcount();
+        bytes.append(chunk, static_cast<size_t>(got));
+        if (static_cast<size_t>(got) < want) break;
+    }
+    if (in.bad()) return stream_error(errno);
+    return bytes;
+}
+
+Result<std::string> file_read_all(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return fs_error(std::make_error_code(std::errc::is_a_directory));
+    return file_read_prefix(path, SIZE_MAX);
+}
+
+Result<uint64_t> file_size(const fs::path& path) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec) return fs_error(ec);
+    return static_cast<uint64_t>(size);
+}
+
+fs::path part_path(const fs::path& path) {
+    fs::path part = path;
+    part += ".part";
+    return part;
+}
+
+Result<void> file_rename(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) return fs_error(ec);
+    return {};
+}
+
+Result<void> file_write_replace(const fs::path& path, std::string_view bytes) {
+    const fs::path part = part_path(path);
+    {
+        errno = 0;
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out) return stream_error(errno);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            const int saved = errno;
+            out.close();
+            path_remove_quietly(part);
+            return stream_error(saved);
+        }
+    }
+    Result<void> renamed = file_rename(part, path);
+    if (!renamed) path_remove_quietly(part);
+    return renamed;
+}
+
+Result<void> file_copy_replace(const fs::path& from, const fs::path& to) {
+    const fs::path part = part_path(to);
+    std::error_code ec;
+    fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        path_remove_quietly(part);
+        return fs_error(ec);
+    }
+    Result<void> renamed = file_rename(part, to);
+    if (!renamed) path_remove_quietly(part);
+    return renamed;
+}
+
+Result<void> path_remove_all(const fs::path& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) return fs_error(ec);
+    return {};
+}
+
+void path_remove_quietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+Result<void> dir_create_all(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) return fs_error(ec);
+    if (!fs::is_directory(path, ec)) return fs_error(std::make_error_code(std::errc::not_a_directory));
+    return {};
+}
+
+std::optional<std::vector<fs::path>> fs_list_subdirs(const fs::path& path) {
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return std::nullopt;
+    std::vector<fs::path> out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::error_code entry_ec;
+        if (it->is_directory(entry_ec) && !entry_ec) out.push_back(it->path());
+    }
+    return out;
+}
+
+std::vector<fs::path> fs_list_entries(const fs::path& path) {
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    std::vector<fs::path> out;
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        out.push_back(it->path());
+    }
+    return out;
+}
