@@ -1,0 +1,81 @@
+// One game tick of a full particle system: 8,000 block fragments falling onto and
+// bouncing off a floor of cubes and slabs, every one of them colliding. The aim is
+// well under a millisecond a tick, since the tick shares the game thread's frame.
+//
+//   build-bench/particles_bench
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "world/particles.h"
+
+namespace {
+
+// Solid ground below y 64; a checkerboard of slabs and cubes on top of it.
+void terrain_boxes(const void*, int32_t x, int32_t y, int32_t z, std::vector<ParticleBox>& out) {
+    double top = 0;
+    if (y < 64) top = 1;
+    else if (y == 64 && ((x ^ z) & 1)) top = 0.5;
+    else if (y == 64 && (x % 5 == 0)) top = 1;
+    if (top > 0) out.push_back({{double(x), double(y), double(z)}, {x + 1.0, y + top, z + 1.0}});
+}
+
+bool no_water(const void*, int32_t, int32_t, int32_t) { return false; }
+
+ParticleSystem broken_blocks() {
+    ParticleSystem system;
+    system.rng = 42;
+    const std::array<float, 6> cube{0, 0, 0, 1, 1, 1};
+    // 125 blocks broken just above the ground, 64 fragments each: 8,000.
+    for (int i = 0; i < 125; ++i)
+        particles_spawn_block_break(system, {i % 25, 65 + i / 25 % 2, i / 25}, std::span(&cube, 1), 1, {1, 1, 1});
+    for (LiveParticle& p : system.particles) p.lifetime = 1000000;
+    return system;
+}
+
+// Each tick of the timed loop is one of the first `range` ticks of the fall; then
+// the fragments are put back where they started (untimed, without allocating), so
+// every timed tick has the same mix of flight and landing.
+void BM_ParticlesTick(benchmark::State& state) {
+    const ParticleWorld world{nullptr, terrain_boxes, no_water};
+    ParticleSystem system = broken_blocks();
+    const ParticleSystem start = system;
+    const int64_t ticks_per_fall = state.range(0);
+    int64_t tick = 0;
+    for (auto _ : state) {
+        if (tick++ % ticks_per_fall == 0 && tick > 1) {
+            state.PauseTiming();
+            for (size_t i = 0; i < system.particles.size(); ++i) {
+                LiveParticle& p = system.particles[i];
+                const LiveParticle& q = start.particles[i];
+                p.pos = p.prev_pos = q.pos;
+                p.velocity = q.velocity;
+                p.age = 0;
+                p.on_ground = p.stopped = false;
+            }
+            state.ResumeTiming();
+        }
+        particles_tick(system, world, {});
+        benchmark::DoNotOptimize(system.particles.back().pos);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(start.particles.size()));
+}
+BENCHMARK(BM_ParticlesTick)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// Eight thousand new fragments when the system is already full: each evicts the oldest.
+void BM_ParticlesSpawnWhenFull(benchmark::State& state) {
+    ParticleSystem full = broken_blocks();
+    const std::array<float, 6> cube{0, 0, 0, 1, 1, 1};
+    for (auto _ : state) {
+        for (int i = 0; i < 125; ++i) particles_spawn_block_break(full, {i, 70, 0}, std::span(&cube, 1), 1, {1, 1, 1});
+        benchmark::DoNotOptimize(full.particles.front().pos);
+    }
+    state.SetItemsProcessed(state.iterations() * 8000);
+}
+BENCHMARK(BM_ParticlesSpawnWhenFull)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
