@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build g++ pkg-config curl)
+packages+=(libx11-dev libxi-dev libxrandr-dev libgl-dev)  # the game window: X11, XInput2, RandR, GLX
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     clang lld libclang-rt-14-dev          # sanitizers, libFuzzer, the second compiler
@@ -15,6 +16,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     libvorbis-dev vorbis-tools sox         # the Vorbis reference decoder and test sounds
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build, its tests run under Wine
     ccache                                 # every tree compiles through it when present
+    xvfb libgl1-mesa-dri xdotool x11-utils x11-apps xclip  # window tests: X server, software GL, input, xprop, clipboard
   )
   # The npm reference server needs node and npm; a machine whose node comes with its
   # own npm (not Debian's packaging) keeps it.

@@ -47,6 +47,8 @@ cmake --build build-san
 phase "unit tests under ASan/UBSan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The window tests load X11 and Mesa, whose process-long allocations are not ours.
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan_gl.supp"
 ctest --test-dir build-san --output-on-failure -j "$jobs"
 
 phase "fuzzers over their seeds ($fuzz_runs runs each)"
@@ -66,12 +68,12 @@ for fuzzer in build-san/*_fuzz; do
   echo "-- $name"
   "$fuzzer" "${args[@]}" >"$scratch/$name.log" 2>&1 || { cat "$scratch/$name.log"; echo "$name failed"; exit 1; }
 done
-unset ASAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 phase "g++ build: the program, platform, foundation, audio and cli tests"
 # Optimised without debug information: the sanitizer build above gives the traces.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
-  "-DZARN_TEST_FOLDERS=platform;foundation;gamedata;world;render;audio;ui;client;cli" "${launcher[@]}" >/dev/null
+  "-DZARN_TEST_FOLDERS=platform;foundation;gamedata;world;render;audio;ui;menu;client;cli" "${launcher[@]}" >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 

@@ -7,7 +7,3 @@ Result<void> installer_main(InstallerMode mode) {
                                                         : "het installatieprogramma is nog niet gebouwd");
 }
 
-Result<void> game_run(const std::optional<ServerAddress>&, const std::string&) {
-    return other_error("de spelclient is nog niet gebouwd");
-}
-

@@ -1,6 +1,6 @@
 // The roles that the command line starts and that the program does not have yet: the
-// launcher, the installer and uninstaller, the game client and the text-only
-// session. Each one here fails at once with a plain
+// launcher, the installer and uninstaller, and the text-only session. Each one here
+// fails at once with a plain
 // Dutch message, so the dispatcher's real paths (argument checks, message box, exit
 // codes) already run end to end. Each is replaced by the real role when it arrives.
 #pragma once
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "base/error.h"
+// The game client (game_run), which the dispatcher starts beside these.
+#include "client/game_run.h"
 #include "net/ping.h"
 
 enum class InstallerMode { Install, Uninstall };
@@ -20,7 +22,4 @@ Result<void> launcher_main();
 
 // The installer or the uninstaller, each with its own local web application.
 Result<void> installer_main(InstallerMode mode);
-
-// The game client; without a server it starts at the title menu.
-Result<void> game_run(const std::optional<ServerAddress>& server, const std::string& name);
 

@@ -28,3 +28,7 @@ LocalTime clock_local_now();
 
 // Blocks the calling thread for at least the given time.
 void clock_sleep_millis(uint32_t milliseconds);
+
+// Asks the system for 1 ms timer resolution for the rest of the process, so a sleep
+// ends within about a millisecond of its time. A no-op where that is already so.
+void clock_raise_timer_resolution();

@@ -39,3 +39,4 @@ void clock_sleep_millis(uint32_t milliseconds) {
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
+void clock_raise_timer_resolution() {}

@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <mmsystem.h>
 
 namespace {
 
@@ -57,3 +59,5 @@ void clock_sleep_millis(uint32_t milliseconds) {
     }
     Sleep(milliseconds);
 }
+
+void clock_raise_timer_resolution() { timeBeginPeriod(1); }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "base/error.h"
 
@@ -12,3 +13,8 @@
 // run on its own: nobody joins it, and its resources go when it returns. The error is
 // the system's when the thread cannot be made; `body` is then never run.
 Result<void> thread_start_detached(std::function<void()> body, size_t stack_size);
+
+// The same, with the thread named (as debuggers and system monitors show it; Linux
+// keeps the first 15 bytes). The name is a label only: a system that cannot set it
+// still runs the thread.
+Result<void> thread_start_named(std::string name, std::function<void()> body, size_t stack_size);

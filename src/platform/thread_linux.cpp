@@ -35,3 +35,13 @@ Result<void> thread_start_detached(std::function<void()> body, size_t stack_size
     owned.release();  // the thread owns it now
     return {};
 }
+
+Result<void> thread_start_named(std::string name, std::function<void()> body, size_t stack_size) {
+    return thread_start_detached(
+        [name = std::move(name), body = std::move(body)]() {
+            // The kernel keeps 15 bytes and the terminator; a longer name is cut, not refused.
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            body();
+        },
+        stack_size);
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/os_error.h"
+#include "platform/utf16_win32.h"
 
 namespace {
 
@@ -26,4 +27,19 @@ Result<void> thread_start_detached(std::function<void()> body, size_t stack_size
     // Closing the handle does not stop the thread; it only means nobody will wait for it.
     CloseHandle(thread);
     return {};
+}
+
+Result<void> thread_start_named(std::string name, std::function<void()> body, size_t stack_size) {
+    return thread_start_detached(
+        [name = std::move(name), body = std::move(body)]() {
+            // SetThreadDescription exists from Windows 10 1607 on; older systems run unnamed.
+            using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+            if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
+                auto set = reinterpret_cast<SetDescription>(
+                    reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
+                if (set != nullptr) set(GetCurrentThread(), utf8_to_wide(name).c_str());
+            }
+            body();
+        },
+        stack_size);
 }

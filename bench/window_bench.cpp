@@ -1,0 +1,104 @@
+// The frame loop's own cost and the start-up to the first frame, each beside the bare
+// minimum a GLX program needs for the same thing: a clear and a swap per frame, and a
+// window with its context and one swapped frame. Needs an X server with GLX: run it as
+// `xvfb-run -s "-screen 0 1920x1080x24" build-bench/window_bench` without a display.
+//
+// The aims: an empty 1280x720 frame within 20 µs of the bare clear-and-swap; the start
+// within 20 ms and 10 MB of the bare start.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "bench_check.h"
+#include "client/frame_loop.h"
+#include "platform/window.h"
+#include "render/gl_functions.h"
+
+namespace {
+
+bool have_display() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+struct Context {
+    GameWindow window;
+    GlFunctions gl;
+};
+
+Context open_context() {
+    auto window = window_create();
+    if (!window) bench_fail("window: " + window.error().message);
+    if (auto made = gl_context_create(*window); !made) bench_fail("context: " + made.error().message);
+    Context context{std::move(*window), {}};
+    const GameWindow& w = context.window;
+    auto gl = gl_functions_load([&w](const char* name) { return gl_load_function(w, name); });
+    if (!gl) bench_fail(gl.error().message);
+    context.gl = *gl;
+    return context;
+}
+
+void clear_and_swap(Context& context) {
+    context.gl.glViewport(0, 0, 1280, 720);
+    context.gl.glClearColor(0.08f, 0.09f, 0.11f, 1.0f);
+    context.gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    window_swap_buffers(context.window);
+}
+
+void BM_BareClearAndSwap(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no DISPLAY");
+    Context context = open_context();
+    for (auto _ : state) clear_and_swap(context);
+}
+BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyFrame(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no DISPLAY");
+    Context context = open_context();
+    FrameIo io = frame_io_for_window(context.window, context.gl);
+    io.save_options = [](const GameOptions&) {};
+    FrameState frame;
+    frame.timing.previous_instant = io.clock.now_nanos();
+    for (auto _ : state) {
+        if (frame_run(frame, io) != FrameEnd::Continue) return state.SkipWithError("the window closed");
+    }
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+
+// Start-up, repeated in one process: later rounds find the driver loaded, as a second
+// run of either program finds it in the page cache. Resident memory is read once the
+// first frame is swapped.
+void BM_BareStartToFirstFrame(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no DISPLAY");
+    for (auto _ : state) {
+        Context context = open_context();
+        clear_and_swap(context);
+        context.gl.glFinish();
+        state.counters["resident_MB"] = static_cast<double>(process_memory_usage().resident) / 1e6;
+    }
+}
+BENCHMARK(BM_BareStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_GameStartToFirstFrame(benchmark::State& state) {
+    if (!have_display()) return state.SkipWithError("no DISPLAY");
+    for (auto _ : state) {
+        Context context = open_context();
+        window_start_input(context.window);
+        FrameIo io = frame_io_for_window(context.window, context.gl);
+        io.save_options = [](const GameOptions&) {};
+        FrameState frame;
+        frame.timing.previous_instant = io.clock.now_nanos();
+        for (uint8_t id : {setting_id::kRenderDistance, setting_id::kVsync, setting_id::kSmoothLight,
+                           setting_id::kFullscreen, setting_id::kGuiScale}) {
+            frame.pending_ui_actions.push_back(UiAction::setting(id));
+        }
+        frame_run(frame, io);
+        context.gl.glFinish();
+        state.counters["resident_MB"] = static_cast<double>(process_memory_usage().resident) / 1e6;
+    }
+}
+BENCHMARK(BM_GameStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();

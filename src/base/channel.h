@@ -1,0 +1,126 @@
+// Unbounded multi-producer channels between threads. The receiving thread drains
+// without blocking once per frame, or waits when it has nothing else to do; a sender
+// learns that nobody listens any more from a failed send, a receiver that no sender
+// is left from a Closed answer, never from a message.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace channel_detail {
+
+template <class T>
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<T> queue;
+    size_t senders = 0;
+    bool receiver_alive = true;
+};
+
+}  // namespace channel_detail
+
+enum class ChannelEmpty { Empty, Closed };
+
+template <class T>
+class ChannelSender {
+public:
+    ChannelSender() = default;
+    explicit ChannelSender(std::shared_ptr<channel_detail::Shared<T>> shared) : shared_(std::move(shared)) {
+        std::lock_guard lock(shared_->mutex);
+        ++shared_->senders;
+    }
+    ChannelSender(const ChannelSender& other) : ChannelSender(other.shared_) {}
+    ChannelSender(ChannelSender&& other) noexcept : shared_(std::move(other.shared_)) {}
+    ChannelSender& operator=(ChannelSender other) noexcept {
+        std::swap(shared_, other.shared_);
+        return *this;
+    }
+    ~ChannelSender() { reset(); }
+
+    // False (and the value dropped) when the receiving end is gone.
+    bool send(T value) const {
+        if (!shared_) return false;
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (!shared_->receiver_alive) return false;
+            shared_->queue.push_back(std::move(value));
+        }
+        shared_->arrived.notify_one();
+        return true;
+    }
+
+    void reset() {
+        if (!shared_) return;
+        {
+            std::lock_guard lock(shared_->mutex);
+            --shared_->senders;
+        }
+        shared_->arrived.notify_all();
+        shared_.reset();
+    }
+
+private:
+    std::shared_ptr<channel_detail::Shared<T>> shared_;
+};
+
+template <class T>
+class ChannelReceiver {
+public:
+    ChannelReceiver() = default;
+    explicit ChannelReceiver(std::shared_ptr<channel_detail::Shared<T>> shared) : shared_(std::move(shared)) {}
+    ChannelReceiver(ChannelReceiver&&) noexcept = default;
+    ChannelReceiver& operator=(ChannelReceiver&& other) noexcept {
+        close();
+        shared_ = std::move(other.shared_);
+        return *this;
+    }
+    ~ChannelReceiver() { close(); }
+
+    // The oldest message, or why there is none: Empty while a sender may still send,
+    // Closed once every sender is gone and the queue is drained.
+    std::variant<T, ChannelEmpty> try_receive() {
+        if (!shared_) return ChannelEmpty::Closed;
+        std::lock_guard lock(shared_->mutex);
+        return take_locked();
+    }
+
+    // Waits for a message; nothing once every sender is gone and the queue is drained.
+    std::optional<T> receive() {
+        if (!shared_) return std::nullopt;
+        std::unique_lock lock(shared_->mutex);
+        shared_->arrived.wait(lock, [&] { return !shared_->queue.empty() || shared_->senders == 0; });
+        auto taken = take_locked();
+        if (auto* value = std::get_if<T>(&taken)) return std::move(*value);
+        return std::nullopt;
+    }
+
+private:
+    std::variant<T, ChannelEmpty> take_locked() {
+        if (shared_->queue.empty()) return shared_->senders == 0 ? ChannelEmpty::Closed : ChannelEmpty::Empty;
+        T value = std::move(shared_->queue.front());
+        shared_->queue.pop_front();
+        return value;
+    }
+
+    void close() {
+        if (!shared_) return;
+        std::lock_guard lock(shared_->mutex);
+        shared_->receiver_alive = false;
+        shared_->queue.clear();
+    }
+
+    std::shared_ptr<channel_detail::Shared<T>> shared_;
+};
+
+template <class T>
+std::pair<ChannelSender<T>, ChannelReceiver<T>> channel_new() {
+    auto shared = std::make_shared<channel_detail::Shared<T>>();
+    ChannelSender<T> sender(shared);
+    return {std::move(sender), ChannelReceiver<T>(std::move(shared))};
+}

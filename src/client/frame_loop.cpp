@@ -1,0 +1,154 @@
+#include "client/frame_loop.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "client/shared_settings.h"
+
+namespace {
+
+constexpr uint64_t kStatsPeriodNanos = 500'000'000;
+
+double seconds_between(uint64_t from, uint64_t to) { return to > from ? static_cast<double>(to - from) / 1e9 : 0.0; }
+
+// Step 1 of the end of the frame: statistics and the window title, twice a second.
+void refresh_statistics(FrameState& state, FrameIo& io, uint64_t now) {
+    const uint64_t elapsed = now > state.stats_timer ? now - state.stats_timer : 0;
+    if (elapsed < kStatsPeriodNanos) return;
+    state.stats_timer = now;
+    frame_stats_update(state.stats);
+    const MemoryUsage memory = io.memory_usage ? io.memory_usage() : MemoryUsage{};
+    const double dt = std::max(seconds_between(state.rate_timer, now), 0.001);
+    const uint64_t growth = memory.resident > state.memory.resident ? memory.resident - state.memory.resident : 0;
+    const double rate = static_cast<double>(growth) / dt;
+    state.allocation_rate =
+        rate >= static_cast<double>(std::numeric_limits<uint64_t>::max()) ? std::numeric_limits<uint64_t>::max()
+                                                                           : static_cast<uint64_t>(rate);
+    state.rate_timer = now;
+    io.set_title(window_title_for(state.stats.fps, state.window_title_extra));
+    state.memory = memory;
+    state.frames_counted = 0;
+    state.cpu_seconds = 0;
+    state.present_seconds = 0;
+}
+
+bool handle_events(FrameState& state) {
+    for (const WindowEvent& event : state.events) {
+        if (event.tag == WindowEventTag::Close) return false;
+        if (event.tag == WindowEventTag::Focus) state.focused = event.flag != 0;
+        // The input routing of screens, chat and the game layer takes the rest.
+    }
+    return true;
+}
+
+// Returns false when a Quit ended the frame.
+bool run_ui_actions(FrameState& state, FrameIo& io) {
+    std::vector<UiAction> actions;
+    actions.swap(state.pending_ui_actions);
+    for (const UiAction& action : actions) {
+        if (action.is_setting()) {
+            apply_setting_change(state, io, action.code);
+        } else if (action.code == UiAction::kQuit) {
+            io.save_options(state.options);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string window_title_for(float fps, std::string_view extra) {
+    char number[64];
+    std::snprintf(number, sizeof(number), "%.0f", static_cast<double>(fps));
+    return "Zarn Client | " + std::string(number) + " fps" + std::string(extra);
+}
+
+void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
+    const GameOptions& o = state.options;
+    switch (id) {
+        case setting_id::kFov:
+            state.field_of_view = static_cast<float>(o.fov);
+            break;
+        case setting_id::kRenderDistance:
+            view_distance_setting = static_cast<uint8_t>(o.render_distance);
+            break;
+        case setting_id::kGuiScale:
+            gui_scale_setting = o.gui_scale;
+            break;
+        case setting_id::kVsync:
+            if (io.set_swap_interval) io.set_swap_interval(o.vsync ? 1 : 0);
+            break;
+        case setting_id::kSmoothLight:
+            // The mesher reads the new value; a change would remesh every loaded chunk.
+            smooth_light_setting.exchange(o.smooth_light);
+            break;
+        case setting_id::kFullscreen:
+            if (io.is_fullscreen() != o.fullscreen) io.toggle_fullscreen();
+            break;
+        case setting_id::kShowStats:
+            state.show_stats = o.show_stats;
+            break;
+        default:
+            break;
+    }
+    io.save_options(state.options);
+}
+
+FrameEnd frame_run(FrameState& state, FrameIo& io) {
+    // 1. Frame start and the size every phase of this frame uses.
+    const uint64_t frame_start = io.clock.now_nanos();
+    std::tie(state.width, state.height) = io.client_size();
+
+    // 3. Window events, in the order queued; a Close ends the frame at once.
+    state.events.clear();
+    io.pump_events(state.events);
+    if (!handle_events(state)) return FrameEnd::Close;
+
+    // 4. The deferred interface actions.
+    if (!run_ui_actions(state, io)) return FrameEnd::Quit;
+
+    // 7. Frame delta and the 20 Hz ticks.
+    const uint32_t ticks = frame_advance(state.timing, state.stats, io.clock.now_nanos(), state.spawned);
+    (void)ticks;  // the world's tick runs here once there is a world
+
+    // 9. End of the frame: statistics and title, then the scene outside a world.
+    refresh_statistics(state, io, io.clock.now_nanos());
+    io.draw_title_backdrop(state.width, state.height);
+
+    // 18. Present.
+    const uint64_t present_start = io.clock.now_nanos();
+    io.present();
+    const uint64_t present_end = io.clock.now_nanos();
+
+    // 10. Pacing.
+    frame_pace(io.clock, frame_start, state.focused, state.options.fps_limit);
+
+    // 11. Book-keeping.
+    state.cpu_seconds += seconds_between(frame_start, present_start);
+    state.present_seconds += seconds_between(present_start, present_end);
+    ++state.frames_counted;
+    return FrameEnd::Continue;
+}
+
+FrameIo frame_io_for_window(GameWindow& window, const GlFunctions& gl) {
+    FrameIo io;
+    io.clock = frame_clock_system();
+    io.pump_events = [&window](std::vector<WindowEvent>& events) { window_pump_events(window, events); };
+    io.client_size = [&window] { return std::pair(window.width, window.height); };
+    io.draw_title_backdrop = [gl](uint32_t width, uint32_t height) {
+        gl.glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        gl.glClearColor(0.08f, 0.09f, 0.11f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    io.present = [&window] { window_swap_buffers(window); };
+    io.set_title = [&window](std::string_view title) { window_set_title(window, title); };
+    if (window.has_swap_interval) {
+        io.set_swap_interval = [&window](int interval) { window_set_swap_interval(window, interval); };
+    }
+    io.is_fullscreen = [&window] { return window.fullscreen; };
+    io.toggle_fullscreen = [&window] { window_toggle_fullscreen(window); };
+    io.save_options = [](const GameOptions& options) { options_save(options); };
+    io.memory_usage = process_memory_usage;
+    return io;
+}

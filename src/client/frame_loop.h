@@ -1,0 +1,75 @@
+// One frame of the game client, in the fixed order of its phases, and the rules that
+// end the loop. What a frame does to the world outside (the window, GL, the clock,
+// the options file) goes through FrameIo, so the order and the rules can be checked
+// with a window and a clock that a test drives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/frame_stats.h"
+#include "client/frame_timing.h"
+#include "client/ui_action.h"
+#include "menu/options.h"
+#include "platform/window.h"
+#include "render/gl_functions.h"
+
+struct FrameIo {
+    FrameClock clock;
+    std::function<void(std::vector<WindowEvent>&)> pump_events;
+    std::function<std::pair<uint32_t, uint32_t>()> client_size;
+    // The scene outside a world: viewport, clear colour (0.08, 0.09, 0.11), colour and depth cleared.
+    std::function<void(uint32_t width, uint32_t height)> draw_title_backdrop;
+    std::function<void()> present;
+    std::function<void(std::string_view)> set_title;
+    std::function<void(int interval)> set_swap_interval;  // empty when the driver has none
+    std::function<bool()> is_fullscreen;
+    std::function<void()> toggle_fullscreen;
+    std::function<void(const GameOptions&)> save_options;
+    std::function<MemoryUsage()> memory_usage;
+};
+
+// FrameIo for the real window and context.
+FrameIo frame_io_for_window(GameWindow& window, const GlFunctions& gl);
+
+// The state the frame loop keeps between frames.
+struct FrameState {
+    GameOptions options;
+    FrameStats stats = frame_stats_new();
+    FrameTiming timing;
+    uint64_t stats_timer = 0;     // instant of the last statistics refresh
+    bool focused = true;
+    bool show_stats = false;
+    bool spawned = false;         // the local player is in a world
+    float field_of_view = 70;
+    std::vector<UiAction> pending_ui_actions;
+    std::vector<WindowEvent> events;
+    std::string window_title_extra;
+    uint32_t width = 1;           // the client size, taken at the top of every frame
+    uint32_t height = 1;
+    MemoryUsage memory;
+    uint64_t rate_timer = 0;
+    uint64_t allocation_rate = 0;  // bytes per second of working-set growth
+    // Spans of the performance line, in seconds, and the frames they cover.
+    double cpu_seconds = 0;
+    double present_seconds = 0;
+    uint32_t frames_counted = 0;
+};
+
+enum class FrameEnd { Continue, Close, Quit };
+
+// Runs one frame. Close: the window was closed; the events after the Close are not
+// handled and nothing of the frame is drawn. Quit: the player quit through the menu
+// (the options are saved first).
+FrameEnd frame_run(FrameState& state, FrameIo& io);
+
+// The option's effect on the running game (fov, render distance, GUI scale, vsync,
+// smooth lighting, fullscreen, the statistics flag), then the options file is saved.
+void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id);
+
+// "Zarn Client | {fps, no decimals} fps{extra}".
+std::string window_title_for(float fps, std::string_view extra);

@@ -1,0 +1,28 @@
+// The log of one run of the game client: each line on standard output and appended
+// to "tovi.log" in the working folder, which the launcher shows when the game fails.
+// No levels, no timestamps: the file holds exactly the lines of the current run.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+inline constexpr const char* kGameLogFileName = "tovi.log";
+
+// Removes the previous run's file; a missing file or a failure is ignored.
+void game_log_start();
+
+// One entry: formatting codes stripped and the text made safe for a terminal (server
+// text passes here: chat, disconnect reasons), a line feed inside it turned into a
+// space so an entry is always one line; then printed and appended to the file. A file
+// that cannot be written leaves the line on standard output only.
+void game_log_line(std::string_view text);
+
+// Appends the text and a line feed to the file only, unchanged and unprinted.
+void log_append_line(std::string_view text);
+
+// The entry game_log_line writes for a text, without its line feed.
+std::string game_log_entry(std::string_view text);
+
+// Tests only: the file and the printer that the functions above use.
+void game_log_redirect(std::string path, std::function<void(std::string_view)> print);

@@ -1,0 +1,101 @@
+#include "client/game_run.h"
+
+#include <thread>
+
+#include "base/channel.h"
+#include "client/frame_loop.h"
+#include "client/game_log.h"
+#include "client/shared_settings.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+#include "platform/window.h"
+#include "render/gl_functions.h"
+#include "render/gl_info.h"
+
+namespace {
+
+constexpr size_t kThreadStack = 1024 * 1024;
+
+constexpr const char* kHelpLines[] = {
+    "Besturing: klik in het venster om rond te kijken. WASD lopen, spatie springen, Ctrl sprinten, Esc muis "
+    "loslaten, F3 cijfers aan/uit.",
+    "Creative: E inventory, 1-9 of muiswiel hotbar, rechtermuisknop plaatsen, linkermuisknop breken, twee keer "
+    "spatie vliegen.",
+    "F11: schermvullend aan of uit.",
+    "T opent de chat (Enter verstuurt, een regel die met / begint is een commando). Met OP-rechten: F3+F4 kiest "
+    "een spelmodus.",
+};
+
+// The audio output thread: it answers once whether the output device opened. Until
+// there is an output device to open it ends without answering, which the game reads
+// as "no device" and runs silent.
+bool start_audio_output() {
+    auto [opened_sender, opened_receiver] = channel_new<bool>();
+    auto started = thread_start_named(
+        "geluid", [sender = std::move(opened_sender)]() mutable { sender.reset(); }, kThreadStack);
+    if (!started) return false;
+    return opened_receiver.receive().value_or(false);
+}
+
+}  // namespace
+
+unsigned mesh_worker_count(unsigned processors) {
+    if (processors < 3) return 1;
+    return std::min(processors - 2, 8u);
+}
+
+Result<void> game_run(const std::optional<ServerAddress>& server, const std::string&) {
+    if (server) return other_error("verbinden met een server is nog niet gebouwd; start met `zarn menu <naam>`");
+
+    // A. The previous run's log goes first, so the file holds this run only.
+    game_log_start();
+
+    // B. Window and graphics; each failure ends the start-up before any thread runs.
+    GameWindow window = TRY(window_create());
+    TRY(gl_context_create(window));
+    window_start_input(window);
+    const GlFunctions gl = TRY(gl_functions_load([&window](const char* name) { return gl_load_function(window, name); }));
+
+    // C. Threads and sound.
+    const bool audio_device_opened = start_audio_output();
+    (void)audio_device_opened;
+    (void)options_load();  // the start-up volumes; the mixer takes them once it exists
+
+    // E. What the log tells about this machine.
+    game_log_line("Grafische kaart: " + gl_query_renderer_version(gl));
+    unsigned processors = std::thread::hardware_concurrency();
+    if (processors == 0) processors = 4;
+    game_log_line(std::to_string(processors) + " processorkernen, " + std::to_string(mesh_worker_count(processors)) +
+                  " mesh-threads");
+
+    FrameState state;
+    state.options = options_load();
+    view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
+    clock_raise_timer_resolution();
+
+    for (const char* line : kHelpLines) game_log_line(line);
+
+    // G. The first frame: statistics due at once, the loaded options applied through
+    // the same actions a change in the menu queues (which also rewrites the file).
+    FrameIo io = frame_io_for_window(window, gl);
+    const GlInfo gl_info = gl_query_info(gl);
+    const uint32_t refresh_rate = display_refresh_rate(window);
+    (void)gl_info;
+    (void)refresh_rate;
+    const uint64_t now = io.clock.now_nanos();
+    state.stats_timer = now >= 1'000'000'000 ? now - 1'000'000'000 : 0;
+    state.rate_timer = now;
+    state.timing.previous_instant = now;
+    state.show_stats = state.options.show_stats;
+    state.field_of_view = static_cast<float>(state.options.fov);
+    for (uint8_t id : {setting_id::kRenderDistance, setting_id::kVsync, setting_id::kSmoothLight,
+                       setting_id::kFullscreen, setting_id::kGuiScale}) {
+        state.pending_ui_actions.push_back(UiAction::setting(id));
+    }
+
+    while (frame_run(state, io) == FrameEnd::Continue) {
+    }
+    // No thread is joined and the window is not taken down one piece at a time: the
+    // end of the process releases them.
+    return {};
+}

@@ -1,0 +1,12 @@
+// Option values that other threads read while the game thread owns the options: the
+// render distance (the network thread, for the client information it sends), the GUI
+// scale (every screen's scale rule) and smooth lighting (the chunk mesher). Written
+// only by the game thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<uint8_t> view_distance_setting;  // chunks; 12 until the options are read
+extern std::atomic<uint8_t> gui_scale_setting;      // 0 = automatic
+extern std::atomic<bool> smooth_light_setting;

@@ -1,0 +1,49 @@
+#include "platform/file_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/os_error.h"
+
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<void> file_write_replace(const std::string& path, std::string_view bytes) {
+    const std::string temporary = file_temporary_name(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return other_error(os_error_text(errno));
+    const bool written = write_all(fd, bytes);
+    const int write_error = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        return other_error(os_error_text(written ? errno : write_error));
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return other_error(os_error_text(error));
+    }
+    return {};
+}
+
+bool file_append(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = write_all(fd, bytes);
+    return ::close(fd) == 0 && written;
+}
+
+void file_remove_quietly(const std::string& path) { ::unlink(path.c_str()); }

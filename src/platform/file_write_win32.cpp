@@ -1,0 +1,50 @@
+#include <windows.h>
+
+#include "platform/file_write.h"
+#include "platform/os_error.h"
+#include "platform/utf16_win32.h"
+
+namespace {
+
+bool write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<void> file_write_replace(const std::string& path, std::string_view bytes) {
+    const std::string temporary = file_temporary_name(path);
+    const std::wstring wide_temporary = utf8_to_wide(temporary);
+    HANDLE file = CreateFileW(wide_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return other_error(os_error_text(static_cast<int>(GetLastError())));
+    const bool written = write_all(file, bytes);
+    const DWORD write_error = GetLastError();
+    if (!CloseHandle(file) || !written) {
+        DeleteFileW(wide_temporary.c_str());
+        return other_error(os_error_text(static_cast<int>(written ? GetLastError() : write_error)));
+    }
+    if (!MoveFileExW(wide_temporary.c_str(), utf8_to_wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(wide_temporary.c_str());
+        return other_error(os_error_text(static_cast<int>(error)));
+    }
+    return {};
+}
+
+bool file_append(const std::string& path, std::string_view bytes) {
+    HANDLE file = CreateFileW(utf8_to_wide(path).c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool written = write_all(file, bytes);
+    return CloseHandle(file) && written;
+}
+
+void file_remove_quietly(const std::string& path) { DeleteFileW(utf8_to_wide(path).c_str()); }

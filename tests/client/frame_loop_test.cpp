@@ -1,0 +1,248 @@
+// The frame loop against a clock and a window that the test drives: the order of a
+// frame, the ways out, the tick accumulator, the pacing and the start-up settings.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "client/frame_loop.h"
+#include "client/shared_settings.h"
+
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+
+// A clock that moves only when slept on or spun, and records what the loop asked.
+struct FakeWorld {
+    uint64_t now = 10'000 * kMs;
+    uint64_t spin_step = 100'000;  // each pause hint costs 0.1 ms
+    std::vector<uint64_t> sleeps;
+    uint32_t spins = 0;
+    std::deque<std::vector<WindowEvent>> event_batches;
+    std::vector<std::string> calls;
+    std::vector<GameOptions> saved;
+    bool fullscreen = false;
+    std::vector<int> intervals;
+    uint64_t draw_cost = 0;  // how long drawing a frame takes
+
+    FrameIo io() {
+        FrameIo io;
+        io.clock.now_nanos = [this] { return now; };
+        io.clock.sleep_nanos = [this](uint64_t nanos) {
+            sleeps.push_back(nanos);
+            now += nanos;
+        };
+        io.clock.pause = [this] {
+            ++spins;
+            now += spin_step;
+        };
+        io.pump_events = [this](std::vector<WindowEvent>& events) {
+            calls.push_back("pump");
+            if (event_batches.empty()) return;
+            events.insert(events.end(), event_batches.front().begin(), event_batches.front().end());
+            event_batches.pop_front();
+        };
+        io.client_size = [] { return std::pair<uint32_t, uint32_t>(1280, 720); };
+        io.draw_title_backdrop = [this](uint32_t, uint32_t) {
+            calls.push_back("draw");
+            now += draw_cost;
+        };
+        io.present = [this] { calls.push_back("present"); };
+        io.set_title = [this](std::string_view title) { calls.push_back("title " + std::string(title)); };
+        io.set_swap_interval = [this](int interval) { intervals.push_back(interval); };
+        io.is_fullscreen = [this] { return fullscreen; };
+        io.toggle_fullscreen = [this] {
+            calls.push_back("toggle");
+            fullscreen = !fullscreen;
+        };
+        io.save_options = [this](const GameOptions& options) { saved.push_back(options); };
+        return io;
+    }
+};
+
+FrameState fresh_state(const FakeWorld& world) {
+    FrameState state;
+    state.stats_timer = world.now - 1000 * kMs;
+    state.timing.previous_instant = world.now;
+    return state;
+}
+
+WindowEvent key(uint32_t vk) { return WindowEvent::plain(WindowEventTag::Key, 1, vk); }
+
+TEST(FrameLoop, CloseEndsTheFrameAtOnce) {
+    FakeWorld world;
+    world.event_batches.push_back({key(87), WindowEvent::plain(WindowEventTag::Close),
+                                   WindowEvent::plain(WindowEventTag::Focus, 0)});
+    FrameIo io = world.io();
+    FrameState state = fresh_state(world);
+    state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
+    EXPECT_EQ(frame_run(state, io), FrameEnd::Close);
+    EXPECT_EQ(world.calls, std::vector<std::string>{"pump"});
+    EXPECT_TRUE(state.focused);          // the focus loss after the Close was not handled
+    EXPECT_TRUE(world.saved.empty());    // nor the queued action
+}
+
+TEST(FrameLoop, AFrameRunsItsPhasesInOrderAndRefreshesTheTitleTwiceASecond) {
+    FakeWorld world;
+    world.draw_cost = 100 * kMs;
+    FrameIo io = world.io();
+    FrameState state = fresh_state(world);
+    state.timing.previous_instant = world.now - 100 * kMs;  // start-up took as long as a frame
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    std::vector<std::string> titles;
+    for (const std::string& call : world.calls) {
+        if (call.starts_with("title")) titles.push_back(call);
+    }
+    EXPECT_EQ(std::vector<std::string>(world.calls.begin(), world.calls.begin() + 4),
+              (std::vector<std::string>{"pump", "title Zarn Client | 10 fps", "draw", "present"}));
+    // Frames of 0.1 s: statistics at frame 1 (due at once), then every fifth frame.
+    EXPECT_EQ(titles, (std::vector<std::string>{"title Zarn Client | 10 fps", "title Zarn Client | 10 fps"}));
+}
+
+TEST(FrameLoop, AStallIsRecordedWholeButFeedsTheTicksOnlyATenthOfASecond) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    FrameState state = fresh_state(world);
+    state.spawned = true;
+    world.now += 2000 * kMs;
+    state.stats_timer = world.now;  // no statistics refresh in this frame, so the sample stays
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    ASSERT_EQ(state.stats.samples.size(), 1u);
+    EXPECT_FLOAT_EQ(state.stats.samples[0], 2.0f);
+    EXPECT_FLOAT_EQ(state.timing.frame_delta, 0.1f);
+    EXPECT_NEAR(state.timing.tick_accumulator, 0.0f, 1e-6f);  // two ticks took it all
+}
+
+TEST(FrameLoop, TicksFollowTheAccumulator) {
+    struct Case {
+        bool spawned;
+        std::vector<uint64_t> frame_ms;
+        std::vector<uint32_t> ticks;
+    };
+    const Case cases[] = {
+        {true, {2000}, {2}},
+        {true, {30, 30, 30, 30}, {0, 1, 0, 1}},
+        {true, {0, 25, 25}, {0, 0, 1}},
+        {false, {2000, 70, 30}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        FrameTiming timing;
+        FrameStats stats = frame_stats_new();
+        uint64_t now = 0;
+        std::vector<uint32_t> ticks;
+        for (uint64_t ms : c.frame_ms) {
+            now += ms * kMs;
+            ticks.push_back(frame_advance(timing, stats, now, c.spawned));
+            EXPECT_LT(timing.tick_accumulator, 0.05f);
+            EXPECT_GE(timing.partial_tick, 0.0f);
+            EXPECT_LT(timing.partial_tick, 1.0f);
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.frame_ms.size();
+    }
+    // A clock that goes back counts as no time.
+    FrameTiming timing;
+    timing.previous_instant = 5 * kMs;
+    FrameStats stats = frame_stats_new();
+    frame_advance(timing, stats, 1 * kMs, true);
+    EXPECT_EQ(stats.samples.back(), 0.0f);
+}
+
+TEST(FramePacing, WaitsForTheLimitSleepingWhileMoreThanOneAndAHalfMillisecondsRemain) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    const uint64_t start = world.now;
+    world.now += 5 * kMs;  // the frame itself took 5 ms
+    frame_pace(io.clock, start, true, 60);
+    const uint64_t target = start + 16'666'666;
+    EXPECT_GE(world.now, target);
+    EXPECT_LT(world.now, target + world.spin_step);
+    // One sleep to 1 ms before the target, then spins for the rest.
+    ASSERT_EQ(world.sleeps.size(), 1u);
+    EXPECT_EQ(world.sleeps[0], target - (start + 5 * kMs) - 1 * kMs);
+    EXPECT_EQ(world.spins, 10u);
+}
+
+TEST(FramePacing, NoWaitPastTheTargetOrWithoutALimitAndThirtyMillisecondsUnfocused) {
+    struct Case {
+        bool focused;
+        uint32_t limit;
+        uint64_t frame_ms;
+        std::vector<uint64_t> sleeps;
+    };
+    const Case cases[] = {
+        {true, 60, 20, {}},        // the frame took longer than 1/60 s
+        {true, 0, 1, {}},          // no limit
+        {false, 0, 1, {30 * kMs}},
+        {false, 1000, 1, {30 * kMs}},
+        {false, 30, 50, {30 * kMs}},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        FrameIo io = world.io();
+        const uint64_t start = world.now;
+        world.now += c.frame_ms * kMs;
+        frame_pace(io.clock, start, c.focused, c.limit);
+        EXPECT_EQ(world.sleeps, c.sleeps) << c.focused << " " << c.limit;
+        EXPECT_EQ(world.spins, 0u);
+    }
+}
+
+TEST(FrameLoop, ConsecutiveFramesWithALimitStartAtLeastOnePeriodApart) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    FrameState state = fresh_state(world);
+    state.options.fps_limit = 60;
+    std::vector<uint64_t> starts;
+    io.client_size = [&] {
+        starts.push_back(world.now);
+        return std::pair<uint32_t, uint32_t>(1280, 720);
+    };
+    for (int i = 0; i < 5; ++i) frame_run(state, io);
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 16'666'666u);
+}
+
+TEST(FrameLoop, FocusLossSlowsTheLoopAndStartUpSettingsApplyAndSaveEachTime) {
+    FakeWorld world;
+    world.event_batches.push_back({WindowEvent::plain(WindowEventTag::Focus, 0)});
+    FrameIo io = world.io();
+    FrameState state = fresh_state(world);
+    state.options.render_distance = 20;
+    state.options.gui_scale = 3;
+    state.options.vsync = true;
+    state.options.smooth_light = true;
+    state.options.fullscreen = true;
+    for (uint8_t id : {setting_id::kRenderDistance, setting_id::kVsync, setting_id::kSmoothLight,
+                       setting_id::kFullscreen, setting_id::kGuiScale}) {
+        state.pending_ui_actions.push_back(UiAction::setting(id));
+    }
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_FALSE(state.focused);
+    EXPECT_EQ(world.sleeps, std::vector<uint64_t>{30 * kMs});
+    EXPECT_EQ(world.saved.size(), 5u);
+    EXPECT_EQ(view_distance_setting.load(), 20);
+    EXPECT_EQ(gui_scale_setting.load(), 3);
+    EXPECT_TRUE(smooth_light_setting.load());
+    EXPECT_EQ(world.intervals, std::vector<int>{1});
+    EXPECT_TRUE(world.fullscreen);
+    // Fullscreen toggles only when the window differs from the option.
+    state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
+    frame_run(state, io);
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "toggle"), 1);
+    EXPECT_TRUE(state.pending_ui_actions.empty());
+}
+
+TEST(FrameLoop, QuitSavesTheOptionsAndEndsTheLoop) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    FrameState state = fresh_state(world);
+    state.pending_ui_actions = {UiAction{UiAction::kQuit, 0}, UiAction::setting(setting_id::kFov)};
+    EXPECT_EQ(frame_run(state, io), FrameEnd::Quit);
+    EXPECT_EQ(world.saved.size(), 1u);
+    EXPECT_EQ(std::count(world.calls.begin(), world.calls.end(), "present"), 0);
+}
+
+TEST(FrameLoop, TitleShowsWholeFramesPerSecond) {
+    EXPECT_EQ(window_title_for(59.6f, ""), "Zarn Client | 60 fps");
+    EXPECT_EQ(window_title_for(0.0f, " - verbinding kwijt"), "Zarn Client | 0 fps - verbinding kwijt");
+}
+
+}  // namespace

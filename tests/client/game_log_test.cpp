@@ -1,0 +1,57 @@
+// The client log: what an entry looks like, and that the file holds one run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/game_log.h"
+
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(GameLog, EntriesAreOneSafeLineWithoutFormattingCodes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xC2\xA7" "aGroen \xC2\xA7lvet", "Groen vet"},
+        {"reden\nmet regels", "reden met regels"},
+        {"terminal \x1B]0;titel\x07 weg", "terminal ]0;titel weg"},
+        {"c1 \xC2\x9B" "31m", "c1 31m"},
+        {"kapot \xFF", "kapot \xEF\xBF\xBD"},
+        {"tab\tblijft", "tab\tblijft"},
+    };
+    for (const auto& [text, entry] : cases) EXPECT_EQ(game_log_entry(text), entry) << text;
+}
+
+TEST(GameLog, FileHoldsOnlyThisRunAndSurvivesAnUnwritableFile) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("zarn-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    const auto path = folder / kGameLogFileName;
+    std::string printed;
+    game_log_redirect(path.string(), [&](std::string_view text) { printed += text; });
+
+    std::ofstream(path) << "vorige run\n";
+    game_log_start();
+    game_log_line("\xC2\xA7" "cEen");
+    log_append_line("\xC2\xA7" "cTwee");
+    EXPECT_EQ(read_file(path), "Een\n\xC2\xA7" "cTwee\n");
+    EXPECT_EQ(printed, "Een\n");
+
+    // A folder where the file should be: nothing can be written, the line is still printed.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    game_log_line("drie");
+    EXPECT_EQ(printed, "Een\ndrie\n");
+    game_log_start();  // a failed delete is ignored too
+
+    game_log_redirect(kGameLogFileName, nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// `zarn menu` end to end on an X server: the window it maps, what it draws, how it
+// ends, the log it leaves, and the start-up failures that end it before any thread.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/process.h"
+#include "support/platform_skip.h"
+#include "support/x_display.h"
+#include "support/x_tools.h"
+
+namespace {
+
+class GameWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("zarn-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    Result<ChildProcess> start_game(std::vector<std::pair<std::string, std::string>> env = {}) {
+        ProcessOptions options;
+        options.program = ZARN_BINARY_DIR "/zarn";
+        options.args = {"menu", "tester"};
+        options.working_dir = folder_.string();
+        options.stdin_mode = StdioMode::Null;
+        options.stdout_mode = StdioMode::Pipe;
+        options.stderr_mode = StdioMode::Pipe;
+        options.env = std::move(env);
+        return process_start(options);
+    }
+
+    ProcessOutput finish(ChildProcess& child) {
+        CommunicateLimits limits;
+        limits.timeout_millis = 60000;
+        auto output = process_communicate(child, "", limits);
+        EXPECT_TRUE(output.ok());
+        return output.ok() ? *output : ProcessOutput{};
+    }
+
+    std::string log_text() {
+        std::ifstream file(folder_ / "tovi.log", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    std::ofstream(folder_ / "tovi.log") << "regel van de vorige run\n";
+    auto child = start_game();
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    const std::string window = x_wait_for_window(child->id, "Zarn Client");
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+
+    EXPECT_TRUE(x_tool_output("xprop", {"-id", window, "WM_NAME"}).starts_with("WM_NAME(UTF8_STRING) = \"Zarn Client"));
+    const std::string info = x_tool_output("xwininfo", {"-id", window});
+    EXPECT_NE(info.find("Width: 1280\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 720\n"), std::string::npos) << info;
+    // The screen shows the backdrop's clear colour (0.08, 0.09, 0.11) wherever the window is.
+    const auto at = [&](const char* key) {
+        const size_t pos = info.find(key);
+        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
+    };
+    const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + 640) + "+" +
+                             std::to_string(at("Absolute upper-left Y:") + 360);
+    std::string pixel;
+    // The first frames may not be on screen yet when the window maps.
+    for (int tries = 0; tries < 100 && pixel.find("srgb(20,23,28)") == std::string::npos; ++tries) {
+        pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+        clock_sleep_millis(50);
+    }
+    EXPECT_NE(pixel.find("srgb(20,23,28)"), std::string::npos) << pixel;
+
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+
+    // The log: this run only, the graphics card, the processor line, the four help lines.
+    const std::string log = log_text();
+    EXPECT_EQ(log.find("vorige run"), std::string::npos);
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << log;
+    EXPECT_TRUE(lines[0].starts_with("Grafische kaart: ")) << lines[0];
+    EXPECT_NE(lines[0].find("(OpenGL 4."), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" processorkernen, "), std::string::npos);
+    EXPECT_TRUE(lines[1].ends_with(" mesh-threads"));
+    EXPECT_TRUE(lines[2].starts_with("Besturing: "));
+    EXPECT_TRUE(lines[5].starts_with("T opent de chat"));
+    EXPECT_EQ(output.out, log);  // each line is printed as it is logged
+    // The first frame applied the loaded options, which rewrote the file whole.
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "zarn-settings.txt"));
+}
+
+TEST_F(GameWindow, StartUpFailuresEndWithExitOneBeforeAnyThread) {
+    ZARN_SKIP_ON_WINDOWS("X11 and Mesa environment");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> env;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{{"DISPLAY", ""}}, "Fout: kon het venster niet maken\n"},
+        {{{"MESA_GL_VERSION_OVERRIDE", "4.2"}},
+         "Fout: deze grafische kaart ondersteunt OpenGL 4.3 of nieuwer niet. Werk het stuurprogramma bij\n"},
+    };
+    for (const Case& c : cases) {
+        auto child = start_game(c.env);
+        ASSERT_TRUE(child.ok());
+        const ProcessOutput output = finish(*child);
+        EXPECT_EQ(output.exit_code, 1);
+        EXPECT_EQ(output.err, c.error);
+        EXPECT_EQ(log_text(), "");
+    }
+}
+
+TEST_F(GameWindow, FourThreeWithoutClipControlStarts) {
+    ZARN_SKIP_ON_WINDOWS("Mesa's version override");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    auto child = start_game({{"MESA_GL_VERSION_OVERRIDE", "4.3"}, {"MESA_EXTENSION_OVERRIDE", "-GL_ARB_clip_control"}});
+    ASSERT_TRUE(child.ok());
+    const std::string window = x_wait_for_window(child->id, "Zarn Client");
+    ASSERT_FALSE(window.empty());
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+    EXPECT_NE(log_text().find("(OpenGL 4.3"), std::string::npos) << log_text();
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The options file: how each line sets its field, the fixed written form, and a save
+// that never leaves a half-written file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "menu/options.h"
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    std::function<bool(const GameOptions&)> holds;
+    const char* what;
+};
+
+TEST(Options, LinesSetTheirFields) {
+    const ParseCase cases[] = {
+        {"", [](const GameOptions& o) { return o == game_options_default(); }, "empty file"},
+        {"no equals here\nnor here", [](const GameOptions& o) { return o == game_options_default(); }, "no '='"},
+        {"fov=5", [](const GameOptions& o) { return o.fov == 30; }, "fov raised"},
+        {"fov=500", [](const GameOptions& o) { return o.fov == 110; }, "fov lowered"},
+        {"fov=90\nfov=9x", [](const GameOptions& o) { return o.fov == 90; }, "bad fov keeps the earlier"},
+        {"render_distance=1\n", [](const GameOptions& o) { return o.render_distance == 2; }, "distance raised"},
+        {"render_distance=4294967296", [](const GameOptions& o) { return o.render_distance == 12; }, "past u32"},
+        {"render_distance=4294967295", [](const GameOptions& o) { return o.render_distance == 32; }, "u32 max"},
+        {"fps_limit=61", [](const GameOptions& o) { return o.fps_limit == 0; }, "not a step"},
+        {"fps_limit=144", [](const GameOptions& o) { return o.fps_limit == 144; }, "a step"},
+        {"fps_limit=+60", [](const GameOptions& o) { return o.fps_limit == 60; }, "plus sign"},
+        {"fps_limit=144\nfps_limit=-1", [](const GameOptions& o) { return o.fps_limit == 144; }, "minus keeps"},
+        {"fps_limit=+", [](const GameOptions& o) { return o.fps_limit == 0; }, "plus alone"},
+        {"sensitivity=0", [](const GameOptions& o) { return o.sensitivity == 1; }, "sensitivity 0"},
+        {"sensitivity=50\nsensitivity=", [](const GameOptions& o) { return o.sensitivity == 50; }, "empty keeps"},
+        {"sensitivity=999", [](const GameOptions& o) { return o.sensitivity == 200; }, "sensitivity cap"},
+        {"gui_scale=9", [](const GameOptions& o) { return o.gui_scale == 6; }, "gui cap"},
+        {"gui_scale=3\ngui_scale=abc", [](const GameOptions& o) { return o.gui_scale == 0; }, "bad gui gives 0"},
+        {"brightness=70\nbrightness=x", [](const GameOptions& o) { return o.brightness == 50; }, "bad brightness"},
+        {"volume=40\nvolume=x", [](const GameOptions& o) { return o.volume == 100; }, "bad volume"},
+        {"music=250", [](const GameOptions& o) { return o.music == 100; }, "music cap"},
+        {"clouds=TRUE", [](const GameOptions& o) { return !o.clouds; }, "switch in capitals"},
+        {"vsync=1\nbobbing=yes", [](const GameOptions& o) { return !o.vsync && !o.bobbing; }, "only true is true"},
+        {" \tvsync \t=  true \r\n", [](const GameOptions& o) { return o.vsync; }, "white space and CR"},
+        {"dxgi=true\r", [](const GameOptions& o) { return o.dxgi; }, "CR on the last line"},
+        {"language=de_de", [](const GameOptions& o) { return o.language == "en_us"; }, "unknown language"},
+        {"language=  nl_nl ", [](const GameOptions& o) { return o.language == "nl_nl"; }, "nl_nl trimmed"},
+        {"Fov=90\nsound_master=5\nsound_music=5\nsound_=5",
+         [](const GameOptions& o) { return o == game_options_default(); }, "unknown keys"},
+        {"sound_ui=7\nsound_record=x", [](const GameOptions& o) { return o.sound[8] == 7 && o.sound[0] == 100; },
+         "sound categories"},
+        {"language=nl_nl=x", [](const GameOptions& o) { return o.language == "en_us"; }, "second '=' stays in value"},
+        {"show_stats=true=", [](const GameOptions& o) { return !o.show_stats; }, "value 'true='"},
+        {"fov\xC2\xA0=\xE3\x80\x80" "80", [](const GameOptions& o) { return o.fov == 80; }, "Unicode white space"},
+    };
+    for (const ParseCase& c : cases) EXPECT_TRUE(c.holds(options_parse(c.text))) << c.what;
+}
+
+TEST(Options, DefaultTextIsTheFixedTwentyEightLines) {
+    EXPECT_EQ(options_to_text(game_options_default()),
+              "fov=70\nrender_distance=12\nfps_limit=0\nvsync=false\nsmooth_light=false\nfullscreen=false\n"
+              "gui_scale=0\nsensitivity=100\ninvert_mouse=false\nshow_stats=false\ndxgi=false\nbrightness=50\n"
+              "clouds=true\nvolume=100\nmusic=100\nbobbing=true\nauto_jump=false\ndiscord=true\nlanguage=en_us\n"
+              "sound_record=100\nsound_weather=100\nsound_block=100\nsound_hostile=100\nsound_neutral=100\n"
+              "sound_player=100\nsound_ambient=100\nsound_voice=100\nsound_ui=100\n");
+}
+
+TEST(Options, WrittenThenReadGivesTheSameRecord) {
+    GameOptions o;
+    o.fov = 110;
+    o.render_distance = 2;
+    o.fps_limit = 1000;
+    o.vsync = o.smooth_light = o.fullscreen = o.invert_mouse = o.show_stats = o.dxgi = o.auto_jump = true;
+    o.clouds = o.bobbing = o.discord = false;
+    o.gui_scale = 6;
+    o.sensitivity = 1;
+    o.brightness = 0;
+    o.volume = 0;
+    o.music = 33;
+    o.language = "nl_nl";
+    o.sound = {0, 1, 2, 3, 4, 5, 6, 7, 100};
+    EXPECT_EQ(options_parse(options_to_text(o)), o);
+}
+
+class OptionsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("zarn-options-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        path_ = (folder_ / kOptionsFileName).string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+TEST_F(OptionsFile, MissingOrNotUtf8GivesTheDefaults) {
+    EXPECT_EQ(options_load_from(path_), game_options_default());
+    write("fov=90\nlanguage=\xff\n");
+    EXPECT_EQ(options_load_from(path_), game_options_default());
+    write("fov=90\n");
+    EXPECT_EQ(options_load_from(path_).fov, 90u);
+}
+
+TEST_F(OptionsFile, SaveReplacesTheWholeFileAndLeavesNoTemporary) {
+    write("fov=90\nsome_old_key=1\n");
+    GameOptions o = options_load_from(path_);
+    o.render_distance = 20;
+    options_save_to(path_, o);
+    std::ifstream file(path_, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), options_to_text(o));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(OptionsFile, AFailedSaveIsSilent) {
+    // The folder is gone: nothing can be written, and nothing is reported.
+    std::filesystem::remove_all(folder_);
+    options_save_to(path_, game_options_default());
+    EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+}  // namespace

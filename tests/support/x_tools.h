@@ -1,0 +1,55 @@
+// The X utilities the window tests look through (xdotool, xprop, xwininfo, ImageMagick's
+// import, the close tool of tests/tools), run as child programs on the test's display.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+
+// Runs a program to its end (at most 20 s) and gives its standard output; empty when
+// it fails to start or ends with an error.
+inline std::string x_tool_output(const std::string& program, const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.program = program;
+    options.args = args;
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = StdioMode::Pipe;
+    options.stderr_mode = StdioMode::Pipe;
+    auto child = process_start(options);
+    if (!child) return {};
+    CommunicateLimits limits;
+    limits.timeout_millis = 20000;
+    auto output = process_communicate(*child, "", limits);
+    if (!output || output->exit_code != 0) return {};
+    return output->out;
+}
+
+// The id of the first window of process `pid` whose title starts with `title`, once it
+// is mapped; empty when none shows within `patience_ms` (a generous bound on start-up,
+// not a measurement).
+inline std::string x_wait_for_window(int64_t pid, const std::string& title, uint32_t patience_ms = 30000) {
+    for (uint32_t waited = 0; waited < patience_ms; waited += 50) {
+        std::string found = x_tool_output(
+            "xdotool", {"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + title});
+        if (!found.empty()) return found.substr(0, found.find('\n'));
+        clock_sleep_millis(50);
+    }
+    return {};
+}
+
+inline bool x_tools_installed() {
+    for (const char* tool : {"xdotool", "xprop", "xwininfo", "import", "python3"}) {
+        if (!find_program(tool)) return false;
+    }
+    return true;
+}
+
+#define ZARN_SKIP_WITHOUT_X_TOOLS()                                                                          \
+    do {                                                                                                     \
+        if (!x_tools_installed())                                                                            \
+            GTEST_SKIP() << "xdotool, xprop, xwininfo (x11-utils), import (imagemagick) or python3 missing"; \
+    } while (0)
