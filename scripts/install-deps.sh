@@ -17,6 +17,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build, its tests run under Wine
     ccache                                 # every tree compiles through it when present
     xvfb libgl1-mesa-dri xdotool x11-utils x11-apps xclip  # window tests: X server, software GL, input, xprop, clipboard
+    glslang-tools                          # the interface shaders checked offline
   )
   # The npm reference server needs node and npm; a machine whose node comes with its
   # own npm (not Debian's packaging) keeps it.

@@ -1,0 +1,152 @@
+// The interface's per-frame costs: building a HUD-sized draw list, wrapping a long
+// chat line, packing the sprite atlas, and uploading plus drawing a frame on Mesa's
+// llvmpipe against an empty frame, in a window opened the way the GL tests open theirs
+// (a private Xvfb when no DISPLAY is set).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "render/gl_functions.h"
+#include "support/gl_test_context.h"
+#include "ui/bitmap_text.h"
+#include "ui/primitives.h"
+#include "ui/sprite_atlas.h"
+#include "ui/text_wrap.h"
+#include "ui/ui_renderer.h"
+
+namespace {
+
+// A font of the printable ASCII characters on one page, advances 4 to 7.
+BitmapFontData ascii_font() {
+    BitmapFontData data;
+    data.page_names = {"font/ascii"};
+    for (uint32_t c = 32; c < 127; ++c) {
+        BitmapGlyph g;
+        g.u = static_cast<uint16_t>((c % 16) * 8);
+        g.v = static_cast<uint16_t>((c / 16) * 8);
+        g.width = c == ' ' ? 0 : static_cast<uint8_t>(3 + c % 4);
+        g.height = 8;
+        g.advance = static_cast<float>(4 + c % 4);
+        data.glyphs[c] = g;
+    }
+    return data;
+}
+
+std::vector<GuiSprite> hud_sprites() {
+    std::vector<GuiSprite> sprites;
+    auto add = [&](std::string name, uint64_t w, uint64_t h) {
+        GuiSprite s{std::move(name), std::vector<uint8_t>(w * h * 4, 128), w, h};
+        sprites.push_back(std::move(s));
+    };
+    add("font/ascii", 128, 128);
+    add("hud/hotbar", 182, 22);
+    add("hud/heart/full", 9, 9);
+    add("widget/button", 200, 20);
+    return sprites;
+}
+
+// 2,000 quads of mixed kinds and 500 characters of styled text with shadows.
+void fill_hud(UiDrawList& list) {
+    const UiColor white{1, 1, 1, 1};
+    for (int i = 0; i < 400; ++i) {
+        const float x = static_cast<float>(i % 40) * 12, y = static_cast<float>(i / 40) * 12;
+        ui_fill_rect(list, x, y, 10, 10, {0.1f, 0.2f, 0.3f, 0.5f});
+        ui_draw_sprite(list, "hud/heart/full", x, y, 9, 9, white);
+        ui_draw_sprite_region(list, "hud/hotbar", {0, 0, 20, 22}, {x, y, 40, 44}, white);
+        ui_draw_rounded_rect(list, {x, y, 30, 12}, 4, {0.2f, 0.2f, 0.2f, 0.8f});
+        ui_draw_rounded_rect_bordered(list, {x, y, 30, 12}, 4, 1, white, {0, 0, 0, 0.4f});
+    }
+    static const std::string line =
+        "\xC2\xA7" "eFPS 144 \xC2\xA7r| \xC2\xA7lXYZ\xC2\xA7r: 123.456 / 64.000 / -789.012 Biome: plains ";
+    size_t drawn = 0;
+    for (int row = 0; drawn < 500; ++row) {
+        ui_draw_bitmap_text(list, 2, 200 + row * 10.0f, 1, white, line, true);
+        drawn += line.size();
+    }
+}
+
+void ui_hud_list(benchmark::State& state) {
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(hud_sprites()));
+    ui_set_bitmap_font(list, ascii_font());
+    for (auto _ : state) {
+        ui_clear(list);
+        fill_hud(list);
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+    state.counters["quads"] = static_cast<double>(list.vertices.size() / kUiQuadFloats);
+}
+BENCHMARK(ui_hud_list)->Unit(benchmark::kMicrosecond);
+
+void ui_chat_wrap_256(benchmark::State& state) {
+    const BitmapFontData data = ascii_font();
+    const BitmapFont font{data.glyphs};
+    std::string text = "\xC2\xA7" "a<Speler>\xC2\xA7r ";
+    while (text.size() < 256) text += "een wat langer \xC2\xA7" "cbericht\xC2\xA7r met woorden ";
+    text.resize(256);
+    for (auto _ : state) benchmark::DoNotOptimize(chat_wrap_message(font, text, 320));
+}
+BENCHMARK(ui_chat_wrap_256)->Unit(benchmark::kMicrosecond);
+
+void ui_atlas_1000_sprites(benchmark::State& state) {
+    std::vector<GuiSprite> sprites;
+    for (uint64_t i = 0; i < 1000; ++i) {
+        const uint64_t w = 8 + (i * 7) % 57, h = 8 + (i * 13) % 41;
+        sprites.push_back({"sprite/" + std::to_string(i), std::vector<uint8_t>(w * h * 4, 77), w, h});
+    }
+    uint64_t side = 0;
+    for (auto _ : state) {
+        SpriteAtlas atlas = sprite_atlas_build(sprites);
+        side = atlas.side;
+        benchmark::DoNotOptimize(atlas.pixels.data());
+    }
+    state.counters["side"] = static_cast<double>(side);
+}
+BENCHMARK(ui_atlas_1000_sprites)->Unit(benchmark::kMillisecond);
+
+// One frame: clear, upload the list, draw it all, wait for the driver.
+void frame(UiDrawList& list, const GlFunctions& gl, uint32_t side) {
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    ui_finish_frame(list, gl);
+    ui_draw_range(list, gl, side, side, 0, INT32_MAX);
+    gl.glFinish();
+}
+
+// The HUD frame's time as a multiple of an empty frame's ("vs_empty").
+void ui_frame_on_llvmpipe(benchmark::State& state) {
+    constexpr uint32_t kSide = 512;
+    auto context = gl_test_context_open(kSide, kSide);
+    if (!context) {
+        state.SkipWithError(("no GL context: " + context.error().message).c_str());
+        return;
+    }
+    const GlFunctions& gl = context->gl;
+    auto made = ui_renderer_new(gl, hud_sprites());
+    if (!made) {
+        state.SkipWithError(made.error().message.c_str());
+        return;
+    }
+    UiDrawList& list = *made;
+    ui_set_bitmap_font(list, ascii_font());
+    gl.glViewport(0, 0, kSide, kSide);
+    using Clock = std::chrono::steady_clock;
+    const auto empty_start = Clock::now();
+    constexpr int kEmptyFrames = 50;
+    for (int i = 0; i < kEmptyFrames; ++i) frame(list, gl, kSide);
+    const double empty = std::chrono::duration<double>(Clock::now() - empty_start).count() / kEmptyFrames;
+    fill_hud(list);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        frame(list, gl, kSide);
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["vs_empty"] = total / static_cast<double>(state.iterations()) / empty;
+    state.counters["empty_us"] = empty * 1e6;
+}
+BENCHMARK(ui_frame_on_llvmpipe)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

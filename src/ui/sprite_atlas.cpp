@@ -1,0 +1,65 @@
+#include "ui/sprite_atlas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/builtin_font.h"
+
+namespace {
+
+// Walks the shelves for one side; calls place(sprite, x, y) for every sprite that
+// fits, and says whether all of them did. A sprite wider than the side fits no shelf
+// of it, so it fails the side rather than being dropped later.
+template <class Place>
+bool pack(const std::vector<GuiSprite>& sprites, uint64_t side, Place&& place) {
+    uint64_t x = 0, y = kSpriteAtlasFirstRow, shelf = 0;
+    bool all_fit = true;
+    for (const GuiSprite& s : sprites) {
+        if (x + s.width > side) {
+            y += shelf + 1;
+            x = 0;
+            shelf = 0;
+        }
+        if (s.width > side || y + s.height > side) {
+            all_fit = false;
+            continue;
+        }
+        place(s, x, y);
+        shelf = std::max(shelf, s.height);
+        x += s.width + 1;
+    }
+    return all_fit;
+}
+
+}  // namespace
+
+uint64_t sprite_atlas_side(const std::vector<GuiSprite>& sprites) {
+    for (uint64_t side : {uint64_t{1024}, uint64_t{2048}})
+        if (pack(sprites, side, [](const GuiSprite&, uint64_t, uint64_t) {})) return side;
+    return 4096;
+}
+
+SpriteAtlas sprite_atlas_build(const std::vector<GuiSprite>& sprites) {
+    SpriteAtlas atlas;
+    atlas.side = sprite_atlas_side(sprites);
+    atlas.pixels.assign(atlas.side * atlas.side * 4, 0);
+    builtin_font_draw(atlas.pixels.data(), atlas.side);
+    pack(sprites, atlas.side, [&](const GuiSprite& s, uint64_t x, uint64_t y) {
+        const size_t row_bytes = s.width * 4;
+        if (s.pixels.size() >= row_bytes * s.height) {
+            for (uint64_t r = 0; r < s.height; ++r)
+                std::memcpy(atlas.pixels.data() + ((y + r) * atlas.side + x) * 4, s.pixels.data() + r * row_bytes, row_bytes);
+        }
+        atlas.sprites.insert_or_assign(s.name, UiRect{static_cast<float>(x), static_cast<float>(y),
+                                                      static_cast<float>(s.width), static_cast<float>(s.height)});
+    });
+    return atlas;
+}
+
+UiDrawList ui_draw_list_from_atlas(const SpriteAtlas& atlas) {
+    UiDrawList list;
+    list.text_atlas = ui_text_atlas_new();
+    list.sprites = atlas.sprites;
+    list.atlas_side = atlas.side;
+    return list;
+}

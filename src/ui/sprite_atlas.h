@@ -1,0 +1,36 @@
+// The sprite atlas: the interface sprites packed in shelves into one square RGBA
+// image below 64 reserved rows that hold the built-in font. The side is the smallest
+// of 1024, 2048 and 4096 that a dry run of the packing accepts; sprites keep their
+// given order, so the same list always packs the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/draw_list.h"
+
+struct GuiSprite {
+    std::string name;
+    std::vector<uint8_t> pixels;  // RGBA rows, top row first, width * height * 4 bytes
+    uint64_t width = 0;
+    uint64_t height = 0;
+};
+
+inline constexpr uint64_t kSpriteAtlasFirstRow = 64;
+
+struct SpriteAtlas {
+    uint64_t side = 1024;
+    std::vector<uint8_t> pixels;  // side * side * 4
+    UiSpriteMap sprites;
+};
+
+// The side the sprites are packed into.
+uint64_t sprite_atlas_side(const std::vector<GuiSprite>& sprites);
+
+// Packs the sprites (a sprite that does not fit is left out) and draws the font.
+SpriteAtlas sprite_atlas_build(const std::vector<GuiSprite>& sprites);
+
+// A list over a built atlas, with no GPU objects yet: what the renderer starts from,
+// and all that measuring, layout and the CPU tests need.
+UiDrawList ui_draw_list_from_atlas(const SpriteAtlas& atlas);

@@ -1,0 +1,21 @@
+// Word wrapping of bitmap-font text: plain wrapping at word boundaries for paragraphs
+// and pages, and the chat's wrapping, which also breaks long words and starts every
+// continuation line with the formatting still in force, so each line draws by itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/bitmap_font.h"
+
+// Lines of at most max_width pixels at the scale, broken at white space; every line
+// feed starts a paragraph. A word wider than the maximum stands alone, unbroken.
+std::vector<std::string> ui_wrap_text(const BitmapFont& font, std::string_view text, float scale, float max_width);
+
+// Display lines of a formatted text at most max_width wide at scale 1; always at least
+// one, possibly empty. Lines keep the blanks that ended their words.
+std::vector<std::string> chat_wrap_message(const BitmapFont& font, std::string_view text, float max_width);
+
+// Every line-feed piece of the text (empty ones too) wrapped at width - 50.
+std::vector<std::string> wrap_text_lines(const BitmapFont& font, std::string_view text, float width);
