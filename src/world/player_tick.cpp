@@ -234,7 +234,7 @@ void ground_jump(PlayerState& p, const CollisionContext& c) {
     p.no_jump_delay = 10;
 }
 
-void jump_step(PlayerState& p, const PlayerInput& input, const CollisionContext& c) {
+void jump_step(PlayerState& p, const MovementInput& input, const CollisionContext& c) {
     p.jumping = input.jump || auto_jump_probe(p, c);
     if (!p.jumping) {
         p.no_jump_delay = 0;
@@ -260,7 +260,7 @@ void jump_step(PlayerState& p, const PlayerInput& input, const CollisionContext&
 
 // `previous_impulse` is the last tick's forward impulse: a fresh press of forward is
 // what the double tap looks for.
-void sprint_step(PlayerState& p, const PlayerInput& input, double previous_impulse) {
+void sprint_step(PlayerState& p, const MovementInput& input, double previous_impulse) {
     const bool impulse = input.forward > 0.00001;
     const bool enough_food = p.food_level > 6 || p.may_fly;
     if (!p.sprinting && impulse) {
@@ -284,7 +284,7 @@ void sprint_step(PlayerState& p, const PlayerInput& input, double previous_impul
     }
 }
 
-void input_step(PlayerState& p, const PlayerInput& input) {
+void input_step(PlayerState& p, const MovementInput& input) {
     float sx = float(input.sideways) * -0.98f, fz = float(input.forward) * 0.98f;
     if (input.using_item) sx *= 0.2f, fz *= 0.2f;
     if (p.crouching || (p.pose == 2 && !p.in_water)) sx *= 0.3f, fz *= 0.3f;
@@ -333,9 +333,9 @@ void after_travel(PlayerState& p, const CollisionContext& c) {
 
 }  // namespace
 
-uint8_t player_physics_tick(PlayerState& p, const PlayerInput& raw_input, float yaw, float pitch,
+uint8_t player_physics_tick(PlayerState& p, const MovementInput& raw_input, float yaw, float pitch,
                             const CollisionContext& c) {
-    PlayerInput input = raw_input;
+    MovementInput input = raw_input;
     input.forward = std::clamp(finite_or(input.forward, 0), -1.0, 1.0);
     input.sideways = std::clamp(finite_or(input.sideways, 0), -1.0, 1.0);
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {

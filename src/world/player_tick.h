@@ -39,7 +39,7 @@ struct PlayerState {
     uint8_t sprint_trigger_time = 0;
 };
 
-struct PlayerInput {
+struct MovementInput {
     double forward = 0;   // -1 to 1, positive forward
     double sideways = 0;  // positive right
     bool jump = false;
@@ -64,7 +64,7 @@ float table_cos(float degrees);
 
 // One tick; returns the new pose. The caller skips it while the player's chunk is not
 // loaded. A non-finite position leaves the player where the tick started it.
-uint8_t player_physics_tick(PlayerState& player, const PlayerInput& input, float yaw, float pitch,
+uint8_t player_physics_tick(PlayerState& player, const MovementInput& input, float yaw, float pitch,
                             const CollisionContext& context);
 
 struct EyePosition {

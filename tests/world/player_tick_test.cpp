@@ -27,19 +27,19 @@ PlayerState resting(double x = 0.5, double y = 1, double z = 0.5) {
 struct Scenario {
     std::string name;
     std::function<void(Fixture&, PlayerState&)> setup;
-    PlayerInput input;
+    MovementInput input;
     int ticks;
     std::function<void(const PlayerState&)> check;
 };
 
-void run(Fixture& f, PlayerState& p, const PlayerInput& input, int ticks) {
+void run(Fixture& f, PlayerState& p, const MovementInput& input, int ticks) {
     for (int i = 0; i < ticks; ++i) player_physics_tick(p, input, p.yaw, 0, f.context(p.y, input.sneak));
 }
 
 const double kFloat042 = double(0.42f);
 
 TEST(PlayerTick, Scenarios) {
-    PlayerInput none, walk, jump, sneak_walk_x, sprint_walk, sneak, walk_jump;
+    MovementInput none, walk, jump, sneak_walk_x, sprint_walk, sneak, walk_jump;
     walk.forward = 1;
     jump.jump = true;
     sneak_walk_x.sideways = -1;  // facing +z, the left is +x
@@ -224,7 +224,7 @@ TEST(PlayerTick, DoubleTapStartsSprintAndSneakResetsIt) {
     Fixture f;
     f.cells.floor_y = 0;
     PlayerState p = resting();
-    PlayerInput walk, none, sneak;
+    MovementInput walk, none, sneak;
     walk.forward = 1;
     sneak.sneak = true;
     run(f, p, walk, 1);
@@ -244,7 +244,7 @@ TEST(PlayerTick, EyeHeightFollowsPose) {
     Fixture f;
     f.cells.floor_y = 0;
     PlayerState p = resting();
-    PlayerInput sneak;
+    MovementInput sneak;
     sneak.sneak = true;
     run(f, p, sneak, 2);
     EXPECT_EQ(p.pose, 1);
@@ -290,7 +290,7 @@ TEST(PlayerTick, BrokenValuesFromTheServer) {
         PlayerState p = resting();
         c.set(p);
         const bool position_known = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-        PlayerInput sneak_walk;
+        MovementInput sneak_walk;
         sneak_walk.sneak = true;
         sneak_walk.forward = 1;
         run(f, p, sneak_walk, 5);
@@ -309,7 +309,7 @@ TEST(PlayerTick, UnloadedGroundHoldsThePlayer) {
     f.cells.unloaded_chunks.insert({0, 0});
     PlayerState p = resting(8.5, 1, 8.5);
     p.on_ground = false;
-    run(f, p, PlayerInput{}, 3);
+    run(f, p, MovementInput{}, 3);
     // Everything around is solid: the player neither falls nor moves.
     EXPECT_EQ(p.y, 1.0);
     EXPECT_EQ(p.x, 8.5);
