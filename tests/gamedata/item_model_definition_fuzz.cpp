@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Result<JsonValue> definition = json_parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!definition) return 0;
     PngImage colormap{std::vector<uint8_t>(3 * 2 * 4, 200), 3, 2};
-    for (const PngImage* map : {static_cast<const PngImage*>(nullptr), &colormap}) {
+    for (const PngImage* map : {static_cast<const PngImage*>(nullptr), static_cast<const PngImage*>(&colormap)}) {
         for (std::string_view context : {"gui", "firstperson_righthand", "ground", ""}) {
             auto choice = icons_read_item_model((*definition)["model"], map, context);
             if (!choice) continue;
-            check(!choice->model.starts_with("minecraft:"));
+            check(!choice->special || choice->tints.empty());
             for (const TintColour& tint : choice->tints)
                 for (float c : tint) check(c >= 0.0f && c <= 1.0f);
         }
