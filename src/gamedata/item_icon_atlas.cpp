@@ -73,9 +73,11 @@ void draw_triangle(const ProjectedQuad& q, int a, int b, int c, const PngImage& 
         for (uint32_t x = x0; x < x1; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
             const float w0 = edge(p1, p2, px, py) / area;
+            if (w0 < -1e-4f) continue;
             const float w1 = edge(p2, p0, px, py) / area;
+            if (w1 < -1e-4f) continue;
             const float w2 = edge(p0, p1, px, py) / area;
-            if (w0 < -1e-4f || w1 < -1e-4f || w2 < -1e-4f) continue;
+            if (w2 < -1e-4f) continue;
             const float z = w0 * p0[2] + w1 * p1[2] + w2 * p2[2];
             float& stored = depth[y * n + x];
             if (stored - 1e-4f > z) continue;
