@@ -1,0 +1,32 @@
+// Reduces item model definitions made of arbitrary bytes for every display context, with
+// and without a colormap: nothing may crash or recurse without bound, and every tint that
+// comes out must be a colour in 0..1.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "gamedata/item_model_definition.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Result<JsonValue> definition = json_parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!definition) return 0;
+    PngImage colormap{std::vector<uint8_t>(3 * 2 * 4, 200), 3, 2};
+    for (const PngImage* map : {static_cast<const PngImage*>(nullptr), static_cast<const PngImage*>(&colormap)}) {
+        for (std::string_view context : {"gui", "firstperson_righthand", "ground", ""}) {
+            auto choice = icons_read_item_model((*definition)["model"], map, context);
+            if (!choice) continue;
+            check(!choice->special || choice->tints.empty());
+            for (const TintColour& tint : choice->tints)
+                for (float c : tint) check(c >= 0.0f && c <= 1.0f);
+        }
+    }
+    return 0;
+}
