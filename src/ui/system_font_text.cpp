@@ -7,6 +7,7 @@
 #include "ui/bitmap_font.h"
 #include "ui/bitmap_text.h"
 #include "ui/glyph_raster.h"
+#include "ui/ui_icons.h"
 
 namespace {
 
@@ -52,8 +53,15 @@ std::optional<UiGlyph> ui_text_glyph_from(UiTextAtlas& atlas, const SystemFonts&
     float px = float(key) / 2;
     UiGlyphKey cache_key{code_point, face, key};
     if (auto it = atlas.glyphs.find(cache_key); it != atlas.glyphs.end()) return it->second;
-    // The vector icons are not drawn yet: their code points stay missing.
-    if (is_icon(code_point)) return std::nullopt;
+    if (is_icon(code_point)) {
+        auto icon = ui_icon_bitmap(code_point, px);
+        if (!icon) return std::nullopt;
+        UiAtlasPlace place = ui_text_atlas_put(atlas, icon->coverage.data(), icon->side, icon->side);
+        UiGlyph glyph{px, place.x, place.y, uint16_t(icon->side), uint16_t(icon->side), -1,
+                      int16_t(-std::lround(px) - 1)};
+        atlas.glyphs[cache_key] = glyph;
+        return glyph;
+    }
     const TtfFace* ttf = face_for(fonts, face);
     if (!ttf) return std::nullopt;
     GlyphBitmap bitmap;
