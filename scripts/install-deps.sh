@@ -18,6 +18,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     ccache                                 # every tree compiles through it when present
     xvfb libgl1-mesa-dri xdotool x11-utils x11-apps xclip  # window tests: X server, software GL, input, xprop, clipboard
     glslang-tools                          # the interface shaders checked offline
+    libfreetype-dev fonts-dejavu-core      # reference for the TrueType reader, and its faces
   )
   # The npm reference server needs node and npm; a machine whose node comes with its
   # own npm (not Debian's packaging) keeps it.

@@ -1,0 +1,359 @@
+#include "ui/truetype_face.h"
+
+#include <algorithm>
+
+namespace {
+
+// Bounds for hostile files. A real face maps each code point once and its glyphs use a
+// handful of components; beyond these a file costs time or memory without being usable.
+constexpr uint64_t kMaxCmapVisits = 4 * 0x110000ull;
+constexpr uint32_t kMaxCodePoint = 0x10FFFF;
+constexpr int kMaxDepth = 8;
+constexpr int kComponentBudget = 512;
+constexpr uint64_t kMaxOutlinePoints = 1u << 18;
+
+bool inside(std::span<const uint8_t> b, uint64_t offset, uint64_t count) {
+    return offset <= b.size() && count <= b.size() - offset;
+}
+
+std::optional<uint16_t> u16_at(std::span<const uint8_t> b, uint64_t offset) {
+    if (!inside(b, offset, 2)) return std::nullopt;
+    return uint16_t(b[offset] << 8 | b[offset + 1]);
+}
+
+std::optional<int16_t> i16_at(std::span<const uint8_t> b, uint64_t offset) {
+    auto v = u16_at(b, offset);
+    if (!v) return std::nullopt;
+    return int16_t(*v);
+}
+
+struct CmapChoice {
+    int rank = 0;
+    uint64_t subtable = 0;
+    uint16_t format = 0;
+};
+
+int cmap_rank(uint16_t platform, uint16_t encoding, uint16_t format) {
+    if (platform == 0) {
+        if (format == 4) return 2;
+        if (format == 12 && (encoding == 4 || encoding == 6)) return 3;
+        return 0;
+    }
+    if (platform == 3) {
+        if (encoding == 0 && format == 4) return 1;
+        if (encoding == 1 && format == 4) return 2;
+        if (encoding == 10 && format == 12) return 3;
+    }
+    return 0;
+}
+
+std::optional<TtfCmap> parse_format12(std::span<const uint8_t> b, uint64_t sub) {
+    auto groups = ttf_read_u32(b, sub + 12);
+    if (!groups) return std::nullopt;
+    uint32_t count = std::min<uint32_t>(*groups, 100000);
+    TtfCmap map;
+    uint64_t visits = 0;
+    for (uint32_t g = 0; g < count; ++g) {
+        uint64_t at = sub + 16 + 12ull * g;
+        if (!inside(b, at, 12)) return std::nullopt;
+        uint32_t start = *ttf_read_u32(b, at);
+        uint32_t end = *ttf_read_u32(b, at + 4);
+        uint16_t glyph = *u16_at(b, at + 10);
+        end = std::min(end, uint32_t(start + 0x10000u));
+        // Code points past Unicode are never asked for; a range running there is cut.
+        end = std::min(end, kMaxCodePoint);
+        if (start > end) continue;
+        visits += uint64_t(end) - start + 1;
+        if (visits > kMaxCmapVisits) return std::nullopt;
+        for (uint32_t c = start;; ++c) {
+            map[c] = uint16_t(glyph + (c - start));
+            if (c == end) break;
+        }
+    }
+    return map;
+}
+
+std::optional<TtfCmap> parse_format4(std::span<const uint8_t> b, uint64_t sub) {
+    auto seg_x2 = u16_at(b, sub + 6);
+    if (!seg_x2) return std::nullopt;
+    uint32_t segs = *seg_x2 / 2;
+    uint64_t l = *seg_x2 & ~1u;
+    TtfCmap map;
+    uint64_t visits = 0;
+    for (uint32_t i = 0; i < segs; ++i) {
+        auto end = u16_at(b, sub + 14 + 2ull * i);
+        auto start = u16_at(b, sub + 16 + l + 2ull * i);
+        auto delta = u16_at(b, sub + 16 + 2 * l + 2ull * i);
+        uint64_t range_at = sub + 16 + 3 * l + 2ull * i;
+        auto range = u16_at(b, range_at);
+        if (!end || !start || !delta || !range) return std::nullopt;
+        if (*start == 0xFFFF || *start > *end) continue;
+        visits += uint64_t(*end) - *start + 1;
+        if (visits > kMaxCmapVisits) return std::nullopt;
+        for (uint32_t c = *start; c <= *end; ++c) {
+            uint16_t glyph;
+            if (*range == 0) {
+                glyph = uint16_t(c + *delta);
+            } else {
+                auto v = u16_at(b, range_at + *range + 2ull * (c - *start));
+                if (!v) return std::nullopt;
+                if (*v == 0) continue;
+                glyph = uint16_t(*v + *delta);
+            }
+            if (glyph != 0) map[c] = glyph;
+        }
+    }
+    return map;
+}
+
+const TtfTable* table(const TtfFace& face, uint32_t tag) {
+    auto it = face.tables.find(tag);
+    return it == face.tables.end() ? nullptr : &it->second;
+}
+
+struct OutlineWalk {
+    const TtfFace& face;
+    std::vector<TtfContour>& out;
+    int components_left = kComponentBudget;
+    uint64_t points = 0;
+};
+
+bool simple_glyph(OutlineWalk& w, uint64_t at, int16_t contours, const TtfTransform& m) {
+    std::span<const uint8_t> b = w.face.font_data;
+    std::vector<uint16_t> ends(static_cast<size_t>(contours));
+    for (int i = 0; i < contours; ++i) {
+        auto e = u16_at(b, at + 10 + 2ull * i);
+        if (!e) return false;
+        ends[i] = *e;
+    }
+    uint32_t count = contours == 0 ? 0 : uint32_t(ends.back()) + 1;
+    uint64_t pos = at + 10 + 2ull * contours;
+    auto instructions = u16_at(b, pos);
+    if (!instructions) return false;
+    pos += 2 + *instructions;
+    std::vector<uint8_t> flags;
+    flags.reserve(count);
+    while (flags.size() < count) {
+        if (!inside(b, pos, 1)) return false;
+        uint8_t flag = b[pos++];
+        flags.push_back(flag);
+        if (flag & 0x08) {
+            if (!inside(b, pos, 1)) return false;
+            // A repeat past the point count carries flags nobody uses; they are dropped
+            // here so that their coordinates cannot overflow the running sum.
+            uint32_t repeat = b[pos++];
+            while (repeat-- > 0 && flags.size() < count) flags.push_back(flag);
+        }
+    }
+    auto xs = ttf_read_coordinates(b, pos, flags, 0x02, 0x10);
+    if (!xs) return false;
+    auto ys = ttf_read_coordinates(b, pos, flags, 0x04, 0x20);
+    if (!ys) return false;
+    w.points += count;
+    if (w.points > kMaxOutlinePoints) return false;
+    uint32_t first = 0;
+    for (uint16_t e : ends) {
+        TtfContour contour;
+        uint32_t last = std::min<uint32_t>(e, count - 1);
+        for (uint32_t p = first; p <= last && p < count; ++p) {
+            float x = (*xs)[p], y = (*ys)[p];
+            contour.push_back({x * m.r0 + y * m.s0 + m.t0, x * m.r1 + y * m.s1 + m.t1, (flags[p] & 1) != 0});
+        }
+        if (!contour.empty()) w.out.push_back(std::move(contour));
+        first = uint32_t(e) + 1;
+    }
+    return true;
+}
+
+bool glyph_outline(OutlineWalk& w, uint16_t glyph, int depth, const TtfTransform& m);
+
+bool composite_glyph(OutlineWalk& w, uint64_t at, int depth, const TtfTransform& m) {
+    if (depth >= kMaxDepth) return true;
+    std::span<const uint8_t> b = w.face.font_data;
+    uint64_t pos = at + 10;
+    if (!inside(b, pos, 1)) return false;
+    for (;;) {
+        // The budget covers the whole top-level glyph: a glyph that names itself k
+        // times would otherwise cost k to the power of the depth limit.
+        if (--w.components_left < 0) return false;
+        auto flags16 = u16_at(b, pos);
+        auto index = u16_at(b, pos + 2);
+        if (!flags16 || !index) return false;
+        uint8_t flags = uint8_t(*flags16);
+        pos += 4;
+        float dx, dy;
+        if (flags & 0x01) {
+            auto a1 = i16_at(b, pos), a2 = i16_at(b, pos + 2);
+            if (!a1 || !a2) return false;
+            dx = *a1, dy = *a2;
+            pos += 4;
+        } else {
+            if (!inside(b, pos, 2)) return false;
+            dx = int8_t(b[pos]), dy = int8_t(b[pos + 1]);
+            pos += 2;
+        }
+        if (!(flags & 0x02)) dx = dy = 0;
+        float a = 1, bb = 0, c = 0, d = 1;
+        auto f2dot14 = [&](uint64_t p, float& v) {
+            auto raw = i16_at(b, p);
+            if (raw) v = float(*raw) / 16384.0f;
+            return raw.has_value();
+        };
+        if (flags & 0x08) {
+            if (!f2dot14(pos, a)) return false;
+            d = a;
+            pos += 2;
+        } else if (flags & 0x40) {
+            if (!f2dot14(pos, a) || !f2dot14(pos + 2, d)) return false;
+            pos += 4;
+        } else if (flags & 0x80) {
+            if (!f2dot14(pos, a) || !f2dot14(pos + 2, bb) || !f2dot14(pos + 4, c) || !f2dot14(pos + 6, d))
+                return false;
+            pos += 8;
+        }
+        TtfTransform n;
+        n.r0 = a * m.r0 + bb * m.s0;
+        n.r1 = a * m.r1 + bb * m.s1;
+        n.s0 = c * m.r0 + d * m.s0;
+        n.s1 = c * m.r1 + d * m.s1;
+        n.t0 = dx * m.r0 + dy * m.s0 + m.t0;
+        n.t1 = dx * m.r1 + dy * m.s1 + m.t1;
+        if (!glyph_outline(w, *index, depth + 1, n)) return false;
+        if (!(flags & 0x20)) return true;
+        if (!inside(b, pos, 1)) return false;
+    }
+}
+
+bool glyph_outline(OutlineWalk& w, uint16_t glyph, int depth, const TtfTransform& m) {
+    const TtfFace& face = w.face;
+    std::span<const uint8_t> b = face.font_data;
+    const TtfTable* loca = table(face, ttf_tag("loca"));
+    const TtfTable* glyf = table(face, ttf_tag("glyf"));
+    if (glyph >= face.num_glyphs || !loca || !glyf) return true;
+    uint64_t start, end;
+    if (face.long_loca) {
+        auto s = ttf_read_u32(b, loca->offset + 4ull * glyph), e = ttf_read_u32(b, loca->offset + 4ull * glyph + 4);
+        if (!s || !e) return true;
+        start = *s, end = *e;
+    } else {
+        auto s = u16_at(b, loca->offset + 2ull * glyph), e = u16_at(b, loca->offset + 2ull * glyph + 2);
+        if (!s || !e) return true;
+        start = 2ull * *s, end = 2ull * *e;
+    }
+    if (end <= start) return true;
+    uint64_t at = glyf->offset + start;
+    auto contours = i16_at(b, at);
+    if (!contours) return false;
+    if (*contours < 0) return composite_glyph(w, at, depth, m);
+    return simple_glyph(w, at, *contours, m);
+}
+
+}  // namespace
+
+std::optional<uint32_t> ttf_read_u32(std::span<const uint8_t> b, uint64_t offset) {
+    if (!inside(b, offset, 4)) return std::nullopt;
+    return uint32_t(b[offset]) << 24 | uint32_t(b[offset + 1]) << 16 | uint32_t(b[offset + 2]) << 8 |
+           uint32_t(b[offset + 3]);
+}
+
+std::optional<TtfCmap> ttf_parse_cmap(const TtfFace& face) {
+    std::span<const uint8_t> b = face.font_data;
+    const TtfTable* cmap = table(face, ttf_tag("cmap"));
+    if (!cmap) return std::nullopt;
+    auto count = u16_at(b, cmap->offset + 2);
+    if (!count || *count == 0) return std::nullopt;
+    CmapChoice best;
+    for (uint32_t k = 0; k < *count; ++k) {
+        uint64_t rec = cmap->offset + 4 + 8ull * k;
+        auto platform = u16_at(b, rec), encoding = u16_at(b, rec + 2);
+        auto offset = ttf_read_u32(b, rec + 4);
+        if (!platform || !encoding || !offset) return std::nullopt;
+        uint64_t sub = cmap->offset + *offset;
+        auto format = u16_at(b, sub);
+        if (!format) return std::nullopt;
+        int rank = cmap_rank(*platform, *encoding, *format);
+        if (rank > best.rank) best = {rank, sub, *format};
+    }
+    if (best.rank == 0) return std::nullopt;
+    return best.format == 12 ? parse_format12(b, best.subtable) : parse_format4(b, best.subtable);
+}
+
+bool ttf_check_tables(const TtfFace& face) {
+    return table(face, ttf_tag("glyf")) && table(face, ttf_tag("loca")) && table(face, ttf_tag("hmtx"));
+}
+
+std::optional<TtfFace> ttf_parse_face(std::vector<uint8_t> bytes) {
+    TtfFace face;
+    face.font_data = std::move(bytes);
+    std::span<const uint8_t> b = face.font_data;
+    if (b.size() < 6) return std::nullopt;
+    uint16_t tables = *u16_at(b, 4);
+    for (uint32_t i = 0; i < tables; ++i) {
+        uint64_t rec = 12 + 16ull * i;
+        if (!inside(b, rec, 16)) return std::nullopt;
+        uint32_t tag = *ttf_read_u32(b, rec);
+        uint64_t offset = *ttf_read_u32(b, rec + 8);
+        uint64_t length = *ttf_read_u32(b, rec + 12);
+        if (offset + length > b.size()) continue;
+        face.tables[tag] = {offset, length};
+    }
+    const TtfTable* head = table(face, ttf_tag("head"));
+    const TtfTable* hhea = table(face, ttf_tag("hhea"));
+    const TtfTable* maxp = table(face, ttf_tag("maxp"));
+    if (face.tables.empty() || !head || !hhea || !maxp) return std::nullopt;
+    auto upem = u16_at(b, head->offset + 18);
+    auto loca_format = i16_at(b, head->offset + 50);
+    auto ascender = i16_at(b, hhea->offset + 4);
+    auto descender = i16_at(b, hhea->offset + 6);
+    auto h_metrics = u16_at(b, hhea->offset + 34);
+    auto glyphs = u16_at(b, maxp->offset + 4);
+    if (!upem || !loca_format || !ascender || !descender || !h_metrics || !glyphs) return std::nullopt;
+    // Every pixel size is divided by this; a face without it cannot be scaled.
+    if (*upem == 0) return std::nullopt;
+    face.units_per_em = float(*upem);
+    face.long_loca = *loca_format == 1;
+    face.ascender = *ascender;
+    face.descender = *descender;
+    face.num_h_metrics = *h_metrics;
+    face.num_glyphs = *glyphs;
+    auto cmap = ttf_parse_cmap(face);
+    if (!cmap) return std::nullopt;
+    face.cmap = std::move(*cmap);
+    if (!ttf_check_tables(face)) return std::nullopt;
+    return face;
+}
+
+bool ttf_glyph_outline(const TtfFace& face, uint16_t glyph, int depth, std::vector<TtfContour>& out,
+                       const TtfTransform& transform) {
+    OutlineWalk walk{face, out};
+    return glyph_outline(walk, glyph, depth, transform);
+}
+
+std::optional<std::vector<float>> ttf_read_coordinates(std::span<const uint8_t> b, uint64_t& pos,
+                                                       std::span<const uint8_t> flags, uint8_t short_bit,
+                                                       uint8_t same_bit) {
+    std::vector<float> values;
+    values.reserve(flags.size());
+    int32_t sum = 0;
+    for (uint8_t flag : flags) {
+        if (flag & short_bit) {
+            if (!inside(b, pos, 1)) return std::nullopt;
+            int32_t v = b[pos++];
+            sum += (flag & same_bit) ? v : -v;
+        } else if (!(flag & same_bit)) {
+            auto v = i16_at(b, pos);
+            if (!v) return std::nullopt;
+            pos += 2;
+            sum += *v;
+        }
+        values.push_back(float(sum));
+    }
+    return values;
+}
+
+std::optional<uint16_t> ttf_advance_width(const TtfFace& face, uint16_t glyph) {
+    const TtfTable* hmtx = table(face, ttf_tag("hmtx"));
+    if (!hmtx) return std::nullopt;
+    uint32_t index = face.num_h_metrics == 0 ? 0 : std::min<uint32_t>(glyph, face.num_h_metrics - 1u);
+    return u16_at(face.font_data, hmtx->offset + 4ull * index);
+}

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Writes small TrueType files for the face reader's tests and fuzz seeds: one sound
+face with a square, a composite and a cmap, and hostile variants that must fail the
+face or leave a glyph missing, in bounded time and memory.
+
+    python3 tests/tools/make_test_fonts.py <out folder> tests/ui/fuzz_seeds/truetype_fuzz
+"""
+import struct
+import sys
+from pathlib import Path
+
+
+def font(tables):
+    """tables: dict tag -> bytes, in directory order."""
+    n = len(tables)
+    out = struct.pack(">IHHHH", 0x00010000, n, 0, 0, 0)
+    offset = 12 + 16 * n
+    body = b""
+    for i, (tag, data) in enumerate(tables.items()):
+        out += tag.encode() + struct.pack(">III", 0, offset + len(body), len(data))
+        body += data + (b"\0" * (-len(data) % 4) if i + 1 < n else b"")
+    return out + body
+
+
+def head(upem=1000, long_loca=1):
+    return struct.pack(">IIII", 0x10000, 0, 0, 0x5F0F3CF5) + struct.pack(">HH", 0, upem) + b"\0" * 16 \
+        + struct.pack(">hhhh", 0, 0, 1000, 1000) + struct.pack(">HHhhh", 0, 8, 2, long_loca, 0)
+
+
+def hhea(asc=800, desc=-200, metrics=3):
+    return struct.pack(">Ihhh", 0x10000, asc, desc, 0) + b"\0" * 24 + struct.pack(">H", metrics)
+
+
+def maxp(glyphs):
+    return struct.pack(">IH", 0x5000, glyphs)
+
+
+def cmap_format4(pairs):
+    """pairs: list of (start, end, delta); a closing 0xFFFF segment is added."""
+    segs = pairs + [(0xFFFF, 0xFFFF, 1)]
+    n = len(segs)
+    sub = struct.pack(">HHHHHHH", 4, 0, 0, 2 * n, 0, 0, 0)
+    sub += b"".join(struct.pack(">H", e) for _, e, _ in segs) + b"\0\0"
+    sub += b"".join(struct.pack(">H", s) for s, _, _ in segs)
+    sub += b"".join(struct.pack(">H", d & 0xFFFF) for _, _, d in segs)
+    sub += b"\0\0" * n
+    sub = sub[:2] + struct.pack(">H", len(sub) & 0xFFFF) + sub[4:]
+    return struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
+
+
+def cmap_format12(groups):
+    sub = struct.pack(">HHIII", 12, 0, 16 + 12 * len(groups), 0, len(groups))
+    sub += b"".join(struct.pack(">III", s, e, g) for s, e, g in groups)
+    return struct.pack(">HHHHI", 0, 1, 3, 10, 12) + sub
+
+
+def simple_glyph(contours):
+    """contours: lists of (x, y, on) in font units; coordinates as i16 deltas."""
+    ends, pts = [], []
+    for c in contours:
+        pts += c
+        ends.append(len(pts) - 1)
+    out = struct.pack(">hhhhh", len(contours), 0, 0, 0, 0)
+    out += b"".join(struct.pack(">H", e) for e in ends) + struct.pack(">H", 0)
+    out += bytes(1 if on else 0 for _, _, on in pts)
+    px = py = 0
+    xs, ys = b"", b""
+    for x, y, _ in pts:
+        xs += struct.pack(">H", (x - px) & 0xFFFF)
+        ys += struct.pack(">H", (y - py) & 0xFFFF)
+        px, py = x, y
+    return out + xs + ys
+
+
+def composite(parts, more_flag=0x20):
+    """parts: (glyph, dx, dy) placed by i16 offsets."""
+    out = struct.pack(">hhhhh", -1, 0, 0, 0, 0)
+    for i, (g, dx, dy) in enumerate(parts):
+        flags = 0x01 | 0x02 | (more_flag if i + 1 < len(parts) else 0)
+        out += struct.pack(">HHhh", flags, g, dx, dy)
+    return out
+
+
+SQUARE = [(100, 0, True), (100, 700, True), (600, 700, True), (600, 0, True)]
+
+
+def glyf_loca(glyphs):
+    glyf, loca = b"", [0]
+    for g in glyphs:
+        glyf += g + b"\0" * (-len(g) % 4)
+        loca.append(len(glyf))
+    return glyf, b"".join(struct.pack(">I", o) for o in loca)
+
+
+def face(glyphs, cmap=None, upem=1000, hmtx=None, drop=()):
+    glyf, loca = glyf_loca(glyphs)
+    tables = {
+        "cmap": cmap if cmap is not None else cmap_format4([(0x41, 0x42, 1 - 0x41)]),
+        "glyf": glyf, "head": head(upem), "hhea": hhea(metrics=len(glyphs)),
+        "hmtx": hmtx if hmtx is not None else b"".join(struct.pack(">Hh", 700, 100) for _ in glyphs),
+        "loca": loca, "maxp": maxp(len(glyphs)),
+    }
+    for t in drop:
+        del tables[t]
+    if hmtx is not None:  # a given hmtx goes last, so that the file ends where it does
+        tables["hmtx"] = tables.pop("hmtx")
+    return font(tables)
+
+
+def fonts():
+    sound = [b"", simple_glyph([SQUARE]), composite([(1, 0, 0), (1, 700, 0)])]
+    made = {"sound.ttf": face(sound)}
+    made["five_bytes.ttf"] = made["sound.ttf"][:5]
+    made["directory_past_end.ttf"] = made["sound.ttf"][:40]
+    whole = bytearray(made["sound.ttf"])
+    struct.pack_into(">I", whole, 12 + 8, len(whole))  # the cmap record points past the end
+    made["cmap_past_end.ttf"] = bytes(whole)
+    made["upem_zero.ttf"] = face(sound, upem=0)
+    made["format12_huge.ttf"] = face(sound, cmap=cmap_format12([(0, 0xFFFFFFFF, 1)] * 100000))
+    overlapping = cmap_format4([(0, 0xFFFE, 1)] * 32766)
+    made["format4_overlapping.ttf"] = face(sound, cmap=overlapping)
+    made["self_composite.ttf"] = face([b"", simple_glyph([SQUARE]), composite([(2, 0, 0)] * 100)])
+    made["deep_composite.ttf"] = face([b"", simple_glyph([SQUARE])] + [composite([(i, 0, 0)]) for i in range(1, 11)])
+    repeat = bytearray(simple_glyph([SQUARE]))
+    flags_at = 10 + 2 + 2
+    repeat[flags_at:flags_at + 4] = bytes([0x01 | 0x08, 255, 0x01, 0x01])  # one flag repeated past the 4 points
+    made["flag_repeat_overshoot.ttf"] = face([b"", bytes(repeat) + b"\x7f\xff" * 300])
+    # Deltas of 32767 summed over 60,000 points: about 2·10^9 units, beyond i32 pixels.
+    far = [(32767 * i, 32767 * (i % 2), True) for i in range(60000)]
+    huge = simple_glyph([far])
+    made["huge_coordinates.ttf"] = face([b"", huge], upem=16)
+    made["missing_hmtx_bytes.ttf"] = face(sound, hmtx=b"\0")
+    made["no_glyf.ttf"] = face(sound, drop=("glyf",))
+    return made
+
+
+def main():
+    """Every font into the first folder; the small ones (fuzz seeds) into the others."""
+    for i, target in enumerate(sys.argv[1:]):
+        folder = Path(target)
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, data in fonts().items():
+            if i == 0 or len(data) < 4096:
+                (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,106 @@
+// The face reader on small fonts written by tests/tools/make_test_fonts.py: a sound
+// face and hostile ones, each of which must fail the face or leave the glyph missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ui/glyph_raster.h"
+#include "ui/truetype_face.h"
+
+namespace {
+
+const std::filesystem::path& font_folder() {
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path out = std::filesystem::path(ZARN_BINARY_DIR) / "test_fonts";
+        std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/make_test_fonts.py " + out.string();
+        if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+        return out;
+    }();
+    return folder;
+}
+
+std::optional<TtfFace> load(const char* name) {
+    std::ifstream in(font_folder() / name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ttf_parse_face(std::move(bytes));
+}
+
+std::vector<TtfContour> outline(const TtfFace& face, uint16_t glyph, bool* ok = nullptr) {
+    std::vector<TtfContour> out;
+    bool result = ttf_glyph_outline(face, glyph, 0, out, {});
+    if (ok) *ok = result;
+    return out;
+}
+
+TEST(TrueTypeFace, SoundFaceGivesMetricsMapAndOutlines) {
+    auto face = load("sound.ttf");
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->units_per_em, 1000);
+    EXPECT_EQ(face->ascender, 800);
+    EXPECT_EQ(face->descender, -200);
+    EXPECT_EQ(face->num_glyphs, 3);
+    EXPECT_EQ(face->cmap.at('A'), 1);
+    EXPECT_EQ(face->cmap.at('B'), 2);
+    auto square = outline(*face, 1);
+    ASSERT_EQ(square.size(), 1u);
+    ASSERT_EQ(square[0].size(), 4u);
+    EXPECT_EQ(square[0][2].x, 600);
+    EXPECT_EQ(square[0][2].y, 700);
+    // The composite places the square twice, the second 700 units to the right.
+    auto pair = outline(*face, 2);
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(pair[1][0].x, 800);
+    EXPECT_EQ(ttf_advance_width(*face, 1), 700);
+    // An index equal to the glyph count is empty, not damaged.
+    bool ok = false;
+    EXPECT_TRUE(outline(*face, 3, &ok).empty());
+    EXPECT_TRUE(ok);
+}
+
+TEST(TrueTypeFace, HostileFilesFailTheFace) {
+    for (const char* name : {"five_bytes.ttf", "directory_past_end.ttf", "cmap_past_end.ttf", "upem_zero.ttf",
+                             "format12_huge.ttf", "format4_overlapping.ttf", "no_glyf.ttf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(load(name));
+    }
+}
+
+TEST(TrueTypeFace, HostileGlyphsAreBoundedAndMissing) {
+    // A composite naming itself 100 times runs out of its component budget.
+    auto self = load("self_composite.ttf");
+    ASSERT_TRUE(self);
+    bool ok = true;
+    outline(*self, 2, &ok);
+    EXPECT_FALSE(ok);
+    // Glyph k (2 … 11) names glyph k − 1, down to the square: a simple glyph is still
+    // read at depth 8, a composite there adds nothing, and neither fails.
+    auto deep = load("deep_composite.ttf");
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(outline(*deep, 9, &ok).size(), 1u);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(outline(*deep, 10, &ok).empty());
+    EXPECT_TRUE(ok);
+    // A flag repeat that overshoots the points still gives the contour.
+    auto repeat = load("flag_repeat_overshoot.ttf");
+    ASSERT_TRUE(repeat);
+    EXPECT_EQ(outline(*repeat, 1, &ok).size(), 1u);
+    EXPECT_TRUE(ok);
+    // Coordinates far beyond any pixel count make no bitmap rather than undefined casts.
+    auto huge = load("huge_coordinates.ttf");
+    ASSERT_TRUE(huge);
+    auto contours = outline(*huge, 1, &ok);
+    ASSERT_TRUE(ok);
+    for (auto& c : contours)
+        for (auto& p : c) p.x *= 12.5f, p.y *= 12.5f;
+    EXPECT_FALSE(rasterize_segments(flatten_contours(contours)));
+    // Missing hmtx bytes: the face loads, the advance is absent.
+    auto no_metrics = load("missing_hmtx_bytes.ttf");
+    ASSERT_TRUE(no_metrics);
+    EXPECT_FALSE(ttf_advance_width(*no_metrics, 1));
+}
+
+}  // namespace
