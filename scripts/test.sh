@@ -70,7 +70,7 @@ for fuzzer in build-san/*_fuzz; do
 done
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-phase "g++ build: the program, platform, foundation, audio and cli tests"
+phase "g++ build: the program and the tests of every folder but base and net"
 # Optimised without debug information: the sanitizer build above gives the traces.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
   "-DZARN_TEST_FOLDERS=platform;foundation;gamedata;world;render;audio;ui;menu;client;cli" "${launcher[@]}" >/dev/null
