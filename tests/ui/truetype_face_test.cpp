@@ -6,17 +6,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 
 #include "ui/glyph_raster.h"
 #include "ui/truetype_face.h"
+#include "support/platform_skip.h"
 
 namespace {
 
+// Test programs run side by side: each writes the fonts into a folder of its own and
+// moves it into place, so none reads a half-written file.
 const std::filesystem::path& font_folder() {
     static const std::filesystem::path folder = [] {
         std::filesystem::path out = std::filesystem::path(ZARN_BINARY_DIR) / "test_fonts";
-        std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/make_test_fonts.py " + out.string();
+        if (std::filesystem::exists(out)) return out;
+        std::filesystem::path mine = out;
+        mine += "." + std::to_string(std::random_device{}());
+        std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/make_test_fonts.py " + mine.string();
         if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+        std::error_code ec;
+        std::filesystem::rename(mine, out, ec);
+        if (ec) std::filesystem::remove_all(mine, ec);
         return out;
     }();
     return folder;
@@ -37,6 +48,7 @@ std::vector<TtfContour> outline(const TtfFace& face, uint16_t glyph, bool* ok = 
 }
 
 TEST(TrueTypeFace, SoundFaceGivesMetricsMapAndOutlines) {
+    ZARN_SKIP_ON_WINDOWS("the test fonts are written by python3");
     auto face = load("sound.ttf");
     ASSERT_TRUE(face);
     EXPECT_EQ(face->units_per_em, 1000);
@@ -62,6 +74,7 @@ TEST(TrueTypeFace, SoundFaceGivesMetricsMapAndOutlines) {
 }
 
 TEST(TrueTypeFace, HostileFilesFailTheFace) {
+    ZARN_SKIP_ON_WINDOWS("the test fonts are written by python3");
     for (const char* name : {"five_bytes.ttf", "directory_past_end.ttf", "cmap_past_end.ttf", "upem_zero.ttf",
                              "format12_huge.ttf", "format4_overlapping.ttf", "no_glyf.ttf"}) {
         SCOPED_TRACE(name);
@@ -70,6 +83,7 @@ TEST(TrueTypeFace, HostileFilesFailTheFace) {
 }
 
 TEST(TrueTypeFace, HostileGlyphsAreBoundedAndMissing) {
+    ZARN_SKIP_ON_WINDOWS("the test fonts are written by python3");
     // A composite naming itself 100 times runs out of its component budget.
     auto self = load("self_composite.ttf");
     ASSERT_TRUE(self);
