@@ -116,7 +116,7 @@ LoadedWorld loaded_world(int32_t radius) {
             chunk.z = z;
             world_insert_chunk(loaded.world, std::move(chunk));
         }
-    while (loaded.jobs.try_receive()) {
+    while (loaded.jobs.poll()) {
     }
     return loaded;
 }
@@ -158,7 +158,7 @@ void BM_SetBlock(benchmark::State& state) {
         const BlockChange change{n & 15, 64, (n >> 4) & 15, (n & 1) ? 1 : 0};
         ++n;
         world_set_blocks(loaded.world, std::span(&change, 1));
-        while (auto job = loaded.jobs.try_receive()) benchmark::DoNotOptimize(job);
+        while (auto job = loaded.jobs.poll()) benchmark::DoNotOptimize(job);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -55,6 +55,14 @@ public:
         return true;
     }
 
+    // False once the receiving end is gone: whatever is sent now is dropped, so a
+    // sender can skip the work of making a message.
+    bool is_open() const {
+        if (!shared_) return false;
+        std::lock_guard lock(shared_->mutex);
+        return shared_->receiver_alive;
+    }
+
     void reset() {
         if (!shared_) return;
         {
@@ -90,6 +98,14 @@ public:
         return take_locked();
     }
 
+    // The oldest message, or nothing when none is there right now, for a receiver
+    // that does not care whether more may come.
+    std::optional<T> poll() {
+        auto taken = try_receive();
+        if (auto* value = std::get_if<T>(&taken)) return std::move(*value);
+        return std::nullopt;
+    }
+
     // Waits for a message; nothing once every sender is gone and the queue is drained.
     std::optional<T> receive() {
         if (!shared_) return std::nullopt;
@@ -100,19 +116,20 @@ public:
         return std::nullopt;
     }
 
+    // Drops the queue; later sends fail. The destructor does the same.
+    void close() {
+        if (!shared_) return;
+        std::lock_guard lock(shared_->mutex);
+        shared_->receiver_alive = false;
+        shared_->queue.clear();
+    }
+
 private:
     std::variant<T, ChannelEmpty> take_locked() {
         if (shared_->queue.empty()) return shared_->senders == 0 ? ChannelEmpty::Closed : ChannelEmpty::Empty;
         T value = std::move(shared_->queue.front());
         shared_->queue.pop_front();
         return value;
-    }
-
-    void close() {
-        if (!shared_) return;
-        std::lock_guard lock(shared_->mutex);
-        shared_->receiver_alive = false;
-        shared_->queue.clear();
     }
 
     std::shared_ptr<channel_detail::Shared<T>> shared_;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "net/session_events.h"
-#include "world/channel.h"
+#include "base/channel.h"
 #include "world/chunk.h"
 
 struct GameMessage {

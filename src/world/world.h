@@ -19,7 +19,7 @@
 #include "foundation/math.h"
 #include "gamedata/block_state_table.h"
 #include "net/play_types.h"
-#include "world/channel.h"
+#include "base/channel.h"
 #include "world/chunk.h"
 #include "world/chunk_table.h"
 

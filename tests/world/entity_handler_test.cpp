@@ -26,7 +26,7 @@ protected:
     size_t deliver(std::vector<SessionEvent> events) {
         for (SessionEvent& event : events) game_on_session_event(handler, std::move(event));
         size_t others = 0;
-        while (auto message = receiver.try_receive()) others += !entity_store_apply_message(store, *message);
+        while (auto message = receiver.poll()) others += !entity_store_apply_message(store, *message);
         return others;
     }
 

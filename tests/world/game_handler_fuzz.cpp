@@ -88,15 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 8: game_on_session_event(handler, SessionEvent::ChunkBatchDone{in.byte()}); break;
             case 9: game_on_session_event(handler, SessionEvent::Health{1, 2, 3}); break;
             case 10:
-                while (auto message = receiver.try_receive()) apply(world, std::move(*message));
+                while (auto message = receiver.poll()) apply(world, std::move(*message));
                 break;
             default:
                 if (in.byte() == 0xff) receiver.close();
                 break;
         }
     }
-    while (auto message = receiver.try_receive()) apply(world, std::move(*message));
-    while (job_receiver.try_receive()) {
+    while (auto message = receiver.poll()) apply(world, std::move(*message));
+    while (job_receiver.poll()) {
     }
     agree(handler.chunk_failures <= chunk_events);
     return 0;

@@ -28,7 +28,7 @@ struct Recording {
 
     std::vector<GameMessage> drain() {
         std::vector<GameMessage> out;
-        while (auto message = receiver.try_receive()) out.push_back(std::move(*message));
+        while (auto message = receiver.poll()) out.push_back(std::move(*message));
         return out;
     }
 };
@@ -185,7 +185,7 @@ TEST(GameHandler, RecordedPlaySession) {
     peer->wait();
     ASSERT_TRUE(end.ok()) << end.error().message;
     std::vector<GameMessage> messages;
-    while (auto message = receiver.try_receive()) messages.push_back(std::move(*message));
+    while (auto message = receiver.poll()) messages.push_back(std::move(*message));
 
     std::vector<size_t> seen = tags(messages);
     // The join: game mode, the local entity id, then the dimension event and the world.

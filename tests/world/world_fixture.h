@@ -63,7 +63,7 @@ inline TestWorld test_world() {
 
 inline std::vector<MeshJob> drain(ChannelReceiver<MeshJob>& jobs) {
     std::vector<MeshJob> out;
-    while (auto job = jobs.try_receive()) out.push_back(std::move(*job));
+    while (auto job = jobs.poll()) out.push_back(std::move(*job));
     return out;
 }
 
