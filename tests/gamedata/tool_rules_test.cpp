@@ -1,7 +1,7 @@
 #include "gamedata/tool_rules.h"
 
 #include "support/gamedata_fixture.h"
-#include "support/stored_zip.h"
+#include "support/test_jar.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ namespace {
 std::string tag_path(const std::string& name) { return "data/minecraft/tags/block/" + name + ".json"; }
 
 ZipArchive jar_of(const std::string& file, const std::vector<std::pair<std::string, std::string>>& tags) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const auto& [name, json] : tags) entries.emplace_back(tag_path(name), json);
-    Result<ZipArchive> jar = zip_open(stored_zip::write(ZARN_BINARY_DIR "/" + file, entries));
+    TestJar entries;
+    for (const auto& [name, json] : tags) entries.add(tag_path(name), json);
+    Result<ZipArchive> jar = zip_open(entries.write(ZARN_BINARY_DIR "/" + file).string());
     EXPECT_TRUE(jar.ok());
     return std::move(jar).value();
 }
