@@ -24,8 +24,10 @@ import json
 import sys
 from pathlib import Path
 
-DEFAULT_SHAPES = "/work/shared/data26/block_collision_shapes_26.3_derived.json"
-DEFAULT_REPORT = "/work/shared/data26/blocks_report_26.3_derived.json"
+from generated_files import DATA26, write_or_check
+
+DEFAULT_SHAPES = DATA26 / "block_collision_shapes_26.3_derived.json"
+DEFAULT_REPORT = DATA26 / "blocks_report_26.3_derived.json"
 OUTPUT = Path(__file__).resolve().parent.parent / "data" / "block_shapes.inc"
 EXPECTED_STATES = 35723
 UNTARGETABLE = {"air", "cave_air", "void_air", "water", "lava", "bubble_column", "light",
@@ -114,13 +116,7 @@ def main(argv):
     with open(report_path, encoding="utf-8") as f:
         report = json.load(f)
     text = table_text(shapes_doc, report)
-    if check:
-        if OUTPUT.read_text(encoding="utf-8") != text:
-            print(f"{OUTPUT} is not what the sources give", file=sys.stderr)
-            return 1
-        return 0
-    OUTPUT.write_text(text, encoding="utf-8")
-    return 0
+    return write_or_check({OUTPUT: text}, check)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,9 @@ import json
 import sys
 from pathlib import Path
 
-DEFAULT_SOURCE = "/work/shared/data26/blocks_report_26.3_derived.json"
+from generated_files import DATA26, write_or_check
+
+DEFAULT_SOURCE = DATA26 / "blocks_report_26.3_derived.json"
 OUTPUT = Path(__file__).resolve().parent.parent / "tests" / "gamedata" / "fixtures" / "blocks_26.3.txt"
 EXPECTED_STATES = 35723
 
@@ -68,13 +70,7 @@ def main(argv):
     source = args[0] if args else DEFAULT_SOURCE
     with open(source, encoding="utf-8") as f:
         text = compact_lines(json.load(f))
-    if check:
-        if OUTPUT.read_text(encoding="utf-8") != text:
-            print(f"{OUTPUT} is not what {source} gives", file=sys.stderr)
-            return 1
-        return 0
-    OUTPUT.write_text(text, encoding="utf-8")
-    return 0
+    return write_or_check({OUTPUT: text}, check)
 
 
 if __name__ == "__main__":

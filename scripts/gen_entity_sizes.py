@@ -20,7 +20,9 @@ import struct
 import sys
 from pathlib import Path
 
-DEFAULT_SOURCE = "/work/shared/data26/entity_dimensions_26.3.json"
+from generated_files import DATA26, write_or_check
+
+DEFAULT_SOURCE = DATA26 / "entity_dimensions_26.3.json"
 OUTPUT = Path(__file__).resolve().parent.parent / "data" / "entity_sizes.inc"
 
 # Protocol 777 has exactly this many entity types; anything else is another version.
@@ -95,13 +97,7 @@ def main(argv):
     check = len(args) != len(argv)
     source = args[0] if args else DEFAULT_SOURCE
     text = render(load_rows(source))
-    if check:
-        current = OUTPUT.read_text(encoding="utf-8") if OUTPUT.exists() else ""
-        if current != text:
-            sys.exit(f"gen_entity_sizes: {OUTPUT} is not what {source} gives")
-        return 0
-    OUTPUT.write_text(text, encoding="utf-8")
-    return 0
+    return write_or_check({OUTPUT: text}, check)
 
 
 if __name__ == "__main__":

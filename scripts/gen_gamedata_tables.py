@@ -5,7 +5,7 @@ item tables, as C++ string literals (one table row per literal, ending in a line
     scripts/gen_gamedata_tables.py [--data DIR] [--items ITEMS_JSON] [--check]
 
 Sources, none of which the build reads:
-- DIR (default /work/shared/data26): the block list with hardness, harvest tools and
+- DIR (default ../shared/data26): the block list with hardness, harvest tools and
   mining material of every block (blocks_26.3_minecraft-data-style_reconstructed.json)
   and the registries in protocol order (registries_26.3.json: blocks, items, sound
   events).
@@ -33,10 +33,12 @@ import sys
 from collections import Counter
 from pathlib import Path
 
+from generated_files import DATA26, write_or_check
+
 ROOT = Path(__file__).resolve().parent.parent
 BLOCKS_OUT = ROOT / "data" / "gamedata_blocks.inc"
 ITEMS_OUT = ROOT / "data" / "gamedata_items.inc"
-DEFAULT_DATA = Path("/work/shared/data26")
+DEFAULT_DATA = DATA26
 DEFAULT_ITEMS = ROOT / "tests/peers/node_modules/minecraft-data/minecraft-data/data/pc/26.1/items.json"
 
 EXPECTED_BLOCKS = 1286
@@ -365,13 +367,8 @@ def main(argv):
     outputs = {BLOCKS_OUT: render(blocks, "block"), ITEMS_OUT: render(items, "item")}
 
     if args.check:
-        stale = [p.name for p, text in outputs.items() if not p.exists() or p.read_text(encoding="utf-8") != text]
-        if stale:
-            print("gen_gamedata_tables: out of date: " + ", ".join(stale), file=sys.stderr)
-            return 1
-        return 0
-    for path, text in outputs.items():
-        path.write_text(text, encoding="utf-8")
+        return write_or_check(outputs, True)
+    write_or_check(outputs, False)
     stacks = Counter(row.split("\t")[2] for row in items)
     rarities = Counter(row.split("\t")[3] for row in items)
     groups = Counter(row.split("\t")[3] for row in blocks if "," not in row.split("\t")[3])

@@ -32,6 +32,8 @@ import re
 import sys
 from pathlib import Path
 
+from generated_files import write_or_check
+
 ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_SOURCE = ROOT.parent / "shared" / "data26" / "packets_26.3_protocol777.json"
 HEADER = ROOT / "src" / "net" / "packet_ids.h"
@@ -363,15 +365,7 @@ def main(argv):
     source = paths[0] if paths else DEFAULT_SOURCE
     lists = load_lists(source)
     outputs = {HEADER: render_header(lists, code_names(lists)), TEST_TABLE: render_test_table(lists)}
-    if check:
-        stale = [path for path, text in outputs.items()
-                 if not path.exists() or path.read_text(encoding="utf-8") != text]
-        for path in stale:
-            print(f"{path} is out of date", file=sys.stderr)
-        return 1 if stale else 0
-    for path, text in outputs.items():
-        path.write_text(text, encoding="utf-8")
-    return 0
+    return write_or_check(outputs, check)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,9 @@ import re
 import sys
 from pathlib import Path
 
-DEFAULT_SOURCE = "/work/shared/data26/registries_26.3.json"
+from generated_files import DATA26, write_or_check
+
+DEFAULT_SOURCE = DATA26 / "registries_26.3.json"
 OUTPUT = Path(__file__).resolve().parent.parent / "data" / "sound_event_names.inc"
 
 # Protocol 777 has exactly this many sound events; anything else is another version.
@@ -62,14 +64,7 @@ def main(argv):
     paths = [a for a in argv if a != "--check"]
     source = paths[0] if paths else DEFAULT_SOURCE
     text = render(load_names(source))
-    if check:
-        current = OUTPUT.read_text(encoding="utf-8") if OUTPUT.exists() else ""
-        if current != text:
-            print(f"{OUTPUT} is out of date", file=sys.stderr)
-            return 1
-        return 0
-    OUTPUT.write_text(text, encoding="utf-8")
-    return 0
+    return write_or_check({OUTPUT: text}, check)
 
 
 if __name__ == "__main__":
