@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/file_write.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,23 +96,7 @@ Result<void> file_rename(const fs::path& from, const fs::path& to) {
 }
 
 Result<void> file_write_replace(const fs::path& path, std::string_view bytes) {
-    const fs::path part = part_path(path);
-    {
-        errno = 0;
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return stream_error(errno);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            const int saved = errno;
-            out.close();
-            path_remove_quietly(part);
-            return stream_error(saved);
-        }
-    }
-    Result<void> renamed = file_rename(part, path);
-    if (!renamed) path_remove_quietly(part);
-    return renamed;
+    return file_write_replace(path_to_utf8(path), bytes);
 }
 
 Result<void> file_copy_replace(const fs::path& from, const fs::path& to) {

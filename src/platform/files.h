@@ -36,8 +36,8 @@ Result<uint64_t> file_size(const std::filesystem::path& path);
 // rename once they are whole and checked.
 std::filesystem::path part_path(const std::filesystem::path& path);
 
-// Writes the text to the part name, then renames it over path; on failure the part
-// file is removed and path keeps its old content.
+// file_write_replace (platform/file_write.h) for a path: the bytes reach the name
+// whole or not at all, and on failure path keeps its old content.
 Result<void> file_write_replace(const std::filesystem::path& path, std::string_view bytes);
 // The same for a copy of another file.
 Result<void> file_copy_replace(const std::filesystem::path& from, const std::filesystem::path& to);
