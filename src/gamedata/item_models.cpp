@@ -51,13 +51,7 @@ Walked walk_parents(AssetCache& cache, const std::string& model) {
         }
         const JsonValue* file = assets_load_model_json(cache, path);
         if (!file) break;
-        if (const JsonObject* textures = (*file)["textures"].as_object()) {
-            for (const JsonMember& member : *textures) {
-                const std::string* value = member.value.as_string();
-                if (!value) value = member.value["sprite"].as_string();
-                if (value) walked.textures.emplace(member.key, *value);
-            }
-        }
+        model_add_texture_variables(*file, walked.textures);
         const JsonValue& display = (*file)["display"];
         if (!walked.gui && !display["gui"].is_null()) walked.gui = display_transform_parse(display["gui"]);
         for (size_t c = 0; c < kStoredDisplayContexts; ++c)

@@ -265,6 +265,16 @@ const JsonValue* assets_load_model_json(AssetCache& cache, const std::string& na
     return found->second ? &*found->second : nullptr;
 }
 
+void model_add_texture_variables(const JsonValue& file, TextureVariables& variables) {
+    const JsonObject* textures = file["textures"].as_object();
+    if (!textures) return;
+    for (const JsonMember& member : *textures) {
+        const std::string* value = member.value.as_string();
+        if (!value) value = member.value["sprite"].as_string();
+        if (value) variables.emplace(member.key, *value);
+    }
+}
+
 std::shared_ptr<const ResolvedModel> assets_resolve_model(AssetCache& cache, const ModelRef& ref) {
     ModelKey key{ref.model, ref.x, ref.y};
     if (auto hit = cache.resolved_models.find(key); hit != cache.resolved_models.end()) return hit->second;
@@ -275,14 +285,7 @@ std::shared_ptr<const ResolvedModel> assets_resolve_model(AssetCache& cache, con
     for (int files = 0; files < kModelChainFiles; ++files) {
         const JsonValue* file = assets_load_model_json(cache, name);
         if (!file) break;
-        if (const JsonObject* textures = (*file)["textures"].as_object()) {
-            for (const JsonMember& member : *textures) {
-                const std::string* value = member.value.as_string();
-                if (!value) value = member.value["sprite"].as_string();
-                // A child's definition wins: emplace keeps what is there.
-                if (value) variables.emplace(member.key, *value);
-            }
-        }
+        model_add_texture_variables(*file, variables);
         if (!elements) elements = (*file)["elements"].as_array();
         const std::string* parent = (*file)["parent"].as_string();
         if (!parent) break;

@@ -79,6 +79,10 @@ inline constexpr int kTextureReferenceSteps = 8;
 // cannot be read or parsed (remembered as well).
 const JsonValue* assets_load_model_json(AssetCache& cache, const std::string& name);
 
+// Adds the texture variables of one model file ("#name" or {"sprite": …}) that are
+// not set yet: walking from a model up its parents, the child's definition wins.
+void model_add_texture_variables(const JsonValue& file, std::unordered_map<std::string, std::string>& variables);
+
 // Never fails: a model that cannot be read resolves to no quads and no boxes.
 std::shared_ptr<const ResolvedModel> assets_resolve_model(AssetCache& cache, const ModelRef& ref);
 
