@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "client/shared_settings.h"
+#include "foundation/shared_settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/channel.h"
 #include "client/frame_loop.h"
 #include "client/game_log.h"
-#include "client/shared_settings.h"
+#include "foundation/shared_settings.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "platform/window.h"

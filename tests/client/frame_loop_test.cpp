@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "client/frame_loop.h"
-#include "client/shared_settings.h"
+#include "foundation/shared_settings.h"
 
 namespace {
 
