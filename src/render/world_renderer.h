@@ -1,0 +1,177 @@
+// The owner of the world view's GPU resources: block textures, the two chunk
+// geometry arenas, the chunk programs, the lightmap and biome textures, the buffers of
+// the indirect draws, the timer queries, the entity model program and the wide-line
+// program. Built once on the game thread after the game data has arrived, kept for the
+// whole run; every part of the world view takes it by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/error.h"
+#include "foundation/math.h"
+#include "gamedata/tint_table.h"
+#include "render/chunk_geometry.h"
+#include "render/chunk_shaders.h"
+#include "render/gl_functions.h"
+#include "render/gpu_arena.h"
+#include "render/model_batch.h"
+#include "render/sky_pass.h"
+#include "world/environment.h"
+#include "world/lightmap.h"
+
+struct ChunkKey {
+    int32_t x = 0;
+    int32_t z = 0;
+    bool operator==(const ChunkKey&) const = default;
+};
+
+struct ChunkKeyHash {
+    size_t operator()(const ChunkKey& key) const { return static_cast<size_t>(fx_hash_chunk(key.x, key.z)); }
+};
+
+// One resident column: where its geometry lies in the arenas and its sections' ranges.
+struct ChunkGpu {
+    std::vector<SectionDrawRanges> sections;  // never empty, lowest section first
+    uint64_t first_upload_nanos = 0;
+    uint32_t quad_offset = 0, quad_count = 0;    // quads
+    uint32_t model_offset = 0, model_count = 0;  // vertices
+};
+
+// Which sections the camera can see through open space. Sections outside the grid,
+// and all sections while all_visible is set, count as visible. Cave culling is not
+// built yet: the renderer keeps the empty answer, in which everything is visible.
+struct CullResult {
+    std::vector<uint8_t> visited;  // one per grid cell, x fastest, then z, then y
+    int32_t origin_x = 0, origin_y = 0, origin_z = 0;
+    int32_t size_x = 0, size_y = 0, size_z = 0;
+    uint8_t all_visible = 1;
+};
+
+// Program and uniform locations of one chunk list.
+struct ChunkProgram {
+    GLuint program = 0;
+    GLint u_view_proj = -1, u_eye = -1, u_fog = -1, u_sky = -1, u_draw_base = -1, u_base = -1, u_base_block = -1;
+};
+
+struct LineProgram {
+    GLuint program = 0;
+    GLint u_view_proj = -1;
+    GLuint vertex_array = 0;
+    GLuint vertex_buffer = 0;
+};
+
+// What the world renderer takes from the game data.
+struct WorldRendererData {
+    std::vector<uint8_t> block_layers;  // 32 x 32 RGBA8 layers, 4096 bytes each
+    TintTable tints;
+    // Per family its variants, each the six face operations (bit 2 mirrors u, bits
+    // 0-1 count quarter turns).
+    std::vector<std::vector<std::array<uint8_t, 6>>> variant_families;
+};
+
+inline constexpr size_t kBlockLayerBytes = 32 * 32 * 4;
+
+// Draw commands, faces drawn (quads plus model quads), resident faces, sections
+// drawn, microseconds of the section walk.
+struct WorldPassStats {
+    uint32_t draw_commands = 0;
+    uint32_t faces_drawn = 0;
+    uint32_t resident_faces = 0;
+    uint32_t sections_drawn = 0;
+    uint32_t walk_micros = 0;
+};
+
+struct WorldRenderer {
+    GlFunctions gl;
+    // Where the renderer's few messages go; the game points it at its log.
+    std::function<void(std::string_view)> log;
+
+    CullResult visibility;
+    GpuArena quad_arena;   // ChunkQuad words, read as storage buffer binding 2
+    GpuArena model_arena;  // ChunkModelVertex words, the model VAO's attributes
+    std::unordered_map<ChunkKey, ChunkGpu, ChunkKeyHash> chunks;
+    std::unordered_map<ChunkKey, uint64_t, ChunkKeyHash> first_upload;  // monotonic nanoseconds
+    uint32_t resident_faces = 0;
+
+    std::vector<ChunkKey> draw_order;  // resident columns, nearest to the camera chunk first
+    bool draw_order_valid = false;
+    ChunkKey draw_order_chunk;
+    std::array<std::vector<uint32_t>, kChunkListCount> pass_commands;
+    std::array<std::vector<float>, kChunkListCount> pass_origins;
+    std::vector<uint32_t> frame_commands;
+    std::vector<float> frame_origins;
+
+    std::vector<uint8_t> entity_vertices;  // kEntityVertexBytes each, drawn with the model program
+    std::optional<SkyResources> sky;
+
+    std::array<std::array<GLuint, 10>, 4> timer_queries{};
+    std::array<std::array<bool, 10>, 4> timer_written{};
+    uint64_t frame_counter = 0;  // the game loop adds 1 after each frame
+    std::array<float, 9> gpu_ms{};
+    float gpu_total_ms = 0;
+
+    std::array<ChunkProgram, kChunkListCount> chunk_programs;
+    ModelProgram model_program;
+    LineProgram line_program;
+
+    Mat4 view_proj{};
+    std::array<int64_t, 3> camera_block{};
+    std::array<uint32_t, 2> viewport{1, 1};
+    std::array<float, 4> fog{0, 1.0e9f, 0, 1.0e9f};  // environment start, end; edge start, end
+    Lightmap lightmap_colours;
+    LightmapInput lightmap_inputs;
+    EnvironmentAttributes environment;
+    Rgb fog_colour{0.75f, 0.85f, 1.0f};
+    Mat4 bob_matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double horizon_height = 63.0;
+    double world_bottom = -64.0;
+    float void_onset = 32.0f;
+    float render_distance = 192.0f;  // blocks
+    float cloud_range = 128.0f;
+    bool submerged = false;
+    bool fade_in = true;
+    WorldPassStats stats;
+
+    GLuint quad_vao = 0, model_vao = 0;
+    GLuint block_textures = 0, biome_texture = 0, lightmap_texture = 0;
+    GLuint command_buffer = 0, origin_buffer = 0, variant_buffer = 0, quad_index_buffer = 0;
+
+    // Faults that could repeat every frame are told once: per arena, full and no memory.
+    std::array<bool, 2> arena_full_told{};
+    std::array<bool, 2> arena_memory_told{};
+};
+
+// Checks the context, builds every program, texture and buffer and returns the
+// renderer. Fails with the driver-version message, or with a chunk or model program's
+// compile or link error unchanged. A sky program that does not build leaves the sky
+// absent and is told once through `log`.
+Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRendererData& data,
+                                         std::function<void(std::string_view)> log = {});
+
+// Installs a finished column mesh: frees the column's old ranges, uploads the new
+// geometry, records the first upload time. A mesh the arenas cannot take (past the
+// driver's limit, or memory the driver refuses) leaves the column without geometry;
+// the fault is told once per arena and kind.
+void world_renderer_upload_chunk(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z, const ChunkMesh& mesh);
+void world_renderer_remove_chunk(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z);
+void world_renderer_clear_chunks(WorldRenderer& renderer);
+void chunk_gpu_drop(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z);
+
+// The 1088 words of the variants storage buffer: 64 variant_bits, then 16 operation
+// words for each of 64 families. Family 0 is none; families 1..63 are the first 63 of
+// the list. `disabled` leaves every word 0.
+std::vector<uint32_t> variant_table_words(const std::vector<std::vector<std::array<uint8_t, 6>>>& families,
+                                          bool disabled);
+
+// 4096 quads of six indices over four vertices each: 4q, 4q+1, 4q+2, 4q+2, 4q+1, 4q+3.
+inline constexpr uint32_t kQuadIndexPatternQuads = 4096;
+std::vector<uint32_t> quad_index_pattern();
+
+// The lightmap inputs at construction.
+LightmapInput world_default_lightmap_inputs();
