@@ -1,0 +1,332 @@
+// The world view on a real driver: a hand-made column (a floor, one block with a
+// texture of its own on each face, water and a cutout block model) drawn from fixed
+// cameras, each probed pixel compared with the colour worked out on the CPU from the
+// face tables, the lightmap, the tint table and the fog. A face turned the wrong way,
+// mirrored, missing or given the wrong layer, or a wrong fog colour, fails here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/world_pass.h"
+#include "render/world_renderer.h"
+#include "support/gl_test_context.h"
+
+namespace {
+
+constexpr int kView = 256;
+
+struct Colour {
+    float r = 0, g = 0, b = 0, a = 1;
+};
+
+Colour operator*(Colour c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Colour mix(Colour a, Colour b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1}; }
+
+// Layers: 0 the floor, 1..6 the block's faces by direction (left and right halves in
+// two colours, so a mirrored face shows), 7 cutout (upper half clear), 8 water.
+struct Layer {
+    Colour left;
+    Colour right;
+    bool upper_clear = false;
+};
+
+const Layer kLayers[] = {
+    {{0.47f, 0.63f, 0.31f}, {0.47f, 0.63f, 0.31f}},
+    {{1.0f, 0.2f, 0.2f}, {0.6f, 0.0f, 0.0f}},
+    {{0.2f, 1.0f, 0.2f}, {0.0f, 0.5f, 0.0f}},
+    {{0.2f, 0.2f, 1.0f}, {0.0f, 0.0f, 0.5f}},
+    {{1.0f, 1.0f, 0.2f}, {0.5f, 0.5f, 0.0f}},
+    {{1.0f, 0.2f, 1.0f}, {0.5f, 0.0f, 0.5f}},
+    {{0.2f, 1.0f, 1.0f}, {0.0f, 0.5f, 0.5f}},
+    {{0.8f, 0.4f, 0.0f}, {0.8f, 0.4f, 0.0f}, true},
+    {{0.16f, 0.31f, 0.86f, 0.2f}, {0.16f, 0.31f, 0.86f, 0.2f}},
+};
+
+uint8_t byte_of(float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); }
+
+// The colour a texture holds where it is sampled, as the driver stores it (bytes).
+Colour texel(int layer, float u, float v) {
+    const Layer& l = kLayers[layer];
+    Colour c = u - std::floor(u) < 0.5f ? l.left : l.right;
+    if (l.upper_clear && v - std::floor(v) < 0.5f) c.a = 0;
+    return {byte_of(c.r) / 255.0f, byte_of(c.g) / 255.0f, byte_of(c.b) / 255.0f, byte_of(c.a) / 255.0f};
+}
+
+WorldRendererData scene_data() {
+    WorldRendererData data;
+    for (int layer = 0; layer < int(std::size(kLayers)); ++layer) {
+        for (int row = 0; row < 32; ++row) {
+            for (int col = 0; col < 32; ++col) {
+                Colour c = col < 16 ? kLayers[layer].left : kLayers[layer].right;
+                if (kLayers[layer].upper_clear && row < 16) c.a = 0;
+                data.block_layers.insert(data.block_layers.end(), {byte_of(c.r), byte_of(c.g), byte_of(c.b), byte_of(c.a)});
+            }
+        }
+    }
+    for (auto& t : data.tints.colours) t = {1, 1, 1};
+    data.tints.colours[3] = {0.5f, 1.0f, 0.25f};
+    return data;
+}
+
+// The test block sits at world (8, 68, 8): column (0, 0), section 4, local (8, 4, 8).
+constexpr int kSection = 4;
+constexpr int kBlock[3] = {8, 4, 8};
+
+struct SceneQuad {
+    ChunkQuad quad;
+    int pass;
+};
+
+std::vector<SceneQuad> scene_quads() {
+    std::vector<SceneQuad> quads;
+    ChunkQuad floor;
+    floor.width = floor.height = 16;
+    floor.face = 3;
+    floor.layer = 0;
+    floor.tint = 1;  // grass: white until the biome map is filled
+    floor.sky = {60, 60, 60, 60};
+    quads.push_back({floor, 0});
+    for (uint8_t face = 0; face < 6; ++face) {
+        ChunkQuad q;
+        q.x = kBlock[0];
+        q.y = kBlock[1];
+        q.z = kBlock[2];
+        q.face = face;
+        q.layer = uint16_t(1 + face);
+        q.sky = {60, 60, 60, 60};
+        if (face == 0) q.tint = 3;                  // a fixed tint
+        if (face == 1) q.sky = {40, 40, 40, 40};    // sky level 10
+        if (face == 4) q.occlusion = {2, 2, 2, 2};  // two occluding neighbours at every corner
+        if (face == 5) q.block = {60, 60, 60, 60};  // block light 15 beside sky light 15
+        quads.push_back({q, 0});
+    }
+    ChunkQuad water;
+    water.x = 2;
+    water.y = 1;
+    water.z = 2;
+    water.face = 3;
+    water.fluid_surface = true;
+    water.layer = 8;
+    water.tint = 5;
+    water.sky = {60, 60, 60, 60};
+    quads.push_back({water, 2});
+    return quads;
+}
+
+// A cutout model quad in the plane z = 12.5, x 2..3, local y 4..5, facing -Z.
+std::vector<ChunkModelVertex> scene_model() {
+    const float corners[4][4] = {{3, 4, 0, 128}, {2, 4, 128, 128}, {2, 5, 128, 0}, {3, 5, 0, 0}};
+    std::vector<ChunkModelVertex> out;
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        ChunkModelVertex v;
+        v.x = corners[i][0];
+        v.y = corners[i][1];
+        v.z = 12.5f;
+        v.u = uint8_t(corners[i][2]);
+        v.v = uint8_t(corners[i][3]);
+        v.layer = 7;
+        v.shade = 204;
+        v.light = 0xF0;
+        out.push_back(v);
+    }
+    return out;
+}
+
+ChunkMesh scene_mesh() {
+    ChunkMesh mesh;
+    SectionDrawRanges section;
+    section.section_y = kSection;
+    std::vector<SceneQuad> quads = scene_quads();
+    for (int range = 0; range < quad_list_count; ++range) {
+        section.quad_ranges[range].start = uint32_t(mesh.quad_words.size() / 4);
+        for (const SceneQuad& q : quads) {
+            if (q.pass * 6 + q.quad.face != range) continue;
+            const auto words = chunk_quad_pack(q.quad);
+            mesh.quad_words.insert(mesh.quad_words.end(), words.begin(), words.end());
+            ++section.quad_ranges[range].count;
+        }
+    }
+    for (const ChunkModelVertex& v : scene_model()) {
+        const auto words = chunk_model_vertex_pack(v);
+        mesh.model_words.insert(mesh.model_words.end(), words.begin(), words.end());
+    }
+    section.model_a = {0, 6};
+    mesh.sections.push_back(section);
+    mesh.connectivity.assign(24, connectivity_all_joined);
+    return mesh;
+}
+
+constexpr float kShade[6] = {0.6f, 0.6f, 0.5f, 1.0f, 0.8f, 0.8f};
+
+struct SceneFixture {
+    WorldRenderer renderer;
+    std::array<uint8_t, 1024> lightmap{};
+
+    Colour light(int sky, int block) const {
+        const size_t i = size_t(sky * 16 + block) * 4;
+        return {lightmap[i] / 255.0f, lightmap[i + 1] / 255.0f, lightmap[i + 2] / 255.0f};
+    }
+
+    // Fog of a point relative to the camera block, as the fragment stage takes it.
+    float fog(const std::array<float, 3>& eye, const std::array<double, 3>& point) const {
+        const double dx = point[0] - eye[0], dy = point[1] - eye[1], dz = point[2] - eye[2];
+        const double sphere = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const double cylinder = std::max(std::sqrt(dx * dx + dz * dz), std::abs(dy));
+        const auto& f = renderer.fog;
+        return float(std::max(std::clamp((sphere - f[0]) / (f[1] - f[0]), 0.0, 1.0),
+                              std::clamp((cylinder - f[2]) / (f[3] - f[2]), 0.0, 1.0)));
+    }
+
+    Colour sky() const { return {renderer.fog_colour[0], renderer.fog_colour[1], renderer.fog_colour[2]}; }
+};
+
+struct Probe {
+    std::array<double, 3> world;  // the point looked at
+    Colour expect;
+};
+
+// The pixel a world point lands on in the last frame.
+std::pair<int, int> pixel_of(const WorldRenderer& r, const std::array<double, 3>& world) {
+    const Vec3 p{float(world[0] - double(r.camera_block[0])), float(world[1] - double(r.camera_block[1])),
+                 float(world[2] - double(r.camera_block[2]))};
+    const float x = mat4_transform_row(r.view_proj, p, 0), y = mat4_transform_row(r.view_proj, p, 1);
+    const float w = mat4_transform_row(r.view_proj, p, 3);
+    return {int(std::floor((x / w * 0.5f + 0.5f) * kView)), int(std::floor((y / w * 0.5f + 0.5f) * kView))};
+}
+
+void expect_probe(const GlFunctions& gl, const WorldRenderer& r, const Probe& probe, const std::string& what) {
+    const auto [px, py] = pixel_of(r, probe.world);
+    ASSERT_TRUE(px >= 0 && py >= 0 && px < kView && py < kView) << what;
+    const GlPixel got = gl_read_pixel(gl, px, py);
+    const int want[3] = {int(std::lround(std::clamp(probe.expect.r, 0.0f, 1.0f) * 255)),
+                         int(std::lround(std::clamp(probe.expect.g, 0.0f, 1.0f) * 255)),
+                         int(std::lround(std::clamp(probe.expect.b, 0.0f, 1.0f) * 255))};
+    const int have[3] = {got.r, got.g, got.b};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(have[c], want[c], 2) << what << " channel " << c << " at pixel " << px << "," << py << ": got " << got
+                                         << ", want (" << want[0] << ", " << want[1] << ", " << want[2] << ")";
+}
+
+struct FaceView {
+    int face;
+    FrameCamera camera;
+};
+
+// u across the face for a point at fractions (a, b) along the face's U and V axes,
+// from the face table: mirrored where MIRROR_U is set.
+constexpr bool kMirrorU[6] = {false, true, false, false, true, false};
+
+TEST(WorldScene, FacesWaterAndCutoutMatchTheColoursWorkedOutOnTheCpu) {
+    ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);
+    const GlFunctions& gl = context.gl;
+    std::vector<std::string> told;
+    auto made = world_renderer_new(gl, scene_data(), [&told](std::string_view line) { told.emplace_back(line); });
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    SceneFixture scene{std::move(made).value(), {}};
+    WorldRenderer& r = scene.renderer;
+    r.fade_in = false;
+    scene.lightmap = lightmap_to_rgba8(r.lightmap_colours);
+    world_renderer_upload_chunk(r, 0, 0, scene_mesh());
+    ASSERT_EQ(r.chunks.size(), 1u);
+
+    // The clear colour: the environment's fog colour drawn toward its sky colour by the
+    // render distance (12 chunks), far above the void, no sunrise at noon.
+    {
+        world_render_frame(r, {8.5, 68.5, 2.0, 0, 0, 70}, kView, kView);
+        const EnvironmentAttributes& env = r.environment;
+        ASSERT_EQ(env.sunrise_sunset_color[3], 0.0f);
+        const float toward_sky = 1.0f - std::pow(0.25f + 0.75f * 12.0f / 32.0f, 0.25f);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(r.fog_colour[c], env.fog_color[c] + (env.sky_color[c] - env.fog_color[c]) * toward_sky, 1e-5f);
+    }
+
+    const double cx = 8.5, cy = 68.5, cz = 8.5;
+    const FaceView views[6] = {
+        {0, {cx - 2.5, cy, cz, -90, 0, 70}}, {1, {cx + 2.5, cy, cz, 90, 0, 70}},
+        {2, {cx, cy - 2.5, cz, 0, -90, 70}}, {3, {cx, cy + 2.5, cz, 0, 90, 70}},
+        {4, {cx, cy, cz - 2.5, 0, 0, 70}},   {5, {cx, cy, cz + 2.5, 180, 0, 70}},
+    };
+    const int u_axis[6] = {2, 2, 0, 0, 0, 0};
+    const int v_axis[6] = {1, 1, 2, 2, 1, 1};
+    for (const FaceView& view : views) {
+        const WorldPassStats stats = world_render_frame(r, view.camera, kView, kView);
+        EXPECT_GT(stats.draw_commands, 0u);
+        const std::array<float, 3> eye{float(view.camera.x - std::floor(view.camera.x)),
+                                       float(view.camera.y - std::floor(view.camera.y)),
+                                       float(view.camera.z - std::floor(view.camera.z))};
+        const int f = view.face;
+        const ChunkQuad q = scene_quads()[size_t(1 + f)].quad;
+        for (float a : {0.25f, 0.75f}) {
+            std::array<double, 3> world{8.0, 68.0, 8.0};
+            const int normal_axis = f / 2;
+            world[normal_axis] += (f % 2 == 1) ? 1.0 : 0.0;
+            world[u_axis[f]] += a;
+            world[v_axis[f]] += 0.5;
+            const float u = kMirrorU[f] ? 1 - a : a;
+            const float v = 0.5f;  // the textures differ only across u
+            const Colour t = texel(1 + f, u, v);
+            const TintColour tint = f == 0 ? TintColour{0.5f, 1.0f, 0.25f} : TintColour{1, 1, 1};
+            const Colour lit = scene.light(q.sky[0] / 4, q.block[0] / 4);
+            const float ao = 1 - 0.2f * float(q.occlusion[0]);
+            const Colour c{t.r * tint.r * lit.r, t.g * tint.g * lit.g, t.b * tint.b * lit.b};
+            std::array<double, 3> rel{world[0] - double(r.camera_block[0]), world[1] - double(r.camera_block[1]),
+                                      world[2] - double(r.camera_block[2])};
+            const Colour expect = mix(c * (kShade[f] * ao), scene.sky(), scene.fog(eye, rel));
+            expect_probe(gl, r, {world, expect}, "face " + std::to_string(f) + " at u " + std::to_string(a));
+        }
+        // Beside the block: the clear colour, or the floor seen from above.
+        std::array<double, 3> beside{cx, cy, cz};
+        beside[u_axis[f]] += f == 3 ? 3.5 : 1.0;  // past the block's silhouette
+        beside[f / 2] = f / 2 == 1 ? (f == 3 ? 65.0 : 68.0) : (f % 2 == 1 ? 9.0 : 8.0);
+        Colour expect = scene.sky();
+        if (f == 3) {
+            const Colour t = texel(0, 0.5f, 0.5f);
+            const Colour lit = scene.light(15, 0);
+            std::array<double, 3> rel{beside[0] - double(r.camera_block[0]), beside[1] - double(r.camera_block[1]),
+                                      beside[2] - double(r.camera_block[2])};
+            expect = mix({t.r * lit.r, t.g * lit.g, t.b * lit.b}, scene.sky(), scene.fog(eye, rel));
+        }
+        expect_probe(gl, r, {beside, expect}, "beside face " + std::to_string(f));
+    }
+
+    // Water over the floor, from above: 0.2 alpha is drawn as 0.55.
+    {
+        const FrameCamera camera{2.5, 72.5, 2.5, 0, 90, 70};
+        world_render_frame(r, camera, kView, kView);
+        const std::array<float, 3> eye{0.5f, 0.5f, 0.5f};
+        const std::array<double, 3> surface{2.5, 69.0 + 1.0 - (1.0 - 0.8888889 + 0.001), 2.6};
+        const std::array<double, 3> ground{2.5, 65.0, 2.6};
+        const auto rel = [&r](std::array<double, 3> w) {
+            return std::array<double, 3>{w[0] - double(r.camera_block[0]), w[1] - double(r.camera_block[1]),
+                                         w[2] - double(r.camera_block[2])};
+        };
+        const Colour lit = scene.light(15, 0);
+        const Colour ft = texel(0, 0.5f, 0.5f);
+        const Colour floor_colour =
+            mix({ft.r * lit.r, ft.g * lit.g, ft.b * lit.b}, scene.sky(), scene.fog(eye, rel(ground)));
+        const Colour wt = texel(8, 0.5f, 0.5f);
+        const float water_fog = scene.fog(eye, rel(surface));
+        const Colour water = mix({wt.r * lit.r, wt.g * lit.g, wt.b * lit.b}, scene.sky(), water_fog);
+        const float alpha = 0.55f + 0.45f * water_fog;
+        expect_probe(gl, r, {surface, mix(floor_colour, water, alpha)}, "water over the floor");
+    }
+
+    // The cutout model: its upper half is clear and shows the clear colour.
+    {
+        const FrameCamera camera{2.5, 68.5, 10.0, 0, 0, 70};
+        world_render_frame(r, camera, kView, kView);
+        const std::array<float, 3> eye{0.5f, 0.5f, 0.0f};
+        const std::array<double, 3> lower{2.5, 68.25, 12.5};
+        const std::array<double, 3> rel{0.5, 0.25, 2.5};
+        const Colour t = texel(7, 0.5f, 0.75f);
+        const Colour lit = scene.light(15, 0);
+        const float shade = 204.0f / 255.0f;
+        const Colour c{t.r * lit.r * shade, t.g * lit.g * shade, t.b * lit.b * shade};
+        expect_probe(gl, r, {lower, mix(c, scene.sky(), scene.fog(eye, rel))}, "cutout model, lower half");
+        expect_probe(gl, r, {{2.5, 68.75, 12.5}, scene.sky()}, "cutout model, clear upper half");
+    }
+    EXPECT_EQ(gl.glGetError(), GL_NO_ERROR);
+    EXPECT_TRUE(told.empty());
+}
+
+}  // namespace
