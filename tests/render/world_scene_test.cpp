@@ -226,8 +226,18 @@ TEST(WorldScene, FacesWaterAndCutoutMatchTheColoursWorkedOutOnTheCpu) {
     WorldRenderer& r = scene.renderer;
     r.fade_in = false;
     scene.lightmap = lightmap_to_rgba8(r.lightmap_colours);
+    // A far column fills both arenas first, so the scene's geometry lands in grown
+    // buffers: drawing it proves the storage binding and the model vertex array follow
+    // the growth.
+    ChunkMesh filler;
+    filler.quad_words.assign(size_t{kArenaStartCapacity} * 4, 0);
+    filler.model_words.assign(size_t{kArenaStartCapacity} * 4, 0);
+    filler.sections.resize(1);
+    world_renderer_upload_chunk(r, 1000, 1000, filler);
     world_renderer_upload_chunk(r, 0, 0, scene_mesh());
-    ASSERT_EQ(r.chunks.size(), 1u);
+    ASSERT_EQ(r.chunks.size(), 2u);
+    EXPECT_EQ(r.quad_arena.capacity, 2 * kArenaStartCapacity);
+    EXPECT_EQ(r.model_arena.capacity, 2 * kArenaStartCapacity);
 
     // The clear colour: the environment's fog colour drawn toward its sky colour by the
     // render distance (12 chunks), far above the void, no sunrise at noon.
