@@ -257,6 +257,17 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     return r;
 }
 
+void world_renderer_install_sky(WorldRenderer& r, std::span<const SkyImage> celestial) {
+    if (celestial.size() < 9) return;
+    auto sky = sky_resources_new(r.gl, celestial);
+    if (!sky.ok()) {
+        r.log("lucht: " + sky.error().message);
+        r.sky.reset();
+        return;
+    }
+    r.sky = std::move(sky).value();
+}
+
 void chunk_gpu_drop(WorldRenderer& r, int32_t chunk_x, int32_t chunk_z) {
     auto found = r.chunks.find({chunk_x, chunk_z});
     if (found == r.chunks.end()) return;

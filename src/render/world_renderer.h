@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -158,6 +159,11 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
 // geometry, records the first upload time. A mesh the arenas cannot take (past the
 // driver's limit, or memory the driver refuses) leaves the column without geometry;
 // the fault is told once per arena and kind.
+// Builds the sky from the celestial images (the sun, then the eight moon phases).
+// With fewer than nine images the sky stays absent. A sky program that does not build
+// is told once through `log` and the sky stays absent: it is never tried again.
+void world_renderer_install_sky(WorldRenderer& renderer, std::span<const SkyImage> celestial);
+
 void world_renderer_upload_chunk(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z, const ChunkMesh& mesh);
 void world_renderer_remove_chunk(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z);
 void world_renderer_clear_chunks(WorldRenderer& renderer);
