@@ -25,8 +25,21 @@ std::array<float, 3> camera_forward(float yaw_degrees, float pitch_degrees) {
     return {-std::sin(y) * std::cos(p), -std::sin(p), std::cos(y) * std::cos(p)};
 }
 
-void push_origin(std::vector<float>& origins, float x, float y, float z, float w) {
-    origins.insert(origins.end(), {x, y, z, w});
+// One command and its origin. The lists keep their capacity from frame to frame, so
+// after the first frames these never allocate.
+void push_command(std::vector<uint32_t>& commands, std::vector<float>& origins, uint32_t a, uint32_t b, uint32_t c,
+                  uint32_t d, const float (&origin)[4]) {
+    const size_t at = commands.size();
+    commands.resize(at + kCommandWords);
+    uint32_t* w = commands.data() + at;
+    w[0] = a;
+    w[1] = 1;
+    w[2] = b;
+    w[3] = c;
+    w[4] = d;
+    const size_t o = origins.size();
+    origins.resize(o + 4);
+    std::copy_n(origin, 4, origins.data() + o);
 }
 
 void sort_draw_order(WorldRenderer& r, ChunkKey camera_chunk) {
@@ -212,6 +225,7 @@ void world_pass_walk(WorldRenderer& r, const SectionWalkFrame& frame, WorldPassS
             ++stats.sections_drawn;
             faces[2] = eye[1] < sy + 16;
             faces[3] = eye[1] > sy;
+            const float origin[4] = {gx, sy, gz, fade};
             for (int range = 0; range < quad_list_count; ++range) {
                 const DrawRange& q = section.quad_ranges[range];
                 const int pass = range / 6;
@@ -221,8 +235,7 @@ void world_pass_walk(WorldRenderer& r, const SectionWalkFrame& frame, WorldPassS
                 for (uint32_t done = 0; done < q.count; done += kQuadIndexPatternQuads) {
                     const uint32_t quads = std::min(q.count - done, kQuadIndexPatternQuads);
                     const uint32_t first_quad = chunk.quad_offset + q.start + done;
-                    r.pass_commands[pass].insert(r.pass_commands[pass].end(), {6 * quads, 1u, 0u, 4 * first_quad, 0u});
-                    push_origin(r.pass_origins[pass], gx, sy, gz, fade);
+                    push_command(r.pass_commands[pass], r.pass_origins[pass], 6 * quads, 0, 4 * first_quad, 0, origin);
                 }
                 stats.faces_drawn += q.count;
             }
@@ -230,9 +243,8 @@ void world_pass_walk(WorldRenderer& r, const SectionWalkFrame& frame, WorldPassS
             for (int m = 0; m < 2; ++m) {
                 if (models[m]->count == 0) continue;
                 const int list = 3 + m;
-                r.pass_commands[list].insert(r.pass_commands[list].end(),
-                                             {models[m]->count, 1u, chunk.model_offset + models[m]->start, 0u, 0u});
-                push_origin(r.pass_origins[list], gx, sy, gz, fade);
+                push_command(r.pass_commands[list], r.pass_origins[list], models[m]->count,
+                             chunk.model_offset + models[m]->start, 0, 0, origin);
                 stats.faces_drawn += models[m]->count / 6;
             }
         }
@@ -249,11 +261,19 @@ std::array<uint32_t, kChunkListCount> world_pass_join(WorldRenderer& r) {
         const auto& origins = r.pass_origins[list];
         const size_t count = commands.size() / kCommandWords;
         const bool far_to_near = list == 2 || list == 4;
+        if (!far_to_near) {
+            r.frame_commands.insert(r.frame_commands.end(), commands.begin(), commands.end());
+            r.frame_origins.insert(r.frame_origins.end(), origins.begin(), origins.end());
+            continue;
+        }
+        const size_t c0 = r.frame_commands.size(), o0 = r.frame_origins.size();
+        r.frame_commands.resize(c0 + commands.size());
+        r.frame_origins.resize(o0 + origins.size());
         for (size_t i = 0; i < count; ++i) {
-            const size_t at = far_to_near ? count - 1 - i : i;
-            r.frame_commands.insert(r.frame_commands.end(), commands.begin() + at * kCommandWords,
-                                    commands.begin() + (at + 1) * kCommandWords);
-            r.frame_origins.insert(r.frame_origins.end(), origins.begin() + at * 4, origins.begin() + (at + 1) * 4);
+            const size_t at = count - 1 - i;
+            std::copy_n(commands.data() + at * kCommandWords, kCommandWords,
+                        r.frame_commands.data() + c0 + i * kCommandWords);
+            std::copy_n(origins.data() + at * 4, 4, r.frame_origins.data() + o0 + i * 4);
         }
     }
     return base;

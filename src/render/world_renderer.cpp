@@ -210,11 +210,11 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
 
     r.line_program = TRY(build_line_program(gl));
 
-    // Every texel white until the biome colour map fills it: no tint.
     gl.glGenBuffers(1, &r.quad_index_buffer);
     const std::vector<uint32_t> indices = quad_index_pattern();
     gl.glBindBuffer(world_gl::ELEMENT_ARRAY_BUFFER, r.quad_index_buffer);
     gl.glBufferData(world_gl::ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+    // Every texel white until the biome colour map fills it: no tint.
     gl.glGenTextures(1, &r.biome_texture);
     gl.glActiveTexture(GL_TEXTURE0 + 1);
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, r.biome_texture);
@@ -287,6 +287,16 @@ void world_renderer_upload_chunk(WorldRenderer& r, int32_t chunk_x, int32_t chun
     const auto quad_count = static_cast<uint32_t>(mesh.quad_words.size() / 4);
     const auto model_count = static_cast<uint32_t>(mesh.model_words.size() / 4);
     if ((quad_count == 0 && model_count == 0) || mesh.sections.empty()) return;
+    // A range past the column's own geometry would draw another column's quads.
+    for (const SectionDrawRanges& s : mesh.sections) {
+        bool inside = uint64_t{s.model_a.start} + s.model_a.count <= model_count &&
+                      uint64_t{s.model_b.start} + s.model_b.count <= model_count;
+        for (const DrawRange& q : s.quad_ranges) inside = inside && uint64_t{q.start} + q.count <= quad_count;
+        if (inside) continue;
+        if (!r.bad_ranges_told) r.log("chunkmesh met bereiken buiten zijn geometrie overgeslagen");
+        r.bad_ranges_told = true;
+        return;
+    }
 
     auto quads = gpu_arena_alloc(r.quad_arena, r.gl, mesh.quad_words.data(), mesh.quad_words.size(), quad_count);
     if (!quads.ok()) {

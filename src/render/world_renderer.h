@@ -146,6 +146,7 @@ struct WorldRenderer {
     // Faults that could repeat every frame are told once: per arena, full and no memory.
     std::array<bool, 2> arena_full_told{};
     std::array<bool, 2> arena_memory_told{};
+    bool bad_ranges_told = false;
 };
 
 // Checks the context, builds every program, texture and buffer and returns the
@@ -157,8 +158,9 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
 
 // Installs a finished column mesh: frees the column's old ranges, uploads the new
 // geometry, records the first upload time. A mesh the arenas cannot take (past the
-// driver's limit, or memory the driver refuses) leaves the column without geometry;
-// the fault is told once per arena and kind.
+// driver's limit, or memory the driver refuses), or one whose section ranges reach
+// past its own geometry, leaves the column without geometry; each fault is told once
+// (per arena and kind).
 // Builds the sky from the celestial images (the sun, then the eight moon phases).
 // With fewer than nine images the sky stays absent. A sky program that does not build
 // is told once through `log` and the sky stays absent: it is never tried again.

@@ -92,6 +92,15 @@ TEST(WorldRenderer, AMeshPastTheArenaLimitIsToldOnceAndOtherColumnsStay) {
     EXPECT_EQ(r.chunks.count({2, 0}), 0u);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_TRUE(told[1].starts_with("chunkmodellen: ")) << told[1];
+
+    // Section ranges past the mesh's own words are refused, told once.
+    ChunkMesh bad = mesh_of(4, 0);
+    bad.sections[0].quad_ranges[5] = {2, 3};
+    world_renderer_upload_chunk(r, 3, 0, bad);
+    world_renderer_upload_chunk(r, 3, 0, bad);
+    EXPECT_EQ(r.chunks.count({3, 0}), 0u);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2], "chunkmesh met bereiken buiten zijn geometrie overgeslagen");
     EXPECT_EQ(context.gl.glGetError(), GL_NO_ERROR);
 }
 

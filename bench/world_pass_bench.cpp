@@ -1,0 +1,158 @@
+// The world pass's CPU side (the section walk and the joining of the command lists)
+// at render distances 12 and 32 over full columns, the scene frame on Mesa's llvmpipe
+// as a ratio to an empty frame, and the arena bytes a loaded section takes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "render/world_pass.h"
+#include "render/world_renderer.h"
+#include "support/gl_test_context.h"
+
+namespace {
+
+// Columns of sections with geometry. Worst case (range 1 = 0): 24 sections, each with
+// every face range of the opaque and cutout passes, some translucent faces and both
+// model ranges. Terrain (1): the 8 sections around the surface with the six opaque
+// face ranges and the model ranges, as a hilly landscape has them.
+ChunkGpu busy_column(uint32_t& next_quad, bool terrain) {
+    ChunkGpu column;
+    column.quad_offset = next_quad;
+    uint32_t start = 0;
+    for (int32_t y = terrain ? 0 : -4; y < (terrain ? 8 : 20); ++y) {
+        SectionDrawRanges s;
+        s.section_y = y;
+        for (int range = 0; range < (terrain ? 6 : 14); ++range) {
+            s.quad_ranges[range] = {start, 20};
+            start += 20;
+        }
+        s.model_a = {0, 60};
+        s.model_b = {60, 12};
+        column.sections.push_back(s);
+    }
+    column.quad_count = start;
+    next_quad += start;
+    return column;
+}
+
+WorldRenderer loaded_world(int chunks, bool terrain) {
+    WorldRenderer r;
+    r.fade_in = false;
+    r.render_distance = float(chunks * 16);
+    uint32_t next_quad = 0;
+    for (int32_t x = -chunks; x <= chunks; ++x)
+        for (int32_t z = -chunks; z <= chunks; ++z) r.chunks[{x, z}] = busy_column(next_quad, terrain);
+    return r;
+}
+
+void walk(benchmark::State& state) {
+    const int chunks = int(state.range(0));
+    WorldRenderer r = loaded_world(chunks, state.range(1) != 0);
+    const std::array<float, 3> eye{0.5f, 0.62f, 0.5f};
+    Mat4 view_proj{};
+    mat4_mul(view_proj, world_projection(70, 16.0f / 9.0f, r.render_distance, r.cloud_range), world_view(30, 10, eye));
+    SectionWalkFrame frame;
+    frame.planes = frustum_planes_from_matrix(view_proj);
+    frame.eye = eye;
+    frame.camera_block = {8, 70, 8};
+    size_t commands = 0;
+    for (auto _ : state) {
+        WorldPassStats stats;
+        world_pass_walk(r, frame, stats);
+        world_pass_join(r);
+        commands = r.frame_commands.size() / 5;
+        benchmark::DoNotOptimize(r.frame_commands.data());
+    }
+    state.counters["columns"] = double(r.chunks.size());
+    state.counters["commands"] = double(commands);
+}
+BENCHMARK(walk)->Args({12, 0})->Args({32, 0})->Args({12, 1})->Args({32, 1})->Unit(benchmark::kMicrosecond);
+
+// A floor, a wall of 16 x 16 blocks with one quad per face and a row of model quads
+// in each of nine columns.
+ChunkMesh scene_column() {
+    ChunkMesh mesh;
+    SectionDrawRanges s;
+    s.section_y = 4;
+    std::vector<ChunkQuad> quads;
+    ChunkQuad floor;
+    floor.width = floor.height = 16;
+    floor.face = 3;
+    floor.sky = {60, 60, 60, 60};
+    for (int face = 0; face < 6; ++face) {
+        s.quad_ranges[face].start = uint32_t(mesh.quad_words.size() / 4);
+        for (int i = 0; i < (face == 3 ? 1 : 16); ++i) {
+            ChunkQuad q = face == 3 ? floor : ChunkQuad{};
+            if (face != 3) {
+                q.x = uint8_t(i);
+                q.y = 2;
+                q.z = 8;
+                q.face = uint8_t(face);
+                q.layer = uint16_t(1 + face);
+                q.sky = {60, 60, 60, 60};
+            }
+            const auto words = chunk_quad_pack(q);
+            mesh.quad_words.insert(mesh.quad_words.end(), words.begin(), words.end());
+            ++s.quad_ranges[face].count;
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        for (int corner : {0, 1, 2, 0, 2, 3}) {
+            ChunkModelVertex v;
+            v.x = float(i) + (corner == 1 || corner == 2 ? 1.0f : 0.0f);
+            v.y = 5.0f + (corner >= 2 ? 1.0f : 0.0f);
+            v.z = 12.5f;
+            v.light = 0xF0;
+            const auto words = chunk_model_vertex_pack(v);
+            mesh.model_words.insert(mesh.model_words.end(), words.begin(), words.end());
+        }
+    }
+    s.model_a = {0, 96};
+    mesh.sections.push_back(s);
+    return mesh;
+}
+
+void scene_frame_on_llvmpipe(benchmark::State& state) {
+    auto context = gl_test_context_open(256, 256);
+    if (!context.ok()) {
+        state.SkipWithError(("no GL context: " + context.error().message).c_str());
+        return;
+    }
+    WorldRendererData data;
+    data.block_layers.assign(kBlockLayerBytes * 8, 180);
+    auto made = world_renderer_new(context->gl, data, [](std::string_view) {});
+    if (!made.ok()) {
+        state.SkipWithError(made.error().message.c_str());
+        return;
+    }
+    WorldRenderer& r = *made;
+    const FrameCamera camera{8.5, 70.5, 0.5, 0, 15, 70};
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [&](int frames) {
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i) world_render_frame(r, camera, 256, 256);
+        context->gl.glFinish();
+        return std::chrono::duration<double>(Clock::now() - start).count() / frames;
+    };
+    const double empty = timed(30);
+    for (int32_t x = -1; x <= 1; ++x)
+        for (int32_t z = -1; z <= 1; ++z) world_renderer_upload_chunk(r, x, z, scene_column());
+    for (auto _ : state) {
+        world_render_frame(r, camera, 256, 256);
+        context->gl.glFinish();
+    }
+    state.counters["vs_empty"] = timed(30) / empty;
+    state.counters["empty_us"] = empty * 1e6;
+    size_t sections = 0;
+    for (const auto& [key, column] : r.chunks) sections += column.sections.size();
+    const uint64_t used = (uint64_t{r.quad_arena.capacity} - gpu_arena_free_elements(r.quad_arena)) +
+                          (uint64_t{r.model_arena.capacity} - gpu_arena_free_elements(r.model_arena));
+    state.counters["arena_bytes_per_section"] = double(used * 16) / double(sections);
+    state.counters["reserved_bytes"] = double(uint64_t{r.quad_arena.capacity + r.model_arena.capacity} * 16);
+}
+BENCHMARK(scene_frame_on_llvmpipe)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
