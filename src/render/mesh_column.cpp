@@ -1,5 +1,7 @@
 #include "render/mesh_column.h"
 
+#include <algorithm>
+
 #include "foundation/shared_settings.h"
 #include "render/mesh_blocks.h"
 #include "render/mesh_connectivity.h"
@@ -57,8 +59,18 @@ void fill_light(MeshScratch& scratch, const Chunk& centre, const std::array<cons
         }
 }
 
+// One allocation per section at most, still doubling across the column's sections.
+void grow_for(std::vector<uint32_t>& words, size_t more) {
+    const size_t needed = words.size() + more;
+    if (needed > words.capacity()) words.reserve(std::max(needed, 2 * words.capacity()));
+}
+
 void append_section(ChunkMesh& mesh, const MeshScratch& scratch, const Chunk& centre, size_t t, int32_t section_y) {
     SectionDrawRanges ranges;
+    size_t quad_words = 0;
+    for (const auto& list : scratch.quads) quad_words += list.size();
+    grow_for(mesh.quad_words, quad_words);
+    grow_for(mesh.model_words, scratch.model_a.size() + scratch.model_b.size());
     for (size_t i = 0; i < quad_list_count; ++i) {
         const auto& list = scratch.quads[i];
         ranges.quad_ranges[i] = {static_cast<uint32_t>(mesh.quad_words.size() / chunk_quad_words),

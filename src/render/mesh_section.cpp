@@ -195,17 +195,24 @@ void grid_cell(int face, int slice, int row, int column, int& x, int& y, int& z)
     }
 }
 
+// Padded-index steps of each face's slice, row (V) and column (U).
+constexpr int kSliceStep[3] = {kPaddedStepX, kPaddedStepY, kPaddedStepZ};
+constexpr int kRowStep[3] = {kPaddedStepY, kPaddedStepZ, kPaddedStepY};
+constexpr int kColumnStep[3] = {kPaddedStepZ, kPaddedStepX, kPaddedStepX};
+
 void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool smooth) {
     FaceGrid grid;
+    const size_t first = padded_interior(0, 0, 0);
     for (int face = 0; face < 6; ++face) {
         const int step = kPaddedFaceStep[face];
+        const int axis = face >> 1;
+        const int row_step = kRowStep[axis], column_step = kColumnStep[axis];
         for (int slice = 0; slice < 16; ++slice) {
             bool any = false;
-            for (int row = 0; row < 16; ++row)
-                for (int column = 0; column < 16; ++column) {
-                    int x, y, z;
-                    grid_cell(face, slice, row, column, x, y, z);
-                    const size_t p = padded_interior(x, y, z);
+            const size_t slice_start = first + static_cast<size_t>(slice * kSliceStep[axis]);
+            for (int row = 0; row < 16; ++row) {
+                size_t p = slice_start + static_cast<size_t>(row * row_step);
+                for (int column = 0; column < 16; ++column, p += static_cast<size_t>(column_step)) {
                     const size_t g = static_cast<size_t>(row * 16 + column);
                     grid.key[g] = 0;
                     const uint8_t cls = scratch.classes[p];
@@ -219,6 +226,7 @@ void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool sm
                     grid.light[g] = smooth ? smooth_light(scratch, front, face) : flat_light(scratch.light[front]);
                     any = true;
                 }
+            }
             if (!any) continue;
             for (int row = 0; row < 16; ++row)
                 for (int column = 0; column < 16; ++column) {
