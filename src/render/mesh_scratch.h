@@ -1,0 +1,66 @@
+// The working memory of one mesh worker, made once when the thread starts and reused
+// for every section: the section padded by one cell on every side (18 x 18 x 18, so
+// every neighbour and corner test stays inside these arrays), the twenty output lists
+// and the fluid step's merge grids.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/chunk_geometry.h"
+
+inline constexpr int kPaddedSide = 18;
+inline constexpr size_t kPaddedCells = 18 * 18 * 18;
+inline constexpr int kPaddedStepX = 1;
+inline constexpr int kPaddedStepZ = 18;
+inline constexpr int kPaddedStepY = 324;
+
+// Padded cell (px, py, pz), each 0..17, holds section cell (px - 1, py - 1, pz - 1).
+inline constexpr size_t padded_index(int px, int py, int pz) {
+    return static_cast<size_t>(py * kPaddedStepY + pz * kPaddedStepZ + px * kPaddedStepX);
+}
+
+// The index of section cell (x, y, z), each 0..15.
+inline constexpr size_t padded_interior(int x, int y, int z) { return padded_index(x + 1, y + 1, z + 1); }
+
+// Padded-index step towards each face direction.
+inline constexpr std::array<int, 6> kPaddedFaceStep = {-kPaddedStepX, kPaddedStepX, -kPaddedStepY,
+                                                       kPaddedStepY,  -kPaddedStepZ, kPaddedStepZ};
+
+// One cell of a fluid merge grid: present when the key's bit 42 is set.
+struct FluidGridCell {
+    uint64_t key = 0;
+    uint8_t light = 0;
+};
+
+// A sloped or flowing fluid face before it becomes twelve vertices.
+struct FluidFace {
+    std::array<std::array<float, 5>, 4> corners{};  // x, y, z, u, v; positions from the cell's low corner
+    uint16_t layer = 0;
+    uint8_t water = 0;
+    uint8_t tint = 0;
+    uint8_t shade = 255;
+    uint8_t light = 0;
+    uint8_t x = 0, y = 0, z = 0;
+};
+
+struct MeshScratch {
+    std::array<uint16_t, kPaddedCells> states{};
+    std::array<uint8_t, kPaddedCells> light{};  // sky << 4 | block
+    std::array<uint8_t, kPaddedCells> classes{};
+    std::array<std::vector<uint32_t>, quad_list_count> quads;  // pass * 6 + face
+    std::vector<uint32_t> model_a;  // block models and lava
+    std::vector<uint32_t> model_b;  // water
+    std::array<int32_t, 3> origin{};  // the section's lowest corner in world blocks
+    bool has_model = false;
+    bool has_fluid = false;
+    // The fluid step's own lists, kept here for their capacity.
+    std::array<FluidGridCell, 4096> fluid_tops{};
+    std::array<FluidGridCell, 4096> fluid_undersides{};
+    std::vector<FluidFace> fluid_faces;
+};
+
+std::unique_ptr<MeshScratch> mesh_scratch_new();

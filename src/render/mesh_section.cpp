@@ -1,0 +1,286 @@
+#include "render/mesh_section.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/shared_settings.h"
+#include "render/mesh_blocks.h"
+
+std::unique_ptr<MeshScratch> mesh_scratch_new() {
+    auto scratch = std::make_unique<MeshScratch>();
+    scratch->light.fill(0xF0);
+    return scratch;
+}
+
+namespace {
+
+uint16_t cell_state(const ChunkSection& section, size_t cell) {
+    if (section.kind == SectionKind::Uniform) return section.uniform;
+    return cell < section.cells.size() ? section.cells[cell] : 0;
+}
+
+uint16_t neighbour_state(const MeshNeighbour& neighbour, size_t cell) {
+    switch (neighbour.kind) {
+        case MeshNeighbourKind::Air: return 0;
+        case MeshNeighbourKind::Solid: return kSolidState;
+        case MeshNeighbourKind::Section: return neighbour.section ? cell_state(*neighbour.section, cell) : 0;
+    }
+    return 0;
+}
+
+// An edge or corner cell of the padding: from the column beside, or diagonal to, the
+// section, in the section below or above when y lies outside too.
+uint16_t column_state(const MeshColumns& columns, int px, int py, int pz) {
+    const int sx = px == 0 ? -1 : px == 17 ? 1 : 0;
+    const int sz = pz == 0 ? -1 : pz == 17 ? 1 : 0;
+    const Chunk* column = columns.centre;
+    if (sx != 0 && sz != 0)
+        column = columns.diagonals[(sx > 0 ? 1 : 0) + (sz > 0 ? 2 : 0)];
+    else if (sx != 0)
+        column = columns.sides[sx < 0 ? 0 : 1];
+    else if (sz != 0)
+        column = columns.sides[sz < 0 ? 2 : 3];
+    if (!column) return 0;
+    const int sy = py == 0 ? -1 : py == 17 ? 1 : 0;
+    const int64_t index = int64_t{columns.section_y} + sy - column->min_section;
+    if (index < 0 || index >= static_cast<int64_t>(column->sections.size())) return 0;
+    return cell_state(column->sections[static_cast<size_t>(index)],
+                      section_cell_index((px - 1) & 15, (py - 1) & 15, (pz - 1) & 15));
+}
+
+void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::array<MeshNeighbour, 6>& neighbours,
+                 const MeshColumns& columns) {
+    auto& states = scratch.states;
+    states.fill(0);
+    const bool full_array = section.kind == SectionKind::Array && section.cells.size() >= kSectionCells;
+    for (int y = 0; y < 16; ++y)
+        for (int z = 0; z < 16; ++z) {
+            uint16_t* row = &states[padded_interior(0, y, z)];
+            if (full_array)
+                std::memcpy(row, &section.cells[section_cell_index(0, y, z)], 16 * sizeof(uint16_t));
+            else
+                for (int x = 0; x < 16; ++x) row[x] = cell_state(section, section_cell_index(x, y, z));
+        }
+    // Face borders: the neighbour's touching layer.
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b) {
+            // a and b are the two in-plane coordinates of each border.
+            states[padded_index(0, a + 1, b + 1)] = neighbour_state(neighbours[0], section_cell_index(15, a, b));
+            states[padded_index(17, a + 1, b + 1)] = neighbour_state(neighbours[1], section_cell_index(0, a, b));
+            states[padded_index(a + 1, 0, b + 1)] = neighbour_state(neighbours[2], section_cell_index(a, 15, b));
+            states[padded_index(a + 1, 17, b + 1)] = neighbour_state(neighbours[3], section_cell_index(a, 0, b));
+            states[padded_index(a + 1, b + 1, 0)] = neighbour_state(neighbours[4], section_cell_index(a, b, 15));
+            states[padded_index(a + 1, b + 1, 17)] = neighbour_state(neighbours[5], section_cell_index(a, b, 0));
+        }
+    // Edges and corners: two or three coordinates outside.
+    for (int py = 0; py < 18; ++py)
+        for (int pz = 0; pz < 18; ++pz)
+            for (int px = 0; px < 18; ++px) {
+                const int outside = (px == 0 || px == 17) + (py == 0 || py == 17) + (pz == 0 || pz == 17);
+                if (outside < 2) {
+                    // Skip the inside of a row quickly: only its two end cells can be edges.
+                    if (px == 0) px = 16;
+                    continue;
+                }
+                states[padded_index(px, py, pz)] = column_state(columns, px, py, pz);
+            }
+}
+
+// Returns whether any interior cell is a cube (class 1 or 2).
+bool fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
+    const size_t count = table.states.size();
+    bool model = false;
+    for (size_t i = 0; i < kPaddedCells; ++i) {
+        const uint16_t state = scratch.states[i];
+        const uint8_t cls = state < count ? static_cast<uint8_t>(table.states[state].render_kind)
+                                          : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
+        scratch.classes[i] = cls;
+        model |= cls == kClassModel;
+    }
+    scratch.has_model = model;
+    bool fluid = false, cube = false;
+    for (int y = 0; y < 16; ++y)
+        for (int z = 0; z < 16; ++z)
+            for (int x = 0; x < 16; ++x) {
+                const size_t p = padded_interior(x, y, z);
+                fluid |= mesh_fluid(table, scratch.states[p]) != 0;
+                cube |= scratch.classes[p] == kClassOpaque || scratch.classes[p] == kClassCutout;
+            }
+    scratch.has_fluid = fluid;
+    return cube;
+}
+
+// Merge-key bits beside the low 32 (layer, tint, family).
+constexpr uint64_t kKeyCutout = uint64_t{1} << 40;
+constexpr uint64_t kKeyTranslucent = uint64_t{1} << 41;
+constexpr uint64_t kKeyPresent = uint64_t{1} << 42;
+
+uint64_t face_key(const BlockStateTable& table, uint16_t state, int face, uint8_t cls) {
+    uint64_t key = kKeyPresent | (cls == kClassCutout ? kKeyCutout : 0);
+    if (state < table.states.size()) {
+        const StateInfo& info = table.states[state];
+        key |= uint64_t{info.face_layers[face]} | uint64_t{info.face_tints[face] & 63u} << 16 |
+               uint64_t{mesh_variant_family(table, state)} << 22;
+    } else {
+        key |= uint64_t{plain_colour_index(state)} << 16;
+    }
+    return key;
+}
+
+// The in-plane steps of each face: U then V.
+constexpr int kStepU[6] = {kPaddedStepZ, kPaddedStepZ, kPaddedStepX, kPaddedStepX, kPaddedStepX, kPaddedStepX};
+constexpr int kStepV[6] = {kPaddedStepY, kPaddedStepY, kPaddedStepZ, kPaddedStepZ, kPaddedStepY, kPaddedStepY};
+
+uint64_t flat_light(uint8_t front) {
+    const uint64_t sky = static_cast<uint64_t>(front >> 4) * 4, block = uint64_t{front & 15u} * 4;
+    uint64_t word = 0;
+    for (int c = 0; c < 4; ++c) word |= sky << (6 * c) | block << (32 + 6 * c);
+    return word;
+}
+
+uint64_t smooth_light(const MeshScratch& scratch, size_t front, int face) {
+    const uint8_t own = scratch.light[front];
+    const int step_u = kStepU[face], step_v = kStepV[face];
+    uint64_t word = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int du = (c & 1) ? step_u : -step_u;
+        const int dv = (c & 2) ? step_v : -step_v;
+        const size_t edge_u = front + du, edge_v = front + dv, corner = front + du + dv;
+        const bool occ_u = scratch.classes[edge_u] == kClassOpaque;
+        const bool occ_v = scratch.classes[edge_v] == kClassOpaque;
+        bool occ_c;
+        uint8_t light_c;
+        if (occ_u && occ_v) {
+            occ_c = true;
+            light_c = own;
+        } else {
+            occ_c = scratch.classes[corner] == kClassOpaque;
+            light_c = scratch.light[corner];
+        }
+        uint8_t light_u = scratch.light[edge_u], light_v = scratch.light[edge_v];
+        if (light_u == 0) light_u = own;
+        if (light_v == 0) light_v = own;
+        if (light_c == 0) light_c = own;
+        const uint64_t sky = static_cast<uint64_t>(own >> 4) + (light_u >> 4) + (light_v >> 4) + (light_c >> 4);
+        const uint64_t block = uint64_t{own & 15u} + (light_u & 15u) + (light_v & 15u) + (light_c & 15u);
+        const uint64_t occlusion = uint64_t{occ_u} + occ_v + occ_c;
+        word |= sky << (6 * c) | occlusion << (24 + 2 * c) | block << (32 + 6 * c);
+    }
+    return word;
+}
+
+// All four sky values equal and all four block values equal.
+bool light_even(uint64_t word) {
+    const uint64_t sky = word & 0xFFFFFF, block = (word >> 32) & 0xFFFFFF;
+    const uint64_t sky0 = sky & 63, block0 = block & 63;
+    return sky == sky0 * 0x41041 && block == block0 * 0x41041;
+}
+
+bool occlusion_even(uint64_t word) {
+    const uint64_t occ = (word >> 24) & 0xFF;
+    return occ == (occ & 3) * 0x55;
+}
+
+struct FaceGrid {
+    std::array<uint64_t, 256> key;
+    std::array<uint64_t, 256> light;
+};
+
+// The section-local cell at (slice, row, column) of a face's grid.
+void grid_cell(int face, int slice, int row, int column, int& x, int& y, int& z) {
+    switch (face >> 1) {
+        case 0: x = slice, y = row, z = column; return;
+        case 1: x = column, y = slice, z = row; return;
+        default: x = column, y = row, z = slice; return;
+    }
+}
+
+// Padded-index steps of each face's slice, row (V) and column (U).
+constexpr int kSliceStep[3] = {kPaddedStepX, kPaddedStepY, kPaddedStepZ};
+constexpr int kRowStep[3] = {kPaddedStepY, kPaddedStepZ, kPaddedStepY};
+constexpr int kColumnStep[3] = {kPaddedStepZ, kPaddedStepX, kPaddedStepX};
+
+void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool smooth) {
+    FaceGrid grid;
+    const size_t first = padded_interior(0, 0, 0);
+    for (int face = 0; face < 6; ++face) {
+        const int step = kPaddedFaceStep[face];
+        const int axis = face >> 1;
+        const int row_step = kRowStep[axis], column_step = kColumnStep[axis];
+        for (int slice = 0; slice < 16; ++slice) {
+            bool any = false;
+            const size_t slice_start = first + static_cast<size_t>(slice * kSliceStep[axis]);
+            for (int row = 0; row < 16; ++row) {
+                size_t p = slice_start + static_cast<size_t>(row * row_step);
+                for (int column = 0; column < 16; ++column, p += static_cast<size_t>(column_step)) {
+                    const size_t g = static_cast<size_t>(row * 16 + column);
+                    grid.key[g] = 0;
+                    const uint8_t cls = scratch.classes[p];
+                    if (cls != kClassOpaque && cls != kClassCutout) continue;
+                    const size_t front = p + step;
+                    if (scratch.classes[front] == kClassOpaque) continue;
+                    const uint16_t state = scratch.states[p];
+                    if (cls == kClassCutout && scratch.states[front] == state && !mesh_keep_equal_faces(table, state))
+                        continue;
+                    grid.key[g] = face_key(table, state, face, cls);
+                    grid.light[g] = smooth ? smooth_light(scratch, front, face) : flat_light(scratch.light[front]);
+                    any = true;
+                }
+            }
+            if (!any) continue;
+            for (int row = 0; row < 16; ++row)
+                for (int column = 0; column < 16; ++column) {
+                    const size_t g = static_cast<size_t>(row * 16 + column);
+                    const uint64_t key = grid.key[g];
+                    if (key == 0) continue;
+                    const uint64_t light = grid.light[g];
+                    int width = 1, height = 1;
+                    if (light_even(light) && occlusion_even(light)) {
+                        while (column + width < 16 && grid.key[g + width] == key && grid.light[g + width] == light)
+                            ++width;
+                        while (row + height < 16) {
+                            const size_t next = g + static_cast<size_t>(height) * 16;
+                            bool same = true;
+                            for (int i = 0; i < width && same; ++i)
+                                same = grid.key[next + i] == key && grid.light[next + i] == light;
+                            if (!same) break;
+                            ++height;
+                        }
+                    }
+                    for (int r = 0; r < height; ++r)
+                        for (int i = 0; i < width; ++i) grid.key[g + static_cast<size_t>(r * 16 + i)] = 0;
+                    int x, y, z;
+                    grid_cell(face, slice, row, column, x, y, z);
+                    const int pass = (key & kKeyTranslucent) ? 2 : (key & kKeyCutout) ? 1 : 0;
+                    auto& list = scratch.quads[static_cast<size_t>(pass * 6 + face)];
+                    list.push_back(static_cast<uint32_t>(x | y << 4 | z << 8 | (width - 1) << 12 | (height - 1) << 16 |
+                                                         face << 20));
+                    list.push_back(static_cast<uint32_t>(key & 0x0FFFFFFF));
+                    list.push_back(static_cast<uint32_t>(light));
+                    list.push_back(static_cast<uint32_t>(light >> 32));
+                }
+        }
+    }
+}
+
+}  // namespace
+
+void mesh_build_section_with(MeshScratch& scratch, const ChunkSection& section,
+                             const std::array<MeshNeighbour, 6>& neighbours, const MeshColumns& columns,
+                             const BlockStateTable& table, bool smooth_light) {
+    for (auto& list : scratch.quads) list.clear();
+    scratch.model_a.clear();
+    scratch.model_b.clear();
+    fill_states(scratch, section, neighbours, columns);
+    const bool cubes = fill_classes(scratch, table);
+    if (scratch.has_model) mesh_block_models(scratch, table);
+    if (scratch.has_fluid) mesh_fluids(scratch, table);
+    if (cubes) mesh_cube_faces(scratch, table, smooth_light);
+}
+
+void mesh_build_section(MeshScratch& scratch, const ChunkSection& section,
+                        const std::array<MeshNeighbour, 6>& neighbours, const MeshColumns& columns,
+                        const BlockStateTable& table) {
+    mesh_build_section_with(scratch, section, neighbours, columns, table,
+                            smooth_light_setting.load(std::memory_order_relaxed));
+}

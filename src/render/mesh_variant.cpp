@@ -1,0 +1,51 @@
+#include "render/mesh_variant.h"
+
+namespace {
+
+constexpr uint64_t kMultiplier = 0x5DEECE66Dull;
+constexpr uint64_t kMask48 = (uint64_t{1} << 48) - 1;
+
+struct Lcg48 {
+    uint64_t state;
+    uint32_t next31() {
+        state = (state * kMultiplier + 11) & kMask48;
+        return static_cast<uint32_t>(state >> 17);
+    }
+};
+
+// nextInt(bound) for 0 < bound <= 2^31 - 1.
+uint32_t next_below(Lcg48& random, uint32_t bound) {
+    if ((bound & (bound - 1)) == 0)
+        return static_cast<uint32_t>((static_cast<uint64_t>(bound) * random.next31()) >> 31);
+    while (true) {
+        const uint32_t bits = random.next31();
+        const uint32_t r = bits % bound;
+        // The retry test of the 32-bit original: bits - r + (bound - 1) overflowing.
+        if (static_cast<int32_t>(bits - r + (bound - 1)) >= 0) return r;
+    }
+}
+
+}  // namespace
+
+int64_t variant_position_seed(int32_t x, int32_t y, int32_t z) {
+    // Every product wraps: done on unsigned words, read back as signed.
+    const int64_t a = static_cast<int32_t>(static_cast<uint32_t>(x) * 3129871u);
+    const uint64_t b = static_cast<uint64_t>(static_cast<int64_t>(z)) * 116129781ull;
+    const uint64_t seed = static_cast<uint64_t>(a) ^ b ^ static_cast<uint64_t>(static_cast<int64_t>(y));
+    const uint64_t mixed = seed * seed * 42317861ull + seed * 11ull;
+    return static_cast<int64_t>(mixed) >> 16;
+}
+
+size_t variant_pick(std::span<const ModelChoice> choices, int32_t x, int32_t y, int32_t z) {
+    if (choices.size() <= 1) return 0;
+    uint64_t total = 0;
+    for (const ModelChoice& choice : choices) total += choice.weight;
+    if (total == 0 || total > 0x7FFFFFFFull) return 0;
+    Lcg48 random{(static_cast<uint64_t>(variant_position_seed(x, y, z)) ^ kMultiplier) & kMask48};
+    uint32_t r = next_below(random, static_cast<uint32_t>(total));
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (choices[i].weight > r) return i;
+        r -= choices[i].weight;
+    }
+    return 0;
+}
