@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "mesh_fixture.h"
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
 #include "support/gl_test_context.h"
@@ -337,6 +338,62 @@ TEST(WorldScene, FacesWaterAndCutoutMatchTheColoursWorkedOutOnTheCpu) {
     }
     EXPECT_EQ(gl.glGetError(), GL_NO_ERROR);
     EXPECT_TRUE(told.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The mesher's own output end to end: a stone floor meshed by the column step, drawn,
+// and its top and west faces probed against the stone layers' colours.
+TEST(WorldScene, AMeshedStoneFloorShowsItsTopAndSideFaces) {
+    ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);
+    const GlFunctions& gl = context.gl;
+    WorldRendererData data;
+    // Layers 10..15 are stone's faces by direction in the mesher's test table.
+    const Colour stone[6] = {{0.9f, 0.3f, 0.3f}, {0.3f, 0.9f, 0.3f}, {0.3f, 0.3f, 0.9f},
+                             {0.9f, 0.9f, 0.3f}, {0.9f, 0.3f, 0.9f}, {0.3f, 0.9f, 0.9f}};
+    for (int layer = 0; layer < 16; ++layer) {
+        const Colour c = layer >= 10 ? stone[layer - 10] : Colour{0, 0, 0};
+        for (int i = 0; i < 32 * 32; ++i) data.block_layers.insert(data.block_layers.end(), {byte_of(c.r), byte_of(c.g), byte_of(c.b), 255});
+    }
+    auto made = world_renderer_new(gl, data, [](std::string_view) {});
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    SceneFixture scene{std::move(made).value(), {}};
+    WorldRenderer& r = scene.renderer;
+    r.fade_in = false;
+    scene.lightmap = lightmap_to_rgba8(r.lightmap_colours);
+
+    const auto table = mesh_fixture::table();
+    mesh_fixture::Patch patch(1, 0);
+    for (int x : {-1, 8, 20})
+        for (int z : {-1, 8, 20}) patch.light_entry(x, 0, z, 15, 0);
+    patch.fill(0, 0, 0, 15, 3, 15, mesh_fixture::Stone);
+    world_renderer_upload_chunk(r, 0, 0, mesh_fixture::mesh(patch, *table, false));
+    ASSERT_EQ(r.chunks.size(), 1u);
+
+    struct View {
+        FrameCamera camera;
+        std::array<double, 3> point;
+        int face;
+    };
+    const View views[] = {
+        {{8.5, 8.5, 8.5, 0, 90, 70}, {8.5, 4.0, 8.5}, 3},    // the top, from above
+        {{-3.0, 2.5, 8.5, -90, 0, 70}, {0.0, 2.5, 8.5}, 0},  // the west side
+    };
+    for (const View& view : views) {
+        world_render_frame(r, view.camera, kView, kView);
+        const std::array<float, 3> eye{float(view.camera.x - std::floor(view.camera.x)),
+                                       float(view.camera.y - std::floor(view.camera.y)),
+                                       float(view.camera.z - std::floor(view.camera.z))};
+        const std::array<double, 3> rel{view.point[0] - double(r.camera_block[0]), view.point[1] - double(r.camera_block[1]),
+                                        view.point[2] - double(r.camera_block[2])};
+        const Colour t = stone[view.face];
+        const Colour lit = scene.light(15, 0);
+        const Colour c{byte_of(t.r) / 255.0f * lit.r, byte_of(t.g) / 255.0f * lit.g, byte_of(t.b) / 255.0f * lit.b};
+        expect_probe(gl, r, {view.point, mix(c * kShade[view.face], scene.sky(), scene.fog(eye, rel))},
+                     "meshed stone face " + std::to_string(view.face));
+    }
 }
 
 }  // namespace
