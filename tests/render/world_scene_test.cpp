@@ -397,3 +397,86 @@ TEST(WorldScene, AMeshedStoneFloorShowsItsTopAndSideFaces) {
 }
 
 }  // namespace
+
+#include "render/mesh_variant.h"
+
+namespace {
+
+// One turn of a point in the unit cell: mirrored in u when bit 2 is set, then turned a
+// quarter (op & 3) times.
+std::array<float, 2> variant_transform(uint32_t op, std::array<float, 2> p) {
+    if (op & 4) p[0] = 1 - p[0];
+    for (uint32_t i = 0; i < (op & 3); ++i) p = {1 - p[1], p[0]};
+    return p;
+}
+
+// The variant the fragment stage should pick: the top `bits` bits of the generator's
+// first step from the block's position seed (the mesher's own seed function).
+uint32_t variant_expected(int32_t x, int32_t y, int32_t z, uint32_t bits) {
+    const uint64_t mask = (uint64_t{1} << 48) - 1;
+    uint64_t state = (uint64_t(variant_position_seed(x, y, z)) ^ 0x5DEECE66Dull) & mask;
+    state = (state * 0x5DEECE66Dull + 11) & mask;
+    return uint32_t(state >> (48 - bits));
+}
+
+// A merged 16 x 16 top face of a variant family picks its turn per covered block, with
+// the position random done in emulated 64-bit arithmetic, at negative coordinates.
+TEST(WorldScene, AMergedFaceTurnsItsTexturePerBlockAsTheVariantRandomSays) {
+    ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);
+    const GlFunctions& gl = context.gl;
+    WorldRendererData data;
+    // One layer: the quarter at low u and low v red, the rest blue.
+    for (int row = 0; row < 32; ++row)
+        for (int col = 0; col < 32; ++col) {
+            const bool marked = row < 16 && col < 16;
+            data.block_layers.insert(data.block_layers.end(), {uint8_t(marked ? 255 : 0), 0, uint8_t(marked ? 0 : 255), 255});
+        }
+    // Family 1: four variants turning the top face 0..3 quarters, the mirror on the last.
+    const uint8_t ops[4] = {0, 1, 2, 7};
+    data.variant_families.resize(1);
+    for (uint8_t op : ops) data.variant_families[0].push_back({0, 0, 0, op, 0, 0});
+    auto made = world_renderer_new(gl, data, [](std::string_view) {});
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    SceneFixture scene{std::move(made).value(), {}};
+    WorldRenderer& r = scene.renderer;
+    r.fade_in = false;
+    scene.lightmap = lightmap_to_rgba8(r.lightmap_colours);
+
+    ChunkQuad top;
+    top.width = top.height = 16;
+    top.face = 3;
+    top.family = 1;
+    top.sky = {60, 60, 60, 60};
+    ChunkMesh mesh;
+    const auto words = chunk_quad_pack(top);
+    mesh.quad_words.assign(words.begin(), words.end());
+    SectionDrawRanges section;
+    section.section_y = 4;
+    section.quad_ranges[3] = {0, 1};
+    mesh.sections.push_back(section);
+    world_renderer_upload_chunk(r, -1, -1, mesh);
+
+    const FrameCamera camera{-7.5, 77.5, -7.5, 0, 90, 70};
+    world_render_frame(r, camera, kView, kView);
+    const std::array<float, 3> eye{0.5f, 0.5f, 0.5f};
+    const Colour lit = scene.light(15, 0);
+    int turned = 0;
+    for (int32_t bz = -16; bz < 0; ++bz) {
+        for (int32_t bx = -16; bx < 0; ++bx) {
+            const uint32_t variant = variant_expected(bx, 64, bz, 2);
+            turned += variant != 0;
+            const auto p = variant_transform(ops[variant], {0.25f, 0.25f});
+            const bool marked = p[0] < 0.5f && p[1] < 0.5f;
+            const std::array<double, 3> world{bx + 0.25, 65.0, bz + 0.25};
+            const std::array<double, 3> rel{world[0] - double(r.camera_block[0]), world[1] - double(r.camera_block[1]),
+                                            world[2] - double(r.camera_block[2])};
+            const Colour c{marked ? lit.r : 0.0f, 0.0f, marked ? 0.0f : lit.b};
+            expect_probe(gl, r, {world, mix(c, scene.sky(), scene.fog(eye, rel))},
+                         "block " + std::to_string(bx) + "," + std::to_string(bz) + " variant " + std::to_string(variant));
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(turned, 100) << "most blocks are turned";
+}
+
+}  // namespace
