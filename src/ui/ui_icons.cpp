@@ -190,7 +190,7 @@ std::optional<IconBitmap> ui_icon_bitmap(uint32_t code_point, float px) {
 
 void ui_draw_icon(UiDrawList& list, float x, float y, float size, uint32_t code_point, UiColor color) {
     auto glyph = ui_text_glyph(list.text_atlas, 3, code_point, size);
-    if (!glyph) return;
+    if (!glyph || glyph->width == 0) return;
     float left = std::round(x + (size - glyph->advance) / 2) + glyph->offset_x;
     float top = std::round(y + size) + glyph->offset_y;
     ui_push_glyph_quad(list, *glyph, left, top, color);

@@ -7,6 +7,7 @@
 
 #include "ui_test_support.h"
 #include "ui/system_font_text.h"
+#include "ui/ui_icons.h"
 
 namespace {
 
@@ -54,6 +55,43 @@ TEST(SystemFontText, DrawsGlyphsOnTheBaselineAndCachesThem) {
                 1e-4);
     // Sizes past 200 draw as 200.
     EXPECT_EQ(ui_text_width_with(list, fonts, 300, 0, "W"), ui_text_width_with(list, fonts, 200, 0, "W"));
+}
+
+TEST(SystemFontText, AFullAtlasWaitsForTheNextFrame) {
+    const SystemFonts& fonts = regular_only();
+    if (!fonts.faces[0]) GTEST_SKIP() << "no " << kDejaVu;
+    UiDrawList list = test_list();
+    UiTextAtlas& atlas = list.text_atlas;
+    atlas.cursor_y = 1900;  // room for one shelf of at most 147 rows
+    ASSERT_EQ(ui_draw_text_with(list, fonts, 0, 0, 100, 0, {1, 1, 1, 1}, "\xEF\x80\x91"), 100);  // U+F011, 102 rows
+    const std::vector<TestQuad> first = test_quads(list);
+    ASSERT_EQ(first.size(), 1u);
+    const size_t texel = (size_t(first[0].v0 * 2048) + 51) * kUiTextAtlasRowBytes + (size_t(first[0].u0 * 2048) + 51) * 4;
+    const uint8_t inked = atlas.pixels[texel + 3];
+    ASSERT_GT(inked, 0);
+
+    // U+F011 at 200 px needs 202 rows: no room, so it is neither drawn nor cached, yet the
+    // pen moves; the plus already drawn keeps its texels for the rest of the frame.
+    UiDrawList other = test_list();
+    const float a_width = ui_text_width_with(other, fonts, 200, 0, "A");
+    EXPECT_EQ(ui_draw_text_with(list, fonts, 0, 0, 200, 0, {1, 1, 1, 1}, "\xEF\x80\x91" "A"), 200 + a_width);
+    EXPECT_EQ(test_quads(list).size(), 1u);
+    EXPECT_EQ(atlas.glyphs.size(), 1u);
+    EXPECT_EQ(atlas.pixels[texel + 3], inked);
+    ui_draw_icon(list, 0, 0, 200, 0xF011, {1, 1, 1, 1});
+    EXPECT_EQ(test_quads(list).size(), 1u);
+
+    // The next frame starts on a cleared atlas and fills it again from the top.
+    ui_clear(list);
+    EXPECT_TRUE(atlas.glyphs.empty());
+    EXPECT_EQ(atlas.pixels[texel + 3], 0);
+    EXPECT_EQ(atlas.dirty_rows->first, 0u);
+    EXPECT_EQ(atlas.dirty_rows->end, 2048u);
+    ui_draw_icon(list, 0, 0, 200, 0xF011, {1, 1, 1, 1});
+    const std::vector<TestQuad> again = test_quads(list);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].u0, 1.0f / 2048);
+    EXPECT_EQ(again[0].v0, 1.0f / 2048);
 }
 
 TEST(SystemFontText, WithoutFacesFallsBackToTheBitmapFont) {
