@@ -95,8 +95,8 @@ void draw_triangle(const ProjectedQuad& q, int a, int b, int c, const PngImage& 
             if (k > 0) lo = std::max(lo, std::floor(bound) - 2);
             else hi = std::min(hi, std::ceil(bound) + 3);
         }
-        from = static_cast<uint32_t>(std::max<double>(lo, x0));
-        to = hi <= from ? from : static_cast<uint32_t>(std::min<double>(hi, x1));
+        from = static_cast<uint32_t>(std::clamp<double>(lo, x0, x1));
+        to = static_cast<uint32_t>(std::clamp<double>(hi, from, x1));
     };
     for (uint32_t y = y0; y < y1; ++y) {
         uint32_t row_x0, row_x1;
