@@ -98,6 +98,12 @@ TEST(SystemFontText, WithoutFacesFallsBackToTheBitmapFont) {
     SystemFonts none;
     UiDrawList list = test_list();
     EXPECT_EQ(ui_text_width_with(list, none, 20, 0, "Hi"), bitmap_font_text_width(ui_bitmap_font(list), "Hi", 2.5f));
+    // Drawn as the bitmap text at scale 2.5, (1.25 × 20 − 8 × 2.5) / 2 = 2.5 pixels lower.
+    UiDrawList font_list = test_list_with_font(), bitmap_list = test_list_with_font();
+    ui_draw_text_with(font_list, none, 10, 20, 20, 0, {1, 1, 1, 1}, "AiB");
+    ui_draw_bitmap_text(bitmap_list, 10, 22.5f, 2.5f, {1, 1, 1, 1}, "AiB", false);
+    EXPECT_FALSE(font_list.vertices.empty());
+    EXPECT_EQ(font_list.vertices, bitmap_list.vertices);
     EXPECT_FALSE(ui_text_glyph_from(list.text_atlas, none, 0, 'A', 16));
 }
 

@@ -21,6 +21,23 @@ TEST(SystemFonts, TheWindowsFontFolderFollowsWindir) {
     EXPECT_EQ(windows_font_folder(), "C:\\Windows\\Fonts");
 }
 
+// Without the Segoe files (no Windows font folder here), the DejaVu folder fills the
+// slots: regular from DejaVuSans, semibold and bold both from DejaVuSans-Bold.
+TEST(SystemFonts, DejaVuFillsTheSlotsWithoutSegoe) {
+    ZARN_SKIP_ON_WINDOWS("a Windows font folder may hold the Segoe files");
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    if (!std::filesystem::exists(dejavu / "DejaVuSans.ttf") || !std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf"))
+        GTEST_SKIP() << "no DejaVu faces in " << dejavu.string();
+    const SystemFonts fonts = font_load_system_faces();
+    ASSERT_TRUE(fonts.faces[0] && fonts.faces[1] && fonts.faces[2]);
+    EXPECT_EQ(fonts.faces[0]->font_data.size(), std::filesystem::file_size(dejavu / "DejaVuSans.ttf"));
+    EXPECT_EQ(fonts.faces[1]->font_data.size(), std::filesystem::file_size(dejavu / "DejaVuSans-Bold.ttf"));
+    EXPECT_EQ(fonts.faces[2]->font_data.size(), std::filesystem::file_size(dejavu / "DejaVuSans-Bold.ttf"));
+    EXPECT_FALSE(fonts.faces[3]);
+    // No candidate that reads and parses: the slot stays empty.
+    EXPECT_FALSE(ttf_load_face({"/no/such/font.ttf", "segoeui.ttf"}, "/no/such/folder"));
+}
+
 TEST(SystemFonts, SegoeNamesInTheWindowsFolderFillEverySlot) {
     if (!running_on_windows()) GTEST_SKIP() << "the Windows font folder is a Windows path (run by scripts/test-windows.sh)";
     const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
