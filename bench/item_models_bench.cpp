@@ -1,6 +1,7 @@
 // The item model table and the icon atlas over the game-data fixture's jar: loading
 // every item's model (aim: under 0.3 s), and rebuilding the atlas at GUI scales 2, 3
-// and 6, as a scale change does.
+// and 6, as a scale change does: whole (the image in fresh memory, as tests make it)
+// and in bands (as the interface uploads it).
 //
 // Run from a build folder: build-*/item_models_bench. The fixture is made (or found) in
 // ./gamedata-fixture by tests/tools/gamedata_fixture.py, which needs the npm peers.
@@ -61,6 +62,22 @@ void BM_RebuildAtlas(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RebuildAtlas)->Arg(2)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// The rebuild as the interface does it: one band of cells at a time in the same memory,
+// each band handed on (to the GPU there) before the next is drawn.
+void BM_RebuildAtlasInBands(benchmark::State& state) {
+    static const ItemModels models = assets_load_item_models(item_names(), fixture_jar(), nullptr);
+    const uint32_t n = icon_size_for_scale(static_cast<float>(state.range(0)));
+    for (auto _ : state) {
+        const ItemIconAtlas plan = icons_plan_atlas(models, n);
+        std::vector<uint8_t> band;
+        for (uint32_t row = 0; row < icons_cell_rows(plan); ++row) {
+            icons_render_cell_row(models, plan, row, band);
+            benchmark::DoNotOptimize(band.data());
+        }
+    }
+}
+BENCHMARK(BM_RebuildAtlasInBands)->Arg(2)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
 void check_once() {
     const ItemModels models = assets_load_item_models(item_names(), fixture_jar(), nullptr);

@@ -11,14 +11,23 @@ constexpr float kPi = 3.14159265358979323846f;
 
 using Vec3 = std::array<float, 3>;
 
+// Rounded half away from zero and clamped to 0..255. Written out because std::round is
+// a library call on the baseline x86-64 target, and this runs for every icon pixel.
 uint8_t channel(float value) {
-    const float r = std::round(value);
-    if (!(r > 0.0f)) return 0;
-    return r >= 255.0f ? 255 : static_cast<uint8_t>(r);
+    if (!(value > 0.0f)) return 0;
+    if (value >= 254.5f) return 255;
+    const int whole = static_cast<int>(value);
+    return static_cast<uint8_t>(value - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
 }
 
 // Source-over blending of one texel, tinted, onto the pixel.
 void blend(uint8_t* dst, const uint8_t* src, const TintColour& tint, float light, float sa) {
+    if (sa == 0.0f) return;  // leaves the pixel as it is, to the last bit
+    if (sa == 1.0f) {  // covers whatever was there: the general form reduces to this exactly
+        for (int c = 0; c < 3; ++c) dst[c] = channel(src[c] * tint[c] * light);
+        dst[3] = 255;
+        return;
+    }
     const float da = dst[3] / 255.0f;
     const float oa = da * (1.0f - sa) + sa;
     if (!(oa > 0.0f)) return;
@@ -58,6 +67,8 @@ void draw_triangle(const ProjectedQuad& q, int a, int b, int c, const PngImage& 
     };
     const float area = edge(p0, p1, p2[0], p2[1]);
     if (!(std::fabs(area) >= 1e-6f)) return;
+    const float sign = area > 0.0f ? 1.0f : -1.0f;
+    const float far_outside = -2e-4f * std::fabs(area);
     const auto span = [n](float lo, float hi, uint32_t& from, uint32_t& to) {
         from = static_cast<uint32_t>(std::max(0.0f, std::floor(lo)));
         const float top = std::min(static_cast<float>(n), std::ceil(hi));
@@ -69,14 +80,42 @@ void draw_triangle(const ProjectedQuad& q, int a, int b, int c, const PngImage& 
     const auto& uv0 = q.quad->uvs[a];
     const auto& uv1 = q.quad->uvs[b];
     const auto& uv2 = q.quad->uvs[c];
+    // The columns of a row that can pass the tests below: each edge that climbs at least
+    // a pixel bounds them from one side. The bounds are widened by two pixels, far more
+    // than the rounding of the tests, so only pixels they would reject are left out.
+    const auto row_span = [&](float py, uint32_t& from, uint32_t& to) {
+        double lo = x0, hi = x1;
+        const Vec3* corners[3][2] = {{&p1, &p2}, {&p2, &p0}, {&p0, &p1}};
+        for (const auto& e : corners) {
+            const Vec3 &a = *e[0], &b = *e[1];
+            const double k = -double(sign) * (double(b[1]) - a[1]);
+            if (std::fabs(k) < 1.0) continue;
+            const double at_a = double(sign) * (double(b[0]) - a[0]) * (double(py) - a[1]);
+            const double bound = a[0] + (double(far_outside) - at_a) / k - 0.5;  // in columns
+            if (k > 0) lo = std::max(lo, std::floor(bound) - 2);
+            else hi = std::min(hi, std::ceil(bound) + 3);
+        }
+        from = static_cast<uint32_t>(std::clamp<double>(lo, x0, x1));
+        to = static_cast<uint32_t>(std::clamp<double>(hi, from, x1));
+    };
     for (uint32_t y = y0; y < y1; ++y) {
-        for (uint32_t x = x0; x < x1; ++x) {
+        uint32_t row_x0, row_x1;
+        row_span(y + 0.5f, row_x0, row_x1);
+        for (uint32_t x = row_x0; x < row_x1; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
-            const float w0 = edge(p1, p2, px, py) / area;
+            // A sub-area below twice the tolerance lies outside whatever the rounding of
+            // the division; only the rest pays for it.
+            const float e0 = edge(p1, p2, px, py);
+            if (e0 * sign < far_outside) continue;
+            const float e1 = edge(p2, p0, px, py);
+            if (e1 * sign < far_outside) continue;
+            const float e2 = edge(p0, p1, px, py);
+            if (e2 * sign < far_outside) continue;
+            const float w0 = e0 / area;
             if (w0 < -1e-4f) continue;
-            const float w1 = edge(p2, p0, px, py) / area;
+            const float w1 = e1 / area;
             if (w1 < -1e-4f) continue;
-            const float w2 = edge(p0, p1, px, py) / area;
+            const float w2 = e2 / area;
             if (w2 < -1e-4f) continue;
             const float z = w0 * p0[2] + w1 * p1[2] + w2 * p2[2];
             float& stored = depth[y * n + x];
@@ -174,20 +213,46 @@ void icons_draw_quads(const ItemModels& models, const ItemModelEntry& entry, uin
     }
 }
 
+ItemIconAtlas icons_plan_atlas(const ItemModels& models, uint32_t icon_size) {
+    ItemIconAtlas plan;
+    plan.icon_size = icon_size;
+    icon_atlas_layout(icon_size, models.icon_entry_count, plan.side, plan.per_row);
+    plan.drawn = static_cast<uint32_t>(std::min<uint64_t>(
+        uint64_t{plan.per_row} * plan.per_row, std::min<uint64_t>(models.icon_entry_count, models.entries.size())));
+    return plan;
+}
+
+uint32_t icons_cell_rows(const ItemIconAtlas& plan) {
+    return plan.per_row == 0 ? 0 : (plan.drawn + plan.per_row - 1) / plan.per_row;
+}
+
+namespace {
+
+void draw_cell(const ItemModels& models, uint32_t icon_size, uint32_t g, uint8_t* cell, uint32_t stride) {
+    const std::optional<ItemModelEntry>& entry = models.entries[g];
+    if (!entry) return;
+    if (entry->kind == ItemModelKind::Layers) icons_draw_layers(models, *entry, icon_size, cell, stride);
+    if (entry->kind == ItemModelKind::Quads) icons_draw_quads(models, *entry, icon_size, cell, stride);
+}
+
+}  // namespace
+
+void icons_render_cell_row(const ItemModels& models, const ItemIconAtlas& plan, uint32_t row,
+                           std::vector<uint8_t>& band) {
+    band.assign(size_t{std::min(plan.icon_size, plan.side)} * plan.side * 4, 0);
+    const uint32_t first = row * plan.per_row;
+    const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{first} + plan.per_row, plan.drawn));
+    for (uint32_t g = first; g < end; ++g)
+        draw_cell(models, plan.icon_size, g, band.data() + size_t{g - first} * plan.icon_size * 4, plan.side);
+}
+
 ItemIconAtlas icons_render_atlas(const ItemModels& models, uint32_t icon_size) {
-    ItemIconAtlas atlas;
-    atlas.icon_size = icon_size;
-    icon_atlas_layout(icon_size, models.icon_entry_count, atlas.side, atlas.per_row);
+    ItemIconAtlas atlas = icons_plan_atlas(models, icon_size);
     atlas.rgba.assign(size_t{atlas.side} * atlas.side * 4, 0);
-    atlas.drawn = static_cast<uint32_t>(
-        std::min<uint64_t>(uint64_t{atlas.per_row} * atlas.per_row, std::min<uint64_t>(models.icon_entry_count, models.entries.size())));
-    for (uint32_t g = 0; g < atlas.drawn; ++g) {
-        const std::optional<ItemModelEntry>& entry = models.entries[g];
-        if (!entry) continue;
-        uint8_t* cell = atlas.rgba.data() +
-                        (size_t{g / atlas.per_row} * icon_size * atlas.side + size_t{g % atlas.per_row} * icon_size) * 4;
-        if (entry->kind == ItemModelKind::Layers) icons_draw_layers(models, *entry, icon_size, cell, atlas.side);
-        if (entry->kind == ItemModelKind::Quads) icons_draw_quads(models, *entry, icon_size, cell, atlas.side);
-    }
+    for (uint32_t g = 0; g < atlas.drawn; ++g)
+        draw_cell(models, icon_size, g,
+                  atlas.rgba.data() +
+                      (size_t{g / atlas.per_row} * icon_size * atlas.side + size_t{g % atlas.per_row} * icon_size) * 4,
+                  atlas.side);
     return atlas;
 }

@@ -9,6 +9,7 @@ const BitmapFont& ui_bitmap_font(const UiDrawList& list) {
 void ui_clear(UiDrawList& list) {
     list.vertices.clear();
     list.markers.clear();
+    ui_text_atlas_clear_if_full(list.text_atlas);
 }
 
 void ui_push_marker(UiDrawList& list, UiMarkerKind kind) { ui_push_marker_raw(list, static_cast<uint8_t>(kind)); }

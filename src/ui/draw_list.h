@@ -97,7 +97,8 @@ struct UiDrawList {
 // The bitmap font to measure and draw with: the installed one, or an empty font.
 const BitmapFont& ui_bitmap_font(const UiDrawList& list);
 
-// Empties the frame's vertices and markers; the last upload stays as it was.
+// Empties the frame's vertices and markers, and starts a full text atlas over (no quad
+// points into it any more); the last upload stays as it was.
 void ui_clear(UiDrawList& list);
 
 void ui_push_marker(UiDrawList& list, UiMarkerKind kind);

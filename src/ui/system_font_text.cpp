@@ -40,6 +40,17 @@ std::optional<UiGlyph> text_glyph(const TtfFace& face, uint32_t code_point, floa
     return glyph;
 }
 
+// Into the atlas and the cache. A full atlas takes nothing until the frame is over:
+// the glyph then is not drawn and not cached, but its advance still moves the pen.
+UiGlyph place_glyph(UiTextAtlas& atlas, const UiGlyphKey& key, UiGlyph glyph, const uint8_t* coverage) {
+    std::optional<UiAtlasPlace> place = ui_text_atlas_put(atlas, coverage, glyph.width, glyph.height);
+    if (!place) return UiGlyph{.advance = glyph.advance};
+    glyph.atlas_x = place->x;
+    glyph.atlas_y = place->y;
+    atlas.glyphs[key] = glyph;
+    return glyph;
+}
+
 }  // namespace
 
 uint16_t ui_text_size_key(float size) {
@@ -56,22 +67,15 @@ std::optional<UiGlyph> ui_text_glyph_from(UiTextAtlas& atlas, const SystemFonts&
     if (is_icon(code_point)) {
         auto icon = ui_icon_bitmap(code_point, px);
         if (!icon) return std::nullopt;
-        UiAtlasPlace place = ui_text_atlas_put(atlas, icon->coverage.data(), icon->side, icon->side);
-        UiGlyph glyph{px, place.x, place.y, uint16_t(icon->side), uint16_t(icon->side), -1,
-                      int16_t(-std::lround(px) - 1)};
-        atlas.glyphs[cache_key] = glyph;
-        return glyph;
+        UiGlyph glyph{px, 0, 0, uint16_t(icon->side), uint16_t(icon->side), -1, int16_t(-std::lround(px) - 1)};
+        return place_glyph(atlas, cache_key, glyph, icon->coverage.data());
     }
     const TtfFace* ttf = face_for(fonts, face);
     if (!ttf) return std::nullopt;
     GlyphBitmap bitmap;
     auto glyph = text_glyph(*ttf, code_point, px, bitmap);
     if (!glyph) return std::nullopt;
-    UiAtlasPlace place = ui_text_atlas_put(atlas, bitmap.coverage.data(), bitmap.width, bitmap.height);
-    glyph->atlas_x = place.x;
-    glyph->atlas_y = place.y;
-    atlas.glyphs[cache_key] = *glyph;
-    return glyph;
+    return place_glyph(atlas, cache_key, *glyph, bitmap.coverage.data());
 }
 
 std::optional<UiGlyph> ui_text_glyph(UiTextAtlas& atlas, uint8_t face, uint32_t code_point, float size) {

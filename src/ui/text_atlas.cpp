@@ -21,8 +21,9 @@ void mark_dirty(UiTextAtlas& atlas, uint64_t first, uint64_t end) {
 
 }  // namespace
 
-UiAtlasPlace ui_text_atlas_put(UiTextAtlas& atlas, const uint8_t* coverage, uint32_t w, uint32_t h) {
+std::optional<UiAtlasPlace> ui_text_atlas_put(UiTextAtlas& atlas, const uint8_t* coverage, uint32_t w, uint32_t h) {
     assert(w <= 1024 && h <= 1024);
+    if (atlas.full) return std::nullopt;
     uint64_t x = atlas.cursor_x;
     uint64_t y = atlas.cursor_y;
     uint64_t shelf_height = atlas.row_height;
@@ -32,12 +33,8 @@ UiAtlasPlace ui_text_atlas_put(UiTextAtlas& atlas, const uint8_t* coverage, uint
         shelf_height = 0;
     }
     if (y + h >= kUiTextAtlasSide) {
-        atlas.glyphs.clear();
-        std::fill(atlas.pixels.begin(), atlas.pixels.end(), uint8_t{0});
-        atlas.dirty_rows = UiDirtyRows{0, kUiTextAtlasSide};
-        x = 1;
-        y = 1;
-        shelf_height = 0;
+        atlas.full = true;
+        return std::nullopt;
     }
     for (uint32_t r = 0; r < h; ++r) {
         uint8_t* row = atlas.pixels.data() + (y + r) * kUiTextAtlasRowBytes + x * 4;
@@ -50,7 +47,18 @@ UiAtlasPlace ui_text_atlas_put(UiTextAtlas& atlas, const uint8_t* coverage, uint
     atlas.cursor_x = x + w + 1;
     atlas.cursor_y = y;
     atlas.row_height = std::max<uint64_t>(shelf_height, h);
-    return {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    return UiAtlasPlace{static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+}
+
+void ui_text_atlas_clear_if_full(UiTextAtlas& atlas) {
+    if (!atlas.full) return;
+    atlas.glyphs.clear();
+    std::fill(atlas.pixels.begin(), atlas.pixels.end(), uint8_t{0});
+    atlas.dirty_rows = UiDirtyRows{0, kUiTextAtlasSide};
+    atlas.cursor_x = 1;
+    atlas.cursor_y = 1;
+    atlas.row_height = 0;
+    atlas.full = false;
 }
 
 std::optional<UiDirtyRows> ui_text_atlas_take_dirty_rows(UiTextAtlas& atlas) {

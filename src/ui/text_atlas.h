@@ -1,7 +1,9 @@
 // The glyph atlas of TrueType text and vector icons: one 2048 x 2048 RGBA image per
 // draw list, filled in shelves as glyphs are first asked for and uploaded only in the
-// rows that changed. When a glyph no longer fits, the whole atlas starts over; nothing
-// smaller is ever evicted, which keeps the cache and the pixels trivially in step.
+// rows that changed. When a glyph no longer fits, the whole atlas starts over at the
+// next frame; nothing smaller is ever evicted, which keeps the cache and the pixels
+// trivially in step. The clear waits for the frame's end because quads pushed earlier
+// in the frame still point at the old texels.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +52,7 @@ struct UiTextAtlas {
     uint64_t cursor_x = 1;
     uint64_t cursor_y = 1;
     uint64_t row_height = 0;
+    bool full = false;  // a glyph did not fit: clear before the next frame's first glyph
 };
 
 UiTextAtlas ui_text_atlas_new();
@@ -61,9 +64,14 @@ struct UiAtlasPlace {
 
 // Copies a coverage bitmap (w x h bytes, row after row) into the atlas as white
 // texels with the coverage in alpha, and says where it went. When it does not fit
-// below the last shelf, the atlas (pixels and cache) is cleared first. Bitmaps are at
-// most 1024 on a side, so one always fits into an empty atlas.
-UiAtlasPlace ui_text_atlas_put(UiTextAtlas& atlas, const uint8_t* coverage, uint32_t w, uint32_t h);
+// below the last shelf, nothing is copied, the atlas is marked full and every further
+// glyph is refused until ui_text_atlas_clear_if_full runs between frames. Bitmaps are
+// at most 1024 on a side, so one always fits into an empty atlas.
+std::optional<UiAtlasPlace> ui_text_atlas_put(UiTextAtlas& atlas, const uint8_t* coverage, uint32_t w, uint32_t h);
+
+// Between frames: a full atlas loses every glyph and pixel and starts again from the
+// top, all rows dirty. Does nothing to an atlas that is not full.
+void ui_text_atlas_clear_if_full(UiTextAtlas& atlas);
 
 // The rows to upload, clamped to the atlas, and none left dirty afterwards. Empty
 // when nothing changed or the range holds no row.

@@ -143,14 +143,14 @@ std::optional<IconOutline> ui_icon_outline(uint32_t code_point) {
     return o;
 }
 
-std::optional<IconBitmap> ui_icon_bitmap(uint32_t code_point, float px) {
+std::optional<IconShapes> ui_icon_shapes(uint32_t code_point, float px) {
     auto outline = ui_icon_outline(code_point);
     if (!outline) return std::nullopt;
     float s = px / 24;
-    IconBitmap bitmap;
-    bitmap.side = uint32_t(std::ceil(px)) + 2;
+    IconShapes out;
+    out.side = uint32_t(std::ceil(px)) + 2;
     auto map = [&](RasterPoint p) { return RasterPoint{p.x * s + 1, p.y * s + 1}; };
-    std::vector<RasterPolygon> shapes;
+    std::vector<RasterPolygon>& shapes = out.union_polygons;
     int joint_points = circle_count(s);
     for (const Points& stroke : outline->strokes) {
         for (size_t i = 0; i + 1 < stroke.size(); ++i) {
@@ -175,22 +175,32 @@ std::optional<IconBitmap> ui_icon_bitmap(uint32_t code_point, float px) {
         for (RasterPoint q : p) mapped.push_back(map(q));
         shapes.push_back(positive(mapped));
     }
-    bitmap.coverage = ttf_rasterize_glyph(shapes, bitmap.side, bitmap.side);
     for (const IconCircle& r : outline->rings) {
         RasterPoint m = map({r.x, r.y});
         float outer = (r.radius + 1) * s, inner = std::max((r.radius - 1) * s, 0.0f);
         RasterPolygon hole = positive(icon_circle_points(circle_count(inner), m.x, inner, m.y));
         std::reverse(hole.begin(), hole.end());
-        auto ring = ttf_rasterize_glyph(
-            {positive(icon_circle_points(circle_count(outer), m.x, outer, m.y)), hole}, bitmap.side, bitmap.side);
-        for (size_t i = 0; i < ring.size(); ++i) bitmap.coverage[i] = std::max(bitmap.coverage[i], ring[i]);
+        out.rings.push_back({positive(icon_circle_points(circle_count(outer), m.x, outer, m.y)), hole});
+    }
+    return out;
+}
+
+std::optional<IconBitmap> ui_icon_bitmap(uint32_t code_point, float px) {
+    auto shapes = ui_icon_shapes(code_point, px);
+    if (!shapes) return std::nullopt;
+    IconBitmap bitmap;
+    bitmap.side = shapes->side;
+    bitmap.coverage = ttf_rasterize_glyph(shapes->union_polygons, bitmap.side, bitmap.side);
+    for (const std::vector<RasterPolygon>& ring : shapes->rings) {
+        auto coverage = ttf_rasterize_glyph(ring, bitmap.side, bitmap.side);
+        for (size_t i = 0; i < coverage.size(); ++i) bitmap.coverage[i] = std::max(bitmap.coverage[i], coverage[i]);
     }
     return bitmap;
 }
 
 void ui_draw_icon(UiDrawList& list, float x, float y, float size, uint32_t code_point, UiColor color) {
     auto glyph = ui_text_glyph(list.text_atlas, 3, code_point, size);
-    if (!glyph) return;
+    if (!glyph || glyph->width == 0) return;
     float left = std::round(x + (size - glyph->advance) / 2) + glyph->offset_x;
     float top = std::round(y + size) + glyph->offset_y;
     ui_push_glyph_quad(list, *glyph, left, top, color);

@@ -36,6 +36,17 @@ struct IconBitmap {
     std::vector<uint8_t> coverage;
 };
 
+// The polygons of an icon at pixel size px, in the pixels of its N × N bitmap: the
+// strokes, joints, discs and filled polygons, all running the positive way and drawn
+// as one union; and each ring as an outer circle with its hole, drawn by itself and
+// merged by the larger coverage so that its hole never cuts the other shapes.
+struct IconShapes {
+    uint32_t side = 0;
+    std::vector<RasterPolygon> union_polygons;
+    std::vector<std::vector<RasterPolygon>> rings;
+};
+std::optional<IconShapes> ui_icon_shapes(uint32_t code_point, float px);
+
 // The icon at pixel size px: N × N pixels, N = ceil(px) + 2, the box with a one-pixel
 // margin. Nothing for a code point without a drawing.
 std::optional<IconBitmap> ui_icon_bitmap(uint32_t code_point, float px);

@@ -186,3 +186,38 @@ TEST(ItemIconAtlas, WritesAsPngAtEachScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The interface renders the atlas a row of cells at a time into one reused band; each
+// band must equal those rows of the whole image, the last, part-filled row included,
+// and a band that held opaque icons must come back clear for the next row.
+TEST(ItemIconAtlas, CellRowBandsEqualTheWholeImage) {
+    std::vector<PngImage> textures = {
+        image(16, 16, [](uint32_t x, uint32_t y) { return Rgba{uint8_t(x * 15), uint8_t(y * 15), 90, 255}; }),
+        image(16, 16, [](uint32_t x, uint32_t) { return Rgba{200, 10, 10, uint8_t(x < 4 ? 0 : 160)}; }),
+    };
+    std::vector<std::optional<ItemModelEntry>> entries;
+    for (int i = 0; i < 11; ++i) {
+        if (i % 3 == 0) entries.push_back(layers({{0, {1, 1, 1}}}));
+        else if (i % 3 == 1) entries.push_back(quads({south_face(1)}));
+        else entries.push_back(std::nullopt);
+    }
+    const ItemModels models = table(std::move(textures), std::move(entries));
+    const ItemIconAtlas whole = icons_render_atlas(models, 100);  // 512 wide: 5 cells a row, 3 rows
+    const ItemIconAtlas plan = icons_plan_atlas(models, 100);
+    ASSERT_EQ(plan.side, 512u);
+    ASSERT_EQ(plan.per_row, 5u);
+    ASSERT_EQ(icons_cell_rows(plan), 3u);
+    std::vector<uint8_t> band;
+    for (uint32_t row = 0; row < icons_cell_rows(plan); ++row) {
+        icons_render_cell_row(models, plan, row, band);
+        ASSERT_EQ(band.size(), size_t{100} * 512 * 4);
+        const auto first = whole.rgba.begin() + ptrdiff_t(size_t{row} * 100 * 512 * 4);
+        EXPECT_TRUE(std::equal(band.begin(), band.end(), first)) << "cell row " << row;
+    }
+    // Past the cell rows the rest of the image is clear.
+    EXPECT_TRUE(std::all_of(whole.rgba.begin() + 300 * 512 * 4, whole.rgba.end(), [](uint8_t b) { return b == 0; }));
+}
+
+}  // namespace

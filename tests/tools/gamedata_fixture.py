@@ -18,7 +18,9 @@ for the language file, the items and the tags, from minecraft-data, both install
 tests/peers/node_modules. The blockstates, models and textures are Mojang's own files as
 those packages carry them; the item model definitions and item models are made here
 (a flat "generated" model per item texture, else the block's model), and the block tags
-from minecraft-data's tool categories. Blocks that the npm version lacks have no
+from minecraft-data's tool categories. A few items get hand-written definitions instead
+(HAND_WRITTEN_ITEMS: every node kind, and tinted items) with the models they name.
+Blocks that the npm version lacks have no
 blockstate file in the jar: the loader draws them in plain colours.
 
 Prints the folder on success. Several test programs may ask at once: a lock file beside
@@ -104,7 +106,84 @@ def item_files(assets, data, block_models):
         else:
             continue
         files[f"assets/minecraft/items/{name}.json"] = {"model": {"type": "minecraft:model", "model": model}}
+    for name, tree in HAND_WRITTEN_ITEMS.items():
+        files[f"assets/minecraft/items/{name}.json"] = {"model": tree}
+    for name, value in HAND_WRITTEN_MODELS.items():
+        files[f"assets/minecraft/models/item/{name}.json"] = value
     return files
+
+
+def model_node(path, **more):
+    return {"type": "minecraft:model", "model": path, **more}
+
+
+# Definitions written by hand in the shapes the game's own files have, over the plain
+# ones made above: selections (on the display context and on other properties),
+# conditions, range dispatches, composites, special renderers, and tinted items. Each
+# names only models that exist in the jar, unless the reduction never reaches them.
+HAND_WRITTEN_ITEMS = {
+    # Condition (always its on_false branch) holding a selection on a stack property.
+    "crossbow": {"type": "minecraft:condition", "property": "minecraft:using_item",
+                 "on_true": {"type": "minecraft:range_dispatch", "property": "minecraft:crossbow/pull",
+                             "entries": [{"threshold": 0.58, "model": model_node("minecraft:item/crossbow_pulling_1")},
+                                         {"threshold": 1.0, "model": model_node("minecraft:item/crossbow_pulling_2")}],
+                             "fallback": model_node("minecraft:item/crossbow_pulling_0")},
+                 "on_false": {"type": "minecraft:select", "property": "minecraft:charge_type",
+                              "cases": [{"when": "arrow", "model": model_node("minecraft:item/crossbow_arrow")},
+                                        {"when": "rocket", "model": model_node("minecraft:item/crossbow_firework")}],
+                              "fallback": model_node("minecraft:item/crossbow")}},
+    # Selection on the display context whose gui case is a condition over a composite
+    # with the bundle's selected item inside.
+    "bundle": {"type": "minecraft:select", "property": "minecraft:display_context",
+               "cases": [{"when": "gui", "model": {
+                   "type": "minecraft:condition", "property": "minecraft:bundle/has_selected_item",
+                   "on_true": {"type": "minecraft:composite", "models": [
+                       model_node("minecraft:item/bundle_open_back"), {"type": "minecraft:bundle/selected_item"},
+                       model_node("minecraft:item/bundle_open_front")]},
+                   "on_false": model_node("minecraft:item/bundle")}}],
+               "fallback": model_node("minecraft:item/bundle")},
+    # A composite whose first part draws nothing.
+    "compass": {"type": "minecraft:composite", "models": [
+        {"type": "minecraft:empty"}, model_node("minecraft:item/compass_00"), model_node("minecraft:item/compass_01")]},
+    # A selection on another property falls back; a range dispatch without a fallback
+    # gives its first entry.
+    "clock": {"type": "minecraft:select", "property": "minecraft:context_dimension",
+              "cases": [{"when": "minecraft:overworld", "model": model_node("minecraft:item/clock_01")}],
+              "fallback": {"type": "minecraft:range_dispatch", "property": "minecraft:time", "source": "random",
+                           "entries": [{"threshold": 0.0, "model": model_node("minecraft:item/clock_00")},
+                                       {"threshold": 0.5, "model": model_node("minecraft:item/clock_01")}]}},
+    "iron_chestplate": {"type": "minecraft:select", "property": "minecraft:trim_material",
+                        "cases": [{"when": "minecraft:quartz",
+                                   "model": model_node("minecraft:item/iron_chestplate_quartz_trim")}],
+                        "fallback": model_node("minecraft:item/iron_chestplate")},
+    # Special renderers: the shield everywhere, the trident only in the hand.
+    "shield": {"type": "minecraft:special", "base": "minecraft:item/shield", "model": {"type": "minecraft:shield"}},
+    "trident": {"type": "minecraft:select", "property": "minecraft:display_context",
+                "cases": [{"when": ["gui", "ground", "fixed"], "model": model_node("minecraft:item/trident")}],
+                "fallback": {"type": "minecraft:special", "base": "minecraft:item/trident_in_hand",
+                             "model": {"type": "minecraft:trident"}}},
+    # Tinted: a dyed layer under an untinted overlay, and a grass-tinted block.
+    "leather_helmet": model_node("minecraft:item/leather_helmet", tints=[{"type": "minecraft:dye", "default": -6265536}]),
+    "grass_block": model_node("minecraft:block/grass_block",
+                         tints=[{"type": "minecraft:grass", "temperature": 0.5, "downfall": 1.0}]),
+}
+
+
+def layered(*textures):
+    return {"parent": "minecraft:item/generated",
+            "textures": {f"layer{k}": f"minecraft:item/{t}" for k, t in enumerate(textures)}}
+
+
+HAND_WRITTEN_MODELS = {
+    "crossbow": layered("crossbow_standby"),
+    **{f"crossbow_{t}": layered(f"crossbow_{t}") for t in ("arrow", "firework", "pulling_0", "pulling_1", "pulling_2")},
+    "bundle_open_back": layered("bundle_open_back"),
+    "bundle_open_front": layered("bundle_open_front"),
+    **{f"{name}_{k:02}": layered(f"{name}_{k:02}") for name in ("compass", "clock") for k in range(2)},
+    "leather_helmet": layered("leather_helmet", "leather_helmet_overlay"),
+    "shield": {"parent": "minecraft:builtin/entity", "textures": {"particle": "minecraft:block/dark_oak_planks"}},
+    "trident_in_hand": {"parent": "minecraft:builtin/entity", "textures": {"particle": "minecraft:item/trident"}},
+}
 
 
 def tag_files(data):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes small TrueType files for the face reader's tests and fuzz seeds: one sound
-face with a square, a composite and a cmap, and hostile variants that must fail the
+face with a square, a composite and a cmap, a face of scaled and nested composites,
+and hostile variants that must fail the
 face or leave a glyph missing, in bounded time and memory.
 
     python3 tests/tools/make_test_fonts.py <out folder> tests/ui/fuzz_seeds/truetype_fuzz
@@ -92,7 +93,43 @@ def glyf_loca(glyphs):
     return glyf, b"".join(struct.pack(">I", o) for o in loca)
 
 
-def face(glyphs, cmap=None, upem=1000, hmtx=None, drop=()):
+def component(glyph, arg1, arg2, words=True, offsets=True, scale=()):
+    """One component: i16 or i8 arguments, offsets or point numbers, and no scale, one
+    scale (0x08), x and y scales (0x40) or a 2 x 2 matrix (0x80) in F2Dot14."""
+    flags = (0x01 if words else 0) | (0x02 if offsets else 0) | {0: 0, 1: 0x08, 2: 0x40, 4: 0x80}[len(scale)]
+    out = struct.pack(">HH", flags, glyph) + struct.pack(">hh" if words else ">bb", arg1, arg2)
+    return out + b"".join(struct.pack(">h", round(v * 16384)) for v in scale)
+
+
+def composite_of(components):
+    """Components from component(), each but the last flagged as followed by more."""
+    out = struct.pack(">hhhhh", -1, 0, 0, 0, 0)
+    for i, c in enumerate(components):
+        more = 0x20 if i + 1 < len(components) else 0
+        out += struct.pack(">H", struct.unpack(">H", c[:2])[0] | more) + c[2:]
+    return out
+
+
+def composites_face():
+    """Composites with every kind of scale, byte and word offsets, nesting under a
+    scaled parent, and (glyph 7) a component placed by point matching. Left side
+    bearings equal the boxes' xMin (both 0), so other readers do not shift outlines."""
+    curve = [(0, 0, True), (300, 600, False), (600, 0, True), (450, -100, False)]
+    glyphs = [
+        b"",
+        simple_glyph([SQUARE]),
+        simple_glyph([curve]),
+        composite_of([component(1, 10, -20, words=False, scale=(0.5,))]),
+        composite_of([component(2, -300, 400, scale=(1.5, -0.75))]),
+        composite_of([component(1, 50, 60, scale=(0.7071, 0.7071, -0.7071, 0.7071)), component(2, 0, 0)]),
+        composite_of([component(5, 100, -100, scale=(0.5, 0.25, 0, 1)), component(3, -7, 9, words=False)]),
+        composite_of([component(1, 0, 0), component(2, 3, 1, offsets=False)]),
+    ]
+    return face(glyphs, cmap=cmap_format4([(0x41, 0x47, 1 - 0x41)]),
+                hmtx=b"".join(struct.pack(">Hh", 700, 0) for _ in glyphs), hmtx_last=False)
+
+
+def face(glyphs, cmap=None, upem=1000, hmtx=None, drop=(), hmtx_last=True):
     glyf, loca = glyf_loca(glyphs)
     tables = {
         "cmap": cmap if cmap is not None else cmap_format4([(0x41, 0x42, 1 - 0x41)]),
@@ -102,14 +139,14 @@ def face(glyphs, cmap=None, upem=1000, hmtx=None, drop=()):
     }
     for t in drop:
         del tables[t]
-    if hmtx is not None:  # a given hmtx goes last, so that the file ends where it does
+    if hmtx is not None and hmtx_last:  # a short hmtx goes last, so that the file ends where it does
         tables["hmtx"] = tables.pop("hmtx")
     return font(tables)
 
 
 def fonts():
     sound = [b"", simple_glyph([SQUARE]), composite([(1, 0, 0), (1, 700, 0)])]
-    made = {"sound.ttf": face(sound)}
+    made = {"sound.ttf": face(sound), "composites.ttf": composites_face()}
     made["five_bytes.ttf"] = made["sound.ttf"][:5]
     made["directory_past_end.ttf"] = made["sound.ttf"][:40]
     whole = bytearray(made["sound.ttf"])

@@ -2,43 +2,14 @@
 // face and hostile ones, each of which must fail the face or leave the glyph missing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <string>
-
+#include "support/platform_skip.h"
+#include "test_fonts.h"
 #include "ui/glyph_raster.h"
 #include "ui/truetype_face.h"
-#include "support/platform_skip.h"
 
 namespace {
 
-// Test programs run side by side: each writes the fonts into a folder of its own and
-// moves it into place, so none reads a half-written file.
-const std::filesystem::path& font_folder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path out = std::filesystem::path(ZARN_BINARY_DIR) / "test_fonts";
-        if (std::filesystem::exists(out)) return out;
-        std::filesystem::path mine = out;
-        mine += "." + std::to_string(std::random_device{}());
-        std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/make_test_fonts.py " + mine.string();
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
-        std::error_code ec;
-        std::filesystem::rename(mine, out, ec);
-        if (ec) std::filesystem::remove_all(mine, ec);
-        return out;
-    }();
-    return folder;
-}
-
-std::optional<TtfFace> load(const char* name) {
-    std::ifstream in(font_folder() / name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ttf_parse_face(std::move(bytes));
-}
+std::optional<TtfFace> load(const char* name) { return ttf_parse_face(test_font_bytes(name)); }
 
 std::vector<TtfContour> outline(const TtfFace& face, uint16_t glyph, bool* ok = nullptr) {
     std::vector<TtfContour> out;
@@ -71,6 +42,22 @@ TEST(TrueTypeFace, SoundFaceGivesMetricsMapAndOutlines) {
     bool ok = false;
     EXPECT_TRUE(outline(*face, 3, &ok).empty());
     EXPECT_TRUE(ok);
+}
+
+// Scales and nesting are compared with FreeType (truetype_freetype_test); point
+// matching is not supported, so such a component stays where it is drawn.
+TEST(TrueTypeFace, PointMatchedComponentsArePlacedAtTheOrigin) {
+    ZARN_SKIP_ON_WINDOWS("the test fonts are written by python3");
+    auto face = load("composites.ttf");
+    ASSERT_TRUE(face);
+    const auto matched = outline(*face, 7), plain = outline(*face, 2);
+    ASSERT_EQ(matched.size(), 2u);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(matched[1].size(), plain[0].size());
+    for (size_t i = 0; i < plain[0].size(); ++i) {
+        EXPECT_EQ(matched[1][i].x, plain[0][i].x);
+        EXPECT_EQ(matched[1][i].y, plain[0][i].y);
+    }
 }
 
 TEST(TrueTypeFace, HostileFilesFailTheFace) {

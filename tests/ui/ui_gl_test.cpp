@@ -8,6 +8,7 @@
 
 #include "support/gl_test_context.h"
 #include "ui/bitmap_text.h"
+#include "ui/item_icon_upload.h"
 #include "ui/primitives.h"
 #include "ui/ui_blur.h"
 #include "ui/ui_gl.h"
@@ -120,6 +121,67 @@ TEST(UiGl, IconsAndGlintFromATestIconTexture) {
     EXPECT_EQ(gl.glGetError(), GL_NO_ERROR);
 }
 
+// Item icons rendered into the atlas and uploaded: a flat item in cell 0, a second one
+// in cell 1, drawn through vertex kind 1; the same scale again uploads nothing, a new
+// scale uploads cells of the new size.
+TEST(UiGl, ItemIconAtlasIsUploadedWhenTheIconSizeChanges) {
+    UI_GL_LIST(gl, list, {});
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        PngImage image;
+        image.width = image.height = 16;
+        for (int i = 0; i < 256; ++i) image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+        return image;
+    };
+    ItemModels models;
+    models.textures = {solid(200, 40, 40), solid(40, 40, 200)};
+    for (uint32_t t = 0; t < 2; ++t) {
+        ItemModelEntry entry;
+        entry.layers = {ItemLayer{t, {1, 1, 1}}};
+        models.entries.push_back(entry);
+    }
+    models.icon_entry_count = 2;
+    EXPECT_EQ(list.icon_size, 0u);
+    icons_build_atlas(list, gl, models, 2);
+    EXPECT_EQ(list.icon_size, 32u);
+    EXPECT_EQ(list.icon_atlas_side, 256u);
+    EXPECT_EQ(list.icons_per_row, 8u);
+
+    const Rgb bg{0, 0, 0};
+    // Cell g of the last upload, drawn as a 32 x 32 quad at x.
+    auto draw_cell = [&](uint32_t g, float x) {
+        const float side = float(list.icon_atlas_side), n = float(list.icon_size);
+        const float u0 = (g % list.icons_per_row) * n / side, v0 = (g / list.icons_per_row) * n / side;
+        const float u1 = u0 + n / side, v1 = v0 + n / side;
+        const UiColor white{1, 1, 1, 1};
+        ui_append_quad(list, {x, 0, u0, v0, white}, {x + 32, 0, u1, v0, white}, {x, 32, u0, v1, white},
+                       {x + 32, 32, u1, v1, white}, UiVertexKind::Icon);
+    };
+    auto frame = [&] {
+        ui_clear(list);
+        clear_to(gl, bg);
+        draw_cell(0, 0);
+        draw_cell(1, 40);
+        draw_all(list, gl);
+    };
+    frame();
+    expect_near(probe(gl, 16, 16), {200, 40, 40}, "cell 0");
+    expect_near(probe(gl, 56, 16), {40, 40, 200}, "cell 1");
+
+    // Same scale: nothing is rendered or uploaded, so a changed texture does not show.
+    models.textures[0] = solid(20, 220, 20);
+    icons_build_atlas(list, gl, models, 2.01f);
+    frame();
+    expect_near(probe(gl, 16, 16), {200, 40, 40}, "cell 0 kept");
+
+    icons_build_atlas(list, gl, models, 3);
+    EXPECT_EQ(list.icon_size, 48u);
+    EXPECT_EQ(list.icons_per_row, 5u);
+    frame();
+    expect_near(probe(gl, 16, 16), {20, 220, 20}, "cell 0 rebuilt");
+    expect_near(probe(gl, 56, 16), {40, 40, 200}, "cell 1 rebuilt");
+    EXPECT_EQ(gl.glGetError(), GL_NO_ERROR);
+}
+
 TEST(UiGl, TextAtlasTexelsArriveThroughDirtyRows) {
     UI_GL_LIST(gl, list, {});
     const Rgb bg{0, 0, 0};
@@ -131,7 +193,7 @@ TEST(UiGl, TextAtlasTexelsArriveThroughDirtyRows) {
                        UiVertexKind::Text);
     };
     const std::vector<uint8_t> half(16, 128), full(16, 255);
-    const UiAtlasPlace first = ui_text_atlas_put(list.text_atlas, half.data(), 4, 4);
+    const UiAtlasPlace first = *ui_text_atlas_put(list.text_atlas, half.data(), 4, 4);
     clear_to(gl, bg);
     glyph_quad(first, 0);
     draw_all(list, gl);
@@ -139,7 +201,7 @@ TEST(UiGl, TextAtlasTexelsArriveThroughDirtyRows) {
 
     // A second frame: a glyph on a new shelf far down; only its rows are uploaded.
     list.text_atlas.cursor_x = 2047;
-    const UiAtlasPlace second = ui_text_atlas_put(list.text_atlas, full.data(), 4, 4);
+    const UiAtlasPlace second = *ui_text_atlas_put(list.text_atlas, full.data(), 4, 4);
     ASSERT_GT(second.y, first.y);
     ui_clear(list);
     clear_to(gl, bg);

@@ -25,6 +25,23 @@ TEST(UiIcons, SizesAndStrokeWidths) {
     EXPECT_FALSE(ui_icon_bitmap(0xF140, 24));
 }
 
+TEST(UiIcons, RoundJointsGainPointsWithSizeBetweenEightAndFortyEight) {
+    // U+F001: two strokes of two points each; the union holds each stroke's rectangle
+    // followed by the circles of its two end points.
+    struct Case {
+        float px;
+        size_t points;
+    } cases[] = {{12, 8}, {35.5f, 8}, {36, 9}, {100, 25}, {191.5f, 47}, {192, 48}, {400, 48}};
+    for (const Case& c : cases) {
+        auto shapes = ui_icon_shapes(0xF001, c.px);
+        ASSERT_TRUE(shapes);
+        ASSERT_EQ(shapes->union_polygons.size(), 6u);
+        EXPECT_EQ(shapes->union_polygons[1].size(), c.points) << c.px;
+        EXPECT_EQ(shapes->union_polygons[0].size(), 4u);
+        EXPECT_TRUE(shapes->rings.empty());
+    }
+}
+
 TEST(UiIcons, PointerTrianglePointsItsWay) {
     auto ink_row_sum = [](const IconBitmap& b, uint32_t row) {
         int sum = 0;
