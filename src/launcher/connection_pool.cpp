@@ -19,6 +19,8 @@ void ConnectionPool::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
+        // A thread coming free is room for a connection the accept loop holds back.
+        taken_.notify_one();
         ready_.wait(lock, [this] { return !waiting_.empty(); });
         --idle_;
         Socket socket = std::move(waiting_.front());

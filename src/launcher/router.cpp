@@ -8,6 +8,7 @@
 #include "launcher/servers.h"
 #include "launcher/state_json.h"
 #include "platform/files.h"
+#include "platform/private_files.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest
     if (path == "/api/client/folder") {
         const auto folder = client_folder(state, id);
         if (!folder) return http_error_response(400, "deze client heeft geen eigen map");
-        (void)dir_create_all(*folder);
+        (void)dir_create_private(*folder);
         open_in_explorer(*folder);
         return state_reply(state);
     }
