@@ -3,8 +3,12 @@
 
 Each scenario starts the real program with its own ZARN_HOME and a stand-in
 `chromium` on PATH (fake_chromium.py), then talks to it with curl, http.client and raw
-sockets. Usage: launcher_table.py SCENARIO --zarn PATH. Exit code 0 when every check
-of the scenario held; failures are printed one per line.
+sockets. Usage: launcher_table.py SCENARIO --zarn PATH [--wine]. Exit code 0 when every
+check of the scenario held; failures are printed one per line.
+
+With --wine the program is the Windows build, run under Wine without a browser (the
+stand-in is a Linux script); the checks of Linux file modes and of the stand-in's
+command line are left out there.
 """
 import argparse
 import base64
@@ -26,6 +30,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAILURES = []
+WINE = False
 
 
 def check(ok, what):
@@ -38,7 +43,9 @@ def check(ok, what):
 class Launcher:
     """One launcher process in a scratch home, with the stand-in browser on PATH."""
 
-    def __init__(self, zarn, scratch, browser=True, name="a"):
+    def __init__(self, zarn, scratch, browser=None, name="a"):
+        if browser is None:
+            browser = not WINE
         self.zarn = zarn
         self.home = os.path.join(scratch, "home")
         self.bin = os.path.join(scratch, "bin-" + name)
@@ -52,6 +59,8 @@ class Launcher:
             os.chmod(path, 0o755)
         self.env = dict(os.environ, ZARN_HOME=self.home, PATH=self.bin, ZARN_FAKE_BROWSER_LOG=self.browser_log,
                         ZARN_FAKE_BROWSER_CLOSE=self.close_file)
+        if WINE:
+            self.env["PATH"] = os.environ["PATH"]
         self.proc = None
 
     @property
@@ -61,7 +70,7 @@ class Launcher:
     def start(self, wait=True):
         if os.path.exists(self.lock_path) and wait:
             os.remove(self.lock_path)
-        self.proc = subprocess.Popen([self.zarn], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen(["wine", self.zarn] if WINE else [self.zarn], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if wait:
             deadline = time.time() + 20
             while not os.path.exists(self.lock_path) and time.time() < deadline:
@@ -271,6 +280,8 @@ def scenario_table(zarn, scratch):
         check(os.path.exists(os.path.join(l.home, "keep")), "home folder touched")
         check(sorted(os.listdir(os.path.join(l.home, "clients"))) == clients_before, "clients folder changed")
 
+        if WINE:
+            return
         # The launcher's files are the owner's alone.
         for path, want in [(l.home, 0o700), (os.path.join(l.home, "local"), 0o700), (l.lock_path, 0o600),
                            (os.path.join(l.home, "launcher.json"), 0o600), (os.path.join(l.home, "clients"), 0o700)]:
@@ -397,7 +408,8 @@ def scenario_kill_during_save(zarn, scratch):
             check(isinstance(doc, dict) and doc["accounts"][0]["name"] == "Steve", "store lost its account")
         except ValueError:
             check(False, "round %d: launcher.json does not parse: %r" % (i, text[:80]))
-        check(mode(store) == 0o600, "store mode %o" % mode(store))
+        if not WINE:
+            check(mode(store) == 0o600, "store mode %o" % mode(store))
         l.stop()
     aside = [n for n in os.listdir(l.home) if "kapot" in n]
     check(aside == [], "a store was moved aside: %r" % aside)
@@ -416,7 +428,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("--zarn", required=True)
+    parser.add_argument("--wine", action="store_true")
     args = parser.parse_args()
+    global WINE
+    WINE = args.wine
     scratch = tempfile.mkdtemp(prefix="zarn-launcher-")
     try:
         SCENARIOS[args.scenario](os.path.abspath(args.zarn), scratch)
