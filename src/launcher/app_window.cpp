@@ -65,7 +65,7 @@ AppWindow open_app_window(std::string_view address, const std::filesystem::path&
     window.forwarder = local_dir / ("open-" + random_hex_id(8) + ".html");
     std::filesystem::path temporary = window.forwarder;
     temporary += ".tmp";
-    if (!file_replace_private(window.forwarder, temporary, forwarder_html(address))) return window;
+    if (!file_replace_private(window.forwarder, temporary, forwarder_html(address), Flush::No)) return window;
     const std::string target = file_url(window.forwarder);
     for (const std::string& browser : app_browser_candidates()) {
         ProcessOptions options;

@@ -133,7 +133,8 @@ Result<void> launcher_main() {
     {
         std::filesystem::path temporary = lock_path;
         temporary += ".tmp";
-        (void)file_replace_private(lock_path, temporary, std::to_string(state.port) + " " + state.token);
+        (void)file_replace_private(lock_path, temporary, std::to_string(state.port) + " " + state.token,
+                                   Flush::No);
     }
     state.store = store_load(state.store_path);
     state.page = std::make_shared<const LauncherPage>(launcher_page(state.token));

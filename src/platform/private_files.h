@@ -16,9 +16,12 @@ Result<void> dir_create_private(const std::filesystem::path& path);
 
 // Writes the bytes to `temporary` (created for the owner alone, truncated), flushes
 // them to the disk, renames the file over `path` and flushes the folder, so the
-// rename itself survives a crash. On failure `path` keeps its old content.
+// rename itself survives a crash. On failure `path` keeps its old content. Files
+// that a crash may lose (a lock, a page forwarder) skip the flushes, which can take
+// long on a busy disk.
+enum class Flush : bool { No, Yes };
 Result<void> file_replace_private(const std::filesystem::path& path, const std::filesystem::path& temporary,
-                                  std::string_view bytes);
+                                  std::string_view bytes, Flush flush = Flush::Yes);
 
 // The permission bits of a file or folder (0600 and the like); Windows has none and
 // answers 0. For tests and checks.

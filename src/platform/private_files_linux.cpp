@@ -38,11 +38,11 @@ Result<void> dir_create_private(const std::filesystem::path& path) {
 }
 
 Result<void> file_replace_private(const std::filesystem::path& path, const std::filesystem::path& temporary,
-                                  std::string_view bytes) {
+                                  std::string_view bytes, Flush flush) {
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return os_failure(errno);
     // A temporary file left by an older run may carry wider bits than a new one gets.
-    bool ok = ::fchmod(fd, 0600) == 0 && fd_write_all(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && fd_write_all(fd, bytes) && (flush == Flush::No || ::fsync(fd) == 0);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -56,7 +56,7 @@ Result<void> file_replace_private(const std::filesystem::path& path, const std::
         ::unlink(temporary.c_str());
         return os_failure(error);
     }
-    sync_folder(path.parent_path());
+    if (flush == Flush::Yes) sync_folder(path.parent_path());
     return {};
 }
 

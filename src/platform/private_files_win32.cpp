@@ -21,7 +21,7 @@ Result<void> dir_create_private(const std::filesystem::path& path) {
 }
 
 Result<void> file_replace_private(const std::filesystem::path& path, const std::filesystem::path& temporary,
-                                  std::string_view bytes) {
+                                  std::string_view bytes, Flush flush) {
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return os_failure(GetLastError());
@@ -36,13 +36,14 @@ Result<void> file_replace_private(const std::filesystem::path& path, const std::
         }
         bytes.remove_prefix(written);
     }
-    if (ok && !FlushFileBuffers(file)) {
+    if (ok && flush == Flush::Yes && !FlushFileBuffers(file)) {
         ok = false;
         error = GetLastError();
     }
     CloseHandle(file);
     // Write-through makes the rename itself reach the disk before the call returns.
-    if (ok && !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD move_flags = MOVEFILE_REPLACE_EXISTING | (flush == Flush::Yes ? MOVEFILE_WRITE_THROUGH : 0);
+    if (ok && !MoveFileExW(temporary.c_str(), path.c_str(), move_flags)) {
         ok = false;
         error = GetLastError();
     }
