@@ -83,4 +83,9 @@ else
   echo "--- standard error"; cat "$build/wine-ping-err.txt"
   status=1
 fi
+
+echo "== zarn.exe launcher: tests/tools/launcher_table.py under Wine"
+for scenario in table quit kill-during-save; do
+  timeout 600 python3 "$root/tests/tools/launcher_table.py" "$scenario" --zarn "$build/zarn.exe" --wine || status=1
+done
 exit $status
