@@ -120,6 +120,7 @@ else
   echo "--- standard error"; cat "$build/wine-ping-err.txt"
   status=1
 fi
+
 echo "== Xvfb for the window and OpenGL tests"
 # -displayfd: the server picks a free display and writes its number once it accepts
 # clients, so parallel runs never race for one number.
@@ -146,6 +147,8 @@ for program in zarn_*_tests.exe; do
 done
 unset ZARN_GL_REQUIRED
 
+# The Linux test program drives: xdotool and the X tools are Linux programs, which a
+# Windows program cannot start.
 echo "== the window input table against zarn_window_probe.exe"
 if [[ ! -f "$linux/build.ninja" ]]; then
   launcher=()
