@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include <algorithm>
+
+#include "client/boot_items.h"
+#include "client/boot_language.h"
+#include "client/loading_screen.h"
 #include "gamedata/block_table_build.h"
+#include "menu/options.h"
 #include "platform/thread.h"
 
 namespace {
@@ -16,6 +22,9 @@ constexpr size_t kBootStack = 8 * 1024 * 1024;
 GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     GameData data;
     boot_set_progress(progress, kBootStageFiles, "Minecraft-bestanden controleren");
+    // The missing extra files (boot_extra_files_to_fetch) are fetched here once the
+    // downloads of the game files reach the boot; until then they stay missing.
+    boot_install_languages(config.data_folder, options_load_from(config.settings_path).language);
 
     boot_set_progress(progress, kBootStageBlocks, "Blokken en texturen laden");
     auto blocks = blocks_load(config.data_folder);
@@ -29,7 +38,18 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     data.log_lines.push_back("Blokken: " + data.blocks.summary);
 
     boot_set_progress(progress, kBootStageItems, "Voorwerpen laden");
+    const PngImage* grass = data.blocks.grass_colormap ? &*data.blocks.grass_colormap : nullptr;
+    auto items = boot_load_items(config.data_folder, grass);
+    if (items) {
+        data.items = std::move(items).value();
+    } else {
+        data.log_lines.push_back("Geen voorwerpen geladen (" + items.error().message + ")");
+    }
+
     boot_set_progress(progress, kBootStageEntities, "Mobs en interface laden");
+    data.sprites.push_back(logo_sprite());
+    std::sort(data.sprites.begin(), data.sprites.end(),
+              [](const GuiSprite& a, const GuiSprite& b) { return a.name < b.name; });
     boot_set_progress(progress, kBootStagePanorama, "Panorama laden");
     boot_set_progress(progress, kBootStageAssembly, "Bijna klaar");
     return data;
