@@ -12,6 +12,15 @@
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_GAME_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARN_GAME_UNDER_ASAN 1
+#endif
+
 namespace {
 
 class GameWindow : public ::testing::Test {
@@ -26,6 +35,13 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
     Result<ChildProcess> start_game(std::vector<std::pair<std::string, std::string>> env = {}) {
+#ifdef ZARN_GAME_UNDER_ASAN
+        // The game draws from its first screen on, and llvmpipe's JIT-compiled drawing
+        // code keeps allocations whose frames belong to no module, so no suppression
+        // can name them: as in the GL tests, the process that draws goes unchecked
+        // for leaks (the other sanitizer checks stay on).
+        env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+#endif
         ProcessOptions options;
         options.program = ZARN_BINARY_DIR "/zarn";
         options.args = {"menu", "tester"};
@@ -43,6 +59,24 @@ protected:
         auto output = process_communicate(child, "", limits);
         EXPECT_TRUE(output.ok());
         return output.ok() ? *output : ProcessOutput{};
+    }
+
+    // Waits until the window's client pixel (x, y) on screen shows the colour, as
+    // ImageMagick names it; the first frames may not be on screen yet when the window
+    // maps. The window's place comes from its xwininfo text.
+    static void wait_for(const std::string& info, int x, int y, const char* colour) {
+        const auto at = [&](const char* key) {
+            const size_t pos = info.find(key);
+            return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
+        };
+        const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
+                                 std::to_string(at("Absolute upper-left Y:") + y);
+        std::string pixel;
+        for (int tries = 0; tries < 200 && pixel.find(colour) == std::string::npos; ++tries) {
+            pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+            clock_sleep_millis(50);
+        }
+        EXPECT_NE(pixel.find(colour), std::string::npos) << pixel;
     }
 
     std::string log_text() {
@@ -70,26 +104,11 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     const std::string info = x_tool_output("xwininfo", {"-id", window});
     EXPECT_NE(info.find("Width: 1280\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 720\n"), std::string::npos) << info;
-    const auto at = [&](const char* key) {
-        const size_t pos = info.find(key);
-        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
-    };
-    const auto wait_for = [&](int x, int y, const char* colour) {
-        const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
-                                 std::to_string(at("Absolute upper-left Y:") + y);
-        std::string pixel;
-        // The first frames may not be on screen yet when the window maps.
-        for (int tries = 0; tries < 100 && pixel.find(colour) == std::string::npos; ++tries) {
-            pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
-            clock_sleep_millis(50);
-        }
-        EXPECT_NE(pixel.find(colour), std::string::npos) << pixel;
-    };
     // First the loading screen's background (the exact probes are the loading
     // screen's own GL test), then, once the boot has handed over and at least 1.5 s
     // have passed, the backdrop's clear colour (0.08, 0.09, 0.11) over the window.
-    wait_for(2, 2, "srgb(12,13,16)");
-    wait_for(640, 360, "srgb(20,23,28)");
+    wait_for(info, 2, 2, "srgb(12,13,16)");
+    wait_for(info, 640, 360, "srgb(20,23,28)");
 
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
     const ProcessOutput output = finish(*child);
@@ -148,10 +167,26 @@ TEST_F(GameWindow, FourThreeWithoutClipControlStarts) {
     ASSERT_TRUE(child.ok());
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty());
+    // Past the loading screen: the line naming the context comes after the hand-over.
+    wait_for(x_tool_output("xwininfo", {"-id", window}), 640, 360, "srgb(20,23,28)");
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
     EXPECT_NE(log_text().find("(OpenGL 4.3"), std::string::npos) << log_text();
+}
+
+TEST_F(GameWindow, ClosingDuringTheLoadingScreenEndsWithExitZero) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    auto child = start_game();
+    ASSERT_TRUE(child.ok());
+    const std::string window = x_wait_for_window(child->id, "Zarn Client");
+    ASSERT_FALSE(window.empty());
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+    EXPECT_EQ(output.err, "");
 }
 
 }  // namespace
