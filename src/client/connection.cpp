@@ -103,7 +103,7 @@ bool lifecycle_ui_action(GameState& game, UiAction action) {
             leave(game);
             break;
         case UiAction::kQuit:
-            shut_current(game);
+            abandon_connection(game);
             return false;
         case UiAction::kReconnect:
             reconnect(game);
@@ -133,7 +133,7 @@ bool lifecycle_menu_requests(GameState& game) {
         } else if (std::holds_alternative<MenuRequest::CancelConnect>(request.value)) {
             abandon_connection(game);
         } else {
-            shut_current(game);
+            abandon_connection(game);
             return false;
         }
         game.ui_dirty = true;

@@ -287,15 +287,15 @@ def check_movement(seen):
 
 
 @scenario("play-world", "the game client's join: a dimension type, 9 real chunk columns, the "
-                        "spawn, 45 ticks of movement reports with keep-alives, then the kick "
-                        "--reason")
+                        "spawn, --ticks ticks of movement reports with keep-alives, then the "
+                        "kick --reason")
 def play_world(conn, args):
     join_world(conn)
     conn.send(PLAY_CB["player_position"], player_position(1, *SPAWN))
     expect_teleport_answer(conn, 1, *SPAWN)
     expect(conn, PLAY_SB["player_loaded"], b"")
     conn.recorder.write({"event": "spawned"})
-    check_movement(read_ticks(conn, 45, keep_alives=(5, 25)))
+    check_movement(read_ticks(conn, args.ticks, keep_alives=(5, 25)))
     conn.send(PLAY_CB["disconnect"], nbt_string_tag(args.reason))
     ls.ok(conn)
 
@@ -600,6 +600,7 @@ def main():
     parser.add_argument("--connections", type=int, default=0)
     parser.add_argument("--record")
     parser.add_argument("--reason", default="Tot ziens")
+    parser.add_argument("--ticks", type=int, default=45, help="client ticks before the kick (play-world)")
     args = parser.parse_args()
     return ts.run_scenarios(args)
 
