@@ -18,7 +18,7 @@ uint8_t channel(float value) {
 }
 
 // Source-over blending of one texel, tinted, onto the pixel.
-void blend(uint8_t* dst, const uint8_t* src, const TintColour& tint, float light, float sa) {
+void blend(uint8_t* dst, const uint8_t* src, const ItemTint& tint, float light, float sa) {
     const float da = dst[3] / 255.0f;
     const float oa = da * (1.0f - sa) + sa;
     if (!(oa > 0.0f)) return;
