@@ -3,8 +3,10 @@
 #include <thread>
 
 #include "base/channel.h"
+#include "client/connection.h"
 #include "client/boot.h"
 #include "client/frame_loop.h"
+#include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/loading_screen.h"
 #include "client/startup_sounds.h"
@@ -49,9 +51,7 @@ unsigned mesh_worker_count(unsigned processors) {
     return std::min(processors - 2, 8u);
 }
 
-Result<void> game_run(const std::optional<ServerAddress>& server, const std::string&) {
-    if (server) return other_error("verbinden met een server is nog niet gebouwd; start met `zarn menu <naam>`");
-
+Result<void> game_run(const std::optional<ServerAddress>& server, const std::string& name) {
     // A. The previous run's log goes first, so the file holds this run only.
     game_log_start();
 
@@ -91,10 +91,20 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game_log_line(std::to_string(processors) + " processorkernen, " + std::to_string(mesh_worker_count(processors)) +
                   " mesh-threads");
 
+    // The world model over the boot's block table.
+    auto blocks = std::make_shared<const BlockStateTable>(std::move(game_data.blocks));
+    // No mesh workers yet: their jobs are dropped rather than queued for nobody.
+    GameState game = game_state_new(std::move(blocks), channel_new<MeshJob>().first, name);
+    game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
+
     FrameState state;
+    state.game = &game;
     state.options = options_load();
     view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
     clock_raise_timer_resolution();
+
+    // The start-up connection, with nothing of an earlier one to replace.
+    if (server) connect_at_start(game, server->host, server->port);
 
     for (const char* line : kHelpLines) game_log_line(line);
 
@@ -111,6 +121,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     state.timing.previous_instant = now;
     state.show_stats = state.options.show_stats;
     state.field_of_view = static_cast<float>(state.options.fov);
+    game.player.auto_jump = state.options.auto_jump;
     for (uint8_t id : {setting_id::kRenderDistance, setting_id::kVsync, setting_id::kSmoothLight,
                        setting_id::kFullscreen, setting_id::kGuiScale}) {
         state.pending_ui_actions.push_back(UiAction::setting(id));
