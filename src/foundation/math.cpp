@@ -54,19 +54,24 @@ std::vector<uint32_t> version_numbers(std::string_view text) {
     return out;
 }
 
-std::string random_hex_id(size_t length) {
+std::string hex_encode(std::span<const uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+std::string random_hex_id(size_t length) {
     std::vector<uint8_t> bytes((length + 1) / 2);
     // The OS generator fails only when the kernel lacks it altogether. An id made
     // from anything weaker would be a guessable token, so the program stops instead
     // (also in builds where asserts are off).
     if (!os_random_bytes(bytes).ok()) std::abort();
-    std::string out;
-    out.reserve(length);
-    for (uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
+    std::string out = hex_encode(bytes);
     out.resize(length);
     return out;
 }

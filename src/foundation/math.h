@@ -52,6 +52,9 @@ struct FxStringHash {
 // std::vector comparison.
 std::vector<uint32_t> version_numbers(std::string_view text);
 
+// Two lower-case hexadecimal digits per byte.
+std::string hex_encode(std::span<const uint8_t> bytes);
+
 // length lower-case hexadecimal digits from the operating system's random
 // generator, good enough for access tokens and passwords.
 std::string random_hex_id(size_t length);

@@ -5,6 +5,7 @@
 
 #include "foundation/curl.h"
 #include "foundation/json_file.h"
+#include "foundation/math.h"
 #include "foundation/sha.h"
 #include "gamedata/game_version.h"
 #include "platform/env.h"
@@ -23,17 +24,6 @@ std::string to_lower_ascii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string hex(std::span<const uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
     return out;
 }
 
@@ -90,7 +80,7 @@ bool is_sha1_hex(std::string_view text) {
 
 Result<std::string> file_sha1_hex(const fs::path& path) {
     std::string bytes = TRY(file_read_all(path));
-    return hex(sha1_digest(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+    return hex_encode(sha1_digest(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
 }
 
 bool file_matches(const fs::path& path, const DownloadCheck& check) {

@@ -1,6 +1,7 @@
 #include "launcher/secret.h"
 
 #include "base/utf8.h"
+#include "foundation/math.h"
 #include "platform/secret_protect.h"
 
 namespace {
@@ -26,17 +27,6 @@ std::optional<std::string> utf8_text(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
-
-std::string hex_encode(std::span<const uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
-}
 
 std::optional<std::vector<uint8_t>> hex_decode(std::string_view text) {
     if (text.size() % 2 != 0) return std::nullopt;

@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/math.h"  // hex_encode, the other half of hex_decode
+
 std::string protect_secret(std::string_view secret);
 // The secret back, or nothing for any text it cannot read (the caller asks the user
 // to sign in again).
 std::optional<std::string> unprotect_secret(std::string_view stored);
 
-std::string hex_encode(std::span<const uint8_t> bytes);
 // Nothing for an odd length or a pair that is not two hexadecimal digits (either case).
 std::optional<std::vector<uint8_t>> hex_decode(std::string_view text);
