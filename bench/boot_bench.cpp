@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "bench_check.h"
+#include "bench_gl_context.h"
 #include "client/boot.h"
 #include "client/boot_items.h"
 #include "client/boot_language.h"
@@ -102,32 +103,10 @@ void startup_jingle_synthesis(benchmark::State& state) {
 }
 BENCHMARK(startup_jingle_synthesis)->Unit(benchmark::kMillisecond);
 
-bool have_display() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
-struct Context {
-    GameWindow window;
-    GlFunctions gl;
-};
-
-Context open_context() {
-    auto window = window_create();
-    if (!window) bench_fail("window: " + window.error().message);
-    if (auto made = gl_context_create(*window); !made) bench_fail("context: " + made.error().message);
-    Context context{std::move(*window), {}};
-    const GameWindow& w = context.window;
-    auto gl = gl_functions_load([&w](const char* name) { return gl_load_function(w, name); });
-    if (!gl) bench_fail(gl.error().message);
-    context.gl = *gl;
-    return context;
-}
-
 // The CPU side of a frame mid-way: the list rebuilt and uploaded, not drawn.
 void loading_frame_build_and_upload(benchmark::State& state) {
     if (!have_display()) return state.SkipWithError("no DISPLAY");
-    Context context = open_context();
+    BenchGlContext context = open_bench_gl_context();
     auto list = ui_renderer_new(context.gl, {logo_sprite()});
     if (!list) return state.SkipWithError(list.error().message.c_str());
     float seconds = 0;
@@ -149,9 +128,9 @@ BENCHMARK(loading_frame_build_and_upload)->Unit(benchmark::kMicrosecond);
 // (on the author's machine 75 MB, 76 MB and 159 MB).
 void resident_at_title_backdrop(benchmark::State& state) {
     if (!have_display()) return state.SkipWithError("no DISPLAY");
-    static std::optional<Context> context;
+    static std::optional<BenchGlContext> context;
     static std::vector<GameData> held;
-    if (!context) context = open_context();
+    if (!context) context = open_bench_gl_context();
     for (auto _ : state) {
         if (state.range(0) >= 0) {
             BootProgress progress;

@@ -11,35 +11,14 @@
 #include <cstdlib>
 
 #include "bench_check.h"
+#include "bench_gl_context.h"
 #include "client/frame_loop.h"
 #include "platform/window.h"
 #include "render/gl_functions.h"
 
 namespace {
 
-bool have_display() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
-struct Context {
-    GameWindow window;
-    GlFunctions gl;
-};
-
-Context open_context() {
-    auto window = window_create();
-    if (!window) bench_fail("window: " + window.error().message);
-    if (auto made = gl_context_create(*window); !made) bench_fail("context: " + made.error().message);
-    Context context{std::move(*window), {}};
-    const GameWindow& w = context.window;
-    auto gl = gl_functions_load([&w](const char* name) { return gl_load_function(w, name); });
-    if (!gl) bench_fail(gl.error().message);
-    context.gl = *gl;
-    return context;
-}
-
-void clear_and_swap(Context& context) {
+void clear_and_swap(BenchGlContext& context) {
     context.gl.glViewport(0, 0, 1280, 720);
     context.gl.glClearColor(0.08f, 0.09f, 0.11f, 1.0f);
     context.gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -48,14 +27,14 @@ void clear_and_swap(Context& context) {
 
 void BM_BareClearAndSwap(benchmark::State& state) {
     if (!have_display()) return state.SkipWithError("no DISPLAY");
-    Context context = open_context();
+    BenchGlContext context = open_bench_gl_context();
     for (auto _ : state) clear_and_swap(context);
 }
 BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyFrame(benchmark::State& state) {
     if (!have_display()) return state.SkipWithError("no DISPLAY");
-    Context context = open_context();
+    BenchGlContext context = open_bench_gl_context();
     FrameIo io = frame_io_for_window(context.window, context.gl);
     io.save_options = [](const GameOptions&) {};
     FrameState frame;
@@ -72,7 +51,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 void BM_BareStartToFirstFrame(benchmark::State& state) {
     if (!have_display()) return state.SkipWithError("no DISPLAY");
     for (auto _ : state) {
-        Context context = open_context();
+        BenchGlContext context = open_bench_gl_context();
         clear_and_swap(context);
         context.gl.glFinish();
         state.counters["resident_MB"] = static_cast<double>(process_memory_usage().resident) / 1e6;
@@ -83,7 +62,7 @@ BENCHMARK(BM_BareStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1
 void BM_GameStartToFirstFrame(benchmark::State& state) {
     if (!have_display()) return state.SkipWithError("no DISPLAY");
     for (auto _ : state) {
-        Context context = open_context();
+        BenchGlContext context = open_bench_gl_context();
         window_start_input(context.window);
         FrameIo io = frame_io_for_window(context.window, context.gl);
         io.save_options = [](const GameOptions&) {};
