@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "client/connection.h"
+#include "client/game_drain.h"
+#include "client/game_tick.h"
 #include "foundation/shared_settings.h"
 
 namespace {
@@ -36,6 +39,8 @@ bool handle_events(FrameState& state) {
     for (const WindowEvent& event : state.events) {
         if (event.tag == WindowEventTag::Close) return false;
         if (event.tag == WindowEventTag::Focus) state.focused = event.flag != 0;
+        if (state.game && event.tag == WindowEventTag::Key) state.game->held_keys[event.a & 0xFF] = event.flag != 0;
+        if (state.game && event.tag == WindowEventTag::Focus && event.flag == 0) state.game->held_keys.fill(false);
         // The input routing of screens, chat and the game layer takes the rest.
     }
     return true;
@@ -49,11 +54,24 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
         if (action.is_setting()) {
             apply_setting_change(state, io, action.code);
         } else if (action.code == UiAction::kQuit) {
+            if (state.game) (void)lifecycle_ui_action(*state.game, action);
             io.save_options(state.options);
             return false;
+        } else if (state.game) {
+            (void)lifecycle_ui_action(*state.game, action);
         }
     }
+    if (state.game && !lifecycle_menu_requests(*state.game)) {
+        io.save_options(state.options);
+        return false;
+    }
     return true;
+}
+
+// Steps 5 and 6: the game channel, then the finished chunk meshes.
+void take_in_game_messages(GameState& game, FrameIo& io) {
+    drain_game_events(game);
+    mesh_intake_step(game.mesh_results, *game.renderer, io.clock.now_nanos);
 }
 
 }  // namespace
@@ -108,13 +126,25 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // 4. The deferred interface actions.
     if (!run_ui_actions(state, io)) return FrameEnd::Quit;
 
-    // 7. Frame delta and the 20 Hz ticks.
-    const uint32_t ticks = frame_advance(state.timing, state.stats, io.clock.now_nanos(), state.spawned);
-    (void)ticks;  // the world's tick runs here once there is a world
+    // 5, 6. The game channel and the chunk meshes.
+    if (state.game) take_in_game_messages(*state.game, io);
 
-    // 9. End of the frame: statistics and title, then the scene outside a world.
+    // 7. Frame delta and the 20 Hz ticks.
+    if (state.game) {
+        tick_frame_step(*state.game, state.timing, state.stats, io.clock.now_nanos());
+        state.spawned = state.game->spawned;
+        state.window_title_extra = state.game->window_title_extra;
+    } else {
+        (void)frame_advance(state.timing, state.stats, io.clock.now_nanos(), state.spawned);
+    }
+
+    // 9. End of the frame: statistics and title, then the scene in or outside a world.
     refresh_statistics(state, io, io.clock.now_nanos());
-    io.draw_title_backdrop(state.width, state.height);
+    if (state.game && state.game->in_game && io.draw_world_backdrop) {
+        io.draw_world_backdrop(state.width, state.height);
+    } else {
+        io.draw_title_backdrop(state.width, state.height);
+    }
 
     // 18. Present.
     const uint64_t present_start = io.clock.now_nanos();
@@ -139,6 +169,11 @@ FrameIo frame_io_for_window(GameWindow& window, const GlFunctions& gl) {
     io.draw_title_backdrop = [gl](uint32_t width, uint32_t height) {
         gl.glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
         gl.glClearColor(0.08f, 0.09f, 0.11f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    io.draw_world_backdrop = [gl](uint32_t width, uint32_t height) {
+        gl.glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        gl.glClearColor(0x78 / 255.0f, 0xa7 / 255.0f, 0xff / 255.0f, 1.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     };
     io.present = [&window] { window_swap_buffers(window); };

@@ -24,6 +24,8 @@ struct FrameIo {
     std::function<std::pair<uint32_t, uint32_t>()> client_size;
     // The scene outside a world: viewport, clear colour (0.08, 0.09, 0.11), colour and depth cleared.
     std::function<void(uint32_t width, uint32_t height)> draw_title_backdrop;
+    // The scene in a world until the world renderer draws it: the sky colour #78a7ff.
+    std::function<void(uint32_t width, uint32_t height)> draw_world_backdrop;
     std::function<void()> present;
     std::function<void(std::string_view)> set_title;
     std::function<void(int interval)> set_swap_interval;  // empty when the driver has none
@@ -37,7 +39,10 @@ struct FrameIo {
 FrameIo frame_io_for_window(GameWindow& window, const GlFunctions& gl);
 
 // The state the frame loop keeps between frames.
+struct GameState;
+
 struct FrameState {
+    GameState* game = nullptr;    // the connection and the world; none in a menu-only run
     GameOptions options;
     FrameStats stats = frame_stats_new();
     FrameTiming timing;

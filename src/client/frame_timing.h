@@ -24,7 +24,7 @@ struct FrameTiming {
     float partial_tick = 0;         // 0..1 between the last tick and the next
 };
 
-inline constexpr float kTickSeconds = 0.05f;
+inline constexpr float kFrameTickSeconds = 0.05f;
 
 // Step 7 of a frame at instant `now`: the raw delta goes whole into the statistics,
 // at most 0.1 s of it into the accumulator, which is used up in 0.05 s steps.

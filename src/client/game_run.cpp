@@ -3,9 +3,13 @@
 #include <thread>
 
 #include "base/channel.h"
+#include "client/connection.h"
 #include "client/frame_loop.h"
+#include "client/game_state.h"
 #include "client/game_log.h"
+#include "foundation/folders.h"
 #include "foundation/shared_settings.h"
+#include "gamedata/block_table_build.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "platform/window.h"
@@ -44,9 +48,7 @@ unsigned mesh_worker_count(unsigned processors) {
     return std::min(processors - 2, 8u);
 }
 
-Result<void> game_run(const std::optional<ServerAddress>& server, const std::string&) {
-    if (server) return other_error("verbinden met een server is nog niet gebouwd; start met `zarn menu <naam>`");
-
+Result<void> game_run(const std::optional<ServerAddress>& server, const std::string& name) {
     // A. The previous run's log goes first, so the file holds this run only.
     game_log_start();
 
@@ -68,10 +70,23 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game_log_line(std::to_string(processors) + " processorkernen, " + std::to_string(mesh_worker_count(processors)) +
                   " mesh-threads");
 
+    // The world model over the block table; until the boot hands over its game data the
+    // table is read here, and a missing one leaves the built-in fallback.
+    Result<BlockStateTable> loaded_blocks = blocks_load(data_dir());
+    auto blocks = std::make_shared<const BlockStateTable>(loaded_blocks ? std::move(loaded_blocks.value())
+                                                                        : block_table_fallback());
+    // No mesh workers yet: their jobs are dropped rather than queued for nobody.
+    GameState game = game_state_new(std::move(blocks), channel_new<MeshJob>().first, name);
+    game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
+
     FrameState state;
+    state.game = &game;
     state.options = options_load();
     view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
     clock_raise_timer_resolution();
+
+    // The start-up connection, with nothing of an earlier one to replace.
+    if (server) connect_at_start(game, server->host, server->port);
 
     for (const char* line : kHelpLines) game_log_line(line);
 

@@ -244,9 +244,11 @@ Result<void> send_configuration_greeting(ConnWriter& writer, const ClientSetting
 Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t port,
                                              const std::string& name, SessionHandler& handler,
                                              const ClientSettings& settings,
-                                             std::chrono::milliseconds deadline) {
+                                             std::chrono::milliseconds deadline,
+                                             const std::function<void(const std::shared_ptr<ConnWriter>&)>& connected) {
     if (!player_name_is_valid(name)) return other_error(kPlayerNameMessage);
     Connection connection = TRY(conn_connect(host, port));
+    if (connected) connected(connection.writer);
     conn_set_deadline(connection, deadline);
     LoginEnd end = TRY(session_login_on(connection, host, port, name, handler));
     if (end.kind == LoginEndKind::Disconnected) {

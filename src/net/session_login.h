@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,8 +102,10 @@ Result<void> send_configuration_greeting(ConnWriter& writer, const ClientSetting
 
 // The whole login stage: checks the name, connects, logs in and sends the greeting.
 // From the connect on, every read must end within `deadline`; the connection comes
-// back with the deadline still running, for the configuration after it.
-Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t port,
-                                             const std::string& name, SessionHandler& handler,
-                                             const ClientSettings& settings,
-                                             std::chrono::milliseconds deadline = kSessionSetupDeadline);
+// back with the deadline still running, for the configuration after it. `connected`,
+// when given, sees the connection's writer as soon as the socket is open, so an owner
+// can shut the socket down while the login still waits on the server.
+Result<LoginStageResult> session_login_stage(
+    const std::string& host, uint16_t port, const std::string& name, SessionHandler& handler,
+    const ClientSettings& settings, std::chrono::milliseconds deadline = kSessionSetupDeadline,
+    const std::function<void(const std::shared_ptr<ConnWriter>&)>& connected = nullptr);

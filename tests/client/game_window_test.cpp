@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/process.h"
+#include "support/scripted_peer.h"
 #include "support/platform_skip.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
@@ -25,10 +26,11 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    Result<ChildProcess> start_game(std::vector<std::pair<std::string, std::string>> env = {}) {
+    Result<ChildProcess> start_game(std::vector<std::pair<std::string, std::string>> env = {},
+                                    std::vector<std::string> args = {"menu", "tester"}) {
         ProcessOptions options;
         options.program = ZARN_BINARY_DIR "/zarn";
-        options.args = {"menu", "tester"};
+        options.args = std::move(args);
         options.working_dir = folder_.string();
         options.stdin_mode = StdioMode::Null;
         options.stdout_mode = StdioMode::Pipe;
@@ -104,6 +106,69 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     EXPECT_EQ(output.out, log);  // each line is printed as it is logged
     // The first frame applied the loaded options, which rewrote the file whole.
     EXPECT_TRUE(std::filesystem::exists(folder_ / "zarn-settings.txt"));
+}
+
+// The colour of the window's centre pixel, as `import` prints it ("srgb(r,g,b)"),
+// once it shows the wanted one or after about ten seconds.
+std::string wait_for_centre(const std::string& window, const std::string& wanted) {
+    const std::string info = x_tool_output("xwininfo", {"-id", window});
+    const auto at = [&](const char* key) {
+        const size_t pos = info.find(key);
+        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
+    };
+    const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + 640) + "+" +
+                             std::to_string(at("Absolute upper-left Y:") + 360);
+    std::string pixel;
+    for (int tries = 0; tries < 200 && pixel.find(wanted) == std::string::npos; ++tries) {
+        pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+        clock_sleep_millis(20);
+    }
+    return pixel;
+}
+
+TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    ScratchFile record;
+    std::optional<ScriptedPeer> peer = start_peer(
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-world", "--seconds", "30", "--reason",
+                    "bye", "--ticks", "100", "--record", record.path.string()});
+    ASSERT_TRUE(peer);
+    const std::string address = "127.0.0.1:" + std::to_string(peer->port);
+    auto child = start_game({}, {"play", address, "tester"});
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    const std::string window = x_wait_for_window(child->id, "Zarn Client");
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    // In the world the frame is the sky colour #78a7ff; after the kick the title backdrop.
+    EXPECT_NE(wait_for_centre(window, "srgb(120,167,255)").find("srgb(120,167,255)"), std::string::npos);
+    EXPECT_NE(wait_for_centre(window, "srgb(20,23,28)").find("srgb(20,23,28)"), std::string::npos);
+    EXPECT_EQ(peer->wait(), 0);
+    std::string title;
+    for (int tries = 0; tries < 100 && title.find("bye\"") == std::string::npos; ++tries) {
+        title = x_tool_output("xprop", {"-id", window, "WM_NAME"});
+        clock_sleep_millis(20);
+    }
+    EXPECT_NE(title.find(" fps | Verbinding gesloten door de server: bye\"\n"), std::string::npos) << title;
+
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+    const std::string log = log_text();
+    for (const std::string& line :
+         {"Verbinden met " + address + " als tester ...", std::string("Ingelogd als tester"),
+          std::string("Spelmodus: creative"), std::string("Nieuwe wereld (laagste y en hoogte: Some((-64, 384)))"),
+          std::string("Gespawnd op 8.5 / 65.0 / 8.5"), std::string("Verbinding gesloten door de server: bye")}) {
+        EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
+    }
+    // The server checked the teleport answer, the first report, every tick end and
+    // the keep-alive answers as they came.
+    const std::string recorded = [&] {
+        std::string all;
+        for (const std::string& line : record.lines()) all += line + "\n";
+        return all;
+    }();
+    EXPECT_NE(recorded.find("\"scenario_ok\""), std::string::npos) << recorded.substr(recorded.size() > 2000 ? recorded.size() - 2000 : 0);
 }
 
 TEST_F(GameWindow, StartUpFailuresEndWithExitOneBeforeAnyThread) {

@@ -157,6 +157,184 @@ def play_close(conn, args):
 
 
 # ---------------------------------------------------------------------------------------
+# The game client in a world: real chunk columns, ticks, movement reports
+
+
+OVERWORLD_MIN_Y = -64
+OVERWORLD_HEIGHT = 384
+STONE = 1
+GRASS = 9
+SPAWN = (8.5, 65.0, 8.5, 90.0, 0.0)
+
+
+def dimension_type_registry():
+    """One dimension type, the overworld's height range, in network NBT."""
+    data = (b"\x0a" + b"\x03" + struct.pack(">H", 5) + b"min_y" + i32(OVERWORLD_MIN_Y) +
+            b"\x03" + struct.pack(">H", 6) + b"height" + i32(OVERWORLD_HEIGHT) + b"\x00")
+    return (CONFIG_CB["registry_data"],
+            ls.registry_body("minecraft:dimension_type", [("minecraft:overworld", data)]))
+
+
+def single_value(value):
+    """A paletted container holding one value everywhere: bits 0 and the value."""
+    return u8(0) + varint(value)
+
+
+def indirect_states(states, bits=4):
+    """A block-state container with a palette: bits, the palette, then the packed
+    indexes, floor(64 / bits) to a big-endian long, the first in the lowest bits."""
+    palette = sorted(set(states))
+    index = {state: i for i, state in enumerate(palette)}
+    per_long = 64 // bits
+    longs = b""
+    for start in range(0, len(states), per_long):
+        word = 0
+        for k, state in enumerate(states[start:start + per_long]):
+            word |= index[state] << (k * bits)
+        longs += struct.pack(">Q", word)
+    return u8(bits) + varint(len(palette)) + b"".join(varint(p) for p in palette) + longs
+
+
+def section(non_air, states):
+    """Block count and fluid count, the block states, one biome everywhere."""
+    return struct.pack(">hh", non_air, 0) + states + single_value(0)
+
+
+def overworld_column(chunk_x, chunk_z):
+    """Stone up to y 63, a grass floor at y 64 with a stone block at (x 3, z 5) above it
+    in every column, air above: the block at cell index (y << 8 | z << 4 | x)."""
+    sections = b""
+    for index in range(OVERWORLD_HEIGHT // 16):
+        base_y = OVERWORLD_MIN_Y + index * 16
+        if base_y < 64:
+            sections += section(4096, single_value(STONE))
+        elif base_y == 64:
+            states = [0] * 4096
+            for cell in range(256):
+                states[cell] = GRASS
+            states[1 << 8 | 5 << 4 | 3] = STONE
+            sections += section(257, indirect_states(states))
+        else:
+            sections += section(0, single_value(0))
+    no_light = varint(0) * 6  # four empty masks, no sky arrays, no block arrays
+    return (i32(chunk_x) + i32(chunk_z) + varint(0) + varint(len(sections)) + sections +
+            varint(0) + no_light)
+
+
+def join_world(conn):
+    """Login, configuration with the dimension type, play start, the join in creative
+    and the 3 x 3 columns around the spawn as one batch."""
+    ls.offline_login_and_configure(conn, frames=[dimension_type_registry()])
+    expect_play_start(conn)
+    conn.send(PLAY_CB["login"], join_game(respawn_screen=False))
+    conn.send(PLAY_CB["chunk_batch_start"])
+    for chunk_x in (-1, 0, 1):
+        for chunk_z in (-1, 0, 1):
+            conn.send(PLAY_CB["level_chunk_with_light"], overworld_column(chunk_x, chunk_z))
+    conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
+    expect(conn, PLAY_SB["chunk_batch_received"], f32(64.0))
+
+
+MOVEMENT_IDS = {PLAY_SB["move_player_pos"], PLAY_SB["move_player_pos_rot"],
+                PLAY_SB["move_player_rot"], PLAY_SB["move_player_status_only"]}
+
+
+def read_ticks(conn, ticks, keep_alives):
+    """Reads the client's frames until `ticks` tick ends came, sending a keep-alive
+    after each tick number in `keep_alives` and checking its answer. Returns the
+    movement and input packets with the tick they came in, in order."""
+    seen = []
+    tick = 0
+    waiting = []
+    while tick < ticks:
+        packet_id, body = conn.read_frame()
+        if packet_id == PLAY_SB["client_tick_end"]:
+            ls.check(body == b"", "tick end with a body")
+            tick += 1
+            conn.recorder.write({"event": "tick", "tick": tick})
+            if tick in keep_alives:
+                payload = struct.pack(">q", 1000 + tick)
+                conn.send(PLAY_CB["keep_alive"], payload)
+                waiting.append(payload)
+        elif packet_id == PLAY_SB["keep_alive"]:
+            ls.check(waiting and body == waiting[0], "keep-alive answer %s" % body.hex())
+            waiting.pop(0)
+            conn.recorder.write({"event": "keep_alive_answer", "hex": body.hex()})
+        elif packet_id in MOVEMENT_IDS or packet_id == PLAY_SB["player_input"]:
+            seen.append((tick, packet_id, body))
+        else:
+            raise ValueError("unexpected packet %d %s in tick %d" % (packet_id, body.hex(), tick))
+    ls.check(not waiting, "keep-alive not answered")
+    return seen
+
+
+def check_movement(seen):
+    """The first tick: the input flags (nothing held), then position and rotation at
+    the spawn. Standing still: a position at least every 20 ticks, no rotation."""
+    ls.check(len(seen) >= 2, "no movement reports")
+    ls.check(seen[0][:2] == (0, PLAY_SB["player_input"]) and seen[0][2] == u8(0),
+             "first input %r" % (seen[0],))
+    tick, packet_id, body = seen[1]
+    ls.check(tick == 0 and packet_id == PLAY_SB["move_player_pos_rot"] and len(body) == 33,
+             "first movement %r" % (seen[1],))
+    x, y, z, yaw, pitch = struct.unpack(">dddff", body[:32])
+    ls.check((x, z, yaw, pitch) == (SPAWN[0], SPAWN[2], SPAWN[3], SPAWN[4]),
+             "first movement at %r" % ((x, y, z, yaw, pitch),))
+    ls.check(SPAWN[1] - 2 <= y <= SPAWN[1], "first movement height %r" % y)
+    positions = [t for t, i, _ in seen if i in (PLAY_SB["move_player_pos"], PLAY_SB["move_player_pos_rot"])]
+    for earlier, later in zip(positions, positions[1:]):
+        ls.check(later - earlier <= 20, "positions in ticks %d and %d" % (earlier, later))
+
+
+@scenario("play-world", "the game client's join: a dimension type, 9 real chunk columns, the "
+                        "spawn, --ticks ticks of movement reports with keep-alives, then the "
+                        "kick --reason")
+def play_world(conn, args):
+    join_world(conn)
+    conn.send(PLAY_CB["player_position"], player_position(1, *SPAWN))
+    expect_teleport_answer(conn, 1, *SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    check_movement(read_ticks(conn, args.ticks, keep_alives=(5, 25)))
+    conn.send(PLAY_CB["disconnect"], nbt_string_tag(args.reason))
+    ls.ok(conn)
+
+
+@scenario("play-kick-early", "the join and its chunks, then the kick --reason before any position")
+def play_kick_early(conn, args):
+    join_world(conn)
+    conn.send(PLAY_CB["disconnect"], nbt_string_tag(args.reason))
+    ls.ok(conn)
+
+
+def wait_for_end(conn):
+    """Reads whatever the client sends until it closes its side: {"event":
+    "end_of_stream"} when it does within the run time."""
+    try:
+        while True:
+            conn.read_frame()
+    except ts.Closed:
+        conn.recorder.write({"event": "end_of_stream"})
+    except (OSError, ValueError):
+        pass
+
+
+@scenario("hold-login", "reads the login start, then waits for the client to close")
+def hold_login(conn, args):
+    ls.read_login_start(conn)
+    wait_for_end(conn)
+
+
+@scenario("hold-play", "the join, its chunks and the spawn, then waits for the client to close")
+def hold_play(conn, args):
+    join_world(conn)
+    conn.send(PLAY_CB["player_position"], player_position(1, *SPAWN))
+    expect_teleport_answer(conn, 1, *SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    wait_for_end(conn)
+
+
+# ---------------------------------------------------------------------------------------
 # Every clientbound play kind, and the console's packets
 
 
@@ -422,6 +600,7 @@ def main():
     parser.add_argument("--connections", type=int, default=0)
     parser.add_argument("--record")
     parser.add_argument("--reason", default="Tot ziens")
+    parser.add_argument("--ticks", type=int, default=45, help="client ticks before the kick (play-world)")
     args = parser.parse_args()
     return ts.run_scenarios(args)
 

@@ -1,0 +1,142 @@
+#include "client/connection.h"
+
+#include <utility>
+
+#include "client/game_log.h"
+#include "net/ping.h"
+#include "net/play_send.h"
+
+namespace {
+
+constexpr const char* kConnectFailedTitle = "Kan geen verbinding maken met de server";
+
+std::string address_text(const std::string& host, uint16_t port) { return host + ":" + std::to_string(port); }
+
+// Shuts the old socket and drops the handles, but keeps the channel.
+void shut_current(GameState& game) {
+    if (game.connection) connection_shutdown_now(*game.connection);
+    if (game.play_sender) conn_shutdown(play_sender_of(*game.play_sender));
+    game.connection.reset();
+    game.play_sender.reset();
+}
+
+void replace_events(GameState& game, const std::string& host, uint16_t port) {
+    StartedSession started = game.start_session ? game.start_session(host, port, game.player_name)
+                                                : session_thread_start(host, port, game.player_name);
+    game.game_events = std::move(started.game_events);
+    game.connection = std::move(started.shutdown);
+}
+
+void leave(GameState& game) {
+    abandon_connection(game);
+    clear_connection_state(game);
+    game_log_line("Server verlaten.");
+    game.in_game_menu_open = false;
+    game.menu_screen = MenuScreen{MenuScreen::Multiplayer{}};
+    game.in_game = false;
+    game.spawned = false;
+    game_grab_mouse(game, false);
+}
+
+void reconnect(GameState& game) {
+    world_clear(game.world);
+    game.renderer->clear_chunks();
+    // Dropping the handles alone would leave the old session running on the server.
+    shut_current(game);
+    game.window_title_extra.clear();
+    if (game.last_server) {
+        const ServerAddressPair server = *game.last_server;
+        replace_events(game, server.host, server.port);
+        game_log_line("Opnieuw verbinden met " + address_text(server.host, server.port) + " ...");
+    }
+    game.in_game_menu_open = false;
+    game.setback_log_count = 0;
+    game.spawned = false;
+    game_grab_mouse(game, true);
+}
+
+}  // namespace
+
+void game_grab_mouse(GameState& game, bool grab) {
+    game.mouse_grabbed = grab;
+    if (game.grab_mouse) game.grab_mouse(grab);
+}
+
+void abandon_connection(GameState& game) {
+    shut_current(game);
+    auto [sender, receiver] = channel_new<GameMessage>();
+    game.game_events = std::move(receiver);
+}
+
+void clear_connection_state(GameState& game) {
+    game.entities.players.clear();
+    world_clear(game.world);
+    game.renderer->clear_chunks();
+    entity_store_clear(game.entities);
+}
+
+void start_connection(GameState& game, const std::string& host, uint16_t port) {
+    world_clear(game.world);
+    game.renderer->clear_chunks();
+    entity_store_clear(game.entities);
+    // The old session must end on the server too, not only lose its receiver here.
+    shut_current(game);
+    replace_events(game, host, port);
+    game_log_line("Verbinden met " + address_text(host, port) + " als " + game.player_name + " ...");
+    game.status_line = "Verbonden met " + address_text(host, port) + " als " + game.player_name;
+    game.last_server = ServerAddressPair{host, port};
+    game.setback_log_count = 0;
+    game.spawned = false;
+}
+
+void connect_at_start(GameState& game, const std::string& host, uint16_t port) {
+    start_connection(game, host, port);
+    game.menu_screen = MenuScreen{MenuScreen::Connecting{address_text(host, port)}};
+}
+
+bool lifecycle_ui_action(GameState& game, UiAction action) {
+    switch (action.code) {
+        case UiAction::kReturnToGame:
+            game_grab_mouse(game, true);
+            break;
+        case UiAction::kLeave:
+            leave(game);
+            break;
+        case UiAction::kQuit:
+            abandon_connection(game);
+            return false;
+        case UiAction::kReconnect:
+            reconnect(game);
+            break;
+        case UiAction::kRespawn:
+            if (game.play_sender) (void)send_respawn(play_sender_of(*game.play_sender));
+            game_grab_mouse(game, true);
+            break;
+        default:
+            return true;
+    }
+    game.ui_dirty = true;
+    return true;
+}
+
+bool lifecycle_menu_requests(GameState& game) {
+    std::vector<MenuRequest> requests;
+    requests.swap(game.menu_requests);
+    for (MenuRequest& request : requests) {
+        if (auto* connect = std::get_if<MenuRequest::Connect>(&request.value)) {
+            Result<ServerAddress> address = parse_server_address(connect->address);
+            if (!address) {
+                game.menu_screen = MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}};
+            } else {
+                start_connection(game, address->host, address->port);
+            }
+        } else if (std::holds_alternative<MenuRequest::CancelConnect>(request.value)) {
+            abandon_connection(game);
+        } else {
+            abandon_connection(game);
+            return false;
+        }
+        game.ui_dirty = true;
+    }
+    return true;
+}

@@ -1,0 +1,226 @@
+#include "client/game_drain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "client/connection.h"
+#include "client/game_log.h"
+#include "world/light_update.h"
+
+namespace {
+
+constexpr uint32_t kLoggedSetbacksMax = 10;
+constexpr const char* kServerClosedPrefix = "Verbinding gesloten door de server: ";
+
+std::string one_decimal(double x, double y, double z) {
+    char text[128];
+    std::snprintf(text, sizeof(text), "%.1f / %.1f / %.1f", x, y, z);
+    return text;
+}
+
+const char* game_mode_name(uint8_t mode) {
+    switch (mode) {
+        case 0: return "survival";
+        case 1: return "creative";
+        case 2: return "adventure";
+        default: return "spectator";
+    }
+}
+
+void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
+    game.block_predictions.clear();
+    world_clear(game.world);
+    game.world.dimension = joined.dimension;
+    const bool flat = game.play_sender && game.play_sender->dimension &&
+                      game.play_sender->dimension->flat_world.load() != 0;
+    const double lowest = joined.dimension ? static_cast<double>(joined.dimension->min_y) : -64.0;
+    game.renderer->set_sky_levels(lowest, flat ? lowest : 63.0, flat ? 1.0f : 32.0f);
+    game.renderer->clear_chunks();
+    entity_store_clear(game.entities);
+    game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
+    game.spawned = false;
+}
+
+void block_changes(GameState& game, std::vector<BlockChange> changes) {
+    if (!game.block_predictions.empty()) {
+        // A change at a predicted cell becomes the state to put back when the server
+        // acknowledges; the prediction stays in the world until then.
+        std::erase_if(changes, [&game](const BlockChange& change) {
+            auto found = game.block_predictions.find(BlockPosition{change.x, change.y, change.z});
+            if (found == game.block_predictions.end()) return false;
+            found->second.previous_state = static_cast<uint16_t>(static_cast<uint32_t>(change.state) & 0xFFFF);
+            return true;
+        });
+    }
+    world_set_blocks(game.world, changes);
+}
+
+void entity_effects(GameState& game, const EntityPacket& packet) {
+    const std::optional<int32_t> local = game.entities.local_player_id;
+    if (const auto* hurt = std::get_if<EntityPacket::Hurt>(&packet.value)) {
+        if (local && *local == hurt->entity_id) {
+            game.hurt_direction = std::bit_cast<float>(hurt->direction_bits);
+            game.hurt_time = 10;
+        }
+    } else if (const auto* spawn = std::get_if<EntityPacket::Spawn>(&packet.value)) {
+        const int32_t kind = spawn->entity_type;
+        if (kind >= 0 && static_cast<size_t>(kind) < game.entities.types.size() &&
+            game.entities.types[static_cast<size_t>(kind)].name == "lightning_bolt") {
+            game.sky_flash_ticks = 3;
+        }
+    }
+}
+
+void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
+    PlayerState& player = game.player;
+    player.x = player.prev_x = at.x;
+    player.y = player.prev_y = at.y;
+    player.z = player.prev_z = at.z;
+    player.vx = player.vy = player.vz = 0;
+    player.on_ground = false;
+    // Nothing of the movement before the server's placement may carry over.
+    player.supporting_block.reset();
+    player.prev_forward_impulse = 0;
+    if (game.play_sender && game.play_sender->pending_teleports) {
+        std::atomic<uint32_t>& pending = *game.play_sender->pending_teleports;
+        uint32_t value = pending.load();
+        while (value > 0 && !pending.compare_exchange_weak(value, value - 1)) {
+        }
+    }
+    float yaw = std::fmod(at.yaw, 360.0f);
+    if (yaw < 0) yaw += 360.0f;
+    game.yaw = yaw;
+    player.yaw = yaw;
+    game.pitch = std::clamp(at.pitch, -90.0f, 90.0f);
+    if (game.spawned) {
+        game.setback_log_count += 1;
+        if (game.setback_log_count <= kLoggedSetbacksMax)
+            game_log_line("De server zette je terug naar " + one_decimal(at.x, at.y, at.z));
+    } else {
+        if (!game.in_game) {
+            game.menu_screen = MenuScreen{MenuScreen::Title{}};
+            game.in_game_menu_open = false;
+            game_grab_mouse(game, true);
+        }
+        game_log_line("Gespawnd op " + one_decimal(at.x, at.y, at.z));
+        game.in_game = true;
+    }
+    game.spawned = true;
+    game.report.first_report = 2;
+}
+
+void game_mode(GameState& game, uint8_t m) {
+    const uint8_t mode = m > 3 ? 3 : m;
+    if (mode != game.game_mode) {
+        game.previous_game_mode = game.game_mode;
+        game.previous_game_mode_known = true;
+    }
+    game_log_line(std::string("Spelmodus: ") + game_mode_name(mode));
+    game.player.no_clip = m >= 3;
+    if (m >= 3) {
+        game.player.flying = true;
+    } else if (m != 1) {
+        game.player.flying = false;
+    }
+    game.game_mode = mode;
+    game.ui_dirty = true;
+    if (mode != 1 && game.creative_open) {
+        game.creative_open = false;
+        game_grab_mouse(game, true);
+    }
+}
+
+void disconnected(GameState& game, const std::string& text) {
+    game_log_line(text);
+    clear_connection_state(game);
+    game.window_title_extra = " | " + text;
+    // The socket has ended; the channel stays, now without a sender.
+    game.play_sender.reset();
+    game.connection.reset();
+    const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
+    std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(36) : text;
+    game.menu_screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
+    game.in_game_menu_open = false;
+    game.creative_open = false;
+    game.chat_open = false;
+    game.in_game = false;
+    game_grab_mouse(game, false);
+    game.ui_dirty = true;
+    game.spawned = false;
+}
+
+}  // namespace
+
+std::string world_range_text(const std::optional<DimensionHeight>& range) {
+    if (!range) return "None";
+    return "Some((" + std::to_string(range->min_y) + ", " + std::to_string(range->height) + "))";
+}
+
+void apply_game_message(GameState& game, GameMessage message) {
+    using M = GameMessage;
+    std::visit(
+        [&game](auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, M::WorldJoined>) {
+                new_world(game, m);
+            } else if constexpr (std::is_same_v<T, M::ChunkLoaded>) {
+                world_insert_chunk(game.world, std::move(m.chunk));
+            } else if constexpr (std::is_same_v<T, M::ChunkUnloaded>) {
+                world_remove_chunk(game.world, m.chunk_x, m.chunk_z);
+                game.renderer->remove_chunk(m.chunk_x, m.chunk_z);
+            } else if constexpr (std::is_same_v<T, M::BlocksChanged>) {
+                block_changes(game, std::move(m.changes));
+            } else if constexpr (std::is_same_v<T, M::LightUpdate>) {
+                (void)world_apply_light_update(game.world, m.body);
+            } else if constexpr (std::is_same_v<T, M::TimeUpdate>) {
+                game.day_time = static_cast<double>(m.time);
+                game.day_time_rate = m.rate;
+            } else if constexpr (std::is_same_v<T, M::EntityUpdate>) {
+                entity_effects(game, m.packet);
+                entity_store_apply_event(game.entities, std::move(m.packet));
+            } else if constexpr (std::is_same_v<T, M::LocalEntityId>) {
+                game.entities.local_player_id = m.entity_id;
+            } else if constexpr (std::is_same_v<T, M::Connected>) {
+                game.play_sender = std::move(m.handles);
+                game.report.last_sprinting = false;
+                game.report.input_sent = false;
+            } else if constexpr (std::is_same_v<T, M::PlayerPosition>) {
+                player_position(game, m);
+            } else if constexpr (std::is_same_v<T, M::GameModeChanged>) {
+                game_mode(game, m.game_mode);
+            } else if constexpr (std::is_same_v<T, M::Abilities>) {
+                game.player.flying = m.flying || game.game_mode == 3;
+                game.player.may_fly = m.may_fly;
+            } else if constexpr (std::is_same_v<T, M::PermissionLevel>) {
+                game_log_line("Rechtenniveau op deze server: " + std::to_string(m.level) +
+                              (m.level >= 2 ? " (operator)" : ""));
+                game.ui_dirty = true;
+                game.permission_level = m.level;
+            } else if constexpr (std::is_same_v<T, M::BiomesReceived>) {
+                game_log_line(std::to_string(m.biomes.size()) + " biomen ontvangen");
+                game.biomes = std::move(m.biomes);
+            } else if constexpr (std::is_same_v<T, M::TextLine>) {
+                game_log_line(m.text);
+                game.chat_lines.push_back(m.text.starts_with("[chat] ") ? m.text.substr(7) : m.text);
+                game.ui_dirty = true;
+            } else if constexpr (std::is_same_v<T, M::Session>) {
+                // A new login starts with a clean window title.
+                if (m.event.template get<SessionEvent::LoggedIn>()) game.window_title_extra.clear();
+            } else if constexpr (std::is_same_v<T, M::Disconnected>) {
+                disconnected(game, m.text);
+            }
+        },
+        message.value);
+}
+
+size_t drain_game_events(GameState& game) {
+    size_t applied = 0;
+    for (;;) {
+        auto taken = game.game_events.try_receive();
+        auto* message = std::get_if<GameMessage>(&taken);
+        if (!message) return applied;
+        apply_game_message(game, std::move(*message));
+        ++applied;
+    }
+}

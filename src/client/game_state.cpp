@@ -1,0 +1,22 @@
+#include "client/game_state.h"
+
+#include <utility>
+
+#include "world/entity_types.h"
+
+GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelSender<MeshJob> mesh_jobs,
+                         std::string player_name) {
+    GameState game;
+    game.blocks = blocks ? std::move(blocks) : std::make_shared<const BlockStateTable>();
+    game.physics = block_physics_build_table(*game.blocks);
+    game.world = world_new(game.blocks, std::move(mesh_jobs));
+    game.entities.types = entity_types_builtin();
+    game.player.x = game.player.prev_x = 0.5;
+    game.player.y = game.player.prev_y = 100.0;
+    game.player.z = game.player.prev_z = 0.5;
+    game.player_name = std::move(player_name);
+    // Nothing arrives until a connection puts its own channel in place.
+    auto [sender, receiver] = channel_new<GameMessage>();
+    game.game_events = std::move(receiver);
+    return game;
+}

@@ -1,0 +1,124 @@
+// What the game thread keeps about the connection and the world it shows: the
+// connection's handles and channel, the world model, the local player and its
+// movement reports, and the title menu's screen. One record, owned by the game thread
+// and built without a window, so the connection's life, the game channel and the
+// ticks can be driven by tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "client/mesh_intake.h"
+#include "client/network_thread.h"
+#include "client/ui_action.h"
+#include "menu/menu_screen.h"
+#include "net/session_events.h"
+#include "render/chunk_mesh_sink.h"
+#include "world/block_physics.h"
+#include "world/entity_store.h"
+#include "world/game_message.h"
+#include "world/player_tick.h"
+#include "world/world.h"
+
+// What the tick remembers of its serverbound movement reports.
+struct MovementReport {
+    double last_x = 0, last_y = 0, last_z = 0;
+    float last_yaw = 0, last_pitch = 0;
+    int32_t ticks_since_position = 0;
+    uint8_t first_report = 0;  // 2: the next report is the first since the server placed the player
+    bool previous_on_ground = false;
+    bool previous_horizontal_collision = false;
+    uint8_t last_input_bits = 0;
+    bool input_sent = false;
+    bool last_sprinting = false;  // the sprint state the server was last told
+};
+
+// Starts a network thread for one connection; the real one unless a test swaps it.
+using SessionStarter = std::function<StartedSession(const std::string& host, uint16_t port,
+                                                    const std::string& player_name)>;
+
+struct ServerAddressPair {
+    std::string host;
+    uint16_t port = 0;
+};
+
+struct BlockPredictionHash {
+    size_t operator()(const BlockPosition& p) const {
+        return std::hash<uint64_t>()((uint64_t(uint32_t(p.x)) << 38) ^ (uint64_t(uint32_t(p.z)) << 12) ^
+                                     uint64_t(uint32_t(p.y)));
+    }
+};
+
+struct BlockPrediction {
+    uint32_t sequence = 0;
+    uint16_t previous_state = 0;
+};
+
+struct GameState {
+    // The world and the local player.
+    std::shared_ptr<const BlockStateTable> blocks;
+    BlockPhysicsTable physics;
+    World world;
+    EntityStore entities;
+    PlayerState player;
+    float yaw = 0, pitch = 0;  // degrees
+
+    // The world renderer's side of the chunk meshes, and where finished meshes come from.
+    std::shared_ptr<ChunkMeshSink> renderer = std::make_shared<NullChunkMeshSink>();
+    MeshResultSource mesh_results;
+
+    // The connection.
+    std::optional<SessionHandles> play_sender;
+    GameChannelReceiver game_events;
+    std::shared_ptr<ConnectionShutdown> connection;  // the current network thread's
+    std::optional<ServerAddressPair> last_server;
+    std::string player_name;
+    bool in_game = false;
+    bool spawned = false;
+    uint32_t setback_log_count = 0;
+    std::vector<MenuRequest> menu_requests;
+    std::string window_title_extra;
+    std::string status_line;
+    bool ui_dirty = false;
+    MenuScreen menu_screen;
+    bool in_game_menu_open = false;
+    bool chat_open = false;
+    bool creative_open = false;
+    bool mouse_grabbed = false;
+    std::function<void(bool)> grab_mouse;  // the window's; nothing without one
+    SessionStarter start_session;
+
+    // What the server said about the game.
+    uint8_t game_mode = 0;
+    uint8_t previous_game_mode = 0;
+    bool previous_game_mode_known = false;
+    uint8_t permission_level = 0;
+    double day_time = 6000.0;
+    float day_time_rate = 0.0f;
+    std::vector<BiomeEntry> biomes;
+    int32_t hurt_time = 0;
+    float hurt_direction = 0;
+    int32_t sky_flash_ticks = 0;
+    std::unordered_map<BlockPosition, BlockPrediction, BlockPredictionHash> block_predictions;
+    std::vector<std::string> chat_lines;  // until the chat is drawn
+
+    // The 20 Hz tick.
+    std::array<bool, 256> held_keys{};
+    bool previous_ctrl = false, previous_shift = false;
+    MovementInput movement_input;
+    uint8_t input_bits = 0;
+    float fov_modifier = 1.0f, previous_fov_modifier = 1.0f;
+    MovementReport report;
+};
+
+// A game state over the block table: an empty world whose mesh jobs go to the given
+// channel, the player at rest at (0.5, 100, 0.5), and a game channel with no sender.
+GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelSender<MeshJob> mesh_jobs,
+                         std::string player_name);

@@ -1,0 +1,154 @@
+#include "client/game_tick.h"
+
+#include <cmath>
+
+#include "net/play_send.h"
+#include "world/block_lookup.h"
+#include "world/entity_blocks_world.h"
+#include "world/entity_motion.h"
+
+namespace {
+
+constexpr int32_t kPositionReportTicks = 20;
+constexpr double kPositionReportDistanceSquared = 4e-8;
+
+bool held(const GameState& game, uint8_t key) { return game.held_keys[key]; }
+
+uint8_t input_bits_of(const MovementInput& input) {
+    return static_cast<uint8_t>((input.forward > 0 ? 0x01 : 0) | (input.forward < 0 ? 0x02 : 0) |
+                                (input.sideways < 0 ? 0x04 : 0) | (input.sideways > 0 ? 0x08 : 0) |
+                                (input.jump ? 0x10 : 0) | (input.sneak ? 0x20 : 0) | (input.sprint ? 0x40 : 0));
+}
+
+bool player_column_loaded(const GameState& game) {
+    const PlayerState& p = game.player;
+    if (!std::isfinite(p.x) || !std::isfinite(p.z)) return false;
+    const double x = std::floor(p.x), z = std::floor(p.z);
+    if (std::fabs(x) > kMaxPlayerCoordinate || std::fabs(z) > kMaxPlayerCoordinate) return false;
+    return world_get_block(game.world, static_cast<int32_t>(x), 0, static_cast<int32_t>(z)).has_value();
+}
+
+void physics_step(GameState& game, const CollisionContext& context) {
+    if (!game.blocks || !player_column_loaded(game)) return;
+    game.player.yaw = game.yaw;
+    player_physics_tick(game.player, game.movement_input, game.yaw, game.pitch, context);
+    if (game.player.abilities_changed) {
+        game.player.abilities_changed = false;
+        if (game.play_sender && game.play_sender->in_play && game.play_sender->in_play->load()) {
+            const uint8_t not_flying[] = {0};
+            (void)conn_send_packet(*game.play_sender->conn_writer, kPlaySbPlayerAbilities, not_flying);
+        }
+    }
+}
+
+void other_entities_step(GameState& game, const CollisionContext& context) {
+    std::optional<EntityAttractor> attractor;
+    if (game.game_mode != 3) {
+        attractor = EntityAttractor{Vec3d{game.player.x, game.player.y, game.player.z}, pose_eye_height(game.player.pose)};
+    }
+    const WorldEntityBlocks blocks(context);
+    entity_tick_motion(game.entities, blocks, attractor);
+}
+
+void input_and_sprint_reports(GameState& game) {
+    const PlaySender sender = play_sender_of(*game.play_sender);
+    MovementReport& report = game.report;
+    if (game.input_bits != report.last_input_bits || !report.input_sent) {
+        const MovementInput& in = game.movement_input;
+        (void)send_player_input(sender, PlayerInput{in.forward > 0, in.forward < 0, in.sideways < 0, in.sideways > 0,
+                                                    in.jump, in.sneak, in.sprint});
+        report.input_sent = true;
+    }
+    report.last_input_bits = game.input_bits;
+
+    float target = game.player.flying ? 1.1f : 1.0f;
+    if (game.player.sprinting) target *= 1.15f;
+    game.previous_fov_modifier = game.fov_modifier;
+    game.fov_modifier = std::clamp(game.fov_modifier + (target - game.fov_modifier) * 0.5f, 0.1f, 1.5f);
+
+    // A change made while the server has not yet named our entity stays pending: it
+    // counts as reported only once it could be sent.
+    if (game.player.sprinting != report.last_sprinting && game.entities.local_player_id) {
+        (void)send_player_command(sender, *game.entities.local_player_id, game.player.sprinting ? 1 : 2);
+        report.last_sprinting = game.player.sprinting;
+    }
+}
+
+}  // namespace
+
+void movement_input_step(GameState& game) {
+    using namespace movement_key;
+    MovementInput& input = game.movement_input;
+    const bool live = game.mouse_grabbed && !game.creative_open && !game.chat_open;
+    if (live) {
+        input.forward = (held(game, kW) ? 1.0 : 0.0) - (held(game, kS) ? 1.0 : 0.0);
+        input.sideways = (held(game, kD) ? 1.0 : 0.0) - (held(game, kA) ? 1.0 : 0.0);
+        input.jump = held(game, kSpace);
+        input.sneak = held(game, kShift);
+        input.sprint = held(game, kCtrl);
+        game.previous_ctrl = held(game, kCtrl);
+        game.previous_shift = held(game, kShift);
+    } else {
+        input.forward = input.sideways = 0;
+        input.jump = false;
+        // The toggle addons are not there yet: without them nothing holds sneak or sprint.
+        input.sneak = input.sprint = false;
+        game.previous_ctrl = game.previous_shift = false;
+    }
+    input.using_item = false;
+    game.input_bits = input_bits_of(input);
+}
+
+std::optional<MovementUpdate> movement_report_step(MovementReport& report, const PlayerState& player, float yaw,
+                                                   float pitch) {
+    report.ticks_since_position += 1;
+    MovementUpdate update{player.x, player.y, player.z, yaw, pitch, player.on_ground, player.horizontal_collision,
+                          false, false};
+    const bool first = report.first_report == 2;
+    if (first) {
+        update.has_position = update.has_rotation = true;
+    } else {
+        const double dx = player.x - report.last_x, dy = player.y - report.last_y, dz = player.z - report.last_z;
+        update.has_position =
+            dx * dx + dy * dy + dz * dz > kPositionReportDistanceSquared || report.ticks_since_position >= kPositionReportTicks;
+        // Exact comparison on purpose: a NaN counts as a change.
+        update.has_rotation = !(yaw == report.last_yaw) || !(pitch == report.last_pitch);
+    }
+    std::optional<MovementUpdate> sent;
+    if (update.has_position || update.has_rotation || player.on_ground != report.previous_on_ground ||
+        player.horizontal_collision != report.previous_horizontal_collision) {
+        sent = update;
+    }
+    if (update.has_position) {
+        report.last_x = player.x, report.last_y = player.y, report.last_z = player.z;
+        report.ticks_since_position = 0;
+    }
+    if (update.has_rotation) report.last_yaw = yaw, report.last_pitch = pitch;
+    report.first_report = 0;
+    report.previous_on_ground = player.on_ground;
+    report.previous_horizontal_collision = player.horizontal_collision;
+    return sent;
+}
+
+void game_tick(GameState& game) {
+    if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
+    if (game.blocks) {
+        const WorldBlocks world_blocks(game.world);
+        const CollisionContext context{world_blocks, *game.blocks, game.physics, game.player.y,
+                                       game.movement_input.sneak};
+        physics_step(game, context);
+        other_entities_step(game, context);
+    }
+    const bool connected = game.play_sender.has_value();
+    if (connected) input_and_sprint_reports(game);
+    std::optional<MovementUpdate> update = movement_report_step(game.report, game.player, game.yaw, game.pitch);
+    if (connected) (void)send_movement(*game.play_sender, update);
+    if (game.hurt_time > 0) game.hurt_time -= 1;
+}
+
+uint32_t tick_frame_step(GameState& game, FrameTiming& timing, FrameStats& stats, uint64_t now) {
+    movement_input_step(game);
+    const uint32_t ticks = frame_advance(timing, stats, now, game.spawned);
+    for (uint32_t i = 0; i < ticks; ++i) game_tick(game);
+    return ticks;
+}

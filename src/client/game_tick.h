@@ -1,0 +1,33 @@
+// The fixed 20 Hz tick of the local player: the movement input held this frame, the
+// ticks the frame's time allows, and per tick the player's physics, the other
+// entities' motion and the serverbound reports (input flags, sprint, movement and the
+// tick end).
+#pragma once
+
+#include <cstdint>
+
+#include "client/frame_stats.h"
+#include "client/frame_timing.h"
+#include "client/game_state.h"
+#include "net/play_send.h"
+
+// Virtual-key codes the movement reads.
+namespace movement_key {
+inline constexpr uint8_t kShift = 16, kCtrl = 17, kSpace = 32, kA = 65, kD = 68, kS = 83, kW = 87;
+}
+
+// The frame's movement input from the held keys; live only while the mouse is grabbed
+// and neither the creative inventory nor the chat is open.
+void movement_input_step(GameState& game);
+
+// One tick.
+void game_tick(GameState& game);
+
+// The frame's time step at instant `now`: the movement input, then as many ticks as
+// the accumulated time allows (none before the player has spawned). Returns the ticks.
+uint32_t tick_frame_step(GameState& game, FrameTiming& timing, FrameStats& stats, uint64_t now);
+
+// The movement report one tick sends, and the report state moved on past it; nothing
+// when there is nothing to report.
+std::optional<MovementUpdate> movement_report_step(MovementReport& report, const PlayerState& player, float yaw,
+                                                   float pitch);

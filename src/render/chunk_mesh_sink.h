@@ -1,0 +1,28 @@
+// What the game thread hands the world renderer about chunk meshes and the sky, kept
+// to one small interface so the game loop can be built and tested before (and apart
+// from) the renderer that owns the GPU buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "render/chunk_geometry.h"
+
+class ChunkMeshSink {
+public:
+    virtual ~ChunkMeshSink() = default;
+    // Installs the column's mesh in place of the old one. Game thread only.
+    virtual void upload_chunk(int32_t chunk_x, int32_t chunk_z, ChunkMesh mesh) = 0;
+    virtual void remove_chunk(int32_t chunk_x, int32_t chunk_z) = 0;
+    virtual void clear_chunks() = 0;
+    // The sky's reference heights of a new world.
+    virtual void set_sky_levels(double lowest_y, double horizon_height, float void_fade_distance) = 0;
+};
+
+// Keeps nothing: the sink of a game without a world renderer.
+class NullChunkMeshSink final : public ChunkMeshSink {
+public:
+    void upload_chunk(int32_t, int32_t, ChunkMesh) override {}
+    void remove_chunk(int32_t, int32_t) override {}
+    void clear_chunks() override {}
+    void set_sky_levels(double, double, float) override {}
+};

@@ -1,0 +1,226 @@
+// The game's connection against the scripted server in a child process: the real
+// network thread, the game channel drained as the frame loop drains it, ticks on a
+// clock the test moves, and every way of giving a connection up, each seen by the
+// server as the end of the stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "client/connection.h"
+#include "client/game_drain.h"
+#include "client/game_tick.h"
+#include "client/game_fixture.h"
+#include "platform/socket.h"
+#include "support/platform_skip.h"
+#include "support/scripted_peer.h"
+
+namespace {
+
+constexpr uint64_t kTickNanos = 50'000'000;
+
+std::optional<ScriptedPeer> start_scenario(const std::string& scenarios, const ScratchFile& record,
+                                           std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenarios, "--seconds", "20",
+                                     "--record", record.path.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return start_peer("python3", std::move(args));
+}
+
+size_t events_in(const ScratchFile& record, const std::string& event) {
+    const std::vector<std::string> lines = record.lines();
+    return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("\"event\": \"" + event + "\"") != std::string::npos;
+    }));
+}
+
+void wait_for_event(const ScratchFile& record, const std::string& event, size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (events_in(record, event) < count && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Frames until `done` holds: drain, then one tick's worth of time; 20 s at most.
+template <class Done>
+bool run_frames(GameState& game, Done done) {
+    FrameTiming timing;
+    FrameStats stats = frame_stats_new();
+    uint64_t now = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        drain_game_events(game);
+        now += kTickNanos;
+        tick_frame_step(game, timing, stats, now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool logged(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST(GameConnection, JoinsFillsTheWorldTicksAndShowsTheKick) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
+    ScratchFile record;
+    std::optional<ScriptedPeer> peer = start_scenario("play-world", record, {"--reason", "bye"});
+    ASSERT_TRUE(peer);
+    GameFixture f;
+    f.game.start_session = nullptr;  // the real network thread
+    connect_at_start(f.game, "127.0.0.1", peer->port);
+    EXPECT_EQ(f.game.menu_screen, (MenuScreen{MenuScreen::Connecting{"127.0.0.1:" + std::to_string(peer->port)}}));
+    bool spawned_seen = false;
+    ASSERT_TRUE(run_frames(f.game, [&] {
+        spawned_seen = spawned_seen || f.game.spawned;
+        return f.game.menu_screen.is<MenuScreen::Message>();
+    })) << testing::PrintToString(f.log);
+    EXPECT_EQ(peer->wait(), 0);
+    EXPECT_TRUE(spawned_seen);
+
+    EXPECT_EQ(f.log[0], "Verbinden met 127.0.0.1:" + std::to_string(peer->port) + " als tester ...");
+    for (const char* line : {"Ingelogd als tester", "Spelmodus: creative",
+                             "Nieuwe wereld (laagste y en hoogte: Some((-64, 384)))", "Gespawnd op 8.5 / 65.0 / 8.5",
+                             "Verbinding gesloten door de server: bye"}) {
+        EXPECT_TRUE(logged(f.log, line)) << line << "\n" << testing::PrintToString(f.log);
+    }
+    EXPECT_EQ(f.game.menu_screen, (MenuScreen{MenuScreen::Message{"Verbinding verbroken", "bye"}}));
+    EXPECT_EQ(f.game.window_title_extra, " | Verbinding gesloten door de server: bye");
+    // The scenario checked every report byte for byte; here, that it got to the end.
+    EXPECT_EQ(events_in(record, "scenario_ok"), 1u) << testing::PrintToString(record.lines());
+    EXPECT_EQ(events_in(record, "keep_alive_answer"), 2u);
+    EXPECT_GE(events_in(record, "tick"), 45u);
+}
+
+TEST(GameConnection, ChunksOfTheJoinReachTheWorld) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
+    ScratchFile record;
+    std::optional<ScriptedPeer> peer = start_scenario("hold-play", record);
+    ASSERT_TRUE(peer);
+    GameFixture f;
+    f.game.start_session = nullptr;
+    start_connection(f.game, "127.0.0.1", peer->port);
+    ASSERT_TRUE(run_frames(f.game, [&] { return f.game.spawned; }));
+    struct Cell {
+        int32_t x, y, z;
+        uint16_t state;
+    };
+    for (const Cell& c : {Cell{3, 65, 5, 1}, Cell{-13, 65, 21, 1}, Cell{0, 64, 0, 9}, Cell{-16, -64, 20, 1},
+                          Cell{5, 100, 5, 0}, Cell{3, 66, 5, 0}}) {
+        EXPECT_EQ(world_get_block(f.game.world, c.x, c.y, c.z), c.state) << c.x << " " << c.y << " " << c.z;
+    }
+    EXPECT_FALSE(world_get_block(f.game.world, 40, 64, 0).has_value());
+    EXPECT_EQ(f.game.world.dimension, (DimensionHeight{-64, 384}));
+    ASSERT_TRUE(lifecycle_ui_action(f.game, UiAction{UiAction::kLeave, 0}));
+    EXPECT_EQ(peer->wait(), 0);
+    EXPECT_EQ(events_in(record, "end_of_stream"), 1u);
+}
+
+enum class GiveUp { Leave, CancelInLogin, Reconnect, NewConnect, Quit };
+
+TEST(GameConnection, EveryWayOfGivingUpEndsTheStreamAndKeepsTheOldSessionOut) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
+    std::vector<GiveUp> ways = {GiveUp::Leave, GiveUp::CancelInLogin, GiveUp::Reconnect, GiveUp::NewConnect,
+                                GiveUp::Quit};
+    if (const char* only = std::getenv("ZARN_GIVE_UP_ONLY")) ways = {GiveUp(std::atoi(only))};
+    for (GiveUp way : ways) {
+        SCOPED_TRACE(int(way));
+        const bool again = way == GiveUp::Reconnect || way == GiveUp::NewConnect;
+        const bool in_login = way == GiveUp::CancelInLogin;
+        ScratchFile record;
+        std::optional<ScriptedPeer> peer =
+            start_scenario(in_login ? "hold-login" : again ? "hold-play,hold-login" : "hold-play", record);
+        ASSERT_TRUE(peer);
+        GameFixture f;
+        f.game.start_session = nullptr;
+        start_connection(f.game, "127.0.0.1", peer->port);
+        if (in_login) {
+            wait_for_event(record, "login_start", 1);
+            f.game.menu_requests.push_back(MenuRequest{MenuRequest::CancelConnect{}});
+            ASSERT_TRUE(lifecycle_menu_requests(f.game));
+        } else {
+            ASSERT_TRUE(run_frames(f.game, [&] { return f.game.spawned; }));
+            switch (way) {
+                case GiveUp::Leave:
+                    ASSERT_TRUE(lifecycle_ui_action(f.game, UiAction{UiAction::kLeave, 0}));
+                    EXPECT_TRUE(f.game.menu_screen.is<MenuScreen::Multiplayer>());
+                    EXPECT_TRUE(logged(f.log, "Server verlaten."));
+                    break;
+                case GiveUp::Reconnect:
+                    ASSERT_TRUE(lifecycle_ui_action(f.game, UiAction{UiAction::kReconnect, 0}));
+                    break;
+                case GiveUp::NewConnect:
+                    f.game.menu_requests.push_back(
+                        MenuRequest{MenuRequest::Connect{"127.0.0.1:" + std::to_string(peer->port)}});
+                    ASSERT_TRUE(lifecycle_menu_requests(f.game));
+                    break;
+                default:
+                    EXPECT_FALSE(lifecycle_ui_action(f.game, UiAction{UiAction::kQuit, 0}));
+                    break;
+            }
+        }
+        // The server sees the first connection end without the game doing anything more.
+        wait_for_event(record, "end_of_stream", 1);
+        EXPECT_EQ(events_in(record, "end_of_stream"), 1u);
+        EXPECT_FALSE(f.game.play_sender.has_value());
+        // Nothing of the old session arrives: its closing message went to a channel
+        // nobody reads. A new connection's channel holds nothing of the old one.
+        drain_game_events(f.game);
+        EXPECT_FALSE(logged(f.log, "Verbinding verbroken: failed to fill whole buffer")) << testing::PrintToString(f.log);
+        EXPECT_TRUE(std::none_of(f.log.begin(), f.log.end(),
+                                 [](const std::string& l) { return l.starts_with("Verbinding "); }))
+            << testing::PrintToString(f.log);
+        if (again) {
+            EXPECT_TRUE(logged(f.log, way == GiveUp::Reconnect
+                                          ? "Opnieuw verbinden met 127.0.0.1:" + std::to_string(peer->port) + " ..."
+                                          : "Verbinden met 127.0.0.1:" + std::to_string(peer->port) + " als tester ..."));
+            // The second connection, once the server has its login start, is given up too.
+            wait_for_event(record, "login_start", 2);
+            f.game.menu_requests.push_back(MenuRequest{MenuRequest::CancelConnect{}});
+            ASSERT_TRUE(lifecycle_menu_requests(f.game));
+        }
+        EXPECT_EQ(peer->wait(), 0);
+        EXPECT_EQ(events_in(record, "end_of_stream"), again ? 2u : 1u);
+    }
+}
+
+TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
+    {
+        ScratchFile record;
+        std::optional<ScriptedPeer> peer = start_scenario("play-kick-early", record, {"--reason", "bye"});
+        ASSERT_TRUE(peer);
+        GameFixture f;
+        f.game.start_session = nullptr;
+        start_connection(f.game, "127.0.0.1", peer->port);
+        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.menu_screen.is<MenuScreen::Message>(); }));
+        EXPECT_EQ(f.game.menu_screen,
+                  (MenuScreen{MenuScreen::Message{"Kan geen verbinding maken met de server", "bye"}}));
+        peer->wait();
+    }
+    {
+        // A port that was just free: nobody listens there.
+        Socket listener = MUST(socket_listen_loopback(0));
+        const uint16_t port = MUST(socket_local_port(listener));
+        listener = Socket{};
+        GameFixture f;
+        f.game.start_session = nullptr;
+        start_connection(f.game, "127.0.0.1", port);
+        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.menu_screen.is<MenuScreen::Message>(); }));
+        const MenuScreen::Message* message = f.game.menu_screen.get<MenuScreen::Message>();
+        EXPECT_EQ(message->title, "Kan geen verbinding maken met de server");
+        EXPECT_TRUE(message->text.starts_with("Verbinding verbroken: ")) << message->text;
+    }
+    {
+        GameFixture f;
+        f.game.menu_requests.push_back(MenuRequest{MenuRequest::Connect{"host:99999"}});
+        ASSERT_TRUE(lifecycle_menu_requests(f.game));
+        EXPECT_EQ(f.game.menu_screen,
+                  (MenuScreen{MenuScreen::Message{"Kan geen verbinding maken met de server", "ongeldige poort: 99999"}}));
+        EXPECT_TRUE(f.senders.empty());  // no thread started
+    }
+}
+
+}  // namespace

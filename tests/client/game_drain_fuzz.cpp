@@ -1,0 +1,163 @@
+// The game thread's side of a connection over random sequences: game-channel messages
+// of every kind with hostile values (NaN and huge positions, any game-mode byte, chunks
+// anywhere), mixed with the connection's own steps (leave, reconnect, cancel, a new
+// connect, respawn) and ticks. Nothing crashes, the state stays consistent: a spawned
+// player is in a world, and after a disconnect nothing is connected.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <span>
+
+#include "client/connection.h"
+#include "client/game_drain.h"
+#include "client/game_log.h"
+#include "client/game_tick.h"
+
+namespace {
+
+void agree(bool condition) {
+    if (!condition) std::abort();
+}
+
+struct Input {
+    std::span<const uint8_t> rest;
+
+    uint8_t byte() {
+        if (rest.empty()) return 0;
+        const uint8_t b = rest[0];
+        rest = rest.subspan(1);
+        return b;
+    }
+    int32_t small() { return static_cast<int8_t>(byte()); }
+    double coordinate() {
+        switch (byte() % 6) {
+            case 0: return std::numeric_limits<double>::quiet_NaN();
+            case 1: return std::numeric_limits<double>::infinity();
+            case 2: return 1e300;
+            case 3: return -3.1e7;
+            default: return small() * 0.75;
+        }
+    }
+    float angle() {
+        const uint8_t b = byte();
+        if (b == 255) return std::numeric_limits<float>::quiet_NaN();
+        return (b - 128) * 7.5f;
+    }
+};
+
+Chunk some_chunk(Input& in) {
+    Chunk chunk;
+    chunk.x = in.small() % 4;
+    chunk.z = in.small() % 4;
+    chunk.min_section = in.small() % 8;
+    const size_t sections = in.byte() % 5;
+    for (size_t i = 0; i < sections; ++i) {
+        ChunkSection section;
+        section.uniform = static_cast<uint16_t>(in.byte());
+        chunk.sections.push_back(section);
+        chunk.biomes.push_back(BiomeCells{});
+    }
+    return chunk;
+}
+
+GameMessage some_message(Input& in, const SessionHandles& handles) {
+    using M = GameMessage;
+    switch (in.byte() % 17) {
+        case 0: {
+            std::optional<DimensionHeight> range;
+            if (in.byte() & 1) range = DimensionHeight{in.small() * 16, (in.byte() % 25) * 16};
+            return M{M::WorldJoined{0, range}};
+        }
+        case 1: return M{M::ChunkLoaded{some_chunk(in)}};
+        case 2: return M{M::ChunkUnloaded{in.small() % 4, in.small() % 4}};
+        case 3: {
+            std::vector<BlockChange> changes;
+            for (int i = in.byte() % 4; i > 0; --i)
+                changes.push_back(BlockChange{in.small(), in.small() * 3, in.small(), in.small()});
+            return M{M::BlocksChanged{std::move(changes)}};
+        }
+        case 4: return M{M::LightUpdate{std::vector<uint8_t>(in.byte() % 9, in.byte())}};
+        case 5: return M{M::TimeUpdate{in.small() * 1000, in.angle()}};
+        case 6: {
+            EntityPacket packet;
+            if (in.byte() & 1) {
+                packet.value = EntityPacket::Hurt{in.small(), in.byte() * 0x01010101u};
+            } else {
+                EntityPacket::Spawn spawn{};
+                spawn.entity_id = in.small();
+                spawn.entity_type = in.small() * 2;
+                spawn.x = in.coordinate(), spawn.y = in.coordinate(), spawn.z = in.coordinate();
+                packet.value = spawn;
+            }
+            return M{M::EntityUpdate{std::move(packet)}};
+        }
+        case 7: return M{M::LocalEntityId{in.small()}};
+        case 8: return M{M::Connected{handles}};
+        case 9: {
+            const double x = in.coordinate(), y = in.coordinate(), z = in.coordinate();
+            return M{M::PlayerPosition{x, y, z, in.angle(), in.angle()}};
+        }
+        case 10: return M{M::GameModeChanged{in.byte()}};
+        case 11: return M{M::Abilities{(in.byte() & 1) != 0, (in.byte() & 1) != 0}};
+        case 12: return M{M::PermissionLevel{in.byte()}};
+        case 13: return M{M::BiomesReceived{std::vector<BiomeEntry>(in.byte() % 3)}};
+        case 14: return M{M::TextLine{(in.byte() & 1) ? "[chat] gg" : "hallo"}};
+        case 15: return M{M::Session{SessionEvent{SessionEvent::LoggedIn{Uuid{}, "tester"}}}};
+        default: return M{M::Disconnected{(in.byte() & 1) ? "Verbinding gesloten door de server: bye" : "x"}};
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = [] {
+        game_log_redirect("", [](std::string_view) {});
+        return true;
+    }();
+    (void)quiet;
+    Input in{std::span<const uint8_t>(data, size)};
+    GameState game = game_state_new(nullptr, ChannelSender<MeshJob>(), "tester");
+    std::vector<GameChannelSender> senders;
+    game.start_session = [&senders](const std::string&, uint16_t, const std::string&) {
+        auto [sender, receiver] = channel_new<GameMessage>();
+        senders.push_back(std::move(sender));
+        return StartedSession{std::move(receiver), std::make_shared<ConnectionShutdown>()};
+    };
+    // Handles without a socket: every send is skipped, the counters still count.
+    SessionHandles handles = session_new_handles(nullptr, std::make_shared<ClientSettings>());
+    handles.in_play->store(false);
+    start_connection(game, "127.0.0.1", 25565);
+
+    for (int steps = 0; !in.rest.empty() && steps < 512; ++steps) {
+        const uint8_t op = in.byte() % 8;
+        if (op < 4) {
+            // Several messages, then the drain, as in one frame.
+            for (int n = 1 + in.byte() % 4; n > 0; --n) senders.back().send(some_message(in, handles));
+            if (in.byte() % 8 == 0) senders.back().reset();
+            drain_game_events(game);
+            if (game.spawned) agree(game.in_game);
+        } else if (op == 4) {
+            const uint8_t codes[] = {UiAction::kLeave, UiAction::kReconnect, UiAction::kRespawn, UiAction::kReturnToGame};
+            agree(lifecycle_ui_action(game, UiAction{codes[in.byte() % 4], 0}));
+            if (senders.empty() || !senders.back().is_open()) start_connection(game, "127.0.0.1", 25565);
+        } else if (op == 5) {
+            if (in.byte() & 1) {
+                game.menu_requests.push_back(MenuRequest{MenuRequest::CancelConnect{}});
+            } else {
+                game.menu_requests.push_back(MenuRequest{MenuRequest::Connect{(in.byte() & 1) ? "a:1" : "a:x"}});
+            }
+            agree(lifecycle_menu_requests(game));
+            if (!senders.back().is_open()) start_connection(game, "127.0.0.1", 25565);
+        } else {
+            game.held_keys[in.byte()] = (in.byte() & 1) != 0;
+            game.mouse_grabbed = (in.byte() & 1) != 0;
+            movement_input_step(game);
+            for (int n = in.byte() % 3; n > 0; --n) game_tick(game);
+        }
+        if (game.menu_screen.is<MenuScreen::Message>() && !game.in_game) agree(!game.play_sender && !game.spawned);
+    }
+    return 0;
+}
