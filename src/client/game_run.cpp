@@ -7,6 +7,7 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/game_log.h"
+#include "client/world_view.h"
 #include "foundation/folders.h"
 #include "foundation/shared_settings.h"
 #include "gamedata/block_table_build.h"
@@ -15,6 +16,9 @@
 #include "platform/window.h"
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
+#include "render/mesh_pool.h"
+#include "render/world_renderer_data.h"
+#include "render/world_renderer_sink.h"
 
 namespace {
 
@@ -75,8 +79,18 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     Result<BlockStateTable> loaded_blocks = blocks_load(data_dir());
     auto blocks = std::make_shared<const BlockStateTable>(loaded_blocks ? std::move(loaded_blocks.value())
                                                                         : block_table_fallback());
-    // No mesh workers yet: their jobs are dropped rather than queued for nobody.
-    GameState game = game_state_new(std::move(blocks), channel_new<MeshJob>().first, name);
+    MeshPool mesh_pool = mesh_pool_start(mesh_worker_count(processors), blocks);
+    auto mesh_results = std::make_shared<MeshResults>(std::move(mesh_pool.results));
+    GameState game = game_state_new(blocks, std::move(mesh_pool.jobs), name);
+    game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
+    // Without a world renderer the world frame stays the plain sky colour.
+    std::shared_ptr<WorldRendererSink> world_view;
+    if (auto built = world_renderer_new(gl, world_renderer_data_from_blocks(*blocks), game_log_line)) {
+        world_view = std::make_shared<WorldRendererSink>(std::move(built).value());
+        game.renderer = world_view;
+    } else {
+        game_log_line("Wereldweergave niet beschikbaar: " + built.error().message);
+    }
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
 
     FrameState state;
@@ -93,6 +107,11 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // G. The first frame: statistics due at once, the loaded options applied through
     // the same actions a change in the menu queues (which also rewrites the file).
     FrameIo io = frame_io_for_window(window, gl);
+    if (world_view) {
+        io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
+            world_view_draw(world_view->renderer, game, state.timing.partial_tick, state.field_of_view, width, height);
+        };
+    }
     const GlInfo gl_info = gl_query_info(gl);
     const uint32_t refresh_rate = display_refresh_rate(window);
     (void)gl_info;

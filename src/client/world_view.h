@@ -1,0 +1,17 @@
+// The in-world frame: the world pass and the sky drawn from the local player's eyes,
+// between the last tick's position and the current one.
+#pragma once
+
+#include <cstdint>
+
+#include "client/game_state.h"
+#include "render/world_pass.h"
+#include "render/world_renderer.h"
+
+// The camera at the player's eyes, `partial_tick` of the way from the previous tick's
+// position to the current one, looking along the game's view angles.
+FrameCamera world_view_camera(const GameState& game, float partial_tick, float fov_degrees);
+
+// Draws the world into the current framebuffer at the render distance of the options.
+void world_view_draw(WorldRenderer& renderer, const GameState& game, float partial_tick, float fov_degrees,
+                     uint32_t width, uint32_t height);
