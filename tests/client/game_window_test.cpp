@@ -2,6 +2,8 @@
 // ends, the log it leaves, and the start-up failures that end it before any thread.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +128,38 @@ std::string wait_for_centre(const std::string& window, const std::string& wanted
     return pixel;
 }
 
+// The colour at (x, y) of the window as the screen shows it; -1s when unreadable.
+std::array<int, 3> window_pixel(const std::string& window, int x, int y) {
+    const std::string info = x_tool_output("xwininfo", {"-id", window});
+    const auto at = [&](const char* key) {
+        const size_t pos = info.find(key);
+        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
+    };
+    const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
+                             std::to_string(at("Absolute upper-left Y:") + y);
+    const std::string text = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+    std::array<int, 3> rgb{-1, -1, -1};
+    const size_t pos = text.find("srgb(");
+    if (pos != std::string::npos) std::sscanf(text.c_str() + pos, "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]);
+    return rgb;
+}
+
+// Waits (about ten seconds at most) for the world frame: the 1280 x 720 window's lower
+// part, where the floor lies in front of the spawn, far from the colour of the sky
+// above, and neither of them the title backdrop nor the plain sky-colour clear.
+bool wait_for_terrain(const std::string& window) {
+    for (int tries = 0; tries < 200; ++tries) {
+        const std::array<int, 3> sky = window_pixel(window, 640, 60), floor = window_pixel(window, 640, 660);
+        const auto plain = [](const std::array<int, 3>& c) {
+            return c == std::array<int, 3>{20, 23, 28} || c == std::array<int, 3>{120, 167, 255} || c[0] < 0;
+        };
+        const int distance = std::abs(sky[0] - floor[0]) + std::abs(sky[1] - floor[1]) + std::abs(sky[2] - floor[2]);
+        if (!plain(sky) && !plain(floor) && distance > 90) return true;
+        clock_sleep_millis(20);
+    }
+    return false;
+}
+
 TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
     ZARN_SKIP_WITHOUT_DISPLAY();
@@ -140,8 +174,8 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     ASSERT_TRUE(child.ok()) << child.error().message;
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty()) << "no window appeared";
-    // In the world the frame is the sky colour #78a7ff; after the kick the title backdrop.
-    EXPECT_NE(wait_for_centre(window, "srgb(120,167,255)").find("srgb(120,167,255)"), std::string::npos);
+    // In the world the lower half shows the floor below the sky; after the kick the title backdrop.
+    EXPECT_TRUE(wait_for_terrain(window)) << "no terrain below the horizon";
     EXPECT_NE(wait_for_centre(window, "srgb(20,23,28)").find("srgb(20,23,28)"), std::string::npos);
     EXPECT_EQ(peer->wait(), 0);
     std::string title;
