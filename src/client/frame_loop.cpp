@@ -6,6 +6,7 @@
 #include "client/connection.h"
 #include "client/game_drain.h"
 #include "client/game_tick.h"
+#include "net/play_send.h"
 #include "foundation/shared_settings.h"
 
 namespace {
@@ -90,6 +91,10 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
             break;
         case setting_id::kRenderDistance:
             view_distance_setting = static_cast<uint8_t>(o.render_distance);
+            if (state.game && state.game->play_sender) {
+                (void)send_client_information(play_sender_of(*state.game->play_sender),
+                                              static_cast<uint8_t>(o.render_distance));
+            }
             break;
         case setting_id::kGuiScale:
             gui_scale_setting = o.gui_scale;
@@ -106,6 +111,9 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
             break;
         case setting_id::kShowStats:
             state.show_stats = o.show_stats;
+            break;
+        case setting_id::kAutoJump:
+            if (state.game) state.game->player.auto_jump = o.auto_jump;
             break;
         default:
             break;

@@ -4,7 +4,11 @@
 
 #include <deque>
 
+#include <algorithm>
+
+#include "client/connection.h"
 #include "client/frame_loop.h"
+#include "client/game_fixture.h"
 #include "foundation/shared_settings.h"
 
 namespace {
@@ -243,6 +247,37 @@ TEST(FrameLoop, QuitSavesTheOptionsAndEndsTheLoop) {
 TEST(FrameLoop, TitleShowsWholeFramesPerSecond) {
     EXPECT_EQ(window_title_for(59.6f, ""), "Zarn Client | 60 fps");
     EXPECT_EQ(window_title_for(0.0f, " - verbinding kwijt"), "Zarn Client | 0 fps - verbinding kwijt");
+}
+
+// With a game: the frame drains the channel, draws the sky while in a world and the
+// title backdrop again after the kick, whose text ends the window title.
+TEST(FrameLoop, GameFramesShowTheWorldThenTheKick) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    io.draw_world_backdrop = [&world](uint32_t, uint32_t) { world.calls.push_back("sky"); };
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    state.game = &f.game;
+    connect_at_start(f.game, "127.0.0.1", 25565);
+    f.senders.back().send(GameMessage{GameMessage::PlayerPosition{0.5, 70, 0.5, 0, 0}});
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_TRUE(state.spawned);
+    EXPECT_NE(std::find(world.calls.begin(), world.calls.end(), "sky"), world.calls.end());
+    world.calls.clear();
+    f.senders.back().send(GameMessage{GameMessage::Disconnected{"Verbinding gesloten door de server: bye"}});
+    world.now += 600 * kMs;  // the title is refreshed twice a second
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_NE(std::find(world.calls.begin(), world.calls.end(), "draw"), world.calls.end());
+    const auto title = std::find_if(world.calls.begin(), world.calls.end(),
+                                    [](const std::string& c) { return c.starts_with("title "); });
+    ASSERT_NE(title, world.calls.end());
+    EXPECT_TRUE(title->ends_with(" fps | Verbinding gesloten door de server: bye")) << *title;
+    // Quit gives the connection up (its shutdown handle) and saves the options.
+    state.pending_ui_actions.push_back(UiAction{UiAction::kQuit, 0});
+    connect_at_start(f.game, "127.0.0.1", 25565);
+    EXPECT_EQ(frame_run(state, io), FrameEnd::Quit);
+    EXPECT_TRUE(connection_abandoned(*f.shutdowns.back()));
+    EXPECT_EQ(world.saved.size(), 1u);
 }
 
 }  // namespace

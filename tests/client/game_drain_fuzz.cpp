@@ -4,6 +4,7 @@
 // connect, respawn) and ticks. Nothing crashes, the state stays consistent: a spawned
 // player is in a world, and after a disconnect nothing is connected.
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,9 +19,12 @@
 
 namespace {
 
-void agree(bool condition) {
-    if (!condition) std::abort();
+void agree_at(bool condition, int line) {
+    if (condition) return;
+    std::fprintf(stderr, "game_drain_fuzz.cpp:%d does not hold\n", line);
+    std::abort();
 }
+#define agree(condition) agree_at((condition), __LINE__)
 
 struct Input {
     std::span<const uint8_t> rest;
@@ -135,10 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t op = in.byte() % 8;
         if (op < 4) {
             // Several messages, then the drain, as in one frame.
-            for (int n = 1 + in.byte() % 4; n > 0; --n) senders.back().send(some_message(in, handles));
+            bool closed = false;
+            for (int n = 1 + in.byte() % 4; n > 0 && !closed; --n) {
+                GameMessage message = some_message(in, handles);
+                // A session's closing message is its last: the thread ends after it.
+                closed = message.get<GameMessage::Disconnected>() != nullptr && senders.back().is_open();
+                senders.back().send(std::move(message));
+                if (closed) senders.back().reset();
+            }
             if (in.byte() % 8 == 0) senders.back().reset();
             drain_game_events(game);
             if (game.spawned) agree(game.in_game);
+            if (closed) agree(!game.play_sender && !game.spawned && !game.in_game && !game.connection);
         } else if (op == 4) {
             const uint8_t codes[] = {UiAction::kLeave, UiAction::kReconnect, UiAction::kRespawn, UiAction::kReturnToGame};
             agree(lifecycle_ui_action(game, UiAction{codes[in.byte() % 4], 0}));
@@ -150,14 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 game.menu_requests.push_back(MenuRequest{MenuRequest::Connect{(in.byte() & 1) ? "a:1" : "a:x"}});
             }
             agree(lifecycle_menu_requests(game));
-            if (!senders.back().is_open()) start_connection(game, "127.0.0.1", 25565);
+            if (senders.empty() || !senders.back().is_open()) start_connection(game, "127.0.0.1", 25565);
         } else {
             game.held_keys[in.byte()] = (in.byte() & 1) != 0;
             game.mouse_grabbed = (in.byte() & 1) != 0;
             movement_input_step(game);
             for (int n = in.byte() % 3; n > 0; --n) game_tick(game);
         }
-        if (game.menu_screen.is<MenuScreen::Message>() && !game.in_game) agree(!game.play_sender && !game.spawned);
     }
     return 0;
 }

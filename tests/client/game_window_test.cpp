@@ -17,6 +17,29 @@
 
 namespace {
 
+// The `import` crop of the screen pixel at (x, y) of the window.
+std::string window_crop(const std::string& window, int x, int y) {
+    const std::string info = x_tool_output("xwininfo", {"-id", window});
+    const auto at = [&](const char* key) {
+        const size_t pos = info.find(key);
+        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
+    };
+    return "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
+           std::to_string(at("Absolute upper-left Y:") + y);
+}
+
+// The colour of the window's centre pixel, as `import` prints it ("srgb(r,g,b)"),
+// once it shows the wanted one or after about ten seconds.
+std::string wait_for_centre(const std::string& window, const std::string& wanted) {
+    const std::string crop = window_crop(window, 640, 360);
+    std::string pixel;
+    for (int tries = 0; tries < 200 && pixel.find(wanted) == std::string::npos; ++tries) {
+        pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+        clock_sleep_millis(20);
+    }
+    return pixel;
+}
+
 class GameWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,19 +96,9 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     const std::string info = x_tool_output("xwininfo", {"-id", window});
     EXPECT_NE(info.find("Width: 1280\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 720\n"), std::string::npos) << info;
-    // The screen shows the backdrop's clear colour (0.08, 0.09, 0.11) wherever the window is.
-    const auto at = [&](const char* key) {
-        const size_t pos = info.find(key);
-        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
-    };
-    const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + 640) + "+" +
-                             std::to_string(at("Absolute upper-left Y:") + 360);
-    std::string pixel;
-    // The first frames may not be on screen yet when the window maps.
-    for (int tries = 0; tries < 100 && pixel.find("srgb(20,23,28)") == std::string::npos; ++tries) {
-        pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
-        clock_sleep_millis(50);
-    }
+    // The screen shows the backdrop's clear colour (0.08, 0.09, 0.11) wherever the
+    // window is; the first frames may not be on screen yet when the window maps.
+    const std::string pixel = wait_for_centre(window, "srgb(20,23,28)");
     EXPECT_NE(pixel.find("srgb(20,23,28)"), std::string::npos) << pixel;
 
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
@@ -110,34 +123,9 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / "zarn-settings.txt"));
 }
 
-// The colour of the window's centre pixel, as `import` prints it ("srgb(r,g,b)"),
-// once it shows the wanted one or after about ten seconds.
-std::string wait_for_centre(const std::string& window, const std::string& wanted) {
-    const std::string info = x_tool_output("xwininfo", {"-id", window});
-    const auto at = [&](const char* key) {
-        const size_t pos = info.find(key);
-        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
-    };
-    const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + 640) + "+" +
-                             std::to_string(at("Absolute upper-left Y:") + 360);
-    std::string pixel;
-    for (int tries = 0; tries < 200 && pixel.find(wanted) == std::string::npos; ++tries) {
-        pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
-        clock_sleep_millis(20);
-    }
-    return pixel;
-}
-
 // The colour at (x, y) of the window as the screen shows it; -1s when unreadable.
 std::array<int, 3> window_pixel(const std::string& window, int x, int y) {
-    const std::string info = x_tool_output("xwininfo", {"-id", window});
-    const auto at = [&](const char* key) {
-        const size_t pos = info.find(key);
-        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
-    };
-    const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
-                             std::to_string(at("Absolute upper-left Y:") + y);
-    const std::string text = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+    const std::string text = x_tool_output("import", {"-window", "root", "-crop", window_crop(window, x, y), "txt:-"});
     std::array<int, 3> rgb{-1, -1, -1};
     const size_t pos = text.find("srgb(");
     if (pos != std::string::npos) std::sscanf(text.c_str() + pos, "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]);
