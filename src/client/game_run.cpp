@@ -17,8 +17,6 @@
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
 #include "render/mesh_pool.h"
-#include "render/world_renderer_data.h"
-#include "render/world_renderer_sink.h"
 
 namespace {
 
@@ -84,13 +82,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     GameState game = game_state_new(blocks, std::move(mesh_pool.jobs), name);
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
-    std::shared_ptr<WorldRendererSink> world_view;
-    if (auto built = world_renderer_new(gl, world_renderer_data_from_blocks(*blocks), game_log_line)) {
-        world_view = std::make_shared<WorldRendererSink>(std::move(built).value());
-        game.renderer = world_view;
-    } else {
-        game_log_line("Wereldweergave niet beschikbaar: " + built.error().message);
-    }
+    std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, {});
+    if (world_view) game.renderer = world_view;
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
 
     FrameState state;
