@@ -28,11 +28,11 @@ uint32_t frame_advance(FrameTiming& timing, FrameStats& stats, uint64_t now, boo
     timing.frame_delta = std::min(raw, 0.1f);
     timing.tick_accumulator = std::min(timing.tick_accumulator + timing.frame_delta, 0.25f);
     uint32_t ticks = 0;
-    while (timing.tick_accumulator >= kFrameTickSeconds) {
-        timing.tick_accumulator -= kFrameTickSeconds;
+    while (timing.tick_accumulator >= kTickSeconds) {
+        timing.tick_accumulator -= kTickSeconds;
         if (spawned) ++ticks;
     }
-    timing.partial_tick = timing.tick_accumulator / kFrameTickSeconds;
+    timing.partial_tick = timing.tick_accumulator / kTickSeconds;
     timing.previous_instant = now;
     return ticks;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "client/frame_stats.h"
+#include "world/entity_store.h"  // kTickSeconds, the one 20 Hz tick of world and frame loop
 
 struct FrameClock {
     std::function<uint64_t()> now_nanos;               // monotonic
@@ -23,8 +24,6 @@ struct FrameTiming {
     float tick_accumulator = 0;     // seconds, at most 0.25, below 0.05 after each frame
     float partial_tick = 0;         // 0..1 between the last tick and the next
 };
-
-inline constexpr float kFrameTickSeconds = 0.05f;
 
 // Step 7 of a frame at instant `now`: the raw delta goes whole into the statistics,
 // at most 0.1 s of it into the accumulator, which is used up in 0.05 s steps.

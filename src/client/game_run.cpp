@@ -4,19 +4,22 @@
 
 #include "base/channel.h"
 #include "client/connection.h"
+#include "client/boot.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/world_view.h"
+#include "client/loading_screen.h"
+#include "client/startup_sounds.h"
 #include "foundation/folders.h"
 #include "foundation/shared_settings.h"
-#include "gamedata/block_table_build.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
 #include "render/mesh_pool.h"
+#include "ui/ui_renderer.h"
 
 namespace {
 
@@ -61,28 +64,43 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     const GlFunctions gl = TRY(gl_functions_load([&window](const char* name) { return gl_load_function(window, name); }));
 
     // C. Threads and sound.
+    BootHandle boot = TRY(boot_start(BootConfig{data_dir()}));
     const bool audio_device_opened = start_audio_output();
     (void)audio_device_opened;
+    const SynthesizedSound fallback_click = startup_click_sound();  // for the sound library once it exists
+    (void)fallback_click;
     (void)options_load();  // the start-up volumes; the mixer takes them once it exists
+    UiDrawList loading_list = TRY(ui_renderer_new(gl, {logo_sprite()}));
+    const SoundSink play_sound = [](SynthesizedSound) {};  // no mixer yet: the jingle is made and dropped
+    play_sound(startup_jingle());
 
-    // E. What the log tells about this machine.
+    // D. The loading screen until the boot hands over; closing the window there ends
+    // the run at once, without waiting for the boot thread.
+    LoadingScreenIo loading_io = loading_screen_io_for_window(window);
+    std::optional<GameData> loaded = loading_screen_run(loading_io, gl, loading_list, *boot.progress, boot.game_data);
+    if (!loaded) return {};
+    GameData game_data = std::move(*loaded);
+    boot = {};
+    loading_list = {};
+
+    // E. Hand-over: the boot's lines first, then what the game thread builds from it.
+    for (const std::string& line : game_data.log_lines) game_log_line(line);
+
+    // What the log tells about this machine.
     game_log_line("Grafische kaart: " + gl_query_renderer_version(gl));
     unsigned processors = std::thread::hardware_concurrency();
     if (processors == 0) processors = 4;
     game_log_line(std::to_string(processors) + " processorkernen, " + std::to_string(mesh_worker_count(processors)) +
                   " mesh-threads");
 
-    // The world model over the block table; until the boot hands over its game data the
-    // table is read here, and a missing one leaves the built-in fallback.
-    Result<BlockStateTable> loaded_blocks = blocks_load(data_dir());
-    auto blocks = std::make_shared<const BlockStateTable>(loaded_blocks ? std::move(loaded_blocks.value())
-                                                                        : block_table_fallback());
+    // The world model over the boot's block table.
+    auto blocks = std::make_shared<const BlockStateTable>(std::move(game_data.blocks));
     MeshPool mesh_pool = mesh_pool_start(mesh_worker_count(processors), blocks);
     auto mesh_results = std::make_shared<MeshResults>(std::move(mesh_pool.results));
     GameState game = game_state_new(blocks, std::move(mesh_pool.jobs), name);
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
-    std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, {});
+    std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, game_data.celestial);
     if (world_view) game.renderer = world_view;
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
 

@@ -21,7 +21,7 @@ uint8_t channel(float value) {
 }
 
 // Source-over blending of one texel, tinted, onto the pixel.
-void blend(uint8_t* dst, const uint8_t* src, const TintColour& tint, float light, float sa) {
+void blend(uint8_t* dst, const uint8_t* src, const ItemTint& tint, float light, float sa) {
     if (sa == 0.0f) return;  // leaves the pixel as it is, to the last bit
     if (sa == 1.0f) {  // covers whatever was there: the general form reduces to this exactly
         for (int c = 0; c < 3; ++c) dst[c] = channel(src[c] * tint[c] * light);

@@ -35,7 +35,7 @@ uint64_t colormap_coordinate(float value) {
     return static_cast<uint64_t>(value);
 }
 
-TintColour grass_colour(const JsonValue& tint, const PngImage* colormap) {
+ItemTint grass_colour(const JsonValue& tint, const PngImage* colormap) {
     const float temperature = static_cast<float>(tint["temperature"].number_or(0.5));
     const float downfall = static_cast<float>(tint["downfall"].number_or(1.0));
     if (!colormap || colormap->width == 0 || colormap->height == 0) return {0.57f, 0.74f, 0.35f};
@@ -79,7 +79,7 @@ std::optional<ItemModelChoice> reduce(const JsonValue& node, const PngImage* col
     const std::string_view type = strip_minecraft_prefix(*type_text);
 
     if (type == "model") {
-        std::vector<TintColour> tints;
+        std::vector<ItemTint> tints;
         if (const JsonArray* list = node["tints"].as_array())
             for (const JsonValue& tint : *list) tints.push_back(item_tint_colour(tint, colormap));
         const std::string* model = node["model"].as_string();
@@ -119,7 +119,7 @@ std::optional<ItemModelChoice> reduce(const JsonValue& node, const PngImage* col
 
 }  // namespace
 
-TintColour item_tint_colour(const JsonValue& tint, const PngImage* grass_colormap) {
+ItemTint item_tint_colour(const JsonValue& tint, const PngImage* grass_colormap) {
     if (is_name(tint["type"], "grass")) return grass_colour(tint, grass_colormap);
     std::optional<double> number = tint["value"].as_number();
     if (!number) number = tint["default"].as_number();

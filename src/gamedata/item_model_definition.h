@@ -13,11 +13,11 @@
 #include "foundation/json.h"
 #include "foundation/png.h"
 
-using TintColour = std::array<float, 3>;  // R, G, B in 0..1
+using ItemTint = std::array<float, 3>;  // R, G, B in 0..1 (the block tint table has its own TintColour)
 
 struct ItemModelChoice {
     std::string model;                   // item/stick, below models/, no namespace
-    std::vector<TintColour> tints;       // one per element of the node's "tints"
+    std::vector<ItemTint> tints;       // one per element of the node's "tints"
     std::optional<std::string> special;  // special renderer kind, no namespace
     friend bool operator==(const ItemModelChoice&, const ItemModelChoice&) = default;
 };
@@ -29,4 +29,4 @@ std::optional<ItemModelChoice> icons_read_item_model(const JsonValue& node, cons
                                                      std::string_view context);
 
 // The colour of one element of a "tints" array.
-TintColour item_tint_colour(const JsonValue& tint, const PngImage* grass_colormap);
+ItemTint item_tint_colour(const JsonValue& tint, const PngImage* grass_colormap);

@@ -108,7 +108,7 @@ std::optional<ItemModelEntry> quads_entry(Built& built, const ItemModelChoice& c
         std::optional<uint32_t> texture = item_texture_load(built.texture_names, built.jar, built.models.textures, quad.texture);
         if (!texture) continue;
         // Every tinted face takes the first colour: the face's tint index does not choose.
-        const TintColour tint = quad.tinted && !choice.tints.empty() ? choice.tints[0] : TintColour{1, 1, 1};
+        const ItemTint tint = quad.tinted && !choice.tints.empty() ? choice.tints[0] : ItemTint{1, 1, 1};
         entry.quads.push_back(ItemQuad{quad.uvs, quad.positions, *texture, tint});
     }
     return entry;
@@ -139,7 +139,7 @@ std::optional<ItemModelEntry> build_entry(Built& built, const ItemModelChoice& c
         if (key == walked.textures.end()) break;
         std::optional<uint32_t> texture = item_texture_load(built.texture_names, built.jar, built.models.textures, key->second);
         if (!texture) continue;
-        const TintColour tint = static_cast<size_t>(k) < choice.tints.size() ? choice.tints[k] : TintColour{1, 1, 1};
+        const ItemTint tint = static_cast<size_t>(k) < choice.tints.size() ? choice.tints[k] : ItemTint{1, 1, 1};
         entry.layers.push_back(ItemLayer{*texture, tint});
     }
     if (entry.layers.empty()) {

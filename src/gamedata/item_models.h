@@ -35,14 +35,14 @@ struct DisplayTransform {
 
 struct ItemLayer {
     uint32_t texture = 0;  // into ItemModels::textures
-    TintColour tint{1, 1, 1};
+    ItemTint tint{1, 1, 1};
 };
 
 struct ItemQuad {
     std::array<std::array<float, 2>, 4> uvs{};        // texture pixels 0..16
     std::array<std::array<float, 3>, 4> positions{};  // block units
     uint32_t texture = 0;
-    TintColour tint{1, 1, 1};
+    ItemTint tint{1, 1, 1};
 };
 
 enum class ItemModelKind : uint8_t { Layers = 0, Quads = 1, Entity = 2 };

@@ -15,30 +15,16 @@
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_GAME_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARN_GAME_UNDER_ASAN 1
+#endif
+
 namespace {
-
-// The `import` crop of the screen pixel at (x, y) of the window.
-std::string window_crop(const std::string& window, int x, int y) {
-    const std::string info = x_tool_output("xwininfo", {"-id", window});
-    const auto at = [&](const char* key) {
-        const size_t pos = info.find(key);
-        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
-    };
-    return "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
-           std::to_string(at("Absolute upper-left Y:") + y);
-}
-
-// The colour of the window's centre pixel, as `import` prints it ("srgb(r,g,b)"),
-// once it shows the wanted one or after about ten seconds.
-std::string wait_for_centre(const std::string& window, const std::string& wanted) {
-    const std::string crop = window_crop(window, 640, 360);
-    std::string pixel;
-    for (int tries = 0; tries < 200 && pixel.find(wanted) == std::string::npos; ++tries) {
-        pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
-        clock_sleep_millis(20);
-    }
-    return pixel;
-}
 
 class GameWindow : public ::testing::Test {
 protected:
@@ -53,6 +39,13 @@ protected:
 
     Result<ChildProcess> start_game(std::vector<std::pair<std::string, std::string>> env = {},
                                     std::vector<std::string> args = {"menu", "tester"}) {
+#ifdef ZARN_GAME_UNDER_ASAN
+        // The game draws from its first screen on, and llvmpipe's JIT-compiled drawing
+        // code keeps allocations whose frames belong to no module, so no suppression
+        // can name them: as in the GL tests, the process that draws goes unchecked
+        // for leaks (the other sanitizer checks stay on).
+        env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+#endif
         ProcessOptions options;
         options.program = ZARN_BINARY_DIR "/zarn";
         options.args = std::move(args);
@@ -72,6 +65,59 @@ protected:
         return output.ok() ? *output : ProcessOutput{};
     }
 
+    // Waits until the window's client pixel (x, y) on screen shows the colour, as
+    // ImageMagick names it; the first frames may not be on screen yet when the window
+    // maps. The window's place comes from its xwininfo text.
+    static void wait_for(const std::string& info, int x, int y, const char* colour) {
+        const std::string crop = crop_of(info, x, y);
+        std::string pixel;
+        for (int tries = 0; tries < 200 && pixel.find(colour) == std::string::npos; ++tries) {
+            pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+            clock_sleep_millis(50);
+        }
+        EXPECT_NE(pixel.find(colour), std::string::npos) << pixel;
+    }
+
+    // The `import` crop of the window's client pixel (x, y) on screen.
+    static std::string crop_of(const std::string& info, int x, int y) {
+        const auto at = [&](const char* key) {
+            const size_t pos = info.find(key);
+            return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
+        };
+        return "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
+               std::to_string(at("Absolute upper-left Y:") + y);
+    }
+
+    // The colour of the window's client pixel (x, y) on screen; -1s when unreadable.
+    static std::array<int, 3> pixel_at(const std::string& info, int x, int y) {
+        const std::string text = x_tool_output("import", {"-window", "root", "-crop", crop_of(info, x, y), "txt:-"});
+        std::array<int, 3> rgb{-1, -1, -1};
+        const size_t pos = text.find("srgb(");
+        if (pos != std::string::npos) std::sscanf(text.c_str() + pos, "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]);
+        return rgb;
+    }
+
+    // Waits (about ten seconds at most) for the world frame in the 1280 x 720 window:
+    // its lower part, where the floor lies in front of the spawn, far from the colour
+    // of the sky above, and neither of them the title backdrop nor a plain clear to the
+    // sky colour.
+    static void wait_for_terrain(const std::string& info) {
+        std::array<int, 3> sky{}, floor{};
+        const auto plain = [](const std::array<int, 3>& c) {
+            return c == std::array<int, 3>{20, 23, 28} || c == std::array<int, 3>{120, 167, 255} || c[0] < 0;
+        };
+        for (int tries = 0; tries < 200; ++tries) {
+            sky = pixel_at(info, 640, 60);
+            floor = pixel_at(info, 640, 660);
+            const int distance =
+                std::abs(sky[0] - floor[0]) + std::abs(sky[1] - floor[1]) + std::abs(sky[2] - floor[2]);
+            if (!plain(sky) && !plain(floor) && distance > 90) return;
+            clock_sleep_millis(50);
+        }
+        ADD_FAILURE() << "no terrain below the sky: sky (" << sky[0] << ", " << sky[1] << ", " << sky[2]
+                      << "), floor (" << floor[0] << ", " << floor[1] << ", " << floor[2] << ")";
+    }
+
     std::string log_text() {
         std::ifstream file(folder_ / "tovi.log", std::ios::binary);
         std::stringstream text;
@@ -87,7 +133,8 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
     std::ofstream(folder_ / "tovi.log") << "regel van de vorige run\n";
-    auto child = start_game();
+    std::filesystem::create_directories(folder_ / "leeg");
+    auto child = start_game({{"ZARN_DATA", (folder_ / "leeg").string()}});
     ASSERT_TRUE(child.ok()) << child.error().message;
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty()) << "no window appeared";
@@ -96,56 +143,37 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     const std::string info = x_tool_output("xwininfo", {"-id", window});
     EXPECT_NE(info.find("Width: 1280\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 720\n"), std::string::npos) << info;
-    // The screen shows the backdrop's clear colour (0.08, 0.09, 0.11) wherever the
-    // window is; the first frames may not be on screen yet when the window maps.
-    const std::string pixel = wait_for_centre(window, "srgb(20,23,28)");
-    EXPECT_NE(pixel.find("srgb(20,23,28)"), std::string::npos) << pixel;
+    // First the loading screen's background (the exact probes are the loading
+    // screen's own GL test), then, once the boot has handed over and at least 1.5 s
+    // have passed, the backdrop's clear colour (0.08, 0.09, 0.11) over the window.
+    wait_for(info, 2, 2, "srgb(12,13,16)");
+    wait_for(info, 640, 360, "srgb(20,23,28)");
 
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
 
-    // The log: this run only, the graphics card, the processor line, the four help lines.
+    // The log: this run only, the boot's lines on the empty data folder, the graphics
+    // card, the processor line, the four help lines.
     const std::string log = log_text();
     EXPECT_EQ(log.find("vorige run"), std::string::npos);
     std::vector<std::string> lines;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 6u) << log;
-    EXPECT_TRUE(lines[0].starts_with("Grafische kaart: ")) << lines[0];
-    EXPECT_NE(lines[0].find("(OpenGL 4."), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find(" processorkernen, "), std::string::npos);
-    EXPECT_TRUE(lines[1].ends_with(" mesh-threads"));
-    EXPECT_TRUE(lines[2].starts_with("Besturing: "));
-    EXPECT_TRUE(lines[5].starts_with("T opent de chat"));
+    ASSERT_EQ(lines.size(), 9u) << log;
+    EXPECT_TRUE(lines[0].starts_with("Geen spelbestanden geladen (")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("blocks.txt ontbreekt). Start via de launcher om ze op te halen.")) << lines[0];
+    EXPECT_EQ(lines[1], "Blokken: geen spelbestanden: effen kleuren");
+    EXPECT_EQ(lines[2], "Geen voorwerpen geladen (items.txt ontbreekt)");
+    EXPECT_TRUE(lines[3].starts_with("Grafische kaart: ")) << lines[3];
+    EXPECT_NE(lines[3].find("(OpenGL 4."), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find(" processorkernen, "), std::string::npos);
+    EXPECT_TRUE(lines[4].ends_with(" mesh-threads"));
+    EXPECT_TRUE(lines[5].starts_with("Besturing: "));
+    EXPECT_TRUE(lines[8].starts_with("T opent de chat"));
     EXPECT_EQ(output.out, log);  // each line is printed as it is logged
     // The first frame applied the loaded options, which rewrote the file whole.
     EXPECT_TRUE(std::filesystem::exists(folder_ / "zarn-settings.txt"));
-}
-
-// The colour at (x, y) of the window as the screen shows it; -1s when unreadable.
-std::array<int, 3> window_pixel(const std::string& window, int x, int y) {
-    const std::string text = x_tool_output("import", {"-window", "root", "-crop", window_crop(window, x, y), "txt:-"});
-    std::array<int, 3> rgb{-1, -1, -1};
-    const size_t pos = text.find("srgb(");
-    if (pos != std::string::npos) std::sscanf(text.c_str() + pos, "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]);
-    return rgb;
-}
-
-// Waits (about ten seconds at most) for the world frame: the 1280 x 720 window's lower
-// part, where the floor lies in front of the spawn, far from the colour of the sky
-// above, and neither of them the title backdrop nor the plain sky-colour clear.
-bool wait_for_terrain(const std::string& window) {
-    for (int tries = 0; tries < 200; ++tries) {
-        const std::array<int, 3> sky = window_pixel(window, 640, 60), floor = window_pixel(window, 640, 660);
-        const auto plain = [](const std::array<int, 3>& c) {
-            return c == std::array<int, 3>{20, 23, 28} || c == std::array<int, 3>{120, 167, 255} || c[0] < 0;
-        };
-        const int distance = std::abs(sky[0] - floor[0]) + std::abs(sky[1] - floor[1]) + std::abs(sky[2] - floor[2]);
-        if (!plain(sky) && !plain(floor) && distance > 90) return true;
-        clock_sleep_millis(20);
-    }
-    return false;
 }
 
 TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
@@ -162,9 +190,10 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     ASSERT_TRUE(child.ok()) << child.error().message;
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty()) << "no window appeared";
-    // In the world the lower half shows the floor below the sky; after the kick the title backdrop.
-    EXPECT_TRUE(wait_for_terrain(window)) << "no terrain below the horizon";
-    EXPECT_NE(wait_for_centre(window, "srgb(20,23,28)").find("srgb(20,23,28)"), std::string::npos);
+    // In the world the floor lies below the sky; after the kick the title backdrop.
+    const std::string info = x_tool_output("xwininfo", {"-id", window});
+    wait_for_terrain(info);
+    wait_for(info, 640, 360, "srgb(20,23,28)");
     EXPECT_EQ(peer->wait(), 0);
     std::string title;
     for (int tries = 0; tries < 100 && title.find("bye\"") == std::string::npos; ++tries) {
@@ -223,10 +252,26 @@ TEST_F(GameWindow, FourThreeWithoutClipControlStarts) {
     ASSERT_TRUE(child.ok());
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty());
+    // Past the loading screen: the line naming the context comes after the hand-over.
+    wait_for(x_tool_output("xwininfo", {"-id", window}), 640, 360, "srgb(20,23,28)");
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
     EXPECT_NE(log_text().find("(OpenGL 4.3"), std::string::npos) << log_text();
+}
+
+TEST_F(GameWindow, ClosingDuringTheLoadingScreenEndsWithExitZero) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    auto child = start_game();
+    ASSERT_TRUE(child.ok());
+    const std::string window = x_wait_for_window(child->id, "Zarn Client");
+    ASSERT_FALSE(window.empty());
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+    EXPECT_EQ(output.err, "");
 }
 
 }  // namespace

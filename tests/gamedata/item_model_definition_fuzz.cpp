@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto choice = icons_read_item_model((*definition)["model"], map, context);
             if (!choice) continue;
             check(!choice->special || choice->tints.empty());
-            for (const TintColour& tint : choice->tints)
+            for (const ItemTint& tint : choice->tints)
                 for (float c : tint) check(c >= 0.0f && c <= 1.0f);
         }
     }

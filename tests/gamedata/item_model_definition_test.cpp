@@ -131,7 +131,7 @@ TEST(ItemModelDefinition, TreesDeeperThanTheReaderAllowsYieldNothing) {
 struct TintCase {
     const char* what;
     const char* tint;
-    TintColour expected;
+    ItemTint expected;
 };
 
 TEST(ItemModelDefinition, TintColours) {
@@ -145,7 +145,7 @@ TEST(ItemModelDefinition, TintColours) {
         {"grass without a colormap", R"({"type":"minecraft:grass","temperature":0.9})", {0.57f, 0.74f, 0.35f}},
     };
     for (const TintCase& c : cases) {
-        const TintColour colour = item_tint_colour(parse(c.tint), nullptr);
+        const ItemTint colour = item_tint_colour(parse(c.tint), nullptr);
         for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(colour[i], c.expected[i]) << c.what << " channel " << i;
     }
 }
@@ -168,13 +168,13 @@ TEST(ItemModelDefinition, GrassTintReadsTheColormap) {
         {R"({"type":"grass","temperature":0.75,"downfall":0.4})", 63, 178},
     };
     for (const Case& c : cases) {
-        const TintColour colour = item_tint_colour(parse(c.tint), &colormap);
+        const ItemTint colour = item_tint_colour(parse(c.tint), &colormap);
         EXPECT_EQ(std::lround(colour[0] * 255), c.column) << c.tint;
         EXPECT_EQ(std::lround(colour[1] * 255), c.row) << c.tint;
     }
     // A small colormap clamps to its last column and row.
     PngImage tiny{{9, 8, 7, 255, 1, 2, 3, 255}, 2, 1};
-    const TintColour colour = item_tint_colour(parse(R"({"type":"grass","temperature":0})"), &tiny);
+    const ItemTint colour = item_tint_colour(parse(R"({"type":"grass","temperature":0})"), &tiny);
     EXPECT_FLOAT_EQ(colour[0], 1 / 255.0f);
 }
 

@@ -66,8 +66,8 @@ TEST_F(ItemModelsTest, LayersStopAtTheFirstMissingKeyAndSkipFailedTextures) {
     EXPECT_EQ(models.entries[0]->layers.size(), 1u);
     const auto& layers = models.entries[1]->layers;
     ASSERT_EQ(layers.size(), 2u);
-    EXPECT_EQ(layers[0].tint, (TintColour{0, 0, 1}));
-    EXPECT_EQ(layers[1].tint, (TintColour{1, 0, 0}));  // layer 2 keeps tint colour 2
+    EXPECT_EQ(layers[0].tint, (ItemTint{0, 0, 1}));
+    EXPECT_EQ(layers[1].tint, (ItemTint{1, 0, 0}));  // layer 2 keeps tint colour 2
     // Each texture is loaded once and shared.
     EXPECT_EQ(models.textures.size(), 2u);
     EXPECT_EQ(layers[0].texture, models.entries[0]->layers[0].texture);
@@ -83,8 +83,8 @@ TEST_F(ItemModelsTest, BlockItemsTakeTheFirstTintForEveryTintedFace) {
         const ItemModelEntry& entry = *models.entries[i];
         ASSERT_EQ(entry.kind, ItemModelKind::Quads);
         ASSERT_EQ(entry.quads.size(), 2u);
-        EXPECT_EQ(entry.quads[0].tint, (i == 0 ? TintColour{0, 0, 1} : TintColour{1, 1, 1})) << i;
-        EXPECT_EQ(entry.quads[1].tint, (TintColour{1, 1, 1}));  // the untinted face
+        EXPECT_EQ(entry.quads[0].tint, (i == 0 ? ItemTint{0, 0, 1} : ItemTint{1, 1, 1})) << i;
+        EXPECT_EQ(entry.quads[1].tint, (ItemTint{1, 1, 1}));  // the untinted face
         EXPECT_TRUE(entry.gui_light_side);
         EXPECT_EQ(entry.gui_transform, DisplayTransform{});
         EXPECT_FLOAT_EQ(entry.transforms[size_t(DisplayContext::Ground)].scale[0], 0.25f);  // block default

@@ -1,0 +1,73 @@
+#include "client/boot.h"
+
+#include <utility>
+
+#include <algorithm>
+
+#include "client/boot_items.h"
+#include "client/boot_language.h"
+#include "client/loading_screen.h"
+#include "gamedata/block_table_build.h"
+#include "menu/options.h"
+#include "platform/thread.h"
+
+namespace {
+
+// The loading sequence parses JSON and models of the client jar; a generous stack
+// keeps deep documents from mattering.
+constexpr size_t kBootStack = 8 * 1024 * 1024;
+
+}  // namespace
+
+GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
+    GameData data;
+    boot_set_progress(progress, kBootStageFiles, "Minecraft-bestanden controleren");
+    // The missing extra files (boot_extra_files_to_fetch) are fetched here once the
+    // downloads of the game files reach the boot; until then they stay missing.
+    boot_install_languages(config.data_folder, options_load_from(config.settings_path).language);
+
+    boot_set_progress(progress, kBootStageBlocks, "Blokken en texturen laden");
+    auto blocks = blocks_load(config.data_folder);
+    if (blocks) {
+        data.blocks = std::move(blocks).value();
+    } else {
+        data.log_lines.push_back("Geen spelbestanden geladen (" + blocks.error().message +
+                                 "). Start via de launcher om ze op te halen.");
+        data.blocks = block_table_fallback();
+    }
+    data.log_lines.push_back("Blokken: " + data.blocks.summary);
+
+    boot_set_progress(progress, kBootStageItems, "Voorwerpen laden");
+    const PngImage* grass = data.blocks.grass_colormap ? &*data.blocks.grass_colormap : nullptr;
+    auto items = boot_load_items(config.data_folder, grass);
+    if (items) {
+        data.items = std::move(items).value();
+    } else {
+        data.log_lines.push_back("Geen voorwerpen geladen (" + items.error().message + ")");
+    }
+
+    boot_set_progress(progress, kBootStageEntities, "Mobs en interface laden");
+    data.sprites.push_back(logo_sprite());
+    std::sort(data.sprites.begin(), data.sprites.end(),
+              [](const GuiSprite& a, const GuiSprite& b) { return a.name < b.name; });
+    boot_set_progress(progress, kBootStagePanorama, "Panorama laden");
+    boot_set_progress(progress, kBootStageAssembly, "Bijna klaar");
+    return data;
+}
+
+void boot_thread_main(ChannelSender<GameData> sender, std::shared_ptr<BootProgress> progress, BootConfig config) {
+    GameData data = boot_load_game_data(*progress, config);
+    // A game thread that has stopped listening drops the record here, on this thread.
+    (void)sender.send(std::move(data));
+}
+
+Result<BootHandle> boot_start(BootConfig config) {
+    auto progress = std::make_shared<BootProgress>();
+    auto [sender, receiver] = channel_new<GameData>();
+    TRY(thread_start_detached(
+        [sender = std::move(sender), progress, config = std::move(config)]() mutable {
+            boot_thread_main(std::move(sender), std::move(progress), std::move(config));
+        },
+        kBootStack));
+    return BootHandle{std::move(progress), std::move(receiver)};
+}

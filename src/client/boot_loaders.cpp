@@ -1,0 +1,88 @@
+#include "client/boot_loaders.h"
+
+#include <system_error>
+
+#include "foundation/json.h"
+#include "platform/files.h"
+
+namespace {
+
+std::optional<PngImage> load_png_entry(ZipArchive& jar, std::string_view entry) {
+    auto bytes = zip_read(jar, entry);
+    if (!bytes) return std::nullopt;
+    auto image = png_decode(*bytes);
+    if (!image) return std::nullopt;
+    return std::move(image).value();
+}
+
+}  // namespace
+
+std::optional<BootIdLine> boot_parse_id_line(std::string_view id_text, std::string_view name_text) {
+    if (!id_text.empty() && id_text.front() == '+') id_text.remove_prefix(1);
+    if (id_text.empty()) return std::nullopt;
+    uint32_t id = 0;
+    for (char c : id_text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + static_cast<uint32_t>(c - '0');
+        // Checked every digit, so the value never gets near overflowing 32 bits.
+        if (id > kBootMaxListId) return std::nullopt;
+    }
+    return BootIdLine{id, std::string(name_text)};
+}
+
+std::optional<uint16_t> boot_lookup_id(const std::unordered_map<std::string, uint16_t>& ids, std::string_view name) {
+    constexpr std::string_view kNamespace = "minecraft:";
+    if (name.starts_with(kNamespace)) name.remove_prefix(kNamespace.size());
+    auto found = ids.find(std::string(name));
+    if (found == ids.end()) return std::nullopt;
+    return found->second;
+}
+
+void boot_load_jar_texture(std::vector<GuiSprite>& sprites, ZipArchive& jar, std::string_view sprite_name,
+                           std::string_view entry) {
+    auto image = load_png_entry(jar, entry);
+    if (!image || image->width <= 1) return;
+    sprites.push_back(GuiSprite{std::string(sprite_name), std::move(image->rgba), image->width, image->height});
+}
+
+std::optional<PngImage> boot_load_texture_by_name(ZipArchive& jar, std::string_view name) {
+    return load_png_entry(jar, "assets/minecraft/textures/" + std::string(name) + ".png");
+}
+
+std::optional<PngImage> boot_load_environment_texture(ZipArchive& jar, std::string_view name) {
+    return load_png_entry(jar, "assets/minecraft/textures/environment/" + std::string(name) + ".png");
+}
+
+std::optional<PngImage> boot_load_panorama_face(const std::filesystem::path& assets_folder, uint32_t face) {
+    const auto path = assets_folder / "minecraft" / "textures" / "gui" / "title" / "background" /
+                      ("panorama_" + std::to_string(face) + ".png");
+    auto bytes = file_read_all(path);
+    if (!bytes) return std::nullopt;
+    auto image = png_decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    if (!image) return std::nullopt;
+    return std::move(image).value();
+}
+
+std::vector<std::string> boot_missing_asset_files(const std::filesystem::path& assets_folder,
+                                                  std::span<const std::string_view> names) {
+    std::vector<std::string> missing;
+    for (std::string_view name : names) {
+        std::error_code error;
+        // The link itself, not what it points to: a link counts as missing.
+        const auto status = std::filesystem::symlink_status(assets_folder / path_from_utf8(name), error);
+        if (error || status.type() != std::filesystem::file_type::regular) missing.emplace_back(name);
+    }
+    return missing;
+}
+
+std::optional<Timeline> boot_read_timeline_file(std::span<const std::string> paths, size_t& next, ZipArchive& jar) {
+    while (next < paths.size()) {
+        const std::string& path = paths[next++];
+        auto text = zip_read_text(jar, path);
+        if (!text) continue;
+        auto value = json_parse(*text);
+        if (!value) continue;
+        if (auto timeline = timeline_parse(*value)) return timeline;
+    }
+    return std::nullopt;
+}
