@@ -16,8 +16,10 @@ if [[ "${1:-}" == "--tests" ]]; then
     imagemagick pngcheck libcommons-io-java
     libvorbis-dev vorbis-tools sox         # the Vorbis reference decoder and test sounds
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build, its tests run under Wine
+    libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1  # Wine's X11 driver loads them (only recommended)
     ccache                                 # every tree compiles through it when present
     xvfb libgl1-mesa-dri xdotool x11-utils x11-apps xclip  # window tests: X server, software GL, input, xprop, clipboard
+    chromium                               # the launcher page in a real browser (playwright-core drives it)
     glslang-tools                          # the interface shaders checked offline
     libfreetype-dev fonts-dejavu-core      # reference for the TrueType reader, and its faces
   )

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Runs the Windows build under Wine: the test programs (zarn_*_tests.exe) and the program
 # itself (`zarn.exe ping`) against the scripted Python test server, which must print
-# what the Linux build prints.
+# what the Linux build prints. The tests that open a window or an OpenGL context run
+# afterwards on an Xvfb display of this script's own (Wine's WGL on Mesa's llvmpipe),
+# where a context that cannot be made fails instead of skipping; last, the Linux
+# platform test program plays the window input table into the Windows window probe.
 #   scripts/test-windows.sh [build-folder]      (default build-win; built when missing)
-# Needs wine and wine64 (scripts/install-deps.sh --tests) and python3.
+# ZARN_LINUX_BUILD names the Linux tree whose zarn_platform_tests drives the probe
+# (default build; configured for the platform tests and built when it lacks them).
+# Needs wine and wine64, xvfb, xdotool, x11-utils and python3 (scripts/install-deps.sh --tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="${1:-build-win}"
 [[ "$build" = /* ]] || build="$root/$build"
+linux="${ZARN_LINUX_BUILD:-build}"
+[[ "$linux" = /* ]] || linux="$root/$linux"
 
 if [[ ! -f "$build/zarn.exe" ]] || ! compgen -G "$build/zarn_*_tests.exe" >/dev/null; then
   scripts/build-windows.sh "$build"
@@ -30,10 +37,39 @@ fi
 # left to itself, the server of the prefix stops a few seconds after its last process
 # and the next program starts a new one, and a process started while that happens on a
 # loaded machine can fail with "Internal error" (1359).
-wineserver -k 2>/dev/null || true
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit >/dev/null 2>&1
+# The first program of a new server also starts the prefix's desktop process, which keeps
+# the display it was started with: the display phase below starts a server of its own.
+start_wine_server() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wineserver -p
+  # A crashing test program must end, not wait on Wine's crash dialog where a display
+  # can show it; the setting is also the first program, which starts the desktop.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+}
+xvfb_pid=""
+stop_all() {
+  wineserver -k 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap stop_all EXIT
+start_wine_server
+
+# The suites of a folder's tests that need a display: those in the files that open a
+# window or a GL context, as a GoogleTest filter (empty when there are none).
+display_filter() {
+  local files
+  files=$(grep -lE 'ZARN_GL_TEST_CONTEXT|ZARN_SKIP_WITHOUT_DISPLAY|gl_test_context_open' \
+    "$root/tests/$1"/*_test.cpp 2>/dev/null || true)
+  [[ -z "$files" ]] && return 0
+  # shellcheck disable=SC2086
+  grep -hoE '^TEST(_F|_P)?\([A-Za-z0-9_]+' $files | sed -E 's/.*\(//' | sort -u |
+    sed -E 's|(.*)|\1.*:*/\1.*|' | paste -sd: -
+}
+folder_of() {
+  local name="${1#zarn_}"
+  echo "${name%_tests.exe}"
+}
 
 # Tests that start Linux programs as reference peers (python3, openssl, node,
 # ImageMagick, pngcheck, date), which a Windows program cannot start, or that expect
@@ -44,7 +80,8 @@ cd "$build"
 status=0
 for program in zarn_*_tests.exe; do
   echo "== $program under Wine"
-  timeout 1200 wine "./$program" --gtest_brief=1 || status=1
+  filter=$(display_filter "$(folder_of "$program")")
+  timeout 1200 wine "./$program" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"} || status=1
 done
 
 echo "== zarn.exe ping against tests/tools/test_server.py"
@@ -81,6 +118,66 @@ else
   echo "zarn.exe ping: FAILED (exit code $code)"
   echo "--- standard output"; cat "$build/wine-ping-out.txt"
   echo "--- standard error"; cat "$build/wine-ping-err.txt"
+  status=1
+fi
+
+echo "== zarn.exe launcher: tests/tools/launcher_table.py under Wine"
+for scenario in table quit kill-during-save; do
+  timeout 600 python3 "$root/tests/tools/launcher_table.py" "$scenario" --zarn "$build/zarn.exe" --wine || status=1
+done
+
+echo "== Xvfb for the window and OpenGL tests"
+# -displayfd: the server picks a free display and writes its number once it accepts
+# clients, so parallel runs never race for one number.
+display_file="$build/xvfb-display.txt"
+rm -f "$display_file"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 200); do
+  [[ -s "$display_file" ]] && break
+  sleep 0.05
+done
+if [[ ! -s "$display_file" ]]; then
+  echo "Xvfb did not start"
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$display_file")"
+start_wine_server
+export ZARN_GL_REQUIRED=1
+for program in zarn_*_tests.exe; do
+  filter=$(display_filter "$(folder_of "$program")")
+  [[ -z "$filter" ]] && continue
+  echo "== $program, window and OpenGL tests, under Wine on $DISPLAY"
+  timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$filter" || status=1
+done
+unset ZARN_GL_REQUIRED
+
+# The Linux test program drives: xdotool and the X tools are Linux programs, which a
+# Windows program cannot start.
+echo "== the window input table against zarn_window_probe.exe"
+if [[ ! -f "$linux/build.ninja" ]]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
+    -DZARN_TEST_FOLDERS=platform "${launcher[@]}" >/dev/null
+fi
+if ! cmake --build "$linux" --target zarn_platform_tests -j "${ZARN_JOBS:-$(nproc)}" >"$build/linux-build.txt" 2>&1; then
+  cat "$build/linux-build.txt"
+  echo "the Linux platform tests in $linux did not build (ZARN_LINUX_BUILD names another tree)"
+  exit 1
+fi
+table_out="$build/wine-input-table.txt"
+set +e
+ZARN_WINDOW_PROBE_WINE="$build/zarn_window_probe.exe" timeout 600 "$linux/zarn_platform_tests" \
+  --gtest_filter=WindowInput.WindowsProgramUnderWineMatchesTheTable >"$table_out" 2>&1
+code=$?
+set -e
+# A skip here means a missing tool, which this script promises is there.
+if [[ $code -eq 0 ]] && ! grep -q '^\[  SKIPPED \]' "$table_out"; then
+  echo "window input table under Wine: OK"
+else
+  cat "$table_out"
+  echo "window input table under Wine: FAILED"
   status=1
 fi
 exit $status

@@ -1,5 +1,5 @@
 // The roles that the command line starts and that the program does not have yet: the
-// launcher and the installer and uninstaller. Each one here fails at once with a plain
+// installer and uninstaller. Each one here fails at once with a plain
 // Dutch message, so the dispatcher's real paths (argument checks, message box, exit
 // codes) already run end to end. Each is replaced by the real role when it arrives.
 #pragma once
@@ -11,13 +11,11 @@
 #include "base/error.h"
 // The game client (game_run), which the dispatcher starts beside these.
 #include "client/game_run.h"
+// The launcher (launcher_main), which the dispatcher starts with no arguments.
+#include "launcher/launcher_main.h"
 #include "net/ping.h"
 
 enum class InstallerMode { Install, Uninstall };
-
-// Serves the launcher's local web application until the process ends; an error when
-// it cannot start.
-Result<void> launcher_main();
 
 // The installer or the uninstaller, each with its own local web application.
 Result<void> installer_main(InstallerMode mode);

@@ -5,11 +5,10 @@
 
 #include <cerrno>
 
+#include "platform/fd_write_linux.h"
 #include "platform/os_error.h"
 
-namespace {
-
-bool write_all(int fd, std::string_view bytes) {
+bool fd_write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
@@ -19,13 +18,11 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-}  // namespace
-
 Result<void> file_write_replace(const std::string& path, std::string_view bytes) {
     const std::string temporary = file_temporary_name(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return other_error(os_error_text(errno));
-    const bool written = write_all(fd, bytes);
+    const bool written = fd_write_all(fd, bytes);
     const int write_error = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(temporary.c_str());
@@ -42,7 +39,7 @@ Result<void> file_write_replace(const std::string& path, std::string_view bytes)
 bool file_append(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool written = write_all(fd, bytes);
+    const bool written = fd_write_all(fd, bytes);
     return ::close(fd) == 0 && written;
 }
 

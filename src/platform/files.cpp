@@ -88,13 +88,6 @@ fs::path part_path(const fs::path& path) {
     return part;
 }
 
-Result<void> file_rename(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) return fs_error(ec);
-    return {};
-}
-
 Result<void> file_write_replace(const fs::path& path, std::string_view bytes) {
     return file_write_replace(path_to_utf8(path), bytes);
 }

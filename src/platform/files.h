@@ -41,7 +41,8 @@ std::filesystem::path part_path(const std::filesystem::path& path);
 Result<void> file_write_replace(const std::filesystem::path& path, std::string_view bytes);
 // The same for a copy of another file.
 Result<void> file_copy_replace(const std::filesystem::path& from, const std::filesystem::path& to);
-// Renames, replacing a file of the new name.
+// Renames within one volume, replacing a file of the new name; a folder moves only
+// to a name that is free.
 Result<void> file_rename(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes a file or a folder with everything in it; a path that does not exist is

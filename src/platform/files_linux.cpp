@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/os_error.h"
 
@@ -13,5 +14,10 @@ Result<void> file_set_executable(const std::filesystem::path& path) {
     const mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
     const mode_t mode = (info.st_mode & 07777) | (readable >> 2);
     if (::chmod(path.c_str(), mode) != 0) return other_error(os_error_text(errno));
+    return {};
+}
+
+Result<void> file_rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) return other_error(os_error_text(errno));
     return {};
 }

@@ -206,13 +206,13 @@ TEST(ItemModelsFixture, HandWrittenTreesReduceToTheirModels) {
     const ItemModelEntry* helmet = items.entry("leather_helmet");
     ASSERT_TRUE(helmet);
     ASSERT_EQ(helmet->layers.size(), 2u);
-    EXPECT_EQ(helmet->layers[0].tint, (TintColour{160 / 255.0f, 101 / 255.0f, 64 / 255.0f}));
-    EXPECT_EQ(helmet->layers[1].tint, (TintColour{1, 1, 1}));
+    EXPECT_EQ(helmet->layers[0].tint, (ItemTint{160 / 255.0f, 101 / 255.0f, 64 / 255.0f}));
+    EXPECT_EQ(helmet->layers[1].tint, (ItemTint{1, 1, 1}));
     const ItemModelEntry* grass = items.entry("grass_block");
     ASSERT_TRUE(grass);
     ASSERT_EQ(grass->kind, ItemModelKind::Quads);
     size_t tinted = 0;
-    for (const ItemQuad& q : grass->quads) tinted += q.tint == TintColour{0.57f, 0.74f, 0.35f};
+    for (const ItemQuad& q : grass->quads) tinted += q.tint == ItemTint{0.57f, 0.74f, 0.35f};
     EXPECT_GT(tinted, 0u);
     EXPECT_LT(tinted, grass->quads.size());
 }

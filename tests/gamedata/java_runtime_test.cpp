@@ -29,13 +29,18 @@ TEST(JavaVersionText, ReleaseFileUsesTheFirstVersionLineOnly) {
 }
 
 // The runtime search over a fake HOME: the launchers' folders, the own runtime
-// folder and the "java" on PATH.
+// folder and the "java" on PATH. The java on PATH is a shell script made here, not the
+// setup tests' Python fixture: that fixture is built on first use by whichever test
+// processes start first, a Python run of seconds that takes minutes on a loaded
+// machine, and the search waits for `java -version` only so long.
 class JavaSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZARN_SKIP_ON_WINDOWS("the fake java is a Python program");
-        (void)fixture_root();  // made with python3 from PATH, before PATH changes below
+        ZARN_SKIP_ON_WINDOWS("the fake java is a shell script");
         scratch_ = make_scratch("JavaSearch." + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fake_java_ = scratch_ / "bin-java" / "java";
+        write_text(fake_java_, "#!/bin/sh\necho \"openjdk version \\\"${FAKE_JAVA_VERSION:-25.0.1}\\\" 2025-10-21\" >&2\n");
+        fs::permissions(fake_java_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
         for (const char* name : {"HOME", "PATH", "ZARN_DATA", "XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA",
                                  "FAKE_JAVA_VERSION"})
             saved_.emplace_back(name);
@@ -54,6 +59,7 @@ protected:
     std::optional<JavaRuntime> find() { return java_find_runtime(user_home_dirs()); }
 
     fs::path scratch_;
+    fs::path fake_java_;  // prints FAKE_JAVA_VERSION (25.0.1 when unset) as `java -version` does
     std::vector<EnvGuard> saved_;
 };
 
@@ -80,18 +86,18 @@ TEST_F(JavaSearch, OwnRuntimeCountsWithItsMarkerAndPathJavaWinsTies) {
     EXPECT_EQ(find()->exe, own);
     EXPECT_EQ(java_runtime_complete()->exe, own);
 
-    (void)env_set("PATH", (fixture_root() / "bin-java").string());
+    (void)env_set("PATH", fake_java_.parent_path().string());
     (void)env_set("FAKE_JAVA_VERSION", "25.0.1");
     auto on_path = find();
     ASSERT_TRUE(on_path);
-    EXPECT_EQ(on_path->exe, fixture_root() / "bin-java" / "java");  // by its full path
+    EXPECT_EQ(on_path->exe, fake_java_);  // by its full path
     (void)env_set("FAKE_JAVA_VERSION", "1.8.0_392");
     EXPECT_EQ(find()->exe, own);
 }
 
 TEST_F(JavaSearch, ARelativePathEntryIsNeverSearched) {
     fs::create_directories(scratch_ / "here");
-    fs::copy_file(fixture_root() / "bin-java" / "java", scratch_ / "here" / "java");
+    fs::copy_file(fake_java_, scratch_ / "here" / "java");
     CurrentDirGuard enter(scratch_ / "here");
     (void)env_set("PATH", ".:here");
     EXPECT_EQ(find(), std::nullopt);

@@ -80,12 +80,17 @@ inline GlPixel gl_read_pixel(const GlFunctions& gl, int x, int y) {
     return {rgba[0], rgba[1], rgba[2]};
 }
 
-// Skips only where no window can be had (no X server, or Wine without a usable GL);
-// with an X server on Linux a context that cannot be made is a failure.
+// scripts/test-windows.sh gives Wine a display of its own and sets ZARN_GL_REQUIRED:
+// there a context that cannot be made is a fault, not a missing display.
+inline bool gl_test_context_required() { return env_get("ZARN_GL_REQUIRED").has_value(); }
+
+// Skips only where no window can be had (no X server, or Wine without a display);
+// with an X server on Linux, or a display given to Wine, a context that cannot be
+// made is a failure.
 #define ZARN_GL_TEST_CONTEXT_SIZED(var, width, height)                                          \
     ZARN_SKIP_WITHOUT_DISPLAY();                                                                \
     auto var##_opened = gl_test_context_open(width, height);                                    \
-    if (!var##_opened && ZARN_TEST_ON_WINDOWS)                                                  \
+    if (!var##_opened && ZARN_TEST_ON_WINDOWS && !gl_test_context_required())                   \
         GTEST_SKIP() << "no OpenGL 4.3 context under Wine: " << var##_opened.error().message;   \
     ASSERT_TRUE(var##_opened.ok()) << var##_opened.error().message;                             \
     GlTestContext& var = *var##_opened

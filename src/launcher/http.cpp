@@ -1,0 +1,268 @@
+#include "launcher/http.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/utf8.h"
+#include "launcher/ascii_text.h"
+
+namespace {
+
+// A buffered reader over the byte source with the line cap.
+class LineReader {
+public:
+    explicit LineReader(const HttpByteSource& source) : source_(source) {}
+
+    // The next line with its "\n", or nothing on a read error, a close before the line
+    // end, or a line longer than the cap.
+    std::optional<std::string> line() {
+        std::string out;
+        for (;;) {
+            const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(pos_);
+            const auto end = buffer_.begin() + static_cast<std::ptrdiff_t>(filled_);
+            const auto newline = std::find(begin, end, uint8_t{'\n'});
+            const size_t take = static_cast<size_t>((newline == end ? end : newline + 1) - begin);
+            if (out.size() + take > kHttpMaxLine) return std::nullopt;
+            out.append(reinterpret_cast<const char*>(buffer_.data() + pos_), take);
+            pos_ += take;
+            if (newline != end) return out;
+            if (!refill()) return std::nullopt;
+        }
+    }
+
+    // Exactly n bytes, or nothing.
+    std::optional<std::string> bytes(size_t n) {
+        std::string out;
+        out.reserve(n);
+        while (out.size() < n) {
+            if (pos_ == filled_ && !refill()) return std::nullopt;
+            const size_t take = std::min(n - out.size(), filled_ - pos_);
+            out.append(reinterpret_cast<const char*>(buffer_.data() + pos_), take);
+            pos_ += take;
+        }
+        return out;
+    }
+
+private:
+    bool refill() {
+        Result<size_t> got = source_(std::span(buffer_));
+        if (!got || *got == 0) return false;
+        pos_ = 0;
+        filled_ = std::min(*got, buffer_.size());
+        return true;
+    }
+
+    const HttpByteSource& source_;
+    std::array<uint8_t, kHttpBufferSize> buffer_{};
+    size_t pos_ = 0;
+    size_t filled_ = 0;
+};
+
+// An unsigned decimal with an optional leading '+'; too large a value saturates.
+std::optional<uint64_t> parse_length(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value > (UINT64_MAX - 9) / 10 ? UINT64_MAX : value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view reason_phrase(uint16_t status) {
+    switch (status) {
+        case 200: return "OK";
+        case 400: return "Bad Request";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 409: return "Conflict";
+        default: return "Error";
+    }
+}
+
+}  // namespace
+
+std::optional<HttpRequest> http_parse_request(const HttpByteSource& source) {
+    LineReader reader(source);
+    std::optional<std::string> request_line = reader.line();
+    if (!request_line || !text_is_utf8(*request_line)) return std::nullopt;
+    std::vector<std::string_view> words;
+    std::string_view rest = *request_line;
+    while (words.size() < 2) {
+        rest = trim_ascii(rest);
+        if (rest.empty()) break;
+        const size_t end = std::find_if(rest.begin(), rest.end(), is_ascii_space) - rest.begin();
+        words.push_back(rest.substr(0, end));
+        rest.remove_prefix(end);
+    }
+    if (words.size() < 2) return std::nullopt;
+
+    HttpRequest request;
+    request.method = std::string(words[0]);
+    const std::string target(words[1]);
+    for (;;) {
+        std::optional<std::string> line = reader.line();
+        if (!line || !text_is_utf8(*line)) return std::nullopt;
+        std::string_view text = *line;
+        while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+        if (text.empty()) break;
+        if (request.headers.size() == kHttpMaxHeaders) return std::nullopt;
+        const size_t colon = text.find(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        request.headers.emplace_back(std::string(trim_ascii(text.substr(0, colon))),
+                                     std::string(trim_ascii(text.substr(colon + 1))));
+    }
+
+    if (const std::string* length_text = http_header(request, "Content-Length")) {
+        const uint64_t length = parse_length(*length_text).value_or(0);
+        if (length > kHttpMaxBody) return std::nullopt;
+        std::optional<std::string> body = reader.bytes(static_cast<size_t>(length));
+        if (!body) return std::nullopt;
+        request.body = std::move(*body);
+    }
+
+    const HttpTarget split = http_split_target(target);
+    request.path = std::string(split.path);
+    if (split.query) request.query = parse_query_string(*split.query);
+    return request;
+}
+
+std::optional<HttpRequest> http_read_request(Socket& socket, std::chrono::steady_clock::time_point deadline) {
+    const HttpByteSource source = [&](std::span<uint8_t> out) -> Result<size_t> {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0) return other_error("te laat");
+        // The receive time-out shrinks with each read, so the whole request shares
+        // one time budget however its bytes are spread.
+        TRY(socket_set_receive_timeout(socket, std::max(left, std::chrono::milliseconds(1))));
+        return socket_receive(socket, out);
+    };
+    return http_parse_request(source);
+}
+
+std::string http_response_text(const HttpResponse& response) {
+    std::string out;
+    out.reserve(256 + response.body.size());
+    out += "HTTP/1.1 ";
+    out += std::to_string(response.status);
+    out += ' ';
+    out += reason_phrase(response.status);
+    out += "\r\nContent-Type: ";
+    out += response.content_type;
+    out += "\r\nContent-Length: ";
+    out += std::to_string(response.body.size());
+    out += "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer"
+           "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : response.extra_headers) {
+        out += name;
+        out += ": ";
+        out += value;
+        out += "\r\n";
+    }
+    out += "\r\n";
+    out += response.body;
+    return out;
+}
+
+void http_write_response(Socket& socket, const HttpResponse& response) {
+    // One write: a head and a body sent apart can wait for the peer's delayed
+    // acknowledgement between them.
+    const std::string text = http_response_text(response);
+    (void)socket_send_all(socket, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+HttpResponse http_error_response(uint16_t status, std::string_view text) {
+    JsonObject object;
+    object.insert_or_assign("error", JsonValue(text));
+    HttpResponse response;
+    response.status = status;
+    response.content_type = std::string(kJsonType);
+    response.body = json_to_string(JsonValue(std::move(object)));
+    return response;
+}
+
+HttpResponse http_json_response(const JsonValue& value) {
+    HttpResponse response;
+    response.content_type = std::string(kJsonType);
+    response.body = json_to_string(value);
+    return response;
+}
+
+JsonValue http_body_json(std::string_view body) {
+    if (body.empty() || !text_is_utf8(body)) return JsonValue();
+    Result<JsonValue> parsed = json_parse(body);
+    if (!parsed) return JsonValue();
+    return std::move(parsed).value();
+}
+
+const std::string* http_query_param(const HttpRequest& request, std::string_view key) {
+    for (const auto& [name, value] : request.query) {
+        if (name == key) return &value;
+    }
+    return nullptr;
+}
+
+const std::string* http_header(const HttpRequest& request, std::string_view name) {
+    for (const auto& [key, value] : request.headers) {
+        if (ascii_equal_ignoring_case(key, name)) return &value;
+    }
+    return nullptr;
+}
+
+HttpTarget http_split_target(std::string_view target) {
+    const size_t mark = target.find('?');
+    if (mark == std::string_view::npos) return {target, std::nullopt};
+    return {target.substr(0, mark), target.substr(mark + 1)};
+}
+
+std::vector<std::pair<std::string, std::string>> parse_query_string(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    while (!text.empty()) {
+        const size_t amp = text.find('&');
+        const std::string_view piece = text.substr(0, amp);
+        if (!piece.empty()) pairs.push_back(parse_query_pair(piece));
+        if (amp == std::string_view::npos) break;
+        text.remove_prefix(amp + 1);
+    }
+    return pairs;
+}
+
+std::pair<std::string, std::string> parse_query_pair(std::string_view piece) {
+    const size_t eq = piece.find('=');
+    if (eq == std::string_view::npos) return {url_decode(piece), std::string()};
+    return {url_decode(piece.substr(0, eq)), url_decode(piece.substr(eq + 1))};
+}
+
+std::string url_decode(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '%' && i + 2 < bytes.size()) {
+            const int high = hex_value(bytes[i + 1]);
+            const int low = hex_value(bytes[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += c == '+' ? ' ' : c;
+    }
+    return utf8_lossy(out);
+}
+
+JsonValue json_string_values(const std::vector<std::string>& texts) {
+    JsonArray array;
+    array.reserve(texts.size());
+    for (const std::string& text : texts) array.emplace_back(text);
+    return JsonValue(std::move(array));
+}

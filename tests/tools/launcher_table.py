@@ -1,0 +1,445 @@
+#!/usr/bin/env python3
+"""End-to-end checks of `zarn launcher` over its local HTTP server.
+
+Each scenario starts the real program with its own ZARN_HOME and a stand-in
+`chromium` on PATH (fake_chromium.py), then talks to it with curl, http.client and raw
+sockets. Usage: launcher_table.py SCENARIO --zarn PATH [--wine]. Exit code 0 when every
+check of the scenario held; failures are printed one per line.
+
+With --wine the program is the Windows build, run under Wine without a browser (the
+stand-in is a Linux script); the checks of Linux file modes and of the stand-in's
+command line are left out there.
+"""
+import argparse
+import base64
+import hashlib
+import http.client
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAILURES = []
+WINE = False
+
+
+def check(ok, what):
+    if not ok:
+        FAILURES.append(what)
+        print("FOUT: " + what, flush=True)
+    return ok
+
+
+class Launcher:
+    """One launcher process in a scratch home, with the stand-in browser on PATH."""
+
+    def __init__(self, zarn, scratch, browser=None, name="a"):
+        if browser is None:
+            browser = not WINE
+        self.zarn = zarn
+        self.home = os.path.join(scratch, "home")
+        self.bin = os.path.join(scratch, "bin-" + name)
+        self.browser_log = os.path.join(scratch, "browser.log")
+        self.close_file = os.path.join(scratch, "close-window")
+        os.makedirs(self.bin, exist_ok=True)
+        if browser:
+            path = os.path.join(self.bin, "chromium")
+            with open(path, "w") as f:
+                f.write('#!/bin/sh\nexec %s %s "$@"\n' % (sys.executable, os.path.join(HERE, "fake_chromium.py")))
+            os.chmod(path, 0o755)
+        self.env = dict(os.environ, ZARN_HOME=self.home, PATH=self.bin, ZARN_FAKE_BROWSER_LOG=self.browser_log,
+                        ZARN_FAKE_BROWSER_CLOSE=self.close_file)
+        if WINE:
+            self.env["PATH"] = os.environ["PATH"]
+        self.proc = None
+
+    @property
+    def lock_path(self):
+        return os.path.join(self.home, "local", "launcher.lock")
+
+    def start(self, wait=True):
+        if os.path.exists(self.lock_path) and wait:
+            os.remove(self.lock_path)
+        self.proc = subprocess.Popen(["wine", self.zarn] if WINE else [self.zarn], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if wait:
+            deadline = time.time() + 20
+            while not os.path.exists(self.lock_path) and time.time() < deadline:
+                time.sleep(0.02)
+            self.read_lock()
+        return self
+
+    def read_lock(self):
+        with open(self.lock_path) as f:
+            port, token = f.read().split()
+        self.port, self.token = int(port), token
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        # Stand-in browsers still running from this home.
+        for line in self.browser_lines():
+            try:
+                os.kill(line["pid"], signal.SIGKILL)
+            except OSError:
+                pass
+
+    def browser_lines(self):
+        if not os.path.exists(self.browser_log):
+            return []
+        with open(self.browser_log) as f:
+            return [json.loads(l) for l in f if l.strip()]
+
+    def request(self, method, path, body=None, token=True, host=True, headers=None):
+        """http.client with the right Host and token unless told otherwise."""
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=15)
+        conn.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        if host is True:
+            conn.putheader("Host", "127.0.0.1:%d" % self.port)
+        elif host:
+            conn.putheader("Host", host)
+        if token is True:
+            conn.putheader("X-Zarn-Token", self.token)
+        elif token:
+            conn.putheader("X-Zarn-Token", token)
+        for k, v in (headers or {}).items():
+            conn.putheader(k, v)
+        data = body.encode() if isinstance(body, str) else body
+        if data is not None:
+            conn.putheader("Content-Type", "application/json")
+            conn.putheader("Content-Length", str(len(data)))
+        conn.endheaders(data)
+        res = conn.getresponse()
+        out = (res.status, dict(res.getheaders()), res.read())
+        conn.close()
+        return out
+
+    def post(self, path, obj):
+        return self.request("POST", path, json.dumps(obj))
+
+    def raw(self, data, timeout=15):
+        """Sends bytes on a fresh socket; returns everything read until the close."""
+        s = socket.create_connection(("127.0.0.1", self.port), timeout=timeout)
+        try:
+            s.sendall(data)
+        except OSError:
+            pass
+        chunks = []
+        try:
+            while True:
+                got = s.recv(65536)
+                if not got:
+                    break
+                chunks.append(got)
+        except ConnectionResetError:
+            pass
+        s.close()
+        return b"".join(chunks)
+
+    def curl(self, *args):
+        out = subprocess.run(["curl", "-s", "-o", "-", "-w", "\n%{http_code}", *args], capture_output=True,
+                             text=True, timeout=30)
+        body, _, code = out.stdout.rpartition("\n")
+        return int(code), body
+
+
+def error_of(body):
+    try:
+        return json.loads(body).get("error")
+    except ValueError:
+        return None
+
+
+def wait_exit(proc, seconds):
+    try:
+        return proc.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+# ---- scenarios ----
+
+def scenario_table(zarn, scratch):
+    l = Launcher(zarn, scratch).start()
+    try:
+        base = "http://127.0.0.1:%d" % l.port
+        check(re.fullmatch(r"[0-9a-f]{32}", l.token) is not None, "token is 32 lower-case hex: " + l.token)
+
+        # Access: token and Host, with curl as one client among the three.
+        rows = [
+            ("no token", ["-H", "Host: 127.0.0.1:%d" % l.port, base + "/api/state"], 403, "geen toegang"),
+            ("wrong token", ["-H", "X-Zarn-Token: " + "0" * 32, base + "/api/state"], 403, "geen toegang"),
+            ("localhost", ["-H", "Host: localhost:%d" % l.port, "-H", "X-Zarn-Token: " + l.token,
+                           base + "/api/state"], 403, "verkeerd adres"),
+            ("host name", ["-H", "Host: %s:%d" % (socket.gethostname(), l.port), "-H", "X-Zarn-Token: " + l.token,
+                           base + "/api/state"], 403, "verkeerd adres"),
+            ("other port", ["-H", "Host: 127.0.0.1:%d" % (l.port + 1), "-H", "X-Zarn-Token: " + l.token,
+                            base + "/api/state"], 403, "verkeerd adres"),
+            ("right", ["-H", "X-Zarn-Token: " + l.token, base + "/api/state"], 200, None),
+            ("page without t", [base + "/"], 403, "geen toegang"),
+            ("unknown", ["-H", "X-Zarn-Token: " + l.token, base + "/api/nope"], 404, "onbekend verzoek"),
+        ]
+        for name, args, status, error in rows:
+            code, body = l.curl(*args)
+            check(code == status, "%s: status %d, wanted %d" % (name, code, status))
+            if error:
+                check(error_of(body) == error, "%s: error %r" % (name, body))
+        # No Host header at all, which curl and http.client always send.
+        reply = l.raw(b"GET /api/state HTTP/1.1\r\nX-Zarn-Token: " + l.token.encode() + b"\r\n\r\n")
+        check(reply.startswith(b"HTTP/1.1 403") and b"verkeerd adres" in reply, "no Host: %r" % reply[:80])
+
+        # The page: policy with the hash of its one script, no referrer.
+        status, headers, page = l.request("GET", "/?t=" + l.token, token=False)
+        check(status == 200, "page status %d" % status)
+        csp = headers.get("Content-Security-Policy", "")
+        script = re.search(rb"<script>(.*?)</script>", page, re.S).group(1)
+        digest = base64.b64encode(hashlib.sha256(script).digest()).decode()
+        check("'sha256-%s'" % digest in csp, "CSP lacks the script's hash: " + csp)
+        check("connect-src 'self'" in csp, "CSP connect-src: " + csp)
+        check("unsafe-inline" not in csp.split("script-src")[1].split(";")[0], "script-src allows inline: " + csp)
+        check(headers.get("Referrer-Policy") == "no-referrer", "Referrer-Policy: %r" % headers.get("Referrer-Policy"))
+        check(headers.get("Cache-Control") == "no-store", "Cache-Control")
+        check(l.token.encode() in page and b"__ZARN_TOKEN__" not in page, "token in the page")
+
+        # Readers' bounds: closed without a reply.
+        long_line = b"GET /" + b"a" * 9000 + b" HTTP/1.1\r\n\r\n"
+        check(l.raw(long_line) == b"", "line over 8 KiB answered")
+        many = b"GET /api/state HTTP/1.1\r\n" + b"".join(b"X-H%d: v\r\n" % i for i in range(65)) + b"\r\n"
+        check(l.raw(many) == b"", "65 headers answered")
+        big = (b"POST /api/login HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Zarn-Token: %s\r\nContent-Length: 1048577\r\n\r\n"
+               % (l.port, l.token.encode()))
+        check(l.raw(big) == b"", "Content-Length 1048577 answered")
+        sixty_four = (b"GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Zarn-Token: %s\r\n" % (l.port, l.token.encode())
+                      + b"".join(b"X-H%d: v\r\n" % i for i in range(62)) + b"\r\n")
+        check(l.raw(sixty_four).startswith(b"HTTP/1.1 200"), "64 headers refused")
+
+        # Deep and wide bodies are answered (the JSON reader bounds its depth).
+        status, _, body = l.request("POST", "/api/login", "[" * 65 + "]" * 65)
+        check(status == 400, "body nested 65 deep: %d" % status)
+        wide = "[" + ",".join(["[]"] * 349525) + "]"
+        check(len(wide) <= 1048576, "wide body size")
+        status, _, body = l.request("POST", "/api/server/add", wide)
+        check(status == 400, "1 MiB array of []: %d" % status)
+
+        # A client that sends one byte a second holds its own thread only.
+        stop = threading.Event()
+
+        def dribble():
+            s = socket.create_connection(("127.0.0.1", l.port))
+            for b in b"GET /api/state HTTP/1.1\r\n":
+                if stop.is_set():
+                    break
+                try:
+                    s.send(bytes([b]))
+                except OSError:
+                    break
+                time.sleep(1)
+            s.close()
+        slow = [threading.Thread(target=dribble) for _ in range(3)]
+        for t in slow:
+            t.start()
+        time.sleep(0.5)
+        ok = 0
+        for _ in range(30):
+            status, _, _ = l.request("GET", "/api/state")
+            ok += status == 200
+        check(ok == 30, "requests beside slow clients: %d of 30" % ok)
+        stop.set()
+        for t in slow:
+            t.join()
+
+        # Client ids that are no plain name touch nothing outside their own folder.
+        check(l.post("/api/login", {"name": "Steve"})[0] == 200, "login")
+        victim = os.path.join(scratch, "victim")
+        os.makedirs(victim)
+        with open(os.path.join(victim, "keep"), "w") as f:
+            f.write("x")
+        with open(os.path.join(l.home, "keep"), "w") as f:
+            f.write("x")
+        clients_before = sorted(os.listdir(os.path.join(l.home, "clients")))
+        for cid in ["", "..", "../x", "/tmp/x", victim, "../../victim", "C:\\x", "a\u0000b"]:
+            status, _, body = l.post("/api/client/delete", {"id": cid})
+            check(status == 200, "delete %r: %d" % (cid, status))
+            status, _, body = l.post("/api/client/folder", {"id": cid})
+            check(status == 400, "folder %r: %d %r" % (cid, status, body))
+        check(os.path.exists(os.path.join(victim, "keep")), "victim folder touched")
+        check(os.path.exists(os.path.join(l.home, "keep")), "home folder touched")
+        check(sorted(os.listdir(os.path.join(l.home, "clients"))) == clients_before, "clients folder changed")
+
+        if WINE:
+            return
+        # The launcher's files are the owner's alone.
+        for path, want in [(l.home, 0o700), (os.path.join(l.home, "local"), 0o700), (l.lock_path, 0o600),
+                           (os.path.join(l.home, "launcher.json"), 0o600), (os.path.join(l.home, "clients"), 0o700)]:
+            check(mode(path) == want, "%s has mode %o" % (path, mode(path)))
+        # The browser saw no token on its command line.
+        for line in l.browser_lines():
+            check(l.token not in " ".join(line["args"]), "token on the browser's command line")
+        forwarders = [n for n in os.listdir(os.path.join(l.home, "local")) if n.startswith("open-")]
+        check(forwarders == [], "forwarding page left after the page loaded: %r" % forwarders)
+    finally:
+        l.stop()
+
+
+def scenario_second_start(zarn, scratch):
+    l = Launcher(zarn, scratch).start()
+    try:
+        deadline = time.time() + 10
+        while len(l.browser_lines()) < 1 and time.time() < deadline:
+            time.sleep(0.05)
+        first = l.browser_lines()[0]["pid"]
+        second = Launcher(zarn, scratch, name="b").start(wait=False)
+        code = wait_exit(second.proc, 10)
+        check(code == 0, "second start exit code %r" % code)
+        deadline = time.time() + 10
+        while len(l.browser_lines()) < 2 and time.time() < deadline:
+            time.sleep(0.05)
+        check(len(l.browser_lines()) == 2, "window not replaced: %r" % l.browser_lines())
+        time.sleep(0.3)
+        try:
+            os.kill(first, 0)
+            gone = open("/proc/%d/stat" % first).read().split()[2] == "Z"
+        except OSError:
+            gone = True
+        check(gone, "first window still runs")
+        check(l.proc.poll() is None, "first launcher ended")
+    finally:
+        l.stop()
+
+
+def scenario_quit(zarn, scratch):
+    l = Launcher(zarn, scratch).start()
+    try:
+        try:
+            reply = l.raw(b"POST /api/quit HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Zarn-Token: %s\r\nContent-Length: 2\r\n\r\n{}"
+                          % (l.port, l.token.encode()))
+        except OSError:
+            reply = b""
+        check(reply == b"", "quit answered: %r" % reply[:60])
+        check(wait_exit(l.proc, 5) == 0, "quit exit code")
+        check(not os.path.exists(l.lock_path), "lock left after quit")
+        # With the old lock's port now closed, a new start is a new launcher.
+        with open(l.lock_path, "w") as f:
+            f.write("%d %s" % (l.port, l.token))
+        again = Launcher(zarn, scratch, name="c").start(wait=False)
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            try:
+                again.read_lock()
+                if again.port != l.port:
+                    break
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.05)
+        check(again.proc.poll() is None and again.port != l.port, "stale lock stopped the start")
+        again.stop()
+    finally:
+        l.stop()
+
+
+def scenario_idle(zarn, scratch):
+    """Window closed: ends about 16 s later. No browser at all: the address is printed
+    and the launcher waits for a first request beyond 15 s. Both run at once."""
+    with_window = Launcher(zarn, os.path.join(scratch, "w")).start()
+    bare = Launcher(zarn, os.path.join(scratch, "n"), browser=False).start()
+    try:
+        time.sleep(1.5)  # the stand-in has loaded the page and polled
+        open(with_window.close_file, "w").close()
+        closed = time.time()
+        code = wait_exit(with_window.proc, 60)
+        took = time.time() - closed
+        check(code == 0, "idle exit code %r" % code)
+        check(14 <= took <= 45, "ended %.1f s after the window closed" % took)
+        check(not os.path.exists(with_window.lock_path), "lock left after the idle exit")
+
+        check(bare.proc.poll() is None, "launcher without a browser ended before a first request")
+        bare.proc.kill()
+        out = bare.proc.communicate()[0].decode()
+        check("http://127.0.0.1:%d/?t=%s" % (bare.port, bare.token) in out, "address not printed: %r" % out)
+    finally:
+        with_window.stop()
+        bare.stop()
+
+
+def scenario_kill_during_save(zarn, scratch):
+    l = Launcher(zarn, scratch)
+    store = os.path.join(l.home, "launcher.json")
+    rounds = 12
+    for i in range(rounds):
+        l.start()
+        if i == 0:
+            check(l.post("/api/login", {"name": "Steve"})[0] == 200, "login")
+        stop = threading.Event()
+
+        def spam():
+            while not stop.is_set():
+                try:
+                    l.post("/api/client/create", {"name": "c%d" % random.randrange(1000)})
+                    l.post("/api/server/add", {"address": "h%d.example" % random.randrange(10 ** 9)})
+                except OSError:
+                    return
+        threads = [threading.Thread(target=spam) for _ in range(3)]
+        for t in threads:
+            t.start()
+        time.sleep(random.uniform(0.05, 0.4))
+        l.proc.send_signal(signal.SIGKILL)
+        l.proc.wait()
+        stop.set()
+        for t in threads:
+            t.join()
+        with open(store, "rb") as f:
+            text = f.read()
+        try:
+            doc = json.loads(text)
+            check(isinstance(doc, dict) and doc["accounts"][0]["name"] == "Steve", "store lost its account")
+        except ValueError:
+            check(False, "round %d: launcher.json does not parse: %r" % (i, text[:80]))
+        if not WINE:
+            check(mode(store) == 0o600, "store mode %o" % mode(store))
+        l.stop()
+    aside = [n for n in os.listdir(l.home) if "kapot" in n]
+    check(aside == [], "a store was moved aside: %r" % aside)
+
+
+SCENARIOS = {
+    "table": scenario_table,
+    "second-start": scenario_second_start,
+    "quit": scenario_quit,
+    "idle": scenario_idle,
+    "kill-during-save": scenario_kill_during_save,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--zarn", required=True)
+    parser.add_argument("--wine", action="store_true")
+    args = parser.parse_args()
+    global WINE
+    WINE = args.wine
+    scratch = tempfile.mkdtemp(prefix="zarn-launcher-")
+    try:
+        SCENARIOS[args.scenario](os.path.abspath(args.zarn), scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("%s: %d fouten" % (args.scenario, len(FAILURES)))
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
