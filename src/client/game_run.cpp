@@ -8,6 +8,7 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/game_log.h"
+#include "client/world_view.h"
 #include "client/loading_screen.h"
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
@@ -17,6 +18,7 @@
 #include "platform/window.h"
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
+#include "render/mesh_pool.h"
 #include "ui/ui_renderer.h"
 
 namespace {
@@ -93,8 +95,13 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     // The world model over the boot's block table.
     auto blocks = std::make_shared<const BlockStateTable>(std::move(game_data.blocks));
-    // No mesh workers yet: their jobs are dropped rather than queued for nobody.
-    GameState game = game_state_new(std::move(blocks), channel_new<MeshJob>().first, name);
+    MeshPool mesh_pool = mesh_pool_start(mesh_worker_count(processors), blocks);
+    auto mesh_results = std::make_shared<MeshResults>(std::move(mesh_pool.results));
+    GameState game = game_state_new(blocks, std::move(mesh_pool.jobs), name);
+    game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
+    // Without a world renderer the world frame stays the plain sky colour.
+    std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, game_data.celestial);
+    if (world_view) game.renderer = world_view;
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
 
     FrameState state;
@@ -111,6 +118,11 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // G. The first frame: statistics due at once, the loaded options applied through
     // the same actions a change in the menu queues (which also rewrites the file).
     FrameIo io = frame_io_for_window(window, gl);
+    if (world_view) {
+        io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
+            world_view_draw(world_view->renderer, game, state.timing.partial_tick, state.field_of_view, width, height);
+        };
+    }
     const GlInfo gl_info = gl_query_info(gl);
     const uint32_t refresh_rate = display_refresh_rate(window);
     (void)gl_info;

@@ -2,6 +2,8 @@
 // ends, the log it leaves, and the start-up failures that end it before any thread.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,18 +69,53 @@ protected:
     // ImageMagick names it; the first frames may not be on screen yet when the window
     // maps. The window's place comes from its xwininfo text.
     static void wait_for(const std::string& info, int x, int y, const char* colour) {
-        const auto at = [&](const char* key) {
-            const size_t pos = info.find(key);
-            return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
-        };
-        const std::string crop = "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
-                                 std::to_string(at("Absolute upper-left Y:") + y);
+        const std::string crop = crop_of(info, x, y);
         std::string pixel;
         for (int tries = 0; tries < 200 && pixel.find(colour) == std::string::npos; ++tries) {
             pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
             clock_sleep_millis(50);
         }
         EXPECT_NE(pixel.find(colour), std::string::npos) << pixel;
+    }
+
+    // The `import` crop of the window's client pixel (x, y) on screen.
+    static std::string crop_of(const std::string& info, int x, int y) {
+        const auto at = [&](const char* key) {
+            const size_t pos = info.find(key);
+            return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
+        };
+        return "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
+               std::to_string(at("Absolute upper-left Y:") + y);
+    }
+
+    // The colour of the window's client pixel (x, y) on screen; -1s when unreadable.
+    static std::array<int, 3> pixel_at(const std::string& info, int x, int y) {
+        const std::string text = x_tool_output("import", {"-window", "root", "-crop", crop_of(info, x, y), "txt:-"});
+        std::array<int, 3> rgb{-1, -1, -1};
+        const size_t pos = text.find("srgb(");
+        if (pos != std::string::npos) std::sscanf(text.c_str() + pos, "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]);
+        return rgb;
+    }
+
+    // Waits (about ten seconds at most) for the world frame in the 1280 x 720 window:
+    // its lower part, where the floor lies in front of the spawn, far from the colour
+    // of the sky above, and neither of them the title backdrop nor a plain clear to the
+    // sky colour.
+    static void wait_for_terrain(const std::string& info) {
+        std::array<int, 3> sky{}, floor{};
+        const auto plain = [](const std::array<int, 3>& c) {
+            return c == std::array<int, 3>{20, 23, 28} || c == std::array<int, 3>{120, 167, 255} || c[0] < 0;
+        };
+        for (int tries = 0; tries < 200; ++tries) {
+            sky = pixel_at(info, 640, 60);
+            floor = pixel_at(info, 640, 660);
+            const int distance =
+                std::abs(sky[0] - floor[0]) + std::abs(sky[1] - floor[1]) + std::abs(sky[2] - floor[2]);
+            if (!plain(sky) && !plain(floor) && distance > 90) return;
+            clock_sleep_millis(50);
+        }
+        ADD_FAILURE() << "no terrain below the sky: sky (" << sky[0] << ", " << sky[1] << ", " << sky[2]
+                      << "), floor (" << floor[0] << ", " << floor[1] << ", " << floor[2] << ")";
     }
 
     std::string log_text() {
@@ -153,9 +190,9 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     ASSERT_TRUE(child.ok()) << child.error().message;
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty()) << "no window appeared";
-    // In the world the frame is the sky colour #78a7ff; after the kick the title backdrop.
+    // In the world the floor lies below the sky; after the kick the title backdrop.
     const std::string info = x_tool_output("xwininfo", {"-id", window});
-    wait_for(info, 640, 360, "srgb(120,167,255)");
+    wait_for_terrain(info);
     wait_for(info, 640, 360, "srgb(20,23,28)");
     EXPECT_EQ(peer->wait(), 0);
     std::string title;

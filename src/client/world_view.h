@@ -1,0 +1,28 @@
+// The in-world frame: the world pass and the sky drawn from the local player's eyes,
+// between the last tick's position and the current one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "client/game_state.h"
+#include "render/world_pass.h"
+#include "foundation/png.h"
+#include "gamedata/block_state_table.h"
+#include "render/world_renderer.h"
+#include "render/world_renderer_sink.h"
+
+// The camera at the player's eyes, `partial_tick` of the way from the previous tick's
+// position to the current one, looking along the game's view angles.
+FrameCamera world_view_camera(const GameState& game, float partial_tick, float fov_degrees);
+
+// Draws the world into the current framebuffer at the render distance of the options.
+void world_view_draw(WorldRenderer& renderer, const GameState& game, float partial_tick, float fov_degrees,
+                     uint32_t width, uint32_t height);
+
+// The world renderer over the block table's textures, with the sky when the celestial
+// images are there; the renderer's messages go to the game log. Nothing (and one log
+// line) when the renderer cannot be built: the world frame then stays the plain clear.
+std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,
+                                                    std::span<const PngImage> celestial);
