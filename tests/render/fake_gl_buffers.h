@@ -54,13 +54,14 @@ inline GlFunctions fake_gl_functions(FakeGlBuffers& state) {
             fake_gl_state()->pending_error = 0x0501;  // GL_INVALID_VALUE
             return;
         }
-        std::memcpy(bytes.data() + offset, data, size_t(size));
+        // GL takes a null pointer with size 0, memcpy does not.
+        if (size > 0) std::memcpy(bytes.data() + offset, data, size_t(size));
     };
     gl.glCopyBufferSubData = [](GLenum read, GLenum write, GLintptr from, GLintptr to, GLsizeiptr size) {
         FakeGlBuffers& s = *fake_gl_state();
         auto& source = s.buffers[s.bound[read]];
         auto& target = s.buffers[s.bound[write]];
-        std::memcpy(target.data() + to, source.data() + from, size_t(size));
+        if (size > 0) std::memcpy(target.data() + to, source.data() + from, size_t(size));
     };
     gl.glGetError = []() -> GLenum {
         GLenum e = fake_gl_state()->pending_error;
