@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "client/boot_loaders.h"
+#include "support/platform_skip.h"
 #include "support/test_jar.h"
 
 namespace {
@@ -45,35 +46,38 @@ TEST(BootLookupId, DropsOneNamespaceOnly) {
 
 TEST(BootTextures, JarTexturesNeedTwoPixelsOfWidthAndADecodableEntry) {
     const auto dir = test_scratch_dir("boot-textures");
-    TestJar jar_files;
-    jar_files.texture("gui/smal", test_png_filled(1, 64, 1, 2, 3))
-        .texture("gui/klein", test_png_filled(2, 2, 10, 20, 30))
-        .add("assets/minecraft/textures/gui/kapot.png", "geen png")
-        .texture("environment/clouds", test_png_filled(4, 2, 5, 5, 5));
-    auto jar = zip_open(jar_files.write(dir / "client.jar").string());
-    ASSERT_TRUE(jar.ok());
+    {  // the jar is closed before its folder goes: Windows keeps an open file
+        TestJar jar_files;
+        jar_files.texture("gui/smal", test_png_filled(1, 64, 1, 2, 3))
+            .texture("gui/klein", test_png_filled(2, 2, 10, 20, 30))
+            .add("assets/minecraft/textures/gui/kapot.png", "geen png")
+            .texture("environment/clouds", test_png_filled(4, 2, 5, 5, 5));
+        auto jar = zip_open(jar_files.write(dir / "client.jar").string());
+        ASSERT_TRUE(jar.ok());
 
-    std::vector<GuiSprite> sprites;
-    boot_load_jar_texture(sprites, *jar, "smal", "assets/minecraft/textures/gui/smal.png");
-    boot_load_jar_texture(sprites, *jar, "kapot", "assets/minecraft/textures/gui/kapot.png");
-    boot_load_jar_texture(sprites, *jar, "weg", "assets/minecraft/textures/gui/weg.png");
-    boot_load_jar_texture(sprites, *jar, "hud/klein", "assets/minecraft/textures/gui/klein.png");
-    ASSERT_EQ(sprites.size(), 1u);
-    EXPECT_EQ(sprites[0].name, "hud/klein");
-    EXPECT_EQ(sprites[0].width, 2u);
-    EXPECT_EQ(sprites[0].height, 2u);
-    EXPECT_EQ(sprites[0].pixels, (std::vector<uint8_t>{10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255}));
+        std::vector<GuiSprite> sprites;
+        boot_load_jar_texture(sprites, *jar, "smal", "assets/minecraft/textures/gui/smal.png");
+        boot_load_jar_texture(sprites, *jar, "kapot", "assets/minecraft/textures/gui/kapot.png");
+        boot_load_jar_texture(sprites, *jar, "weg", "assets/minecraft/textures/gui/weg.png");
+        boot_load_jar_texture(sprites, *jar, "hud/klein", "assets/minecraft/textures/gui/klein.png");
+        ASSERT_EQ(sprites.size(), 1u);
+        EXPECT_EQ(sprites[0].name, "hud/klein");
+        EXPECT_EQ(sprites[0].width, 2u);
+        EXPECT_EQ(sprites[0].height, 2u);
+        EXPECT_EQ(sprites[0].pixels, (std::vector<uint8_t>{10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255, 10, 20, 30, 255}));
 
-    EXPECT_TRUE(boot_load_texture_by_name(*jar, "gui/klein"));
-    EXPECT_FALSE(boot_load_texture_by_name(*jar, "gui/kapot"));
-    const auto clouds = boot_load_environment_texture(*jar, "clouds");
-    ASSERT_TRUE(clouds);
-    EXPECT_EQ(clouds->width, 4u);
-    EXPECT_FALSE(boot_load_environment_texture(*jar, "rain"));
+        EXPECT_TRUE(boot_load_texture_by_name(*jar, "gui/klein"));
+        EXPECT_FALSE(boot_load_texture_by_name(*jar, "gui/kapot"));
+        const auto clouds = boot_load_environment_texture(*jar, "clouds");
+        ASSERT_TRUE(clouds);
+        EXPECT_EQ(clouds->width, 4u);
+        EXPECT_FALSE(boot_load_environment_texture(*jar, "rain"));
+    }
     std::filesystem::remove_all(dir);
 }
 
 TEST(BootAssetFiles, OnlyRegularFilesArePresentAndPanoramaFacesReadFromDisk) {
+    ZARN_SKIP_ON_WINDOWS("makes a symbolic link");
     const auto assets = test_scratch_dir("boot-assets");
     const auto background = assets / "minecraft/textures/gui/title/background";
     std::filesystem::create_directories(background / "panorama_1.png");  // a folder
@@ -101,24 +105,26 @@ TEST(BootAssetFiles, OnlyRegularFilesArePresentAndPanoramaFacesReadFromDisk) {
 
 TEST(BootTimelines, SkipsPathsThatDoNotReadParseOrConvert) {
     const auto dir = test_scratch_dir("boot-timelines");
-    TestJar jar_files;
-    jar_files.add("t/a.json", "{ kapot")
-        .add("t/b.json", R"({"period_ticks":24000,"tracks":{}})")
-        .add("t/c.json", R"({"tracks":[]})")
-        .add("t/d.json", R"({"clock":"minecraft:the_end","tracks":{}})");
-    auto jar = zip_open(jar_files.write(dir / "client.jar").string());
-    ASSERT_TRUE(jar.ok());
-    const std::vector<std::string> paths = {"t/a.json", "t/b.json", "t/weg.json", "t/c.json", "t/d.json"};
-    size_t next = 0;
-    auto first = boot_read_timeline_file(paths, next, *jar);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->period_ticks, 24000);
-    EXPECT_EQ(next, 2u);
-    auto second = boot_read_timeline_file(paths, next, *jar);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->clock, "the_end");
-    EXPECT_FALSE(boot_read_timeline_file(paths, next, *jar));
-    EXPECT_EQ(next, paths.size());
+    {  // the jar is closed before its folder goes: Windows keeps an open file
+        TestJar jar_files;
+        jar_files.add("t/a.json", "{ kapot")
+            .add("t/b.json", R"({"period_ticks":24000,"tracks":{}})")
+            .add("t/c.json", R"({"tracks":[]})")
+            .add("t/d.json", R"({"clock":"minecraft:the_end","tracks":{}})");
+        auto jar = zip_open(jar_files.write(dir / "client.jar").string());
+        ASSERT_TRUE(jar.ok());
+        const std::vector<std::string> paths = {"t/a.json", "t/b.json", "t/weg.json", "t/c.json", "t/d.json"};
+        size_t next = 0;
+        auto first = boot_read_timeline_file(paths, next, *jar);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->period_ticks, 24000);
+        EXPECT_EQ(next, 2u);
+        auto second = boot_read_timeline_file(paths, next, *jar);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->clock, "the_end");
+        EXPECT_FALSE(boot_read_timeline_file(paths, next, *jar));
+        EXPECT_EQ(next, paths.size());
+    }
     std::filesystem::remove_all(dir);
 }
 

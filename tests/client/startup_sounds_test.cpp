@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "client/startup_sounds.h"
+#include "support/platform_skip.h"
 #include "support/reference_run.h"
 
 namespace {
@@ -46,6 +47,7 @@ TEST(StartupSounds, NormaliseTruncatesTowardZeroAndClamps) {
 }
 
 TEST(StartupSounds, MatchTheFloat32ReferenceWithinOneStep) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 with numpy");
     // Debian's numpy belongs to the system's Python, which another python3 on the
     // path may hide.
     const ReferenceRun run = reference_run(
