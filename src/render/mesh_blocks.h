@@ -40,8 +40,6 @@ inline uint8_t mesh_fluid(const BlockStateTable& table, uint16_t state) {
     return state < table.state_fluid.size() ? table.state_fluid[state] : 0;
 }
 
-inline uint8_t mesh_fluid_kind(const BlockStateTable& table, uint16_t state) { return mesh_fluid(table, state) >> 5; }
-
 inline uint16_t mesh_shape_index(const BlockStateTable& table, uint16_t state) {
     if (state < table.states.size()) return table.states[state].collision_shape;
     return state == 0 ? 0 : 1;

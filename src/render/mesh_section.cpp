@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/shared_settings.h"
 #include "render/mesh_blocks.h"
 
 std::unique_ptr<MeshScratch> mesh_scratch_new() {
@@ -276,11 +275,4 @@ void mesh_build_section_with(MeshScratch& scratch, const ChunkSection& section,
     if (scratch.has_model) mesh_block_models(scratch, table);
     if (scratch.has_fluid) mesh_fluids(scratch, table);
     if (cubes) mesh_cube_faces(scratch, table, smooth_light);
-}
-
-void mesh_build_section(MeshScratch& scratch, const ChunkSection& section,
-                        const std::array<MeshNeighbour, 6>& neighbours, const MeshColumns& columns,
-                        const BlockStateTable& table) {
-    mesh_build_section_with(scratch, section, neighbours, columns, table,
-                            smooth_light_setting.load(std::memory_order_relaxed));
 }

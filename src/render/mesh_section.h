@@ -28,13 +28,8 @@ struct MeshColumns {
     int32_t section_y = 0;                    // the section's absolute y
 };
 
-// Neighbours in face order -X, +X, -Y, +Y, -Z, +Z. Reads the process-wide smooth
-// lighting switch once.
-void mesh_build_section(MeshScratch& scratch, const ChunkSection& section,
-                        const std::array<MeshNeighbour, 6>& neighbours, const MeshColumns& columns,
-                        const BlockStateTable& table);
-
-// The same with the switch given, for callers that must not read the shared one.
+// Neighbours in face order -X, +X, -Y, +Y, -Z, +Z. The smooth-lighting switch is
+// given: the column mesher reads the shared one once per column.
 void mesh_build_section_with(MeshScratch& scratch, const ChunkSection& section,
                              const std::array<MeshNeighbour, 6>& neighbours, const MeshColumns& columns,
                              const BlockStateTable& table, bool smooth_light);
