@@ -1,6 +1,7 @@
 #include "render/mesh_blocks.h"
 #include "render/mesh_section.h"
 #include "render/mesh_variant.h"
+#include "world/chunk.h"
 
 namespace {
 
@@ -8,12 +9,9 @@ uint32_t model_of(const BlockStateTable& table, uint16_t state, const MeshScratc
     if (state < table.state_model_choices.size()) {
         const auto& choices = table.state_model_choices[state];
         if (!choices.empty()) {
-            // Wrapping like the world's own coordinates: origins near the 32-bit edge stay defined.
-            const auto at = [](int32_t origin, int cell) {
-                return static_cast<int32_t>(static_cast<uint32_t>(origin) + static_cast<uint32_t>(cell));
-            };
-            const size_t pick = variant_pick(choices, at(scratch.origin[0], x), at(scratch.origin[1], y),
-                                             at(scratch.origin[2], z));
+            // Origins near the 32-bit edge wrap, as the world's own coordinates do.
+            const size_t pick = variant_pick(choices, wrapping_add(scratch.origin[0], x),
+                                             wrapping_add(scratch.origin[1], y), wrapping_add(scratch.origin[2], z));
             return choices[pick].model;
         }
     }
