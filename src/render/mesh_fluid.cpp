@@ -10,6 +10,17 @@ constexpr uint64_t kKeyWater = uint64_t{1} << 41;
 constexpr uint64_t kKeyPresent = uint64_t{1} << 42;
 constexpr uint8_t kWaterTint = 5;
 
+// A sloped or flowing fluid face before it becomes twelve vertices.
+struct FluidFace {
+    std::array<std::array<float, 5>, 4> corners{};  // x, y, z, u, v; positions from the cell's low corner
+    uint16_t layer = 0;
+    uint8_t water = 0;
+    uint8_t tint = 0;
+    uint8_t shade = 255;
+    uint8_t light = 0;
+    uint8_t x = 0, y = 0, z = 0;
+};
+
 struct FluidContext {
     const MeshScratch& scratch;
     const BlockStateTable& table;
@@ -181,7 +192,6 @@ void merge_fluid_grid(MeshScratch& scratch, std::array<FluidGridCell, 4096>& gri
 void mesh_fluids(MeshScratch& scratch, const BlockStateTable& table) {
     scratch.fluid_tops.fill({});
     scratch.fluid_undersides.fill({});
-    scratch.fluid_faces.clear();
     const auto& layers = table.fluid_layers;
     for (int y = 0; y < 16; ++y)
         for (int z = 0; z < 16; ++z)
@@ -255,7 +265,7 @@ void mesh_fluids(MeshScratch& scratch, const BlockStateTable& table) {
                                 face.corners[static_cast<size_t>(i)][4] = uv[i][1];
                             }
                         }
-                        scratch.fluid_faces.push_back(face);
+                        emit_fluid_face(scratch, face);
                     }
                 }
 
@@ -289,10 +299,9 @@ void mesh_fluids(MeshScratch& scratch, const BlockStateTable& table) {
                     face.corners[1] = {side.x1, h1, side.z1, 0.5f, (1.0f - h1) / 2.0f};
                     face.corners[2] = {side.x1, wall_bottom, side.z1, 0.5f, 0.5f};
                     face.corners[3] = {side.x0, wall_bottom, side.z0, 0.0f, 0.5f};
-                    scratch.fluid_faces.push_back(face);
+                    emit_fluid_face(scratch, face);
                 }
             }
-    for (const FluidFace& face : scratch.fluid_faces) emit_fluid_face(scratch, face);
     merge_fluid_grid(scratch, scratch.fluid_tops, true);
     merge_fluid_grid(scratch, scratch.fluid_undersides, false);
 }

@@ -36,17 +36,6 @@ struct FluidGridCell {
     uint8_t light = 0;
 };
 
-// A sloped or flowing fluid face before it becomes twelve vertices.
-struct FluidFace {
-    std::array<std::array<float, 5>, 4> corners{};  // x, y, z, u, v; positions from the cell's low corner
-    uint16_t layer = 0;
-    uint8_t water = 0;
-    uint8_t tint = 0;
-    uint8_t shade = 255;
-    uint8_t light = 0;
-    uint8_t x = 0, y = 0, z = 0;
-};
-
 struct MeshScratch {
     std::array<uint16_t, kPaddedCells> states{};
     std::array<uint8_t, kPaddedCells> light{};  // sky << 4 | block
@@ -57,10 +46,9 @@ struct MeshScratch {
     std::array<int32_t, 3> origin{};  // the section's lowest corner in world blocks
     bool has_model = false;
     bool has_fluid = false;
-    // The fluid step's own lists, kept here for their capacity.
+    // The fluid step's merge grids, kept here rather than on a worker's stack.
     std::array<FluidGridCell, 4096> fluid_tops{};
     std::array<FluidGridCell, 4096> fluid_undersides{};
-    std::vector<FluidFace> fluid_faces;
 };
 
 std::unique_ptr<MeshScratch> mesh_scratch_new();
