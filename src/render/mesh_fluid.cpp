@@ -217,7 +217,7 @@ void mesh_fluids(MeshScratch& scratch, const BlockStateTable& table) {
 
                 // Corners -X-Z, +X-Z, +X+Z, -X+Z.
                 float h[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-                if (at.kind_at(above) != at.kind && own < 1.0f) {
+                if (top && own < 1.0f) {
                     h[0] = corner_height(at, p, own, -kPaddedStepX, -kPaddedStepZ);
                     h[1] = corner_height(at, p, own, kPaddedStepX, -kPaddedStepZ);
                     h[2] = corner_height(at, p, own, kPaddedStepX, kPaddedStepZ);
