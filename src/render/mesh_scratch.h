@@ -44,8 +44,6 @@ struct MeshScratch {
     std::vector<uint32_t> model_a;  // block models and lava
     std::vector<uint32_t> model_b;  // water
     std::array<int32_t, 3> origin{};  // the section's lowest corner in world blocks
-    bool has_model = false;
-    bool has_fluid = false;
     // The fluid step's merge grids, kept here rather than on a worker's stack.
     std::array<FluidGridCell, 4096> fluid_tops{};
     std::array<FluidGridCell, 4096> fluid_undersides{};

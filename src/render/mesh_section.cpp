@@ -85,28 +85,31 @@ void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::a
             }
 }
 
-// Returns whether any interior cell is a cube (class 1 or 2).
-bool fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
+// Which of the mesher's steps the section needs.
+struct SectionContents {
+    bool models = false;  // any block model, the padding included
+    bool fluids = false;  // any fluid inside
+    bool cubes = false;   // any cube (class 1 or 2) inside
+};
+
+SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
     const size_t count = table.states.size();
-    bool model = false;
+    SectionContents contents;
     for (size_t i = 0; i < kPaddedCells; ++i) {
         const uint16_t state = scratch.states[i];
         const uint8_t cls = state < count ? static_cast<uint8_t>(table.states[state].render_kind)
                                           : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
         scratch.classes[i] = cls;
-        model |= cls == kClassModel;
+        contents.models |= cls == kClassModel;
     }
-    scratch.has_model = model;
-    bool fluid = false, cube = false;
     for (int y = 0; y < 16; ++y)
         for (int z = 0; z < 16; ++z)
             for (int x = 0; x < 16; ++x) {
                 const size_t p = padded_interior(x, y, z);
-                fluid |= mesh_fluid(table, scratch.states[p]) != 0;
-                cube |= scratch.classes[p] == kClassOpaque || scratch.classes[p] == kClassCutout;
+                contents.fluids |= mesh_fluid(table, scratch.states[p]) != 0;
+                contents.cubes |= scratch.classes[p] == kClassOpaque || scratch.classes[p] == kClassCutout;
             }
-    scratch.has_fluid = fluid;
-    return cube;
+    return contents;
 }
 
 // Merge-key bits beside the low 32 (layer, tint, family).
@@ -271,8 +274,8 @@ void mesh_build_section_with(MeshScratch& scratch, const ChunkSection& section,
     scratch.model_a.clear();
     scratch.model_b.clear();
     fill_states(scratch, section, neighbours, columns);
-    const bool cubes = fill_classes(scratch, table);
-    if (scratch.has_model) mesh_block_models(scratch, table);
-    if (scratch.has_fluid) mesh_fluids(scratch, table);
-    if (cubes) mesh_cube_faces(scratch, table, smooth_light);
+    const SectionContents contents = fill_classes(scratch, table);
+    if (contents.models) mesh_block_models(scratch, table);
+    if (contents.fluids) mesh_fluids(scratch, table);
+    if (contents.cubes) mesh_cube_faces(scratch, table, smooth_light);
 }
