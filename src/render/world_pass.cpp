@@ -154,20 +154,9 @@ Mat4 world_projection(float fov_degrees, float aspect, float render_distance, fl
 }
 
 Mat4 world_view(float yaw_degrees, float pitch_degrees, const std::array<float, 3>& eye) {
-    const float y = yaw_degrees * kDegrees, p = pitch_degrees * kDegrees;
-    const std::array<float, 3> forward = camera_forward(yaw_degrees, pitch_degrees);
-    const float l = std::max(std::sqrt(std::sin(y) * std::sin(y) + std::cos(y) * std::cos(y)), 1e-9f);
-    const std::array<float, 3> right{-std::cos(y) / l, 0.0f, -std::sin(y) / l};
-    const std::array<float, 3> up{-std::sin(y) * std::sin(p) / l, std::cos(p) / l, std::cos(y) * std::sin(p) / l};
-    const std::array<float, 3> back{-forward[0], -forward[1], -forward[2]};
-    const auto dot = [&eye](const std::array<float, 3>& v) { return v[0] * eye[0] + v[1] * eye[1] + v[2] * eye[2]; };
-    Mat4 m{};
-    const std::array<float, 3>* rows[3] = {&right, &up, &back};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) m[c * 4 + r] = (*rows[r])[c];
-        m[12 + r] = -dot(*rows[r]);
-    }
-    m[15] = 1.0f;
+    // The sky's rotation (right, up and back as rows), then the eye moved to the origin.
+    Mat4 m = world_view_rotation(yaw_degrees, pitch_degrees);
+    for (int r = 0; r < 3; ++r) m[12 + r] = -(m[r] * eye[0] + m[4 + r] * eye[1] + m[8 + r] * eye[2]);
     return m;
 }
 
