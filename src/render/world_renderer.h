@@ -156,16 +156,16 @@ struct WorldRenderer {
 Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRendererData& data,
                                          std::function<void(std::string_view)> log = {});
 
-// Installs a finished column mesh: frees the column's old ranges, uploads the new
-// geometry, records the first upload time. A mesh the arenas cannot take (past the
-// driver's limit, or memory the driver refuses), or one whose section ranges reach
-// past its own geometry, leaves the column without geometry; each fault is told once
-// (per arena and kind).
 // Builds the sky from the celestial images (the sun, then the eight moon phases).
 // With fewer than nine images the sky stays absent. A sky program that does not build
 // is told once through `log` and the sky stays absent: it is never tried again.
 void world_renderer_install_sky(WorldRenderer& renderer, std::span<const SkyImage> celestial);
 
+// Installs a finished column mesh: frees the column's old ranges, uploads the new
+// geometry, records the first upload time. A mesh the arenas cannot take (past the
+// driver's limit, or memory the driver refuses), or one whose section ranges reach
+// past its own geometry, leaves the column without geometry; each fault is told once
+// (per arena and kind).
 void world_renderer_upload_chunk(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z, const ChunkMesh& mesh);
 void world_renderer_remove_chunk(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z);
 void world_renderer_clear_chunks(WorldRenderer& renderer);
