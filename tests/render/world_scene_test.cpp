@@ -181,6 +181,14 @@ struct SceneFixture {
     Colour sky() const { return {renderer.fog_colour[0], renderer.fog_colour[1], renderer.fog_colour[2]}; }
 };
 
+// Columns drawn at full strength from the first frame, and the lightmap the frame uses.
+SceneFixture scene_of(WorldRenderer renderer) {
+    SceneFixture scene{std::move(renderer), {}};
+    scene.renderer.fade_in = false;
+    scene.lightmap = lightmap_to_rgba8(scene.renderer.lightmap_colours);
+    return scene;
+}
+
 struct Probe {
     std::array<double, 3> world;  // the point looked at
     Colour expect;
@@ -223,10 +231,8 @@ TEST(WorldScene, FacesWaterAndCutoutMatchTheColoursWorkedOutOnTheCpu) {
     std::vector<std::string> told;
     auto made = world_renderer_new(gl, scene_data(), [&told](std::string_view line) { told.emplace_back(line); });
     ASSERT_TRUE(made.ok()) << made.error().message;
-    SceneFixture scene{std::move(made).value(), {}};
+    SceneFixture scene = scene_of(std::move(made).value());
     WorldRenderer& r = scene.renderer;
-    r.fade_in = false;
-    scene.lightmap = lightmap_to_rgba8(r.lightmap_colours);
     // A far column fills both arenas first, so the scene's geometry lands in grown
     // buffers: drawing it proves the storage binding and the model vertex array follow
     // the growth.
@@ -359,10 +365,8 @@ TEST(WorldScene, AMeshedStoneFloorShowsItsTopAndSideFaces) {
     }
     auto made = world_renderer_new(gl, data, [](std::string_view) {});
     ASSERT_TRUE(made.ok()) << made.error().message;
-    SceneFixture scene{std::move(made).value(), {}};
+    SceneFixture scene = scene_of(std::move(made).value());
     WorldRenderer& r = scene.renderer;
-    r.fade_in = false;
-    scene.lightmap = lightmap_to_rgba8(r.lightmap_colours);
 
     const auto table = mesh_fixture::table();
     mesh_fixture::Patch patch(1, 0);
@@ -437,10 +441,8 @@ TEST(WorldScene, AMergedFaceTurnsItsTexturePerBlockAsTheVariantRandomSays) {
     for (uint8_t op : ops) data.variant_families[0].push_back({0, 0, 0, op, 0, 0});
     auto made = world_renderer_new(gl, data, [](std::string_view) {});
     ASSERT_TRUE(made.ok()) << made.error().message;
-    SceneFixture scene{std::move(made).value(), {}};
+    SceneFixture scene = scene_of(std::move(made).value());
     WorldRenderer& r = scene.renderer;
-    r.fade_in = false;
-    scene.lightmap = lightmap_to_rgba8(r.lightmap_colours);
 
     ChunkQuad top;
     top.width = top.height = 16;
