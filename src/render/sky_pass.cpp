@@ -65,6 +65,20 @@ void sky_disc(std::vector<float>& out, float h) {
     }
 }
 
+// Sixteen triangles from a bright centre to a transparent rim.
+void sunrise_fan(std::vector<float>& out) {
+    out.clear();
+    const auto rim = [&out](int i) {
+        const float a = 2.0f * 3.14159265f * float(i) / 16.0f;
+        push_vertex(out, 120 * std::sin(a), 120 * std::cos(a), -40 * std::cos(a), 0, 0, 1, 1, 1, 0);
+    };
+    for (int i = 0; i < 16; ++i) {
+        push_vertex(out, 0, 100, 0, 0, 0, 1, 1, 1, 1);
+        rim(i);
+        rim(i + 1);
+    }
+}
+
 void celestial_quad(std::vector<float>& out, bool flipped) {
     out.clear();
     const float corners[4][5] = {{-1, 0, -1, 0, 0}, {1, 0, -1, 1, 0}, {1, 0, 1, 1, 1}, {-1, 0, 1, 0, 1}};
@@ -251,15 +265,7 @@ void sky_pass_draw(const GlFunctions& gl, SkyResources& sky, const SkyFrame& fra
     if (strength > 0.001f) {
         gl.glBlendFuncSeparate(world_gl::SRC_ALPHA, world_gl::ONE_MINUS_SRC_ALPHA, world_gl::ONE,
                                world_gl::ONE_MINUS_SRC_ALPHA);
-        sky.vertices.clear();
-        std::vector<float> fan;
-        push_vertex(fan, 0, 100, 0, 0, 0, 1, 1, 1, 1);
-        for (int i = 0; i <= 16; ++i) {
-            const float a = 2.0f * 3.14159265f * float(i) / 16.0f;
-            push_vertex(fan, 120 * std::sin(a), 120 * std::cos(a), -40 * std::cos(a), 0, 0, 1, 1, 1, 0);
-        }
-        for (int i = 0; i < 16; ++i)
-            for (int v : {0, 1 + i, 2 + i}) sky.vertices.insert(sky.vertices.end(), fan.begin() + v * 9, fan.begin() + v * 9 + 9);
+        sunrise_fan(sky.vertices);
         const float turn = std::sin(env.sun_angle * kDegrees) < 0 ? 270.0f : 90.0f;
         const Mat4 mvp = mul(mul(mul(view_proj, rotation(0, 90)), rotation(2, turn)), scaling(1, 1, strength));
         set_mode(gl, sky, mvp, {env.sunrise_sunset_color[0], env.sunrise_sunset_color[1], env.sunrise_sunset_color[2], 1},
