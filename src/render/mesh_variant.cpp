@@ -1,31 +1,6 @@
 #include "render/mesh_variant.h"
 
-namespace {
-
-constexpr uint64_t kMultiplier = 0x5DEECE66Dull;
-constexpr uint64_t kMask48 = (uint64_t{1} << 48) - 1;
-
-struct Lcg48 {
-    uint64_t state;
-    uint32_t next31() {
-        state = (state * kMultiplier + 11) & kMask48;
-        return static_cast<uint32_t>(state >> 17);
-    }
-};
-
-// nextInt(bound) for 0 < bound <= 2^31 - 1.
-uint32_t next_below(Lcg48& random, uint32_t bound) {
-    if ((bound & (bound - 1)) == 0)
-        return static_cast<uint32_t>((static_cast<uint64_t>(bound) * random.next31()) >> 31);
-    while (true) {
-        const uint32_t bits = random.next31();
-        const uint32_t r = bits % bound;
-        // The retry test of the 32-bit original: bits - r + (bound - 1) overflowing.
-        if (static_cast<int32_t>(bits - r + (bound - 1)) >= 0) return r;
-    }
-}
-
-}  // namespace
+#include "render/java_lcg.h"
 
 int64_t variant_position_seed(int32_t x, int32_t y, int32_t z) {
     // Every product wraps: done on unsigned words, read back as signed.
@@ -41,8 +16,8 @@ size_t variant_pick(std::span<const ModelChoice> choices, int32_t x, int32_t y, 
     uint64_t total = 0;
     for (const ModelChoice& choice : choices) total += choice.weight;
     if (total == 0 || total > 0x7FFFFFFFull) return 0;
-    Lcg48 random{(static_cast<uint64_t>(variant_position_seed(x, y, z)) ^ kMultiplier) & kMask48};
-    uint32_t r = next_below(random, static_cast<uint32_t>(total));
+    JavaLcg random(static_cast<uint64_t>(variant_position_seed(x, y, z)));
+    uint32_t r = random.next_below(static_cast<uint32_t>(total));
     for (size_t i = 0; i < choices.size(); ++i) {
         if (choices[i].weight > r) return i;
         r -= choices[i].weight;

@@ -5,6 +5,7 @@
 
 #include "render/chunk_shaders.h"
 #include "render/gl_program.h"
+#include "render/java_lcg.h"
 #include "render/world_gl.h"
 
 namespace {
@@ -118,18 +119,6 @@ void set_mode(const GlFunctions& gl, const SkyResources& sky, const Mat4& mvp, s
     gl.glUniform1f(sky.u_layer, layer);
 }
 
-// java.util.Random's generator.
-struct JavaRandom {
-    uint64_t state;
-    explicit JavaRandom(uint64_t seed) : state((seed ^ 0x5DEECE66Dull) & ((1ull << 48) - 1)) {}
-    uint32_t next(int bits) {
-        state = (state * 0x5DEECE66Dull + 11) & ((1ull << 48) - 1);
-        return static_cast<uint32_t>(state >> (48 - bits));
-    }
-    float next_float() { return float(next(24)) / float(1 << 24); }
-    double next_double() { return double((uint64_t{next(26)} << 27) + next(27)) / double(1ull << 53); }
-};
-
 }  // namespace
 
 Mat4 world_view_rotation(float yaw_degrees, float pitch_degrees) {
@@ -158,7 +147,7 @@ Mat4 sky_projection(float fov_degrees, float aspect) {
 
 std::vector<float> sky_star_field_mesh() {
     std::vector<float> out;
-    JavaRandom random(10842);
+    JavaLcg random(10842);
     for (int attempt = 0; attempt < 1500; ++attempt) {
         const float x = random.next_float() * 2 - 1;
         const float y = random.next_float() * 2 - 1;
