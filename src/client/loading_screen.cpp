@@ -22,7 +22,7 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 size_t character_count(std::string_view text) {
     size_t count = 0;
-    for (size_t pos = 0; pos < text.size(); pos += std::max<size_t>(utf8_char_length(text, pos), 1)) ++count;
+    for (size_t pos = 0; pos < text.size(); pos += utf8_char_length(text, pos)) ++count;
     return count;
 }
 
