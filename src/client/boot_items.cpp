@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/lang.h"
-#include "gamedata/block_list.h"
 #include "gamedata/item_models.h"
 #include "gamedata/items.h"
 #include "platform/files.h"
@@ -67,12 +66,9 @@ ItemTable boot_build_item_table(const std::vector<BootIdLine>& lines, ZipArchive
 Result<ItemTable> boot_load_items(const std::filesystem::path& data_folder, const PngImage* grass_colormap) {
     auto text = file_read_all(data_folder / "items.txt");
     if (!text) return other_error("items.txt ontbreekt");
-    auto jar_text = file_read_all(data_folder / "client-jar.txt");
-    if (!jar_text) return other_error("client-jar.txt ontbreekt");
-    auto jar = zip_open(client_jar_path_parse(*jar_text));
-    if (!jar) return other_error("kan de Minecraft-jar niet openen: " + jar.error().message);
+    ZipArchive jar = TRY(boot_open_client_jar(data_folder));
     const std::vector<BootIdLine> lines = boot_items_parse(*text);
     if (lines.empty()) return other_error("items.txt is leeg");
-    return boot_build_item_table(lines, &*jar, grass_colormap);
+    return boot_build_item_table(lines, &jar, grass_colormap);
     // The jar closes as it goes out of scope; later stages open their own.
 }

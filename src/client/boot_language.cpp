@@ -3,7 +3,6 @@
 #include "base/utf8.h"
 #include "foundation/json.h"
 #include "foundation/zip.h"
-#include "gamedata/block_list.h"
 #include "client/boot_loaders.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -17,9 +16,7 @@ std::optional<std::string> read_language_text(const std::filesystem::path& data_
         if (auto text = file_read_all(data_folder / "lang.json")) return *text;
         return std::nullopt;
     }
-    auto jar_text = file_read_all(data_folder / "client-jar.txt");
-    if (!jar_text) return std::nullopt;
-    auto jar = zip_open(client_jar_path_parse(*jar_text));
+    auto jar = boot_open_client_jar(data_folder);
     if (!jar) return std::nullopt;
     auto bytes = zip_read(*jar, "assets/minecraft/lang/en_us.json");
     if (!bytes) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "foundation/json.h"
+#include "gamedata/block_list.h"
 #include "platform/files.h"
 
 namespace {
@@ -36,6 +37,14 @@ std::optional<uint16_t> boot_lookup_id(const std::unordered_map<std::string, uin
     auto found = ids.find(std::string(name));
     if (found == ids.end()) return std::nullopt;
     return found->second;
+}
+
+Result<ZipArchive> boot_open_client_jar(const std::filesystem::path& data_folder) {
+    auto jar_text = file_read_all(data_folder / "client-jar.txt");
+    if (!jar_text) return other_error("client-jar.txt ontbreekt");
+    auto jar = zip_open(client_jar_path_parse(*jar_text));
+    if (!jar) return other_error("kan de Minecraft-jar niet openen: " + jar.error().message);
+    return jar;
 }
 
 void boot_load_jar_texture(std::vector<GuiSprite>& sprites, ZipArchive& jar, std::string_view sprite_name,

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/error.h"
 #include "foundation/png.h"
 #include "foundation/zip.h"
 #include "net/registry.h"
@@ -32,6 +33,10 @@ std::optional<BootIdLine> boot_parse_id_line(std::string_view id_text, std::stri
 
 // The name looked up exactly, with one leading "minecraft:" dropped.
 std::optional<uint16_t> boot_lookup_id(const std::unordered_map<std::string, uint16_t>& ids, std::string_view name);
+
+// The client jar that client-jar.txt in the data folder names; the error says which
+// of the two is missing or unreadable.
+Result<ZipArchive> boot_open_client_jar(const std::filesystem::path& data_folder);
 
 // Appends the entry's image as a sprite; nothing when the entry is missing, does not
 // decode or is at most one pixel wide.

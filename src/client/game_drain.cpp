@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint32_t kLoggedSetbacksMax = 10;
-constexpr const char* kServerClosedPrefix = "Verbinding gesloten door de server: ";
 
 std::string one_decimal(double x, double y, double z) {
     char text[128];
@@ -139,7 +138,7 @@ void disconnected(GameState& game, const std::string& text) {
     game.play_sender.reset();
     game.connection.reset();
     const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
-    std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(36) : text;
+    std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
     game.menu_screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
     game.in_game_menu_open = false;
     game.creative_open = false;

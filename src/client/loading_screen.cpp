@@ -22,7 +22,7 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 size_t character_count(std::string_view text) {
     size_t count = 0;
-    for (size_t pos = 0; pos < text.size(); pos += std::max<size_t>(utf8_char_length(text, pos), 1)) ++count;
+    for (size_t pos = 0; pos < text.size(); pos += utf8_char_length(text, pos)) ++count;
     return count;
 }
 
@@ -94,15 +94,9 @@ void loading_screen_build(UiDrawList& list, const LoadingFrame& frame) {
 
     ui_fill_rect(list, 0, 0, w, h, kBackground);
 
-    if (auto logo = list.sprites.find(kLogoSpriteName); logo != list.sprites.end()) {
-        const float a = ease(std::min(2 * t, 1.0f));
-        const float size = 64 * s * (0.6f + 0.4f * a);
-        const float cx = w / 2, cy = h / 2 - 24 * s;
-        const UiRect& r = logo->second;
-        const UiSourceRect source{r.x, r.y, r.x + r.width, r.y + r.height};
-        ui_push_quad(list, {cx - size / 2, cy - size / 2}, {cx + size / 2, cy - size / 2},
-                     {cx - size / 2, cy + size / 2}, {cx + size / 2, cy + size / 2}, source, {1, 1, 1, a});
-    }
+    const float a = ease(std::min(2 * t, 1.0f));
+    const float size = 64 * s * (0.6f + 0.4f * a);
+    ui_draw_sprite(list, kLogoSpriteName, w / 2 - size / 2, h / 2 - 24 * s - size / 2, size, size, {1, 1, 1, a});
 
     constexpr std::string_view kName = "ZARN";
     for (size_t k = 0; k < kName.size(); ++k) {

@@ -59,7 +59,7 @@ Result<std::string> session_run_game(const std::string& host, uint16_t port, con
 }
 
 std::string session_closing_text(const Result<std::string>& end) {
-    if (end) return "Verbinding gesloten door de server: " + end.value();
+    if (end) return std::string(kServerClosedPrefix) + end.value();
     return "Verbinding verbroken: " + end.error().message;
 }
 
@@ -97,6 +97,6 @@ StartedSession session_thread_start(const std::string& host, uint16_t port, cons
     NetworkThreadArgs args{sender, host, port, player_name, started.shutdown, std::move(stages)};
     Result<void> thread = thread_start_detached(
         [args = std::move(args)]() mutable { network_thread_main(std::move(args)); }, kNetworkThreadStack);
-    if (!thread) sender.send(GameMessage{GameMessage::Disconnected{"Verbinding verbroken: " + thread.error().message}});
+    if (!thread) sender.send(GameMessage{GameMessage::Disconnected{session_closing_text(thread.error())}});
     return started;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "net/conn.h"
@@ -39,6 +40,10 @@ Result<std::string> session_run_game(const std::string& host, uint16_t port, con
                                      GameChannelSender game_channel, GameSessionHandler& handler,
                                      std::shared_ptr<ConnectionShutdown> shutdown,
                                      const SessionStages& stages);
+
+// The closing text of a session the server ended starts with this; the rest is the
+// server's reason.
+inline constexpr std::string_view kServerClosedPrefix = "Verbinding gesloten door de server: ";
 
 // "Verbinding gesloten door de server: {}" or "Verbinding verbroken: {}".
 std::string session_closing_text(const Result<std::string>& end);

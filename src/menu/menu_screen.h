@@ -8,27 +8,25 @@
 #include <variant>
 
 struct MenuScreen {
-    struct Title {};
-    struct Multiplayer {};
-    struct Connecting { std::string address; };
-    struct Message { std::string title; std::string text; };
+    struct Title { bool operator==(const Title&) const = default; };
+    struct Multiplayer { bool operator==(const Multiplayer&) const = default; };
+    struct Connecting {
+        std::string address;
+        bool operator==(const Connecting&) const = default;
+    };
+    struct Message {
+        std::string title;
+        std::string text;
+        bool operator==(const Message&) const = default;
+    };
 
     using Value = std::variant<Title, Multiplayer, Connecting, Message>;
     Value value;
 
     template <class T> const T* get() const { return std::get_if<T>(&value); }
     template <class T> bool is() const { return std::holds_alternative<T>(value); }
+    bool operator==(const MenuScreen&) const = default;
 };
-
-inline bool operator==(const MenuScreen::Title&, const MenuScreen::Title&) { return true; }
-inline bool operator==(const MenuScreen::Multiplayer&, const MenuScreen::Multiplayer&) { return true; }
-inline bool operator==(const MenuScreen::Connecting& a, const MenuScreen::Connecting& b) {
-    return a.address == b.address;
-}
-inline bool operator==(const MenuScreen::Message& a, const MenuScreen::Message& b) {
-    return a.title == b.title && a.text == b.text;
-}
-inline bool operator==(const MenuScreen& a, const MenuScreen& b) { return a.value == b.value; }
 
 // What a title-menu action asks of the frame loop.
 struct MenuRequest {

@@ -11,26 +11,12 @@ namespace {
 
 using M = GameMessage;
 
-Chunk flat_chunk(int32_t x, int32_t z, uint16_t state) {
-    Chunk chunk;
-    chunk.x = x;
-    chunk.z = z;
-    chunk.min_section = -4;
-    for (int i = 0; i < 24; ++i) {
-        ChunkSection section;
-        section.uniform = i < 8 ? state : 0;
-        chunk.sections.push_back(section);
-        chunk.biomes.push_back(BiomeCells{});
-    }
-    return chunk;
-}
-
 TEST(GameDrain, FirstPositionSpawnsLaterOnesAreCorrectionsLoggedTenTimes) {
     GameFixture f;
     start_connection(f.game, "127.0.0.1", 25565);
     f.game.menu_screen = MenuScreen{MenuScreen::Connecting{"127.0.0.1:25565"}};
     // Chunks before the first position are stored while the menu still shows.
-    f.feed(M{M::ChunkLoaded{flat_chunk(0, 0, 1)}});
+    f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
     EXPECT_FALSE(f.game.in_game);
     EXPECT_EQ(world_get_block(f.game.world, 3, -60, 5), 1);
 
@@ -66,7 +52,7 @@ TEST(GameDrain, RespawnEmptiesTheWorldAndSpawnsAgainWithoutTouchingTheMenu) {
     EXPECT_EQ(f.sink->lowest_y, -64.0);
     EXPECT_EQ(f.sink->horizon, 63.0);
     EXPECT_EQ(f.sink->void_fade, 32.0f);
-    f.feed(M{M::ChunkLoaded{flat_chunk(0, 0, 1)}});
+    f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
     f.feed(M{M::PlayerPosition{0, 70, 0, 0, 0}});
     f.game.menu_screen = MenuScreen{MenuScreen::Multiplayer{}};  // whatever it shows now stays
 
@@ -147,7 +133,7 @@ TEST(GameDrain, DisconnectTitlesAndMessages) {
         GameFixture f;
         start_connection(f.game, "h", 1);
         f.feed(M{M::Connected{session_new_handles(nullptr, std::make_shared<ClientSettings>())}});
-        f.feed(M{M::ChunkLoaded{flat_chunk(0, 0, 1)}});
+        f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
         if (c.in_game) f.feed(M{M::PlayerPosition{0, 70, 0, 0, 0}});
         f.senders.back().send(M{M::Disconnected{c.text}});
         f.senders.back().reset();
@@ -187,7 +173,7 @@ TEST(GameDrain, AppliedPositionTakesOneWaitingTeleportNeverBelowZero) {
 TEST(GameDrain, BlockChangeAtAPredictedCellUpdatesThePredictionOnly) {
     GameFixture f;
     start_connection(f.game, "h", 1);
-    f.feed(M{M::ChunkLoaded{flat_chunk(0, 0, 1)}});
+    f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
     f.game.block_predictions[BlockPosition{1, -60, 1}] = BlockPrediction{4, 1};
     f.feed(M{M::BlocksChanged{{BlockChange{1, -60, 1, 0x10009}, BlockChange{2, -60, 2, 0}}}});
     EXPECT_EQ(world_get_block(f.game.world, 1, -60, 1), 1);  // still the prediction's

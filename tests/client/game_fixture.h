@@ -1,10 +1,12 @@
 // A game state without a window or a network thread, for the game loop's tests: an
 // empty block table, a renderer that records what it is told, the log captured, and a
-// session starter that hands out channels the test feeds itself.
+// session starter that hands out channels the test feeds itself. Also the columns the
+// game's tests put into the world.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +14,14 @@
 #include "client/game_drain.h"
 #include "client/game_log.h"
 #include "client/game_state.h"
+#include "world/world_fixture.h"
+
+// Stone (state 1) in the lowest eight sections, y -64 to 63, air above.
+inline Chunk stone_floor_chunk(int32_t x, int32_t z) {
+    Chunk chunk = world_fixture::chunk_of(x, z, -4, 24);
+    std::fill_n(chunk.sections.begin(), 8, world_fixture::uniform(1));
+    return chunk;
+}
 
 struct RecordingSink final : ChunkMeshSink {
     std::vector<std::pair<int32_t, int32_t>> uploads;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "client/game_fixture.h"
 #include "client/mesh_intake.h"
 #include "client/world_view.h"
 #include "platform/clock.h"
@@ -18,21 +19,6 @@
 namespace {
 
 constexpr uint32_t kView = 64;
-
-// Stone up to y 64 (the lowest eight sections), air above.
-Chunk floor_chunk(int32_t x, int32_t z) {
-    Chunk chunk;
-    chunk.x = x;
-    chunk.z = z;
-    chunk.min_section = -4;
-    for (int i = 0; i < 24; ++i) {
-        ChunkSection section;
-        section.uniform = i < 8 ? 1 : 0;
-        chunk.sections.push_back(section);
-        chunk.biomes.push_back(BiomeCells{});
-    }
-    return chunk;
-}
 
 void place_player(GameState& game, std::array<double, 3> previous, std::array<double, 3> now, float pitch) {
     game.player.prev_x = previous[0], game.player.prev_y = previous[1], game.player.prev_z = previous[2];
@@ -60,7 +46,7 @@ TEST(WorldView, DrawsTheMeshedFloorFromThePlayersEyes) {
     const MeshResultSource source = [&] { return mesh_results_drain(game.world, pool.results); };
 
     for (int32_t x = -1; x <= 1; ++x)
-        for (int32_t z = -1; z <= 1; ++z) world_insert_chunk(game.world, floor_chunk(x, z));
+        for (int32_t z = -1; z <= 1; ++z) world_insert_chunk(game.world, stone_floor_chunk(x, z));
     // Only the middle column has all its neighbours, so only it is meshed. The workers
     // finish in their own time; the test waits for the column, not for a duration.
     for (int i = 0; i < 2000 && !sink->renderer.chunks.contains({0, 0}); ++i) {
