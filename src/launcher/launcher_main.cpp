@@ -6,7 +6,6 @@
 #include "foundation/math.h"
 #include "launcher/ascii_text.h"
 #include "gamedata/check_data.h"
-#include "launcher/app_window.h"
 #include "launcher/connection_pool.h"
 #include "launcher/page.h"
 #include "launcher/router.h"
@@ -17,9 +16,6 @@
 #include "platform/private_files.h"
 
 namespace {
-
-constexpr int kWindowWidth = 1240;
-constexpr int kWindowHeight = 780;
 
 // Asks a running launcher to bring its window forward. True when it answered 200.
 bool running_launcher_took_over(const LockFile& lock) {
@@ -146,13 +142,9 @@ Result<void> launcher_main() {
     {
         std::lock_guard lock(shared->mutex);
         LauncherState& s = shared->state;
-        const std::string address = launcher_page_address(s.port, s.token);
-        AppWindow window = open_app_window(address, local, kWindowWidth, kWindowHeight);
-        s.forwarder = window.forwarder;
-        s.app_window = std::move(window.process);
-        if (!window.shown) {
+        if (!launcher_open_window(s)) {
             console_write(ConsoleStream::Out, "Er is geen browser gevonden om de launcher te tonen. Open dit adres in "
-                                              "je browser: " + address + "\n");
+                                              "je browser: " + launcher_page_address(s.port, s.token) + "\n");
         }
     }
     std::thread([shared] { game_watch_thread(shared); }).detach();
