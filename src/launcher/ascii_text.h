@@ -1,6 +1,6 @@
 // ASCII-only text rules of the launcher's protocols: header names, player names and
-// server addresses compare without regard to ASCII letter case, and HTTP trims only
-// ASCII white space.
+// server addresses compare without regard to ASCII letter case, HTTP trims only
+// ASCII white space, and escapes and stored secrets use ASCII hexadecimal digits.
 #pragma once
 
 #include <string_view>
@@ -13,6 +13,14 @@ inline bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
         if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     }
     return true;
+}
+
+// The value of a hexadecimal digit of either case, or -1.
+inline int ascii_hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 inline bool is_ascii_space(char c) {

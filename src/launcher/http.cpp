@@ -70,13 +70,6 @@ std::optional<uint64_t> parse_length(std::string_view text) {
     return value;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string_view reason_phrase(uint16_t status) {
     switch (status) {
         case 200: return "OK";
@@ -247,8 +240,8 @@ std::string url_decode(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '%' && i + 2 < bytes.size()) {
-            const int high = hex_value(bytes[i + 1]);
-            const int low = hex_value(bytes[i + 2]);
+            const int high = ascii_hex_digit(bytes[i + 1]);
+            const int low = ascii_hex_digit(bytes[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
