@@ -87,15 +87,7 @@ std::optional<HttpRequest> http_parse_request(const HttpByteSource& source) {
     LineReader reader(source);
     std::optional<std::string> request_line = reader.line();
     if (!request_line || !text_is_utf8(*request_line)) return std::nullopt;
-    std::vector<std::string_view> words;
-    std::string_view rest = *request_line;
-    while (words.size() < 2) {
-        rest = trim_ascii(rest);
-        if (rest.empty()) break;
-        const size_t end = std::find_if(rest.begin(), rest.end(), is_ascii_space) - rest.begin();
-        words.push_back(rest.substr(0, end));
-        rest.remove_prefix(end);
-    }
+    const std::vector<std::string_view> words = first_ascii_words(*request_line, 2);
     if (words.size() < 2) return std::nullopt;
 
     HttpRequest request;

@@ -65,15 +65,7 @@ std::filesystem::path local_data_dir() {
 }
 
 std::optional<LockFile> parse_lock_file(std::string_view text) {
-    std::vector<std::string_view> words;
-    while (words.size() < 2) {
-        while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-        if (text.empty()) break;
-        size_t end = 0;
-        while (end < text.size() && !is_ascii_space(text[end])) ++end;
-        words.push_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
+    const std::vector<std::string_view> words = first_ascii_words(text, 2);
     if (words.size() < 2) return std::nullopt;
     std::string_view port_text = words[0];
     if (!port_text.empty() && port_text.front() == '+') port_text.remove_prefix(1);
