@@ -168,7 +168,7 @@ RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request) 
         out.response.extra_headers.emplace_back("Content-Security-Policy", page->policy);
         return out;
     }
-    if (path.size() < 5 || !path.starts_with("/api/")) {
+    if (!path.starts_with("/api/")) {
         out.response = http_error_response(404, "niet gevonden");
         return out;
     }
