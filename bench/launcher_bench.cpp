@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench_check.h"
+#include "launcher/launcher_main.h"
 #include "launcher/store.h"
 #include "platform/process.h"
 #include "platform/socket.h"
@@ -89,10 +89,10 @@ Server start_launcher() {
     options.env = {{"ZARN_HOME", home.string()}, {"PATH", (home / "no-browser").string()}};
     Server server;
     server.process = MUST(process_start(options));
-    std::istringstream words(read_lock_when_there(home / "local" / "launcher.lock"));
-    int port = 0;
-    words >> port >> server.token;
-    server.port = static_cast<uint16_t>(port);
+    const std::optional<LockFile> lock = parse_lock_file(read_lock_when_there(home / "local" / "launcher.lock"));
+    if (!lock) bench_fail("launcher.lock holds no port and token");
+    server.port = lock->port;
+    server.token = lock->token;
     return server;
 }
 

@@ -70,13 +70,6 @@ std::optional<uint64_t> parse_length(std::string_view text) {
     return value;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string_view reason_phrase(uint16_t status) {
     switch (status) {
         case 200: return "OK";
@@ -94,15 +87,7 @@ std::optional<HttpRequest> http_parse_request(const HttpByteSource& source) {
     LineReader reader(source);
     std::optional<std::string> request_line = reader.line();
     if (!request_line || !text_is_utf8(*request_line)) return std::nullopt;
-    std::vector<std::string_view> words;
-    std::string_view rest = *request_line;
-    while (words.size() < 2) {
-        rest = trim_ascii(rest);
-        if (rest.empty()) break;
-        const size_t end = std::find_if(rest.begin(), rest.end(), is_ascii_space) - rest.begin();
-        words.push_back(rest.substr(0, end));
-        rest.remove_prefix(end);
-    }
+    const std::vector<std::string_view> words = first_ascii_words(*request_line, 2);
     if (words.size() < 2) return std::nullopt;
 
     HttpRequest request;
@@ -247,8 +232,8 @@ std::string url_decode(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '%' && i + 2 < bytes.size()) {
-            const int high = hex_value(bytes[i + 1]);
-            const int low = hex_value(bytes[i + 2]);
+            const int high = ascii_hex_digit(bytes[i + 1]);
+            const int low = ascii_hex_digit(bytes[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;

@@ -6,7 +6,6 @@
 #include "foundation/math.h"
 #include "launcher/ascii_text.h"
 #include "gamedata/check_data.h"
-#include "launcher/app_window.h"
 #include "launcher/connection_pool.h"
 #include "launcher/page.h"
 #include "launcher/router.h"
@@ -17,9 +16,6 @@
 #include "platform/private_files.h"
 
 namespace {
-
-constexpr int kWindowWidth = 1240;
-constexpr int kWindowHeight = 780;
 
 // Asks a running launcher to bring its window forward. True when it answered 200.
 bool running_launcher_took_over(const LockFile& lock) {
@@ -69,15 +65,7 @@ std::filesystem::path local_data_dir() {
 }
 
 std::optional<LockFile> parse_lock_file(std::string_view text) {
-    std::vector<std::string_view> words;
-    while (words.size() < 2) {
-        while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-        if (text.empty()) break;
-        size_t end = 0;
-        while (end < text.size() && !is_ascii_space(text[end])) ++end;
-        words.push_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
+    const std::vector<std::string_view> words = first_ascii_words(text, 2);
     if (words.size() < 2) return std::nullopt;
     std::string_view port_text = words[0];
     if (!port_text.empty() && port_text.front() == '+') port_text.remove_prefix(1);
@@ -146,13 +134,9 @@ Result<void> launcher_main() {
     {
         std::lock_guard lock(shared->mutex);
         LauncherState& s = shared->state;
-        const std::string address = launcher_page_address(s.port, s.token);
-        AppWindow window = open_app_window(address, local, kWindowWidth, kWindowHeight);
-        s.forwarder = window.forwarder;
-        s.app_window = std::move(window.process);
-        if (!window.shown) {
+        if (!launcher_open_window(s)) {
             console_write(ConsoleStream::Out, "Er is geen browser gevonden om de launcher te tonen. Open dit adres in "
-                                              "je browser: " + address + "\n");
+                                              "je browser: " + launcher_page_address(s.port, s.token) + "\n");
         }
     }
     std::thread([shared] { game_watch_thread(shared); }).detach();

@@ -168,7 +168,7 @@ RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request) 
         out.response.extra_headers.emplace_back("Content-Security-Policy", page->policy);
         return out;
     }
-    if (path.size() < 5 || !path.starts_with("/api/")) {
+    if (!path.starts_with("/api/")) {
         out.response = http_error_response(404, "niet gevonden");
         return out;
     }
@@ -213,16 +213,21 @@ RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request) 
     return out;
 }
 
-void launcher_swap_window(LauncherShared& shared) {
-    std::lock_guard lock(shared.mutex);
-    LauncherState& state = shared.state;
-    state.last_request = LauncherClock::now();
-    end_window(state);
+bool launcher_open_window(LauncherState& state) {
     AppWindow window = open_app_window(launcher_page_address(state.port, state.token), state.local_dir, kWindowWidth,
                                        kWindowHeight);
     if (state.forwarder) path_remove_quietly(*state.forwarder);
     state.forwarder = window.forwarder;
     state.app_window = std::move(window.process);
+    return window.shown;
+}
+
+void launcher_swap_window(LauncherShared& shared) {
+    std::lock_guard lock(shared.mutex);
+    LauncherState& state = shared.state;
+    state.last_request = LauncherClock::now();
+    end_window(state);
+    (void)launcher_open_window(state);
 }
 
 void launcher_handle_connection(Socket socket, const LauncherHandle& shared) {

@@ -18,6 +18,11 @@ struct RouteOutcome {
 // Serves one read request. Does not write, does not end the process.
 RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request);
 
+// Opens the app window on this run's page address and keeps its process and forwarder
+// in the state (an older forwarder is removed). False when no browser and no opener
+// started. The caller holds the state lock.
+bool launcher_open_window(LauncherState& state);
+
 // After a "/api/focus" reply: ends the old window and opens a new one.
 void launcher_swap_window(LauncherShared& shared);
 

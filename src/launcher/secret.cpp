@@ -2,19 +2,13 @@
 
 #include "base/utf8.h"
 #include "foundation/math.h"
+#include "launcher/ascii_text.h"
 #include "platform/secret_protect.h"
 
 namespace {
 
 constexpr std::string_view kProtected = "dpapi:";
 constexpr std::string_view kPlain = "plain:";
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::span<const uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -33,8 +27,8 @@ std::optional<std::vector<uint8_t>> hex_decode(std::string_view text) {
     std::vector<uint8_t> out;
     out.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = hex_digit(text[i]);
-        const int low = hex_digit(text[i + 1]);
+        const int high = ascii_hex_digit(text[i]);
+        const int low = ascii_hex_digit(text[i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         out.push_back(static_cast<uint8_t>(high * 16 + low));
     }

@@ -4,11 +4,7 @@
 
 namespace {
 
-JsonValue object_of(std::initializer_list<std::pair<const char*, JsonValue>> members) {
-    JsonObject out;
-    for (const auto& [key, value] : members) out.insert_or_assign(key, value);
-    return JsonValue(std::move(out));
-}
+JsonValue object_of(std::vector<JsonMember> members) { return JsonValue(JsonObject::from_members(std::move(members))); }
 
 JsonValue account_json(const Account& a) {
     return object_of({{"id", JsonValue(a.id)}, {"name", JsonValue(a.name)}, {"kind", JsonValue(a.kind)}});

@@ -21,36 +21,29 @@ std::vector<T> read_list(const JsonValue& root, std::string_view key, Read read)
 }
 
 JsonValue account_json(const Account& a) {
-    JsonObject o;
-    o.insert_or_assign("id", JsonValue(a.id));
-    o.insert_or_assign("kind", JsonValue(a.kind));
-    o.insert_or_assign("name", JsonValue(a.name));
-    o.insert_or_assign("refresh", JsonValue(a.refresh));
-    o.insert_or_assign("uuid", JsonValue(a.uuid));
-    return JsonValue(std::move(o));
+    return JsonValue(JsonObject::from_members({{"id", JsonValue(a.id)},
+                                               {"kind", JsonValue(a.kind)},
+                                               {"name", JsonValue(a.name)},
+                                               {"refresh", JsonValue(a.refresh)},
+                                               {"uuid", JsonValue(a.uuid)}}));
 }
 
 JsonValue client_json(const ClientProfile& c) {
-    JsonObject o;
-    o.insert_or_assign("color", JsonValue(c.color));
-    o.insert_or_assign("created", JsonValue(c.created));
-    o.insert_or_assign("id", JsonValue(c.id));
-    o.insert_or_assign("last_played", JsonValue(c.last_played));
-    o.insert_or_assign("loader", JsonValue(c.loader));
-    o.insert_or_assign("name", JsonValue(c.name));
-    o.insert_or_assign("played", JsonValue(c.played));
-    o.insert_or_assign("preset", JsonValue(c.preset));
-    o.insert_or_assign("server", JsonValue(c.server));
-    o.insert_or_assign("version", JsonValue(c.version));
-    return JsonValue(std::move(o));
+    return JsonValue(JsonObject::from_members({{"color", JsonValue(c.color)},
+                                               {"created", JsonValue(c.created)},
+                                               {"id", JsonValue(c.id)},
+                                               {"last_played", JsonValue(c.last_played)},
+                                               {"loader", JsonValue(c.loader)},
+                                               {"name", JsonValue(c.name)},
+                                               {"played", JsonValue(c.played)},
+                                               {"preset", JsonValue(c.preset)},
+                                               {"server", JsonValue(c.server)},
+                                               {"version", JsonValue(c.version)}}));
 }
 
 JsonValue server_json(const ServerEntry& s) {
-    JsonObject o;
-    o.insert_or_assign("address", JsonValue(s.address));
-    o.insert_or_assign("id", JsonValue(s.id));
-    o.insert_or_assign("name", JsonValue(s.name));
-    return JsonValue(std::move(o));
+    return JsonValue(JsonObject::from_members(
+        {{"address", JsonValue(s.address)}, {"id", JsonValue(s.id)}, {"name", JsonValue(s.name)}}));
 }
 
 template <class T, class Write>

@@ -1,12 +1,11 @@
 #include <windows.h>
 
 #include "platform/file_write.h"
+#include "platform/handle_write_win32.h"
 #include "platform/os_error.h"
 #include "platform/utf16_win32.h"
 
-namespace {
-
-bool write_all(HANDLE file, std::string_view bytes) {
+bool handle_write_all(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
@@ -16,15 +15,13 @@ bool write_all(HANDLE file, std::string_view bytes) {
     return true;
 }
 
-}  // namespace
-
 Result<void> file_write_replace(const std::string& path, std::string_view bytes) {
     const std::string temporary = file_temporary_name(path);
     const std::wstring wide_temporary = utf8_to_wide(temporary);
     HANDLE file = CreateFileW(wide_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return other_error(os_error_text(static_cast<int>(GetLastError())));
-    const bool written = write_all(file, bytes);
+    const bool written = handle_write_all(file, bytes);
     const DWORD write_error = GetLastError();
     if (!CloseHandle(file) || !written) {
         DeleteFileW(wide_temporary.c_str());
@@ -43,7 +40,7 @@ bool file_append(const std::string& path, std::string_view bytes) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool written = write_all(file, bytes);
+    const bool written = handle_write_all(file, bytes);
     return CloseHandle(file) && written;
 }
 

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "platform/handle_write_win32.h"
 #include "platform/os_error.h"
 
 namespace {
@@ -25,17 +26,8 @@ Result<void> file_replace_private(const std::filesystem::path& path, const std::
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return os_failure(GetLastError());
-    bool ok = true;
-    DWORD error = 0;
-    while (ok && !bytes.empty()) {
-        DWORD written = 0;
-        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
-            ok = false;
-            error = GetLastError();
-        }
-        bytes.remove_prefix(written);
-    }
+    bool ok = handle_write_all(file, bytes);
+    DWORD error = ok ? 0 : GetLastError();
     if (ok && flush == Flush::Yes && !FlushFileBuffers(file)) {
         ok = false;
         error = GetLastError();

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/process.h"
+#include "tool_run.h"
 #include "support/platform_skip.h"
 
 namespace {
@@ -16,20 +16,7 @@ TEST(LauncherBrowser, PageWorksInChromium) {
     if (!std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/playwright-core"))
         GTEST_SKIP() << "tests/peers/node_modules/playwright-core is missing; run `npm ci` in tests/peers";
     if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is missing (scripts/install-deps.sh --tests)";
-    ProcessOptions options;
-    options.program = "node";
-    options.args = {ZARN_SOURCE_DIR "/tests/tools/launcher_browser.js", "--zarn", ZARN_BINARY_DIR "/zarn"};
-    options.stdin_mode = StdioMode::Null;
-    options.stdout_mode = StdioMode::Pipe;
-    options.stderr_mode = StdioMode::Pipe;
-    Result<ChildProcess> child = process_start(options);
-    ASSERT_TRUE(child) << child.error().message;
-    CommunicateLimits limits;
-    limits.timeout_millis = 180000;
-    Result<ProcessOutput> out = process_communicate(*child, "", limits);
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->end, CommunicateEnd::Exited);
-    EXPECT_EQ(out->exit_code, 0) << out->out << out->err;
+    expect_tool_passes("node", {ZARN_SOURCE_DIR "/tests/tools/launcher_browser.js", "--zarn", ZARN_BINARY_DIR "/zarn"});
 }
 
 }  // namespace
