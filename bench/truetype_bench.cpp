@@ -113,8 +113,8 @@ void BM_CachedTextCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedTextCharacter);
 
-// Before timing: both make a bitmap for every glyph, and at 24 px ours covers the same
-// number of inked pixels within a few percent.
+// Before timing: both make a bitmap for every glyph at 24 px, so neither side is timed
+// on glyphs it skips; the FreeType tests compare the bitmaps themselves.
 void check_same() {
     FT_Face face = freetype_face();
     FT_Set_Pixel_Sizes(face, 0, 24);

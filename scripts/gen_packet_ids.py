@@ -32,10 +32,10 @@ import re
 import sys
 from pathlib import Path
 
-from generated_files import write_or_check
+from generated_files import DATA26, write_or_check
 
 ROOT = Path(__file__).resolve().parent.parent
-DEFAULT_SOURCE = ROOT.parent / "shared" / "data26" / "packets_26.3_protocol777.json"
+DEFAULT_SOURCE = DATA26 / "packets_26.3_protocol777.json"
 HEADER = ROOT / "src" / "net" / "packet_ids.h"
 TEST_TABLE = ROOT / "tests" / "tools" / "packet_ids.json"
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/crypto_x86.h"
+#include "foundation/math.h"
 #include "platform/cpu.h"
 #include "platform/random.h"
 #include "foundation/sha.h"
@@ -423,12 +424,7 @@ std::string minecraft_server_hash(std::string_view server_id, std::span<const ui
             carry = v >> 8;
         }
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string digits;
-    for (uint8_t b : d) {
-        digits.push_back(kHex[b >> 4]);
-        digits.push_back(kHex[b & 15]);
-    }
+    std::string digits = hex_encode(d);
     size_t first = digits.find_first_not_of('0');
     digits = first == std::string::npos ? "0" : digits.substr(first);
     return negative ? "-" + digits : digits;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/cpu.h"
+#include "foundation/math.h"
 #include "foundation/sha_x86.h"
 
 namespace {
@@ -134,13 +135,7 @@ std::array<uint8_t, 20> sha1_digest(std::span<const uint8_t> bytes) {
 std::string sha256_digest(std::span<const uint8_t> bytes) {
     uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     run_padded(h, bytes, use_sha_instructions() ? sha_x86::sha256_blocks : sha256_blocks_portable);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(64);
-    for (int i = 0; i < 32; ++i) {
-        uint8_t b = static_cast<uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
-    }
-    return out;
+    std::array<uint8_t, 32> out;
+    for (int i = 0; i < 32; ++i) out[i] = static_cast<uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
+    return hex_encode(out);
 }

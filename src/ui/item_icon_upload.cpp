@@ -13,10 +13,7 @@ void icons_build_atlas(UiDrawList& list, const GlFunctions& gl, const ItemModels
     const auto side = static_cast<GLsizei>(plan.side);
     gl.glBindTexture(GL_TEXTURE_2D, list.icons_texture);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(GL_RGBA8), side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GL_NEAREST));
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GL_NEAREST));
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(ui_gl::CLAMP_TO_EDGE));
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(ui_gl::CLAMP_TO_EDGE));
+    ui_gl::set_texture_filters(gl, GL_NEAREST);
     // One band of cell rows at a time, the same memory for each: a whole 4096 or 8192
     // image would be fresh memory every rebuild, and faulting in those pages costs
     // more than drawing the icons. Rows below the last cell are sent as a clear band.

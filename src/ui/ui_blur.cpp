@@ -49,10 +49,7 @@ void resize_targets(UiBlurState& state, const GlFunctions& gl, GLsizei hw, GLsiz
     for (int i = 0; i < 2; ++i) {
         gl.glBindTexture(GL_TEXTURE_2D, state.textures[i]);
         gl.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(GL_RGBA8), hw, hh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GL_LINEAR));
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GL_LINEAR));
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(ui_gl::CLAMP_TO_EDGE));
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(ui_gl::CLAMP_TO_EDGE));
+        ui_gl::set_texture_filters(gl, GL_LINEAR);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffers[i]);
         gl.glFramebufferTexture2D(GL_FRAMEBUFFER, ui_gl::COLOR_ATTACHMENT0, GL_TEXTURE_2D, state.textures[i], 0);
     }

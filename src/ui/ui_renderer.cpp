@@ -10,19 +10,12 @@
 
 namespace {
 
-void set_texture_filters(const GlFunctions& gl, GLenum filter) {
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(ui_gl::CLAMP_TO_EDGE));
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(ui_gl::CLAMP_TO_EDGE));
-}
-
 GLuint make_texture(const GlFunctions& gl, GLsizei side, const uint8_t* pixels, GLenum filter) {
     GLuint texture = 0;
     gl.glGenTextures(1, &texture);
     gl.glBindTexture(GL_TEXTURE_2D, texture);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(GL_RGBA8), side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    set_texture_filters(gl, filter);
+    ui_gl::set_texture_filters(gl, filter);
     return texture;
 }
 
@@ -127,7 +120,7 @@ void ui_upload_map_texture(UiDrawList& list, const GlFunctions& gl, uint64_t wid
     if (list.map_texture == 0) {
         gl.glGenTextures(1, &list.map_texture);
         gl.glBindTexture(GL_TEXTURE_2D, list.map_texture);
-        set_texture_filters(gl, GL_NEAREST);
+        ui_gl::set_texture_filters(gl, GL_NEAREST);
     }
     gl.glBindTexture(GL_TEXTURE_2D, list.map_texture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -73,15 +73,6 @@ def simple_glyph(contours):
     return out + xs + ys
 
 
-def composite(parts, more_flag=0x20):
-    """parts: (glyph, dx, dy) placed by i16 offsets."""
-    out = struct.pack(">hhhhh", -1, 0, 0, 0, 0)
-    for i, (g, dx, dy) in enumerate(parts):
-        flags = 0x01 | 0x02 | (more_flag if i + 1 < len(parts) else 0)
-        out += struct.pack(">HHhh", flags, g, dx, dy)
-    return out
-
-
 SQUARE = [(100, 0, True), (100, 700, True), (600, 700, True), (600, 0, True)]
 
 
@@ -108,6 +99,11 @@ def composite_of(components):
         more = 0x20 if i + 1 < len(components) else 0
         out += struct.pack(">H", struct.unpack(">H", c[:2])[0] | more) + c[2:]
     return out
+
+
+def composite(parts):
+    """parts: (glyph, dx, dy) placed by i16 offsets."""
+    return composite_of([component(g, dx, dy) for g, dx, dy in parts])
 
 
 def composites_face():
