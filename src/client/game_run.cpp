@@ -69,7 +69,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     (void)audio_device_opened;
     const SynthesizedSound fallback_click = startup_click_sound();  // for the sound library once it exists
     (void)fallback_click;
-    (void)options_load();  // the start-up volumes; the mixer takes them once it exists
+    // Read once: the start-up volumes (the mixer takes them once it exists) and the frame state's options.
+    GameOptions options = options_load();
     UiDrawList loading_list = TRY(ui_renderer_new(gl, {logo_sprite()}));
     const SoundSink play_sound = [](SynthesizedSound) {};  // no mixer yet: the jingle is made and dropped
     play_sound(startup_jingle());
@@ -106,7 +107,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     FrameState state;
     state.game = &game;
-    state.options = options_load();
+    state.options = std::move(options);
     view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
     clock_raise_timer_resolution();
 
