@@ -40,8 +40,8 @@ bool handle_events(FrameState& state) {
     for (const WindowEvent& event : state.events) {
         if (event.tag == WindowEventTag::Close) return false;
         if (event.tag == WindowEventTag::Focus) state.focused = event.flag != 0;
-        if (state.game && event.tag == WindowEventTag::Key) state.game->held_keys[event.a & 0xFF] = event.flag != 0;
-        if (state.game && event.tag == WindowEventTag::Focus && event.flag == 0) state.game->held_keys.fill(false);
+        if (state.game && event.tag == WindowEventTag::Key) state.game->input.held_keys[event.a & 0xFF] = event.flag != 0;
+        if (state.game && event.tag == WindowEventTag::Focus && event.flag == 0) state.game->input.held_keys.fill(false);
         // The input routing of screens, chat and the game layer takes the rest.
     }
     return true;

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "client/game_sound.h"
+#include "client/hand_state.h"
+#include "client/input_state.h"
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
 #include "client/ui_action.h"
@@ -24,6 +27,7 @@
 #include "world/block_physics.h"
 #include "world/entity_store.h"
 #include "world/game_message.h"
+#include "world/mining.h"
 #include "world/player_tick.h"
 #include "world/world.h"
 
@@ -109,8 +113,15 @@ struct GameState {
     std::unordered_map<BlockPosition, BlockPrediction, BlockPredictionHash> block_predictions;
     std::vector<std::string> chat_lines;  // until the chat is drawn
 
+    // Input, the hand and what they ask of the server and the mixer.
+    InputState input;
+    HandState hand;
+    GameSounds sounds;
+    int32_t use_sequence = 0;  // block-action sequence, shared by digging and using
+    MiningState mining;
+    std::vector<DiggingAction> digging_actions;  // sent after the frame's last event
+
     // The 20 Hz tick.
-    std::array<bool, 256> held_keys{};
     bool previous_ctrl = false, previous_shift = false;
     MovementInput movement_input;
     uint8_t input_bits = 0;

@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kPositionReportTicks = 20;
 constexpr double kPositionReportDistanceSquared = 4e-8;
 
-bool held(const GameState& game, uint8_t key) { return game.held_keys[key]; }
+bool held(const GameState& game, uint8_t key) { return game.input.held_keys[key]; }
 
 uint8_t input_bits_of(const MovementInput& input) {
     return static_cast<uint8_t>((input.forward > 0 ? 0x01 : 0) | (input.forward < 0 ? 0x02 : 0) |

@@ -1,0 +1,36 @@
+// The sounds the game thread asks for. The mixer plays them once it exists; until
+// then the game's sink drops them, and tests record them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "net/entity_packet.h"
+
+namespace sound_category {
+inline constexpr uint8_t kMaster = 0, kBlocks = 4, kPlayer = 7, kInterface = 10;
+}
+
+struct SoundRequest {
+    std::string event;               // sound event name, without namespace
+    std::optional<Vec3d> position;   // none: not placed in the world
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    uint8_t category = sound_category::kMaster;
+    friend bool operator==(const SoundRequest&, const SoundRequest&) = default;
+};
+
+struct GameSounds {
+    std::function<void(const SoundRequest&)> play_event;  // empty: dropped
+    std::function<void()> play_click;                     // "ui.button.click" or the built-in click
+};
+
+inline void sound_play_event(const GameSounds& sounds, SoundRequest request) {
+    if (sounds.play_event) sounds.play_event(request);
+}
+
+inline void sound_play_click(const GameSounds& sounds) {
+    if (sounds.play_click) sounds.play_click();
+}
