@@ -120,6 +120,8 @@ struct GameState {
     int32_t use_sequence = 0;  // block-action sequence, shared by digging and using
     MiningState mining;
     std::vector<DiggingAction> digging_actions;  // sent after the frame's last event
+    bool switcher_open = false;       // the F3+F4 game-mode switcher
+    uint8_t switcher_selection = 0;   // its slot 0..3
 
     // The 20 Hz tick.
     bool previous_ctrl = false, previous_shift = false;
