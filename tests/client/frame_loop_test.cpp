@@ -205,6 +205,16 @@ TEST(FrameLoop, ConsecutiveFramesWithALimitStartAtLeastOnePeriodApart) {
 }
 
 TEST(FrameLoop, FocusLossSlowsTheLoopAndStartUpSettingsApplyAndSaveEachTime) {
+    // The settings are process-wide: put them back for the tests that run after this one.
+    struct SharedSettingsRestore {
+        uint8_t view_distance = view_distance_setting.load(), gui_scale = gui_scale_setting.load();
+        bool smooth_light = smooth_light_setting.load();
+        ~SharedSettingsRestore() {
+            view_distance_setting = view_distance;
+            gui_scale_setting = gui_scale;
+            smooth_light_setting = smooth_light;
+        }
+    } restore;
     FakeWorld world;
     world.event_batches.push_back({WindowEvent::plain(WindowEventTag::Focus, 0)});
     FrameIo io = world.io();
