@@ -143,9 +143,10 @@ bool can_interact(const GameState& game) {
 
 bool breaking(const MiningState& mining) { return mining.active && mining.progress > 0; }
 
-// The crosshair, mining with the held button (one arm-swing packet per tick while the
-// block is breaking) and the repeated use of the held right button.
-void interaction_step(GameState& game) {
+}  // namespace
+
+// One arm-swing packet goes out per tick while the block is breaking.
+void tick_interaction_step(GameState& game) {
     if (game.place_sound_pending) {
         if (game.place_sound_ticks <= 1) {
             game.place_sound_pending = false;
@@ -180,6 +181,8 @@ void interaction_step(GameState& game) {
         game.use_repeat_delay = kUseRepeatTicks;
     }
 }
+
+namespace {
 
 // The shown item follows the selected slot: the hand lowers, swaps at the bottom and
 // rises again. Another item in the hand ends a running use.
@@ -263,7 +266,7 @@ std::optional<MovementUpdate> movement_report_step(MovementReport& report, const
 void game_tick(GameState& game) {
     hand_use_and_swing_step(game);
     if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
-    interaction_step(game);
+    tick_interaction_step(game);
     if (game.blocks) {
         const WorldBlocks world_blocks(game.world);
         const CollisionContext context{world_blocks, *game.blocks, game.physics, game.player.y,

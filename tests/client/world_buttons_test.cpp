@@ -191,6 +191,35 @@ TEST(WorldButtons, UseOnBlockCarriesPositionFaceHitPointAndSequence) {
     EXPECT_EQ(w.f.game.use_adjacent_pos, (BlockPosition{1, 65, 0}));
 }
 
+TEST(WorldButtons, PlaceSoundWindowPlaysTheServersNewBlockOnceOrClosesAfterTenTicks) {
+    auto changed = [](GameState& game, uint16_t state) {
+        apply_game_message(game, GameMessage{GameMessage::BlocksChanged{{BlockChange{1, 65, 0, state}}}});
+    };
+    WorldInput w;
+    w.put(kTarget, Stone);
+    w.hold(CobblestoneItem);
+    world_right_press(w.f.game, 0);
+    changed(w.f.game, Cobblestone);  // placed on the west face
+    ASSERT_EQ(w.sounds.size(), 1u);
+    EXPECT_EQ(w.sounds[0], (SoundRequest{"block.stone.place", Vec3d{1.5, 65.5, 0.5}, 1.0f, 0.8f,
+                                         sound_category::kBlocks}));
+    EXPECT_FALSE(w.f.game.place_sound_pending);
+    changed(w.f.game, Dirt);  // the window has closed
+    EXPECT_EQ(w.sounds.size(), 1u);
+
+    WorldInput late;
+    late.put(kTarget, Stone);
+    late.hold(CobblestoneItem);
+    world_right_press(late.f.game, 0);
+    late.f.game.input.use_started = false;
+    for (int tick = 0; tick < 9; ++tick) game_tick(late.f.game);
+    EXPECT_TRUE(late.f.game.place_sound_pending);
+    game_tick(late.f.game);
+    EXPECT_FALSE(late.f.game.place_sound_pending);
+    changed(late.f.game, Cobblestone);
+    EXPECT_TRUE(late.sounds.empty());
+}
+
 TEST(WorldButtons, RightReleaseEndsTheUseAndTellsTheServer) {
     WorldInput w;
     w.hold(Bow);
