@@ -141,7 +141,7 @@ struct GameState {
     MiningState mining;
     std::vector<DiggingAction> digging_actions;  // sent after the frame's last event
     std::vector<CreativeSlotSend> creative_sends;
-    std::vector<ContainerClickSend> container_clicks;
+    std::vector<ContainerClick> container_clicks;
     std::vector<uint64_t> left_clicks, right_clicks;  // press instants, for the clicks-per-second display
     int32_t use_repeat_delay = 0;  // ticks before a held right button uses again
     // A use on a block opens a short window in which the server's change at the used

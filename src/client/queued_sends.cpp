@@ -74,12 +74,12 @@ void input_flush_queued_sends(GameState& game) {
     // Taken whole first: nothing queued while sending belongs to this frame.
     const std::vector<DiggingAction> digging = std::exchange(game.digging_actions, {});
     const std::vector<CreativeSlotSend> creative = std::exchange(game.creative_sends, {});
-    const std::vector<ContainerClickSend> clicks = std::exchange(game.container_clicks, {});
+    const std::vector<ContainerClick> clicks = std::exchange(game.container_clicks, {});
     if (!game.play_sender) return;
     const PlaySender sender = play_sender_of(*game.play_sender);
     flush_digging(game, sender, digging);
     for (const CreativeSlotSend& send : creative) (void)send_creative_slot(sender, send.slot, send.stack);
-    for (const ContainerClickSend& click : clicks) {
+    for (const ContainerClick& click : clicks) {
         (void)send_container_click(sender, click.window_id, click.state_id, click.slot, click.button, click.mode,
                                    click.changed_slots, click.carried);
     }

@@ -18,7 +18,7 @@ struct CreativeSlotSend {
     ItemStack stack;
 };
 
-struct ContainerClickSend {
+struct ContainerClick {
     int32_t window_id = 0;
     int32_t state_id = 0;
     int16_t slot = 0;

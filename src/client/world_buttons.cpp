@@ -29,6 +29,14 @@ std::optional<MiningTarget> mining_target_of(const CrosshairTarget& target) {
     return MiningTarget{target.cell, target.face};
 }
 
+// Only the last second's presses are shown; older ones go as new ones come, so the
+// lists stay short whether or not the display trims them.
+void record_click(std::vector<uint64_t>& clicks, uint64_t now_nanos) {
+    constexpr uint64_t kShownNanos = 1'000'000'000;
+    std::erase_if(clicks, [now_nanos](uint64_t at) { return now_nanos >= at && now_nanos - at > kShownNanos; });
+    clicks.push_back(now_nanos);
+}
+
 void select_slot(GameState& game, uint8_t slot) {
     game.selected_slot = slot;
     if (const std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, slot);
@@ -119,7 +127,7 @@ void world_left_press(GameState& game, uint64_t now_nanos) {
         return;
     }
     if (!game.spawned) return;
-    game.left_clicks.push_back(now_nanos);
+    record_click(game.left_clicks, now_nanos);
     const bool creative = game.game_mode == 1;
     const CrosshairTarget target = game_crosshair_target(game, creative);
     game_send_arm_swing(game);
@@ -139,7 +147,7 @@ void world_left_release(GameState& game) { game.input.attack_held = false; }
 
 void world_right_press(GameState& game, uint64_t now_nanos) {
     if (game.switcher_open || !game.mouse_grabbed || !game.spawned) return;
-    game.right_clicks.push_back(now_nanos);
+    record_click(game.right_clicks, now_nanos);
     world_use_target(game, game_crosshair_target(game, game.game_mode == 1));
     game.input.use_started = true;
     game.use_repeat_delay = kUseRepeatTicks;

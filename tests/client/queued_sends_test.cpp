@@ -91,7 +91,7 @@ TEST(QueuedSends, WithoutAConnectionEverythingQueuedIsDroppedAndTheSequenceStays
     w.f.game.digging_actions = {{DiggingCode::Start, kTarget, Direction::West},
                                 {DiggingCode::Finish, kTarget, Direction::West}};
     w.f.game.creative_sends.push_back(CreativeSlotSend{36, item_stack_of(Stick, 1)});
-    w.f.game.container_clicks.push_back(ContainerClickSend{});
+    w.f.game.container_clicks.push_back(ContainerClick{});
     input_flush_queued_sends(w.f.game);
     EXPECT_EQ(w.f.game.use_sequence, 0);
     EXPECT_EQ(w.at(kTarget), Dirt);
