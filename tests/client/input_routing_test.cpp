@@ -273,7 +273,7 @@ TEST(GameKeys, F3AloneTogglesTheOverlayAndF3F4CyclesAndAppliesTheSwitcher) {
     InputRig r;
     r.run({down(kF3), up(kF3)});
     EXPECT_TRUE(r.state.options.show_stats);
-    r.run({down(kF3), down(kF3), up(kF3)});  // key repeat changes nothing
+    r.run({down(kF3), down(kF3), up(kF3)});  // a second F3 without F4 between still toggles
     EXPECT_FALSE(r.state.options.show_stats);
     EXPECT_EQ(r.actions(), (std::vector<uint8_t>{setting_id::kShowStats, setting_id::kShowStats}));
 
