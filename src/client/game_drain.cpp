@@ -119,7 +119,7 @@ void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
     } else {
         if (!game.in_game) {
             game.menu_screen = MenuScreen{MenuScreen::Title{}};
-            game.in_game_menu_open = false;
+            game.in_game_menu = {};
             game_grab_mouse(game, true);
         }
         game_log_line("Gespawnd op " + one_decimal(at.x, at.y, at.z));
@@ -160,7 +160,7 @@ void disconnected(GameState& game, const std::string& text) {
     const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
     game.menu_screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
-    game.in_game_menu_open = false;
+    game.in_game_menu = {};
     game.creative_open = false;
     game.chat_open = false;
     game.in_game = false;

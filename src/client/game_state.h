@@ -18,6 +18,7 @@
 #include "client/game_data.h"
 #include "client/game_sound.h"
 #include "client/hand_state.h"
+#include "client/input_pages.h"
 #include "client/input_state.h"
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
@@ -103,7 +104,8 @@ struct GameState {
     std::string status_line;
     bool ui_dirty = false;
     MenuScreen menu_screen;
-    bool in_game_menu_open = false;
+    InGameMenu in_game_menu;  // Escape and the loss of focus open its game menu page
+    AddonPages addon_pages;
     bool chat_open = false;
     bool creative_open = false;
     bool mouse_grabbed = false;
@@ -152,6 +154,14 @@ struct GameState {
     CrosshairTarget crosshair;  // the tick's own ray
     bool switcher_open = false;       // the F3+F4 game-mode switcher
     uint8_t switcher_selection = 0;   // its slot 0..3
+    uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
+    uint8_t selected_slot = 0;        // hotbar slot 0..8
+    uint8_t perspective = 0;          // 0 first person, 1 and 2 the third-person views
+    bool third_person = false;
+    float zoom_current = 1.0f;        // the zoom divisor, 1 when not zoomed
+    float zoom_target = 4.0f;         // the zoom addon's target while C is held, 1.5..50
+    bool freelook_active = false;
+    float freelook_yaw = 0, freelook_pitch = 0;  // degrees, the camera while free look is on
 
     // The 20 Hz tick.
     bool previous_ctrl = false, previous_shift = false;
