@@ -155,7 +155,6 @@ struct GameState {
     bool switcher_open = false;       // the F3+F4 game-mode switcher
     uint8_t switcher_selection = 0;   // its slot 0..3
     uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
-    uint8_t selected_slot = 0;        // hotbar slot 0..8
     uint8_t perspective = 0;          // 0 first person, 1 and 2 the third-person views
     bool third_person = false;
     float zoom_current = 1.0f;        // the zoom divisor, 1 when not zoomed

@@ -138,7 +138,7 @@ void hand_use_and_swing_step(GameState& game) {
 
 bool can_interact(const GameState& game) {
     return game.mouse_grabbed && !game.creative_open && !game.chat_open && game.game_mode != 3 &&
-           !game.in_game_menu_open;
+           !game.in_game_menu.open();
 }
 
 bool breaking(const MiningState& mining) { return mining.active && mining.progress > 0; }

@@ -349,6 +349,17 @@ TEST(WorldButtons, WheelMovesTheHotbarSelectionRoundTheNineSlots) {
     EXPECT_EQ(to_hex(sent[0].body), "0008");
     world_wheel(w.f.game, -1.0f);
     EXPECT_EQ(w.f.game.selected_slot, 0);
+
+    // Zoomed in with C held, the wheel changes the zoom instead, within 1.5..50.
+    w.f.game.zoom_current = 4.0f;
+    w.f.game.input.held_keys[67] = true;
+    (void)w.sent();
+    world_wheel(w.f.game, 1.0f);
+    EXPECT_FLOAT_EQ(w.f.game.zoom_target, 5.0f);
+    for (int i = 0; i < 40; ++i) world_wheel(w.f.game, -1.0f);
+    EXPECT_FLOAT_EQ(w.f.game.zoom_target, 1.5f);
+    EXPECT_EQ(w.f.game.selected_slot, 0);
+    EXPECT_TRUE(w.sent().empty());
 }
 
 TEST(WorldButtons, UseCountdownArmSwingAndHandEquipInTheTick) {
