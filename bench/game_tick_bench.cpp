@@ -81,7 +81,7 @@ void place_player(GameState& game) {
     game.player.x = 0.5, game.player.y = 65.0, game.player.z = 0.5;
     game.player.on_ground = true;
     game.mouse_grabbed = true;
-    game.held_keys[movement_key::kW] = true;
+    game.input.held_keys[movement_key::kW] = true;
     movement_input_step(game);
 }
 

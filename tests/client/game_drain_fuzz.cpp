@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             agree(lifecycle_menu_requests(game));
             if (senders.empty() || !senders.back().is_open()) start_connection(game, "127.0.0.1", 25565);
         } else {
-            game.held_keys[in.byte()] = (in.byte() & 1) != 0;
+            game.input.held_keys[in.byte()] = (in.byte() & 1) != 0;
             game.mouse_grabbed = (in.byte() & 1) != 0;
             movement_input_step(game);
             for (int n = in.byte() % 3; n > 0; --n) game_tick(game);

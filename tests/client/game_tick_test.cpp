@@ -78,7 +78,7 @@ TEST(GameTick, StandingStillReportsPositionEveryTwentyTicksAndTurningOnlyRotatio
     EXPECT_EQ(t.tick(), (std::vector<int32_t>{33, 13}));  // the flags alone changed
     // Held keys change the input flags once.
     t.f.game.mouse_grabbed = true;
-    t.f.game.held_keys[movement_key::kW] = true;
+    t.f.game.input.held_keys[movement_key::kW] = true;
     movement_input_step(t.f.game);
     EXPECT_EQ(t.tick(), (std::vector<int32_t>{43, 13}));
     EXPECT_EQ(t.tick(), (std::vector<int32_t>{13}));
