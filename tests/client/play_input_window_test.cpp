@@ -244,15 +244,20 @@ TEST_F(PlayInputWindow, TheServerSeesWhatThePlayerDoes) {
     xdotool({"click", "2"});
     ASSERT_TRUE(record.step("pick", "done"));
     ASSERT_TRUE(record.step("creative_dig", "ready"));
+    EXPECT_TRUE(wait_probe(info, true, probe, sky)) << "no dirt block in front in creative";
     xdotool({"click", "1"});
+    EXPECT_TRUE(record.wait_for("{\"event\": \"dig_started\"}"));
+    EXPECT_TRUE(wait_probe(info, false, probe, sky)) << "the start alone did not remove the block in creative";
+    signal("creative_dig_seen");
     ASSERT_TRUE(record.step("creative_dig", "done"));
 
-    // Space twice in quick succession flies; twice a second apart does not (the slot
-    // key after them shows the server that they were handled). The gaps keep well
-    // clear of the 0.3 s limit, whose exact edge the in-process tests hold: 50 ms
+    // Space twice in quick succession flies (the server has put the player high in
+    // the air, off the ground whatever the timing); twice a second apart does not (the
+    // slot key after them shows the server that they were handled). The gaps keep
+    // well clear of the 0.3 s limit, whose exact edge the in-process tests hold: 20 ms
     // between the first two presses, a second before and between the other two.
     ASSERT_TRUE(record.step("fly", "ready"));
-    xdotool({"key", "--delay", "50", "space", "space"});
+    xdotool({"key", "--delay", "20", "space", "space"});
     ASSERT_TRUE(record.step("fly", "done"));
     ASSERT_TRUE(record.step("no_fly", "ready"));
     xdotool({"sleep", "1", "key", "space", "sleep", "1", "key", "space", "key", "1"});
@@ -270,9 +275,8 @@ TEST_F(PlayInputWindow, TheServerSeesWhatThePlayerDoes) {
     const ProcessOutput output = finish(*child);
     game.finished = true;
     EXPECT_EQ(output.exit_code, 0) << output.err;
-    const std::string log = log_text();
-    EXPECT_NE(log.find("Zachte belichting: aan (F6)\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("\u00a7e\u00a7l[Debug]:\u00a7r "), std::string::npos) << log;
+    // The chat lines of F6 and of F3+F4 without rights reach neither the log nor the
+    // screen yet (the chat is not drawn): the in-process tests of the keys hold them.
 }
 
 }  // namespace

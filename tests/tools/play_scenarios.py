@@ -484,11 +484,11 @@ class InputReader:
                 next_keep_alive += 5
         self.conn.recorder.write({"event": "signal", "name": name})
 
-    def place(self, teleport_id, yaw=0.0, pitch=0.0, first=False):
-        """Puts the player at the spawn with the view given. Done once the first report
-        after the placement shows both, which also shows that the game has applied
-        everything the server sent before the placement."""
-        at = INPUT_SPAWN
+    def place(self, teleport_id, yaw=0.0, pitch=0.0, first=False, at=INPUT_SPAWN):
+        """Puts the player at `at` (the spawn) with the view given. Done once the first
+        report after the placement shows both (a player placed in the air has fallen
+        for a tick), which also shows that the game has applied everything the server
+        sent before the placement."""
         self.conn.send(PLAY_CB["player_position"], player_position(teleport_id, *at, yaw, pitch))
         self.expect("teleport answer", PLAY_SB["accept_teleportation"],
                     varint(teleport_id) + f64(at[0]) + f64(at[1]) + f64(at[2]) + f32(yaw) + f32(pitch))
@@ -498,7 +498,8 @@ class InputReader:
         self.until("the report after placement %d" % teleport_id, lambda: len(self.reports) > count)
         _, packet_id, position, rotation, _ = self.reports[-1]
         ls.check(packet_id == PLAY_SB["move_player_pos_rot"], "first report after placement: packet %d" % packet_id)
-        ls.check(all(abs(a - b) < 0.001 for a, b in zip(position, at)), "placed at %r, reported %r" % (at, position))
+        ls.check(abs(position[0] - at[0]) < 0.001 and at[1] - 1.0 < position[1] < at[1] + 0.001 and
+                 abs(position[2] - at[2]) < 0.001, "placed at %r, reported %r" % (at, position))
         ls.check(rotation == (single(yaw % 360.0), single(pitch)), "placed looking %r, reported %r" % (
             (yaw, pitch), rotation))
 
@@ -729,9 +730,14 @@ def play_input(conn, args):
     reader.step("creative_dig", "ready")
     reader.expect("the press's swing", SWING, b"")
     reader.expect("creative dig start", ACTION, player_action(0, DIRT_AT, FACE_NORTH, reader.next_sequence()))
-    hold_block_update(reader, reader.sequence, lambda: None)
+    conn.recorder.write({"event": "dig_started"})
+    hold_block_update(reader, reader.sequence, lambda: reader.signal("creative_dig_seen"))
     reader.step("creative_dig", "done")
 
+    # High in the air, so that the double tap finds the player off the ground however
+    # quickly it comes (on the ground, flying would end in the next tick): a fall of
+    # five seconds.
+    reader.place(9, at=(INPUT_SPAWN[0], 300.0, INPUT_SPAWN[2]))
     reader.step("fly", "ready")
     reader.expect("abilities: flying", PLAY_SB["player_abilities"], u8(0x02))
     reader.step("fly", "done")
@@ -744,7 +750,7 @@ def play_input(conn, args):
     # previous mode (survival), and releasing F3 asks for it.
     conn.send(PLAY_CB["entity_event"], pp.entity_event(ENTITY_ID, 26))
     conn.send(PLAY_CB["player_abilities"], pp.player_abilities(0x0D))
-    reader.place(9)
+    reader.place(10)
     reader.step("switch", "ready")
     reader.expect("game mode request", PLAY_SB["change_game_mode"], varint(0))
     reader.step("switch", "done")
