@@ -387,16 +387,8 @@ USE_ON = PLAY_SB["use_item_on"]
 USE = PLAY_SB["use_item"]
 
 
-def packed_position(x, y, z):
-    return struct.pack(">Q", ((x & 0x3FFFFFF) << 38) | ((z & 0x3FFFFFF) << 12) | (y & 0xFFF))
-
-
 def player_action(action, at, face, sequence):
-    return u8(action) + packed_position(*at) + u8(face) + varint(sequence)
-
-
-def held(slot):
-    return struct.pack(">h", slot)
+    return u8(action) + pp.position(*at) + u8(face) + varint(sequence)
 
 
 def single(value):
@@ -579,7 +571,7 @@ def check_use_on(what, body, at, face, sequence, point):
     """A use-item-on-block body: main hand, the block, the face, the hit point (each
     coordinate with its own test), not inside the block, no border hit, the sequence."""
     r = ts.Reader(body)
-    ls.check(r.varint() == 0 and r.take(8) == packed_position(*at) and r.varint() == face,
+    ls.check(r.varint() == 0 and r.take(8) == pp.position(*at) and r.varint() == face,
              "%s: use on block %s, wanted %r face %d" % (what, body.hex(), at, face))
     hit = struct.unpack(">fff", r.take(12))
     ls.check(all(test(value) for test, value in zip(point, hit)), "%s: hit point %r" % (what, hit))
@@ -683,7 +675,7 @@ def play_input(conn, args):
 
     reader.step("slots", "ready")
     for what, slot in (("3", 2), ("3 again", 2), ("1", 0), ("wheel up", 8), ("1 again", 0)):
-        reader.expect("held item after %s" % what, HELD, held(slot))
+        reader.expect("held item after %s" % what, HELD, pp.i16(slot))
     reader.step("slots", "done")
 
     reader.place(4)
@@ -699,13 +691,13 @@ def play_input(conn, args):
 
     reader.place(6, yaw=180.0)
     reader.step("chest", "ready")
-    reader.expect("held item 1", HELD, held(1))
+    reader.expect("held item 1", HELD, pp.i16(1))
     right_click(reader, "chest", lambda: use_chest_sneaking(reader))
     reader.step("chest", "done")
 
     reader.place(7, yaw=90.0, pitch=-30.0)
     reader.step("bow", "ready")
-    reader.expect("held item 2", HELD, held(2))
+    reader.expect("held item 2", HELD, pp.i16(2))
     right_click(reader, "bow", lambda: use_bow(reader))
     reader.step("bow", "done")
 
@@ -723,8 +715,8 @@ def play_input(conn, args):
     # The middle button on the dirt: the dirt of hotbar slot 3 becomes one item there,
     # and slot 3 is selected.
     reader.expect("creative slot", PLAY_SB["set_creative_mode_slot"],
-                  held(36 + 3) + varint(1) + varint(ITEM_DIRT) + varint(0) + varint(0))
-    reader.expect("held item after the pick", HELD, held(3))
+                  pp.i16(36 + 3) + varint(1) + varint(ITEM_DIRT) + varint(0) + varint(0))
+    reader.expect("held item after the pick", HELD, pp.i16(3))
     reader.step("pick", "done")
 
     reader.step("creative_dig", "ready")
@@ -743,7 +735,7 @@ def play_input(conn, args):
     reader.step("fly", "done")
     reader.step("no_fly", "ready")
     # Space twice a second apart, then 1: only the held item.
-    reader.expect("held item after two slow Space presses", HELD, held(0))
+    reader.expect("held item after two slow Space presses", HELD, pp.i16(0))
     reader.step("no_fly", "done")
 
     # Operator rights, and on the ground again: F3+F4 opens the switcher on the
