@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/bot_console.h"
+#include "drained_sender.h"
 #include "platform/console_input.h"
 #include "platform/socket.h"
 #include "net/play_send.h"
@@ -66,35 +67,6 @@ void creative_patch_copy(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-
-// A connection whose far end is read and thrown away by its own thread.
-struct DrainedSender {
-    Connection client;
-    Socket server;
-    SessionHandles handles;
-    PlaySender sender;
-    std::thread drain;
-
-    DrainedSender() {
-        Socket listener = MUST(socket_listen_loopback(0));
-        const uint16_t port = MUST(socket_local_port(listener));
-        client = MUST(conn_connect("127.0.0.1", port));
-        server = MUST(socket_accept(listener));
-        handles = session_new_handles(client.writer, std::make_shared<ClientSettings>());
-        sender = play_sender_of(handles);
-        drain = std::thread([this] {
-            std::vector<uint8_t> buffer(1 << 16);
-            while (true) {
-                Result<size_t> got = socket_receive(server, buffer);
-                if (!got.ok() || *got == 0) return;
-            }
-        });
-    }
-    ~DrainedSender() {
-        conn_shutdown(sender);
-        drain.join();
-    }
-};
 
 void send_click(benchmark::State& state) {
     DrainedSender rig;

@@ -7,7 +7,9 @@
 #include "client/boot_items.h"
 #include "client/boot_language.h"
 #include "client/loading_screen.h"
+#include "client/boot_loaders.h"
 #include "gamedata/block_table_build.h"
+#include "gamedata/tool_rules.h"
 #include "menu/options.h"
 #include "platform/thread.h"
 
@@ -47,6 +49,12 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     }
 
     boot_set_progress(progress, kBootStageEntities, "Mobs en interface laden");
+    {
+        // The block sounds and the mining rules, with the tool rules' block tags from
+        // the jar; without the jar the rules match plain block names only.
+        Result<ZipArchive> jar = boot_open_client_jar(config.data_folder);
+        (void)gamedata_install(gamedata_build(jar.ok() ? &jar.value() : nullptr));
+    }
     data.sprites.push_back(logo_sprite());
     std::sort(data.sprites.begin(), data.sprites.end(),
               [](const GuiSprite& a, const GuiSprite& b) { return a.name < b.name; });

@@ -31,7 +31,7 @@ void leave(GameState& game) {
     abandon_connection(game);
     clear_connection_state(game);
     game_log_line("Server verlaten.");
-    game.in_game_menu_open = false;
+    game.in_game_menu = {};
     game.menu_screen = MenuScreen{MenuScreen::Multiplayer{}};
     game.in_game = false;
     game.spawned = false;
@@ -49,7 +49,7 @@ void reconnect(GameState& game) {
         replace_events(game, server.host, server.port);
         game_log_line("Opnieuw verbinden met " + address_text(server.host, server.port) + " ...");
     }
-    game.in_game_menu_open = false;
+    game.in_game_menu = {};
     game.setback_log_count = 0;
     game.spawned = false;
     game_grab_mouse(game, true);

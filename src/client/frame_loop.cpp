@@ -6,6 +6,8 @@
 #include "client/connection.h"
 #include "client/game_drain.h"
 #include "client/game_tick.h"
+#include "client/input_routing.h"
+#include "client/queued_sends.h"
 #include "net/play_send.h"
 #include "foundation/shared_settings.h"
 
@@ -34,17 +36,6 @@ void refresh_statistics(FrameState& state, FrameIo& io, uint64_t now) {
     state.frames_counted = 0;
     state.cpu_seconds = 0;
     state.present_seconds = 0;
-}
-
-bool handle_events(FrameState& state) {
-    for (const WindowEvent& event : state.events) {
-        if (event.tag == WindowEventTag::Close) return false;
-        if (event.tag == WindowEventTag::Focus) state.focused = event.flag != 0;
-        if (state.game && event.tag == WindowEventTag::Key) state.game->input.held_keys[event.a & 0xFF] = event.flag != 0;
-        if (state.game && event.tag == WindowEventTag::Focus && event.flag == 0) state.game->input.held_keys.fill(false);
-        // The input routing of screens, chat and the game layer takes the rest.
-    }
-    return true;
 }
 
 // Returns false when a Quit ended the frame.
@@ -126,10 +117,11 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     const uint64_t frame_start = io.clock.now_nanos();
     std::tie(state.width, state.height) = io.client_size();
 
-    // 3. Window events, in the order queued; a Close ends the frame at once.
-    state.events.clear();
-    io.pump_events(state.events);
-    if (!handle_events(state)) return FrameEnd::Close;
+    // 3. Window events, in the order queued; a Close ends the frame at once. What the
+    // handlers queued for the server goes out right after the last event.
+    input_frame_begin(state, io);
+    if (!input_drain_events(state, io.clock.now_nanos())) return FrameEnd::Close;
+    if (state.game) input_flush_queued_sends(*state.game);
 
     // 4. The deferred interface actions.
     if (!run_ui_actions(state, io)) return FrameEnd::Quit;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "client/block_sound.h"
 #include "client/connection.h"
 #include "client/game_log.h"
+#include "client/session_apply.h"
 #include "world/light_update.h"
 
 namespace {
@@ -41,6 +43,23 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.spawned = false;
 }
 
+// The first change at the used cell, or across its face, that puts a different block
+// there sounds like placing it; the window closes with it.
+void place_sound(GameState& game, const std::vector<BlockChange>& changes) {
+    for (const BlockChange& change : changes) {
+        const BlockPosition cell{change.x, change.y, change.z};
+        if (cell != game.use_clicked_pos && cell != game.use_adjacent_pos) continue;
+        const uint16_t state = static_cast<uint16_t>(static_cast<uint32_t>(change.state) & 0xFFFF);
+        if (state == 0) continue;
+        const uint16_t now = world_get_block(game.world, cell.x, cell.y, cell.z).value_or(0);
+        if (block_state_name(*game.blocks, state) == block_state_name(*game.blocks, now)) continue;
+        if (const std::optional<BlockSound> sound = block_sound(game.tables, *game.blocks, state, BlockSoundKind::Place))
+            sound_play_event(game.sounds, block_sound_at(*sound, cell, (sound->volume + 1.0f) * 0.5f, sound->pitch * 0.8f));
+        game.place_sound_pending = false;
+        return;
+    }
+}
+
 void block_changes(GameState& game, std::vector<BlockChange> changes) {
     if (!game.block_predictions.empty()) {
         // A change at a predicted cell becomes the state to put back when the server
@@ -52,6 +71,7 @@ void block_changes(GameState& game, std::vector<BlockChange> changes) {
             return true;
         });
     }
+    if (game.place_sound_pending) place_sound(game, changes);
     world_set_blocks(game.world, changes);
 }
 
@@ -99,7 +119,7 @@ void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
     } else {
         if (!game.in_game) {
             game.menu_screen = MenuScreen{MenuScreen::Title{}};
-            game.in_game_menu_open = false;
+            game.in_game_menu = {};
             game_grab_mouse(game, true);
         }
         game_log_line("Gespawnd op " + one_decimal(at.x, at.y, at.z));
@@ -140,7 +160,7 @@ void disconnected(GameState& game, const std::string& text) {
     const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
     game.menu_screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
-    game.in_game_menu_open = false;
+    game.in_game_menu = {};
     game.creative_open = false;
     game.chat_open = false;
     game.in_game = false;
@@ -204,8 +224,7 @@ void apply_game_message(GameState& game, GameMessage message) {
                 game.chat_lines.push_back(m.text.starts_with("[chat] ") ? m.text.substr(7) : m.text);
                 game.ui_dirty = true;
             } else if constexpr (std::is_same_v<T, M::Session>) {
-                // A new login starts with a clean window title.
-                if (m.event.template get<SessionEvent::LoggedIn>()) game.window_title_extra.clear();
+                apply_session_event(game, m.event);
             } else if constexpr (std::is_same_v<T, M::Disconnected>) {
                 disconnected(game, m.text);
             }

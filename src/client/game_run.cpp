@@ -99,6 +99,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     MeshPool mesh_pool = mesh_pool_start(mesh_worker_count(processors), blocks);
     auto mesh_results = std::make_shared<MeshResults>(std::move(mesh_pool.results));
     GameState game = game_state_new(blocks, std::move(mesh_pool.jobs), name);
+    game.items = std::make_shared<const ItemTable>(std::move(game_data.items));
+    game.tables = gamedata_tables();
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
     std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, game_data.celestial);

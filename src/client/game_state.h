@@ -15,11 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "client/game_data.h"
 #include "client/game_sound.h"
 #include "client/hand_state.h"
+#include "client/input_pages.h"
 #include "client/input_state.h"
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
+#include "client/queued_sends.h"
 #include "client/ui_action.h"
 #include "menu/menu_screen.h"
 #include "net/session_events.h"
@@ -29,6 +32,7 @@
 #include "world/game_message.h"
 #include "world/mining.h"
 #include "world/player_tick.h"
+#include "world/raycast.h"
 #include "world/world.h"
 
 // What the tick remembers of its serverbound movement reports.
@@ -60,6 +64,12 @@ struct BlockPredictionHash {
     }
 };
 
+// The player inventory in the window's slot order: 0 crafting result, 1-4 crafting
+// grid, 5-8 armour, 9-35 main, 36-44 hotbar, 45 off hand.
+inline constexpr size_t kInventorySlots = 46;
+inline constexpr size_t kHotbarFirstSlot = 36;
+inline constexpr size_t kOffhandSlot = 45;
+
 struct BlockPrediction {
     uint32_t sequence = 0;
     uint16_t previous_state = 0;
@@ -69,6 +79,8 @@ struct GameState {
     // The world and the local player.
     std::shared_ptr<const BlockStateTable> blocks;
     BlockPhysicsTable physics;
+    std::shared_ptr<const ItemTable> items = std::make_shared<const ItemTable>();
+    const GamedataTables* tables = nullptr;  // block sounds and mining rules; none until installed
     World world;
     EntityStore entities;
     PlayerState player;
@@ -92,7 +104,8 @@ struct GameState {
     std::string status_line;
     bool ui_dirty = false;
     MenuScreen menu_screen;
-    bool in_game_menu_open = false;
+    InGameMenu in_game_menu;  // Escape and the loss of focus open its game menu page
+    AddonPages addon_pages;
     bool chat_open = false;
     bool creative_open = false;
     bool mouse_grabbed = false;
@@ -113,15 +126,41 @@ struct GameState {
     std::unordered_map<BlockPosition, BlockPrediction, BlockPredictionHash> block_predictions;
     std::vector<std::string> chat_lines;  // until the chat is drawn
 
+    // The local player's inventory and status as the server last sent them.
+    std::array<ItemStack, kInventorySlots> inventory{};
+    int32_t inventory_state_id = 0;
+    float health = 20.0f, saturation = 5.0f, max_health = 20.0f;
+    int32_t food_level = 20;
+    int32_t armour_points = 0;
+    MiningAttributes mining_attributes;
+
     // Input, the hand and what they ask of the server and the mixer.
     InputState input;
+    uint8_t selected_slot = 0;  // hotbar slot 0..8
     HandState hand;
     GameSounds sounds;
     int32_t use_sequence = 0;  // block-action sequence, shared by digging and using
     MiningState mining;
     std::vector<DiggingAction> digging_actions;  // sent after the frame's last event
+    std::vector<CreativeSlotSend> creative_sends;
+    std::vector<ContainerClick> container_clicks;
+    std::vector<uint64_t> left_clicks, right_clicks;  // press instants, for the clicks-per-second display
+    int32_t use_repeat_delay = 0;  // ticks before a held right button uses again
+    // A use on a block opens a short window in which the server's change at the used
+    // cell or the cell across the face plays the new block's place sound.
+    BlockPosition use_clicked_pos, use_adjacent_pos;
+    bool place_sound_pending = false;
+    int32_t place_sound_ticks = 0;
+    CrosshairTarget crosshair;  // the tick's own ray
     bool switcher_open = false;       // the F3+F4 game-mode switcher
     uint8_t switcher_selection = 0;   // its slot 0..3
+    uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
+    uint8_t perspective = 0;          // 0 first person, 1 and 2 the third-person views
+    bool third_person = false;
+    float zoom_current = 1.0f;        // the zoom divisor, 1 when not zoomed
+    float zoom_target = 4.0f;         // the zoom addon's target while C is held, 1.5..50
+    bool freelook_active = false;
+    float freelook_yaw = 0, freelook_pitch = 0;  // degrees, the camera while free look is on
 
     // The 20 Hz tick.
     bool previous_ctrl = false, previous_shift = false;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "client/world_buttons.h"
 #include "net/play_send.h"
+#include "platform/clock.h"
 #include "world/block_lookup.h"
 #include "world/entity_blocks_world.h"
 #include "world/entity_motion.h"
@@ -31,6 +33,7 @@ bool player_column_loaded(const GameState& game) {
 void physics_step(GameState& game, const CollisionContext& context) {
     if (!game.blocks || !player_column_loaded(game)) return;
     game.player.yaw = game.yaw;
+    game.player.food_level = game.food_level;
     player_physics_tick(game.player, game.movement_input, game.yaw, game.pitch, context);
     if (game.player.abilities_changed) {
         game.player.abilities_changed = false;
@@ -74,6 +77,136 @@ void input_and_sprint_reports(GameState& game) {
     }
 }
 
+constexpr int32_t kSwingTicks = 6;
+constexpr int32_t kUseRepeatTicks = 4;
+
+// Wall-clock seeded, drawn a few times per sound: only the variety matters.
+struct SoundRandom {
+    uint64_t x = clock_unix_nanos() / 1'000'000 | 1;
+    float next() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<float>(x >> 40) * (1.0f / 16777216.0f);
+    }
+};
+
+// The sound of eating or drinking on the ticks the use makes it.
+void eating_sound(GameState& game) {
+    const HandState& hand = game.hand;
+    const int32_t total = hand.use_duration, remaining = hand.use_remaining;
+    const bool due = remaining == 1 || (remaining % 4 == 0 && static_cast<int32_t>(total * 0.21875f) < total - remaining);
+    if (!due) return;
+    const bool drink = hand.use_kind == ItemUseKind::Drink;
+    const std::optional<std::string_view> held = game_held_item_name(game);
+    std::string event = held == "honey_bottle" ? "item.honey_bottle.drink"
+                        : drink                 ? "entity.generic.drink"
+                                                : "entity.generic.eat";
+    SoundRandom random;
+    float volume = 0.5f, pitch = 1.0f;
+    if (drink) {
+        pitch = random.next() * 0.1f + 0.9f;
+    } else {
+        volume = random.next() < 0.5f ? 0.5f : 1.0f;
+        const float b = random.next(), c = random.next();
+        pitch = (b - c) * 0.2f + 1.0f;
+    }
+    sound_play_event(game.sounds, SoundRequest{std::move(event), Vec3d{game.player.x, game.player.y, game.player.z},
+                                               volume, pitch, sound_category::kPlayer});
+}
+
+// The running item use counts down; the hand swing moves on.
+void hand_use_and_swing_step(GameState& game) {
+    HandState& hand = game.hand;
+    if (hand.use_kind == ItemUseKind::Eat || hand.use_kind == ItemUseKind::Drink) eating_sound(game);
+    if (hand.use_kind != ItemUseKind::None) {
+        hand.use_remaining -= 1;
+        if (hand.use_remaining <= 0) hand.use_kind = ItemUseKind::None;
+    }
+    hand.previous_attack_animation = hand.attack_animation;
+    if (hand.swinging) {
+        hand.swing_progress += 1;
+        if (hand.swing_progress >= kSwingTicks) {
+            hand.swing_progress = 0;
+            hand.swinging = false;
+        }
+    } else {
+        hand.swing_progress = 0;
+    }
+    hand.attack_animation = static_cast<float>(hand.swing_progress) / kSwingTicks;
+}
+
+bool can_interact(const GameState& game) {
+    return game.mouse_grabbed && !game.creative_open && !game.chat_open && game.game_mode != 3 &&
+           !game.in_game_menu.open();
+}
+
+bool breaking(const MiningState& mining) { return mining.active && mining.progress > 0; }
+
+}  // namespace
+
+// One arm-swing packet goes out per tick while the block is breaking.
+void tick_interaction_step(GameState& game) {
+    if (game.place_sound_pending) {
+        if (game.place_sound_ticks <= 1) {
+            game.place_sound_pending = false;
+            game.place_sound_ticks = 0;
+        } else {
+            game.place_sound_ticks -= 1;
+        }
+    }
+    const bool gate = can_interact(game);
+    const bool creative = game.game_mode == 1;
+    game.crosshair = game_crosshair_target(game, creative);
+    std::optional<MiningTarget> target;
+    if (game.crosshair.block_hit && !game.crosshair.entity_targeted)
+        target = MiningTarget{game.crosshair.cell, game.crosshair.face};
+    const bool attack = game.input.attack_held && gate;
+    const bool was_breaking = breaking(game.mining);
+    const WorldBlocks world(game.world);
+    mining_tick(game.mining, attack, target, game_main_hand_item(game), creative, game_mining_context(game, world),
+                game.digging_actions);
+    if (attack && (was_breaking || breaking(game.mining))) {
+        arm_swing_start(game.hand);
+        game_send_arm_swing(game);
+    }
+    if (!game.input.use_started || !gate) {
+        game.use_repeat_delay = 0;
+    } else if (game.use_repeat_delay > 0) {
+        game.use_repeat_delay -= 1;
+    } else if (game.hand.use_kind != ItemUseKind::None) {
+        game.use_repeat_delay = 0;
+    } else {
+        world_use_target(game, game.crosshair);
+        game.use_repeat_delay = kUseRepeatTicks;
+    }
+}
+
+namespace {
+
+// The shown item follows the selected slot: the hand lowers, swaps at the bottom and
+// rises again. Another item in the hand ends a running use.
+void hand_equip_step(GameState& game) {
+    HandState& hand = game.hand;
+    const HeldItem slot = game_main_hand_item(game);
+    if (!hand.initialised) {
+        hand.initialised = true;
+        hand.shown_present = slot.present;
+        hand.shown_item = slot.id;
+        hand.equip_height = hand.previous_equip_height = 1.0f;
+        return;
+    }
+    const bool same = slot.present == hand.shown_present && (!slot.present || slot.id == hand.shown_item);
+    const float target = same ? 1.0f : 0.0f;
+    if (!same) hand.use_kind = ItemUseKind::None;
+    hand.previous_equip_height = hand.equip_height;
+    hand.equip_height += std::clamp(target - hand.equip_height, -0.4f, 0.4f);
+    if (hand.equip_height < 0.1f) {
+        hand.shown_present = slot.present;
+        hand.shown_item = slot.id;
+    }
+}
+
 }  // namespace
 
 void movement_input_step(GameState& game) {
@@ -95,7 +228,7 @@ void movement_input_step(GameState& game) {
         input.sneak = input.sprint = false;
         game.previous_ctrl = game.previous_shift = false;
     }
-    input.using_item = false;
+    input.using_item = game.hand.use_kind != ItemUseKind::None;
     game.input_bits = input_bits_of(input);
 }
 
@@ -131,7 +264,9 @@ std::optional<MovementUpdate> movement_report_step(MovementReport& report, const
 }
 
 void game_tick(GameState& game) {
+    hand_use_and_swing_step(game);
     if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
+    tick_interaction_step(game);
     if (game.blocks) {
         const WorldBlocks world_blocks(game.world);
         const CollisionContext context{world_blocks, *game.blocks, game.physics, game.player.y,
@@ -139,6 +274,7 @@ void game_tick(GameState& game) {
         physics_step(game, context);
         other_entities_step(game, context);
     }
+    hand_equip_step(game);
     const bool connected = game.play_sender.has_value();
     if (connected) input_and_sprint_reports(game);
     std::optional<MovementUpdate> update = movement_report_step(game.report, game.player, game.yaw, game.pitch);

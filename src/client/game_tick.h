@@ -23,6 +23,10 @@ void movement_input_step(GameState& game);
 // One tick.
 void game_tick(GameState& game);
 
+// The tick's part that acts on the crosshair: the place-sound window, the ray, mining
+// with the held left button and the repeated use of the held right one.
+void tick_interaction_step(GameState& game);
+
 // The frame's time step at instant `now`: the movement input, then as many ticks as
 // the accumulated time allows (none before the player has spawned). Returns the ticks.
 uint32_t tick_frame_step(GameState& game, FrameTiming& timing, FrameStats& stats, uint64_t now);

@@ -1,5 +1,86 @@
 #include "client/queued_sends.h"
 
+#include "client/block_sound.h"
 #include "client/game_state.h"
 
-void input_flush_queued_sends(GameState& game) { game.digging_actions.clear(); }
+namespace {
+
+// The player-action numbers of the digging kinds.
+constexpr uint8_t kActionStart = 0, kActionFaceChange = 1, kActionAbort = 2, kActionFinish = 3;
+
+uint32_t next_sequence(GameState& game) {
+    game.use_sequence = static_cast<int32_t>(static_cast<uint32_t>(game.use_sequence) + 1);
+    return static_cast<uint32_t>(game.use_sequence);
+}
+
+void play_block_sound(GameState& game, const BlockPosition& cell, BlockSoundKind kind, float volume_scale,
+                      float pitch_scale) {
+    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
+    if (!state || !game.blocks) return;
+    const std::optional<BlockSound> sound = block_sound(game.tables, *game.blocks, *state, kind);
+    if (!sound) return;
+    sound_play_event(game.sounds,
+                     block_sound_at(*sound, cell, (sound->volume + 1.0f) * volume_scale, sound->pitch * pitch_scale));
+}
+
+// The block vanishes here at once; the server's acknowledgement later keeps it gone
+// or puts back what the server has.
+void predict_break(GameState& game, const BlockPosition& cell) {
+    block_break_effects(game, cell);
+    // A cell that is not loaded has nothing to predict, and a recorded air would be
+    // written over the server's block should the column arrive before the
+    // acknowledgement.
+    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
+    if (!state) return;
+    const uint32_t sequence = static_cast<uint32_t>(game.use_sequence);
+    auto [entry, inserted] = game.block_predictions.try_emplace(cell, BlockPrediction{sequence, *state});
+    if (!inserted) entry->second.sequence = sequence;
+    const BlockChange air{cell.x, cell.y, cell.z, 0};
+    world_set_blocks(game.world, std::span<const BlockChange>(&air, 1));
+}
+
+void flush_digging(GameState& game, const PlaySender& sender, const std::vector<DiggingAction>& actions) {
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const DiggingAction& action = actions[i];
+        const uint8_t face = static_cast<uint8_t>(action.face);
+        switch (action.code) {
+        case DiggingCode::Start: {
+            (void)send_player_action(sender, kActionStart, action.cell, face, next_sequence(game));
+            if (game.game_mode == 1) {
+                predict_break(game, action.cell);
+            } else if (i + 1 >= actions.size() || actions[i + 1].code != DiggingCode::Finish) {
+                play_block_sound(game, action.cell, BlockSoundKind::Hit, 0.125f, 0.5f);
+            }
+            break;
+        }
+        case DiggingCode::Abort: (void)send_player_action(sender, kActionAbort, action.cell, face, 0); break;
+        case DiggingCode::Finish:
+            (void)send_player_action(sender, kActionFinish, action.cell, face, next_sequence(game));
+            predict_break(game, action.cell);
+            break;
+        case DiggingCode::FaceChange: (void)send_player_action(sender, kActionFaceChange, action.cell, face, 0); break;
+        }
+    }
+}
+
+}  // namespace
+
+void block_break_effects(GameState& game, const BlockPosition& cell) {
+    // The fragments join the sound once the game keeps a particle system.
+    play_block_sound(game, cell, BlockSoundKind::Break, 0.5f, 0.8f);
+}
+
+void input_flush_queued_sends(GameState& game) {
+    // Taken whole first: nothing queued while sending belongs to this frame.
+    const std::vector<DiggingAction> digging = std::exchange(game.digging_actions, {});
+    const std::vector<CreativeSlotSend> creative = std::exchange(game.creative_sends, {});
+    const std::vector<ContainerClick> clicks = std::exchange(game.container_clicks, {});
+    if (!game.play_sender) return;
+    const PlaySender sender = play_sender_of(*game.play_sender);
+    flush_digging(game, sender, digging);
+    for (const CreativeSlotSend& send : creative) (void)send_creative_slot(sender, send.slot, send.stack);
+    for (const ContainerClick& click : clicks) {
+        (void)send_container_click(sender, click.window_id, click.state_id, click.slot, click.button, click.mode,
+                                   click.changed_slots, click.carried);
+    }
+}

@@ -3,6 +3,33 @@
 // broken block vanish at once), the creative slots and the container clicks.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "net/item_types.h"
+#include "net/play_send.h"
+#include "net/play_types.h"
+
 struct GameState;
 
+// A slot the creative inventory set; slot -1 throws the stack out of the screen.
+struct CreativeSlotSend {
+    int16_t slot = -1;
+    ItemStack stack;
+};
+
+struct ContainerClick {
+    int32_t window_id = 0;
+    int32_t state_id = 0;
+    int16_t slot = 0;
+    uint8_t button = 0;
+    int32_t mode = 0;
+    std::vector<ChangedSlot> changed_slots;
+    ItemStack carried;
+};
+
 void input_flush_queued_sends(GameState& game);
+
+// The sound and the fragments of the block at the cell breaking; nothing when its
+// column is not loaded.
+void block_break_effects(GameState& game, const BlockPosition& cell);

@@ -1,10 +1,202 @@
 #include "client/world_buttons.h"
 
-#include "client/game_state.h"
+#include <algorithm>
 
-void world_left_press(GameState&, uint64_t) {}
+#include "client/connection.h"
+#include "client/game_state.h"
+#include "client/item_use.h"
+#include "net/play_send.h"
+
+namespace {
+
+constexpr uint8_t kSneakKey = 16;
+constexpr uint8_t kReleaseUsedItem = 6;
+constexpr uint8_t kFaceDown = 2;
+constexpr int32_t kUseRepeatTicks = 4;
+constexpr uint8_t kHotbarSlots = 9;
+
+std::optional<PlaySender> sender_of(const GameState& game) {
+    if (!game.play_sender) return std::nullopt;
+    return play_sender_of(*game.play_sender);
+}
+
+const ItemStack& main_hand(const GameState& game) {
+    return game.inventory[kHotbarFirstSlot + game.selected_slot % kHotbarSlots];
+}
+
+bool occupied(const ItemStack& stack) { return !stack.empty; }
+
+std::optional<MiningTarget> mining_target_of(const CrosshairTarget& target) {
+    if (!target.block_hit || target.entity_targeted) return std::nullopt;
+    return MiningTarget{target.cell, target.face};
+}
+
+// Only the last second's presses are shown; older ones go as new ones come, so the
+// lists stay short whether or not the display trims them.
+void record_click(std::vector<uint64_t>& clicks, uint64_t now_nanos) {
+    constexpr uint64_t kShownNanos = 1'000'000'000;
+    std::erase_if(clicks, [now_nanos](uint64_t at) { return now_nanos >= at && now_nanos - at > kShownNanos; });
+    clicks.push_back(now_nanos);
+}
+
+void select_slot(GameState& game, uint8_t slot) {
+    game.selected_slot = slot;
+    if (const std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, slot);
+}
+
+}  // namespace
+
+CrosshairTarget game_crosshair_target(const GameState& game, bool creative) {
+    if (!game.blocks) return CrosshairTarget{};
+    const EyePosition eye = player_eye_position(game.player, 1.0);
+    return raycast_crosshair_target(game.world, *game.blocks, game.entities,
+                                    EyeRecord{eye.x, eye.y, eye.z, game.yaw, game.pitch}, creative);
+}
+
+HeldItem game_main_hand_item(const GameState& game) {
+    const ItemStack& stack = main_hand(game);
+    return HeldItem{occupied(stack), occupied(stack) ? stack.item_id : 0};
+}
+
+std::optional<std::string_view> game_held_item_name(const GameState& game) {
+    const ItemStack& stack = main_hand(game);
+    if (!occupied(stack) || !game.items || stack.item_id >= game.items->entries.size()) return std::nullopt;
+    const std::string& name = game.items->entries[stack.item_id].name;
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+MiningContext game_mining_context(const GameState& game, const BlockLookup& world) {
+    MiningContext context;
+    context.world = &world;
+    context.blocks = game.blocks.get();
+    context.tables = game.tables;
+    context.held_item = game_held_item_name(game);
+    context.on_ground = game.player.on_ground;
+    context.submerged = game.player.eye_in_water;
+    context.attributes = game.mining_attributes;
+    return context;
+}
+
+void game_send_arm_swing(const GameState& game) {
+    if (!game.play_sender || !game.play_sender->conn_writer || !game.play_sender->in_play ||
+        !game.play_sender->in_play->load())
+        return;
+    (void)conn_send_packet(*game.play_sender->conn_writer, kPlaySbSwingArm, {});
+}
+
+void world_use_target(GameState& game, const CrosshairTarget& target) {
+    const std::optional<std::string_view> held = game_held_item_name(game);
+    const bool main_occupied = occupied(main_hand(game));
+    const bool sneaking = game.input.held_keys[kSneakKey];
+    UseRequest request;
+    request.yaw = game.yaw;
+    request.pitch = game.pitch;
+    request.interact_flag = sneaking;
+    if (target.entity_targeted) {
+        request.entity_targeted = true;
+        request.entity_id = target.entity_id;
+    } else if (target.block_hit) {
+        request.block_target = crosshair_block_hit(target);
+        request.use_item_too = game.blocks && item_use_allowed_at(game.world, *game.blocks, target.cell, held,
+                                                                  sneaking, main_occupied);
+        if (request.use_item_too) item_use_start(game.hand, held, game.game_mode, game.food_level);
+    } else {
+        item_use_start(game.hand, held, game.game_mode, game.food_level);
+    }
+    HandSwing swing{game.hand.swing_progress, game.hand.swinging};
+    uint32_t sequence = static_cast<uint32_t>(game.use_sequence);
+    const RaycastHit used = send_use_item_on_block(sender_of(game), sequence, request, swing);
+    game.use_sequence = static_cast<int32_t>(sequence);
+    game.hand.swing_progress = swing.time;
+    game.hand.swinging = swing.swinging;
+    if (!used.hit) return;
+    const BlockPosition cell{used.x, used.y, used.z};
+    game.use_clicked_pos = cell;
+    game.use_adjacent_pos = block_pos_offset_by_face(target.face, cell);
+    if (game.blocks) {
+        const bool holding = main_occupied || occupied(game.inventory[kOffhandSlot]);
+        play_block_use_sound(game.sounds, game.world, *game.blocks, cell, sneaking && holding, game.game_mode);
+    }
+    game.place_sound_ticks = 10;
+    game.place_sound_pending = true;
+}
+
+void world_left_press(GameState& game, uint64_t now_nanos) {
+    if (game.switcher_open) return;
+    if (!game.mouse_grabbed) {
+        game_grab_mouse(game, true);
+        return;
+    }
+    if (!game.spawned) return;
+    record_click(game.left_clicks, now_nanos);
+    const bool creative = game.game_mode == 1;
+    const CrosshairTarget target = game_crosshair_target(game, creative);
+    game_send_arm_swing(game);
+    arm_swing_start(game.hand);
+    game.input.attack_held = true;
+    if (game.game_mode == 3) return;
+    if (target.entity_targeted) {
+        if (const std::optional<PlaySender> sender = sender_of(game)) (void)send_attack(*sender, target.entity_id);
+        return;
+    }
+    const WorldBlocks world(game.world);
+    mining_on_attack_press(game.mining, mining_target_of(target), game_main_hand_item(game), creative,
+                           game_mining_context(game, world), game.digging_actions);
+}
+
 void world_left_release(GameState& game) { game.input.attack_held = false; }
-void world_right_press(GameState&, uint64_t) {}
-void world_right_release(GameState& game) { game.input.use_started = false; }
-void world_middle_press(GameState&) {}
-void world_wheel(GameState&, float) {}
+
+void world_right_press(GameState& game, uint64_t now_nanos) {
+    if (game.switcher_open || !game.mouse_grabbed || !game.spawned) return;
+    record_click(game.right_clicks, now_nanos);
+    world_use_target(game, game_crosshair_target(game, game.game_mode == 1));
+    game.input.use_started = true;
+    game.use_repeat_delay = kUseRepeatTicks;
+}
+
+void world_right_release(GameState& game) {
+    if (game.input.use_started && game.spawned) {
+        if (const std::optional<PlaySender> sender = sender_of(game))
+            (void)send_player_action(*sender, kReleaseUsedItem, BlockPosition{0, 0, 0}, kFaceDown, 0);
+    }
+    game.hand.use_kind = ItemUseKind::None;
+    game.input.use_started = false;
+}
+
+void world_middle_press(GameState& game) {
+    if (!game.mouse_grabbed || !game.spawned || game.game_mode != 1 || !game.blocks || !game.items) return;
+    const CrosshairTarget target = game_crosshair_target(game, true);
+    if (!target.block_hit) return;
+    const uint16_t state = world_get_block(game.world, target.cell.x, target.cell.y, target.cell.z).value_or(0);
+    const auto found = game.items->by_name.find(std::string(block_state_name(*game.blocks, state)));
+    if (found == game.items->by_name.end()) return;
+    const uint32_t item = found->second;
+    std::optional<uint8_t> slot;
+    for (uint8_t i = 0; i < kHotbarSlots && !slot; ++i) {
+        const ItemStack& stack = game.inventory[kHotbarFirstSlot + i];
+        if (occupied(stack) && stack.item_id == item) slot = i;
+    }
+    for (uint8_t i = 0; i < kHotbarSlots && !slot; ++i)
+        if (!occupied(game.inventory[kHotbarFirstSlot + i])) slot = i;
+    const uint8_t chosen = slot.value_or(game.selected_slot % kHotbarSlots);
+    game.selected_slot = chosen;
+    // A fresh single item, also over a full stack of the same item.
+    game.inventory[kHotbarFirstSlot + chosen] = item_stack_of(item, 1);
+    if (const std::optional<PlaySender> sender = sender_of(game)) {
+        (void)send_creative_hotbar_slot(*sender, chosen, static_cast<int32_t>(item));
+        (void)send_set_held_item(*sender, chosen);
+    }
+}
+
+void world_wheel(GameState& game, float notches) {
+    // While the zoom addon zooms (C held), the wheel changes how far.
+    constexpr uint8_t kZoomKey = 67;
+    if (game.zoom_current > 1.05f && game.input.held_keys[kZoomKey]) {
+        game.zoom_target = std::clamp(game.zoom_target * (notches > 0 ? 1.25f : 0.8f), 1.5f, 50.0f);
+        return;
+    }
+    const uint8_t old = game.selected_slot % kHotbarSlots;
+    select_slot(game, static_cast<uint8_t>(notches > 0 ? (old + kHotbarSlots - 1) % kHotbarSlots
+                                                         : (old + 1) % kHotbarSlots));
+}

@@ -5,6 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "world/block_lookup.h"
+#include "world/mining.h"
+#include "world/raycast.h"
 
 struct GameState;
 
@@ -14,3 +20,19 @@ void world_right_press(GameState& game, uint64_t now_nanos);
 void world_right_release(GameState& game);
 void world_middle_press(GameState& game);
 void world_wheel(GameState& game, float notches);
+
+// Shared with the tick, which mines and repeats the use with its own ray.
+
+// The ray from the player's eyes; creative widens the reach.
+CrosshairTarget game_crosshair_target(const GameState& game, bool creative);
+// The selected hotbar stack as mining compares it, and its item's name (none for an
+// empty slot or an id beyond the item table).
+HeldItem game_main_hand_item(const GameState& game);
+std::optional<std::string_view> game_held_item_name(const GameState& game);
+// What the break progress depends on besides the cell, over the given view of the world.
+MiningContext game_mining_context(const GameState& game, const BlockLookup& world);
+// The arm-swing packet, when a connection is in the play phase.
+void game_send_arm_swing(const GameState& game);
+// The right click on a target without its click bookkeeping: the use rules, the
+// packets, the block's own sound and the place-sound window.
+void world_use_target(GameState& game, const CrosshairTarget& target);

@@ -81,6 +81,8 @@ bool install(LanguageState state) {
 
 bool lang_install_language(std::string_view option) { return install(lang_state_for_option(option)); }
 
+bool lang_is_installed() { return g_state.load(std::memory_order_acquire) != nullptr; }
+
 const LanguageState& lang_state() {
     if (const LanguageState* state = g_state.load(std::memory_order_acquire)) return *state;
     install(lang_state_init());

@@ -44,6 +44,9 @@ LanguageState lang_state_for_option(std::string_view option);
 // connection's client information which language is in use.
 bool lang_install_language(std::string_view option);
 
+// Whether this process has set its language yet (by an install or by first use).
+bool lang_is_installed();
+
 // The process-wide state, set to English on first use when nothing installed one.
 const LanguageState& lang_state();
 

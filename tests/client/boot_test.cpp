@@ -93,6 +93,8 @@ TEST(Boot, WithTheFixtureTheTablesAndEnglishNamesComeFromTheJar) {
 
 TEST(Boot, DutchTakesTheOwnDutchTextsAndLangJson) {
     ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
+    // The language is set once per process; ctest runs each test in its own.
+    if (lang_is_installed()) GTEST_SKIP() << "this process has chosen its language already";
     const auto dir = fixture_data_folder("boot-dutch");
     write_file(dir / "lang.json", R"({"item.minecraft.diamond_sword":"Diamanten zwaard","block.minecraft.oak_door":"Eikenhouten deur"})");
     write_file(dir / "zarn-settings.txt", "language=nl_nl\n");

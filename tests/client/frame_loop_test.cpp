@@ -205,6 +205,16 @@ TEST(FrameLoop, ConsecutiveFramesWithALimitStartAtLeastOnePeriodApart) {
 }
 
 TEST(FrameLoop, FocusLossSlowsTheLoopAndStartUpSettingsApplyAndSaveEachTime) {
+    // The settings are process-wide: put them back for the tests that run after this one.
+    struct SharedSettingsRestore {
+        uint8_t view_distance = view_distance_setting.load(), gui_scale = gui_scale_setting.load();
+        bool smooth_light = smooth_light_setting.load();
+        ~SharedSettingsRestore() {
+            view_distance_setting = view_distance;
+            gui_scale_setting = gui_scale;
+            smooth_light_setting = smooth_light;
+        }
+    } restore;
     FakeWorld world;
     world.event_batches.push_back({WindowEvent::plain(WindowEventTag::Focus, 0)});
     FrameIo io = world.io();
@@ -249,6 +259,13 @@ TEST(FrameLoop, TitleShowsWholeFramesPerSecond) {
     EXPECT_EQ(window_title_for(0.0f, " - verbinding kwijt"), "Zarn Client | 0 fps - verbinding kwijt");
 }
 
+// A connection started and the server's first position waiting; the next frame spawns.
+void join_at_start(GameFixture& f, FrameState& state) {
+    state.game = &f.game;
+    connect_at_start(f.game, "127.0.0.1", 25565);
+    f.senders.back().send(GameMessage{GameMessage::PlayerPosition{0.5, 70, 0.5, 0, 0}});
+}
+
 // With a game: the frame drains the channel, draws the sky while in a world and the
 // title backdrop again after the kick, whose text ends the window title.
 TEST(FrameLoop, GameFramesShowTheWorldThenTheKick) {
@@ -257,9 +274,7 @@ TEST(FrameLoop, GameFramesShowTheWorldThenTheKick) {
     io.draw_world_backdrop = [&world](uint32_t, uint32_t) { world.calls.push_back("sky"); };
     GameFixture f;
     FrameState state = fresh_state(world);
-    state.game = &f.game;
-    connect_at_start(f.game, "127.0.0.1", 25565);
-    f.senders.back().send(GameMessage{GameMessage::PlayerPosition{0.5, 70, 0.5, 0, 0}});
+    join_at_start(f, state);
     ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
     EXPECT_TRUE(state.spawned);
     EXPECT_NE(std::find(world.calls.begin(), world.calls.end(), "sky"), world.calls.end());
@@ -278,6 +293,31 @@ TEST(FrameLoop, GameFramesShowTheWorldThenTheKick) {
     EXPECT_EQ(frame_run(state, io), FrameEnd::Quit);
     EXPECT_TRUE(connection_abandoned(*f.shutdowns.back()));
     EXPECT_EQ(world.saved.size(), 1u);
+}
+
+// The frame's events reach the game before the interface actions and the tick: a held
+// W moves the tick's input, the mouse turns the camera, and F6's option applies and
+// is saved in the same frame.
+TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    join_at_start(f, state);
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    ASSERT_TRUE(f.game.mouse_grabbed);
+    world.event_batches.push_back({WindowEvent::plain(WindowEventTag::Key, 1, 87),
+                                   WindowEvent::floats(WindowEventTag::RawMouse, 100, 0), key(117)});
+    world.now += 60 * kMs;
+    const size_t saves = world.saved.size();
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_TRUE(f.game.input.held_keys[87]);
+    EXPECT_EQ(f.game.movement_input.forward, 1.0);
+    EXPECT_NEAR(f.game.yaw, 12.0f, 1e-4);
+    EXPECT_EQ(f.game.chat_lines.back(), "Zachte belichting: aan (F6)");
+    EXPECT_TRUE(smooth_light_setting.load());
+    EXPECT_EQ(world.saved.size(), saves + 1);
+    smooth_light_setting.store(false);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// One frame's window events through the routing: 10,000 mixed events (keys held and
+// released, hotbar keys, raw mouse motion, pointer moves, clicks, the wheel, typed
+// characters) drained in a joined world with the mouse grabbed. The aim is well
+// under 0.5 microseconds an event; the counter per_event reports it.
+//
+// Run: build-*/input_routing_bench
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "client/frame_loop.h"
+#include "client/game_state.h"
+#include "client/input_routing.h"
+
+namespace {
+
+std::vector<WindowEvent> mixed_events(size_t count) {
+    using Tag = WindowEventTag;
+    const WindowEvent cycle[] = {
+        WindowEvent::plain(Tag::Key, 1, 87),       WindowEvent::floats(Tag::RawMouse, 3, -2),
+        WindowEvent::floats(Tag::MouseMove, 640, 360), WindowEvent::plain(Tag::Key, 1, 51),
+        WindowEvent::plain(Tag::LeftDown),         WindowEvent::plain(Tag::LeftUp),
+        WindowEvent::floats(Tag::Wheel, 1),        WindowEvent::plain(Tag::Char, 0, 'w'),
+        WindowEvent::plain(Tag::Key, 0, 87),       WindowEvent::floats(Tag::RawMouse, -3, 2),
+        WindowEvent::plain(Tag::RightDown),        WindowEvent::plain(Tag::RightUp),
+    };
+    std::vector<WindowEvent> events;
+    events.reserve(count);
+    for (size_t i = 0; i < count; ++i) events.push_back(cycle[i % std::size(cycle)]);
+    return events;
+}
+
+void BM_InputDrainEvents(benchmark::State& bench) {
+    GameState game = game_state_new(nullptr, ChannelSender<MeshJob>(), "bench");
+    game.in_game = game.spawned = true;
+    game.mouse_grabbed = true;
+    FrameState state;
+    state.game = &game;
+    state.events = mixed_events(10'000);  // the drain reads the list and leaves it
+    const std::vector<WindowEvent>& events = state.events;
+    uint64_t now = 1'000'000'000;
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(input_drain_events(state, now));
+        now += 16'000'000;
+        benchmark::ClobberMemory();
+    }
+    bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * events.size()));
+    // Seconds an event, printed with an SI prefix ("120n" is 120 ns).
+    bench.counters["per_event"] = benchmark::Counter(static_cast<double>(bench.iterations() * events.size()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_InputDrainEvents)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

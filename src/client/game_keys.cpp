@@ -1,0 +1,225 @@
+#include "client/game_keys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "client/connection.h"
+#include "client/frame_loop.h"
+#include "client/game_state.h"
+#include "foundation/lang.h"
+#include "net/conn.h"
+#include "net/packet_ids.h"
+#include "net/play_send.h"
+
+namespace {
+
+namespace vk {
+inline constexpr uint32_t kEscape = 27, kSpace = 32, kDigit1 = 49, kDigit9 = 57, kB = 66, kE = 69, kF = 70,
+                          kM = 77, kQ = 81, kT = 84, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117,
+                          kF11 = 122;
+}
+
+constexpr uint8_t kSpectator = 3, kCreative = 1;
+constexpr uint8_t kFaceDown = 2;  // the game's face index of -Y
+constexpr uint64_t kDoubleTapNanos = 300'000'000;
+
+std::optional<PlaySender> sender_of(const GameState& game) {
+    if (!game.play_sender) return std::nullopt;
+    return play_sender_of(*game.play_sender);
+}
+
+void clear_keys(GameState& game) { game.input.held_keys.fill(false); }
+
+void toggle_option(FrameState& state, bool& option, uint8_t id) {
+    option = !option;
+    state.pending_ui_actions.push_back(UiAction::setting(id));
+}
+
+// A player action the server reads without a block: at (0, 0, 0), facing down, sequence 0.
+void blockless_action(GameState& game, uint8_t action) {
+    if (std::optional<PlaySender> sender = sender_of(game))
+        (void)send_player_action(*sender, action, BlockPosition{0, 0, 0}, kFaceDown, 0);
+}
+
+void space_pressed(GameState& game, uint64_t now) {
+    const std::optional<uint64_t> previous = game.input.last_jump_press;
+    const bool double_tap = previous && now >= *previous && now - *previous < kDoubleTapNanos;
+    if (double_tap && game.player.may_fly && game.game_mode != kSpectator) {
+        game.player.flying = !game.player.flying;
+        const std::optional<PlaySender> sender = sender_of(game);
+        if (sender && sender->conn_writer && sender->in_play && sender->in_play->load()) {
+            const uint8_t flags[1] = {static_cast<uint8_t>(game.player.flying ? 2 : 0)};
+            (void)conn_send_packet(*sender->conn_writer, kPlaySbPlayerAbilities, flags);
+        }
+    }
+    game.input.last_jump_press = now;
+    game.input.held_keys[vk::kSpace] = true;
+}
+
+void switcher_f4(GameState& game) {
+    InputState& input = game.input;
+    if (!game.switcher_open) {
+        if (game.spawned && game.permission_level >= 2) {
+            game.switcher_selection = switcher_slot_of_mode(game.switcher_start_mode);
+            game.switcher_open = true;
+            clear_keys(game);
+            game_grab_mouse(game, false);
+        } else {
+            const std::optional<std::string> text = lang_lookup("debug.gamemodes.error");
+            game.chat_lines.push_back("§e§l[Debug]:§r " +
+                                      text.value_or("Unable to open game mode switcher, no permission"));
+        }
+    } else {
+        game.switcher_selection = static_cast<uint8_t>((game.switcher_selection + 1) % kSwitcherSlots.size());
+    }
+    input.f3_combo_used = true;
+    input.f3_held = true;
+}
+
+void f3_released(FrameState& state, GameState& game) {
+    InputState& input = game.input;
+    if (!input.f3_held) return;
+    const bool was_open = game.switcher_open;
+    game.switcher_open = false;
+    input.f3_held = false;
+    if (was_open) {
+        const uint8_t mode = kSwitcherSlots[game.switcher_selection % kSwitcherSlots.size()].mode;
+        if (mode != game.game_mode) {
+            if (std::optional<PlaySender> sender = sender_of(game)) (void)send_change_game_mode(*sender, mode);
+        }
+        game_grab_mouse(game, true);
+        return;
+    }
+    if (!input.f3_combo_used) toggle_option(state, state.options.show_stats, setting_id::kShowStats);
+    input.f3_combo_used = false;
+}
+
+// The key downs of the table; false when the key has no binding right now and counts
+// as a held key.
+bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t now) {
+    InputState& input = game.input;
+    const bool acting = game.spawned && game.game_mode != kSpectator;
+    if (code >= vk::kDigit1 && code <= vk::kDigit9) {
+        game.selected_slot = static_cast<uint8_t>(code - vk::kDigit1);
+        // Sent even when the slot did not change: the server may have moved it.
+        if (std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, game.selected_slot);
+        return true;
+    }
+    switch (code) {
+        case vk::kEscape:
+            if (game.switcher_open) {
+                game.switcher_open = false;
+                game_grab_mouse(game, true);
+            } else {
+                game.in_game_menu = in_game_menu_game_page();
+                clear_keys(game);
+                game_grab_mouse(game, false);
+            }
+            return true;
+        case vk::kB:
+            // The waypoint editor comes with the waypoints addon, which is never active yet.
+            return input.waypoints_active;
+        case vk::kE:
+            // The creative screen and the inventory screen hand over here once they exist;
+            // the inventory's layout is not built yet, so survival changes nothing.
+            if (game.game_mode == kCreative) {
+                clear_keys(game);
+                game_grab_mouse(game, false);
+                input.swallow_next_char = true;
+            }
+            return true;
+        case vk::kF:
+            if (!acting) return false;
+            blockless_action(game, 7);
+            return true;
+        case vk::kM:
+            // The world map comes with its addon, which is never active yet.
+            return input.worldmap_active;
+        case vk::kQ:
+            if (!acting) return false;
+            blockless_action(game, input.ctrl_held ? 4 : 5);
+            arm_swing_start(game.hand);
+            return true;
+        case vk::kT:
+            // The chat input takes over here once it exists; its letter must not be typed.
+            clear_keys(game);
+            input.swallow_next_char = true;
+            return true;
+        case vk::kF2:
+            input.screenshot_requested = true;
+            return true;
+        case vk::kF3:
+            input.f3_combo_used = input.f3_held && input.f3_combo_used;
+            input.f3_held = true;
+            return true;
+        case vk::kF4:
+            if (!input.f3_held) return false;
+            switcher_f4(game);
+            return true;
+        case vk::kF5:
+            game.perspective = static_cast<uint8_t>((game.perspective + 1) % 3);
+            game.third_person = game.perspective != 0;
+            return true;
+        case vk::kF6:
+            toggle_option(state, state.options.smooth_light, setting_id::kSmoothLight);
+            game.chat_lines.push_back(state.options.smooth_light ? "Zachte belichting: aan (F6)"
+                                                                 : "Zachte belichting: uit (F6)");
+            return true;
+        case vk::kF11:
+            toggle_option(state, state.options.fullscreen, setting_id::kFullscreen);
+            return true;
+        case vk::kSpace:
+            space_pressed(game, now);
+            return true;
+        default:
+            return false;
+    }
+}
+
+float wrap_degrees(float angle) {
+    float wrapped = std::fmod(angle, 360.0f);
+    if (wrapped < 0) wrapped += 360.0f;
+    // A tiny negative angle rounds up to 360 itself, which lies outside [0, 360).
+    return wrapped >= 360.0f ? 0.0f : wrapped;
+}
+
+}  // namespace
+
+uint8_t switcher_slot_of_mode(uint8_t mode) {
+    for (size_t i = 0; i < kSwitcherSlots.size(); ++i)
+        if (kSwitcherSlots[i].mode == mode) return static_cast<uint8_t>(i);
+    return 1;
+}
+
+uint8_t switcher_start_mode_of(const GameState& game) {
+    if (game.previous_game_mode_known && game.previous_game_mode != game.game_mode) return game.previous_game_mode;
+    return game.game_mode != kCreative ? kCreative : 0;
+}
+
+void game_key(FrameState& state, uint32_t code, bool down, uint64_t now_nanos) {
+    GameState& game = *state.game;
+    if (code >= 256) return;
+    if (!down) {
+        if (code == vk::kF3) {
+            f3_released(state, game);
+        } else {
+            game.input.held_keys[code] = false;
+        }
+        return;
+    }
+    if (!bound_key_down(state, game, code, now_nanos)) game.input.held_keys[code] = true;
+}
+
+void mouse_look(GameState& game, const GameOptions& options, float dx, float dy) {
+    const float k = static_cast<float>(options.sensitivity) * 0.12f / 100.0f / game.zoom_current;
+    const float turn = dx * k;
+    const float tilt = (options.invert_mouse ? -dy : dy) * k;
+    float& yaw = game.freelook_active ? game.freelook_yaw : game.yaw;
+    float& pitch = game.freelook_active ? game.freelook_pitch : game.pitch;
+    // A NaN or infinite step would stay in the angles for good and reach the server.
+    if (!std::isfinite(turn) || !std::isfinite(tilt) || !std::isfinite(yaw + turn)) return;
+    yaw = wrap_degrees(yaw + turn);
+    pitch = std::clamp(pitch + tilt, -89.9f, 89.9f);
+}

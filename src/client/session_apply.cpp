@@ -1,0 +1,109 @@
+#include "client/session_apply.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "client/game_state.h"
+#include "world/float_cast.h"
+
+namespace {
+
+namespace attribute_id {
+constexpr int32_t kArmour = 1, kBlockBreakSpeed = 7, kMaxHealth = 23, kMiningEfficiency = 24,
+                  kSubmergedMiningSpeed = 34;
+}
+
+// A server's double held within the float range, so that the narrowing is defined.
+float to_f32(double value) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(std::clamp(value, -kMax, kMax));
+}
+
+void attributes(GameState& game, const std::vector<AttributeValueEntry>& entries) {
+    for (const AttributeValueEntry& entry : entries) {
+        switch (entry.id) {
+        case attribute_id::kArmour: game.armour_points = floor_to_i32_saturating(entry.value); break;
+        case attribute_id::kBlockBreakSpeed: game.mining_attributes.block_break_speed = to_f32(entry.value); break;
+        case attribute_id::kMaxHealth: game.max_health = to_f32(entry.value); break;
+        case attribute_id::kMiningEfficiency: game.mining_attributes.efficiency = to_f32(entry.value); break;
+        case attribute_id::kSubmergedMiningSpeed:
+            game.mining_attributes.submerged_mining_speed = to_f32(entry.value);
+            break;
+        default: break;
+        }
+    }
+}
+
+// The player-inventory index of the inventory-slot event as a window slot: hotbar,
+// main rows, armour from the feet up, off hand.
+std::optional<size_t> window_slot_of_inventory_index(int32_t index) {
+    if (index >= 0 && index <= 8) return static_cast<size_t>(index) + kHotbarFirstSlot;
+    if (index >= 9 && index <= 35) return static_cast<size_t>(index);
+    if (index >= 36 && index <= 39) return static_cast<size_t>(44 - index);
+    if (index == 40) return kOffhandSlot;
+    return std::nullopt;
+}
+
+void container_content(GameState& game, SessionEvent::ContainerContent& content) {
+    if (content.window_id != 0) return;  // other windows arrive with the container screens
+    const size_t kept = std::min(content.items.size(), kInventorySlots);
+    std::move(content.items.begin(), content.items.begin() + static_cast<ptrdiff_t>(kept), game.inventory.begin());
+    std::fill(game.inventory.begin() + static_cast<ptrdiff_t>(kept), game.inventory.end(), ItemStack{});
+    game.inventory_state_id = content.state_id;
+}
+
+void container_slot(GameState& game, SessionEvent::ContainerSlot& slot) {
+    if (slot.window_id != 0) return;
+    game.inventory_state_id = slot.state_id;
+    if (slot.slot >= 0 && static_cast<size_t>(slot.slot) < kInventorySlots)
+        game.inventory[static_cast<size_t>(slot.slot)] = std::move(slot.item);
+}
+
+// Every prediction up to the acknowledged sequence is settled: where the world now
+// shows something other than what the server last said, the server's state returns.
+void block_change_ack(GameState& game, int32_t sequence) {
+    std::vector<BlockChange> restore;
+    std::erase_if(game.block_predictions, [&](const auto& entry) {
+        const auto& [cell, prediction] = entry;
+        if (static_cast<int32_t>(prediction.sequence) > sequence) return false;
+        const std::optional<uint16_t> now = world_get_block(game.world, cell.x, cell.y, cell.z);
+        if (now && *now != prediction.previous_state)
+            restore.push_back(BlockChange{cell.x, cell.y, cell.z, prediction.previous_state});
+        return true;
+    });
+    if (!restore.empty()) world_set_blocks(game.world, restore);
+}
+
+}  // namespace
+
+void apply_session_event(GameState& game, SessionEvent& event) {
+    using E = SessionEvent;
+    std::visit(
+        [&game](auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, E::LoggedIn>) {
+                // A new login starts with a clean window title.
+                game.window_title_extra.clear();
+            } else if constexpr (std::is_same_v<T, E::Health>) {
+                game.health = e.health;
+                game.food_level = e.food;
+                game.saturation = e.saturation;
+            } else if constexpr (std::is_same_v<T, E::Attributes>) {
+                attributes(game, e.attributes);
+            } else if constexpr (std::is_same_v<T, E::ContainerContent>) {
+                container_content(game, e);
+            } else if constexpr (std::is_same_v<T, E::ContainerSlot>) {
+                container_slot(game, e);
+            } else if constexpr (std::is_same_v<T, E::InventorySlot>) {
+                if (const std::optional<size_t> slot = window_slot_of_inventory_index(e.slot))
+                    game.inventory[*slot] = std::move(e.item);
+            } else if constexpr (std::is_same_v<T, E::HeldSlot>) {
+                game.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(e.slot), 8));
+            } else if constexpr (std::is_same_v<T, E::BlockChangeAck>) {
+                block_change_ack(game, e.sequence);
+            }
+        },
+        event.value);
+}

@@ -1,0 +1,483 @@
+// The window's events routed through the pages, the in-game menu, the title layer and
+// the game layer, in sequences as one frame brings them, with what reaches the server
+// read back from a loopback socket: the key table, the F3+F4 switcher, the double-tap
+// flight toggle, the mouse look and input no window should ever send.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "client/connection.h"
+#include "client/frame_loop.h"
+#include "client/game_fixture.h"
+#include "client/game_keys.h"
+#include "client/input_routing.h"
+#include "foundation/lang.h"
+#include "net/play_send_rig.h"
+
+namespace {
+
+using play_send_rig::SenderRig;
+using play_send_rig::to_hex;
+using Tag = WindowEventTag;
+
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint32_t kEsc = 27, kSpace = 32, kW = 87, kE = 69, kF = 70, kQ = 81, kT = 84, kCtrl = 17, kF3 = 114,
+                   kF4 = 115, kF6 = 117, kF11 = 122;
+
+WindowEvent down(uint32_t code) { return WindowEvent::plain(Tag::Key, 1, code); }
+WindowEvent up(uint32_t code) { return WindowEvent::plain(Tag::Key, 0, code); }
+WindowEvent raw(float dx, float dy) { return WindowEvent::floats(Tag::RawMouse, dx, dy); }
+WindowEvent plain(Tag tag, uint8_t flag = 0) { return WindowEvent::plain(tag, flag); }
+
+// A joined and spawned survival player with the mouse grabbed, sending over loopback.
+struct InputRig {
+    GameFixture f;
+    SenderRig rig = SenderRig::make();
+    FrameState state;
+    GameState& game = f.game;
+    uint64_t now = 1000 * kMs;
+
+    InputRig() {
+        state.game = &game;
+        game.play_sender = rig.handles;
+        game.in_game = game.spawned = true;
+        game.mouse_grabbed = true;
+    }
+    bool run(std::vector<WindowEvent> events) {
+        state.events = std::move(events);
+        return input_drain_events(state, now);
+    }
+    // "id:body" of every packet sent since the last call.
+    std::vector<std::string> sent() {
+        std::vector<std::string> out;
+        for (const ReceivedPacket& p : rig.sent()) out.push_back(std::to_string(p.id) + ":" + to_hex(p.body));
+        return out;
+    }
+    std::vector<uint8_t> actions() const {
+        std::vector<uint8_t> codes;
+        for (const UiAction& a : state.pending_ui_actions) codes.push_back(a.code);
+        return codes;
+    }
+};
+
+// Player action body: the action, position (0, 0, 0), protocol face 0 (down), sequence 0.
+std::string blockless(int action) { return "41:0" + std::to_string(action) + "00000000000000000000"; }
+
+TEST(InputRouting, FlagsAreReadPerEventSoAPageOpenedByAKeyTakesTheNextEvents) {
+    struct Case {
+        const char* name;
+        std::vector<WindowEvent> events;
+        InGamePage page;
+        bool grabbed;
+        std::vector<uint8_t> actions;
+        size_t chat_lines;
+    };
+    const Case cases[] = {
+        // The click and the keys after Escape reach the game menu page, not the world.
+        {"escape then click and keys",
+         {down(kEsc), plain(Tag::LeftDown), plain(Tag::LeftUp), down(kF6), down(kW), down(kQ)},
+         InGamePage::GameMenu, false, {}, 0},
+        {"escape twice returns", {down(kEsc), up(kEsc), down(kEsc)}, InGamePage::None, false, {UiAction::kReturnToGame}, 0},
+        {"keys before escape still act", {down(kF6), down(kEsc), down(kF6)}, InGamePage::GameMenu, false,
+         {setting_id::kSmoothLight}, 1},
+        {"nothing after close", {down(kF6), plain(Tag::Close), down(kF6), down(kEsc)}, InGamePage::None, true,
+         {setting_id::kSmoothLight}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputRig r;
+        const bool closed = std::find(c.events.begin(), c.events.end(), plain(Tag::Close)) != c.events.end();
+        EXPECT_EQ(r.run(c.events), !closed);
+        EXPECT_EQ(r.game.in_game_menu.page, c.page);
+        EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
+        EXPECT_EQ(r.actions(), c.actions);
+        EXPECT_EQ(r.game.chat_lines.size(), c.chat_lines);
+        EXPECT_FALSE(r.game.input.held_keys[kW]);
+        EXPECT_EQ(r.sent(), std::vector<std::string>{});
+    }
+    // The return to the game grabs the mouse again once the interface actions run.
+    InputRig r;
+    r.run({down(kEsc), down(kEsc)});
+    for (const UiAction& a : r.state.pending_ui_actions) lifecycle_ui_action(r.game, a);
+    EXPECT_TRUE(r.game.mouse_grabbed);
+}
+
+TEST(InputRouting, EscapeMovesBetweenMenuPagesAndLeavesTheEndScreensAlone) {
+    struct Case {
+        InGamePage from;
+        bool from_title;
+        InGamePage to;
+    };
+    const Case cases[] = {
+        {InGamePage::Options, false, InGamePage::GameMenu}, {InGamePage::Options, true, InGamePage::None},
+        {InGamePage::Video, false, InGamePage::Options},    {InGamePage::Controls, false, InGamePage::Options},
+        {InGamePage::DeathScreen, false, InGamePage::DeathScreen},
+        {InGamePage::Disconnected, false, InGamePage::Disconnected},
+    };
+    for (const Case& c : cases) {
+        InputRig r;
+        r.game.in_game_menu = InGameMenu{c.from, 4, 30, c.from_title};
+        r.run({down(kEsc)});
+        EXPECT_EQ(r.game.in_game_menu.page, c.to) << int(c.from);
+        EXPECT_EQ(r.game.in_game_menu.held_slider, 255);
+        EXPECT_EQ(r.game.in_game_menu.scroll_offset, 0);
+        EXPECT_TRUE(r.state.pending_ui_actions.empty());
+    }
+}
+
+TEST(InputRouting, RawMouseTurnsOnlyWhileTheMouseIsGrabbedWhateverIsOpen) {
+    struct Case {
+        const char* name;
+        bool grabbed, chat_open, page_open;
+        float yaw;
+    };
+    const Case cases[] = {
+        {"playing", true, false, false, 12.0f},
+        {"released", false, false, false, 0.0f},
+        {"released under the game menu", false, false, true, 0.0f},
+        {"chat open, still grabbed", true, true, false, 12.0f},
+    };
+    for (const Case& c : cases) {
+        InputRig r;
+        r.game.mouse_grabbed = c.grabbed;
+        r.game.chat_open = c.chat_open;
+        if (c.page_open) r.game.in_game_menu = in_game_menu_game_page();
+        r.run({raw(100, 0)});
+        EXPECT_NEAR(r.game.yaw, c.yaw, 1e-4) << c.name;
+    }
+}
+
+TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsOpen) {
+    struct Case {
+        const char* name;
+        bool spawned, chat_open;
+        InGamePage page;
+        bool grabbed;
+    };
+    const Case cases[] = {
+        {"playing", true, false, InGamePage::GameMenu, false},
+        {"chat open", true, true, InGamePage::None, true},
+        {"not spawned", false, false, InGamePage::None, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputRig r;
+        r.game.spawned = c.spawned;
+        r.game.chat_open = c.chat_open;
+        r.game.permission_level = 2;
+        r.game.addon_pages.world_map_open = true;  // the map closes on every focus loss
+        r.run({down(kW), down(kF3), down(kF4)});
+        r.game.addon_pages.world_map_open = true;
+        r.run({plain(Tag::Focus, 0)});
+        EXPECT_FALSE(r.state.focused);
+        EXPECT_FALSE(r.game.input.held_keys[kW]);
+        EXPECT_FALSE(r.game.input.f3_held);
+        EXPECT_FALSE(r.game.switcher_open);
+        EXPECT_FALSE(r.game.addon_pages.world_map_open);
+        EXPECT_TRUE(r.game.input.minimap_texture_stale);
+        EXPECT_EQ(r.game.in_game_menu.page, c.page);
+        EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
+        r.run({plain(Tag::Focus, 1)});
+        EXPECT_TRUE(r.state.focused);
+    }
+}
+
+TEST(InputRouting, TheTitleLayerTakesOnlyF11AndACharFollowingAnOpeningKeyIsDroppedOnce) {
+    InputRig r;
+    r.game.in_game = false;
+    r.run({down(kW), down(kF11), up(kF11), down(kF6)});
+    EXPECT_FALSE(r.game.input.held_keys[kW]);
+    EXPECT_TRUE(r.state.options.fullscreen);
+    EXPECT_EQ(r.actions(), std::vector<uint8_t>{setting_id::kFullscreen});
+    EXPECT_TRUE(r.game.chat_lines.empty());
+
+    // Without a game at all (a menu-only run) F11 works the same and nothing else breaks.
+    FrameState bare;
+    bare.events = {down(kF11), raw(5, 5), plain(Tag::LeftDown), plain(Tag::Focus, 0), plain(Tag::Char)};
+    EXPECT_TRUE(input_drain_events(bare, 0));
+    EXPECT_TRUE(bare.options.fullscreen);
+    EXPECT_FALSE(bare.focused);
+
+    InputRig t;
+    t.run({down(kT), WindowEvent::plain(Tag::Char, 0, 't')});
+    EXPECT_FALSE(t.game.input.swallow_next_char);
+    t.game.game_mode = 1;
+    t.run({down(kE)});
+    EXPECT_TRUE(t.game.input.swallow_next_char);
+    EXPECT_FALSE(t.game.mouse_grabbed);
+}
+
+TEST(GameKeys, TheKeyTable) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        bool spawned;
+        std::vector<WindowEvent> events;
+        std::vector<std::string> sent;
+        uint32_t held = 256;  // a code that must be held afterwards; 256: none
+    };
+    const Case cases[] = {
+        {"3 twice", 0, true, {down(51), up(51), down(51)}, {"54:0002", "54:0002"}},
+        {"Q drops one", 0, true, {down(kQ)}, {blockless(5)}},
+        {"Ctrl+Q drops the stack", 0, true, {down(kCtrl), down(kQ)}, {blockless(4)}, kCtrl},
+        {"Ctrl released first", 0, true, {down(kCtrl), up(kCtrl), down(kQ)}, {blockless(5)}},
+        {"F swaps hands", 2, true, {down(kF)}, {blockless(7)}},
+        {"Q in spectator is a plain key", 3, true, {down(kQ)}, {}, kQ},
+        {"F before the spawn is a plain key", 0, false, {down(kF)}, {}, kF},
+        {"W held", 0, true, {down(kW)}, {}, kW},
+        {"W released", 0, true, {down(kW), up(kW)}, {}},
+        {"codes past the table", 0, true, {down(256), down(0xFFFFFFFF), up(300)}, {}},
+        {"F4 without F3 is a plain key", 0, true, {down(kF4)}, {}, kF4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputRig r;
+        r.game.game_mode = c.mode;
+        r.game.spawned = c.spawned;
+        r.run(c.events);
+        EXPECT_EQ(r.sent(), c.sent);
+        for (uint32_t code = 0; code < 256; ++code) EXPECT_EQ(r.game.input.held_keys[code], code == c.held) << code;
+    }
+    InputRig r;
+    r.run({down(kQ)});
+    EXPECT_TRUE(r.game.hand.swinging);
+    r.run({down(51)});
+    EXPECT_EQ(r.game.selected_slot, 2);
+    // Without a connection the keys still act locally.
+    r.game.play_sender.reset();
+    r.run({down(57), down(kQ), down(kF)});
+    EXPECT_EQ(r.game.selected_slot, 8);
+}
+
+TEST(GameKeys, OptionAndViewKeys) {
+    InputRig r;
+    r.run({down(kF6), up(kF6), down(kF6), down(116), down(116), down(113), down(kF11)});
+    EXPECT_EQ(r.game.chat_lines,
+              (std::vector<std::string>{"Zachte belichting: aan (F6)", "Zachte belichting: uit (F6)"}));
+    EXPECT_FALSE(r.state.options.smooth_light);
+    EXPECT_TRUE(r.state.options.fullscreen);
+    EXPECT_EQ(r.actions(),
+              (std::vector<uint8_t>{setting_id::kSmoothLight, setting_id::kSmoothLight, setting_id::kFullscreen}));
+    EXPECT_EQ(r.game.perspective, 2);
+    EXPECT_TRUE(r.game.third_person);
+    EXPECT_TRUE(r.game.input.screenshot_requested);
+    r.run({down(116)});
+    EXPECT_EQ(r.game.perspective, 0);
+    EXPECT_FALSE(r.game.third_person);
+}
+
+TEST(GameKeys, F3AloneTogglesTheOverlayAndF3F4CyclesAndAppliesTheSwitcher) {
+    InputRig r;
+    r.run({down(kF3), up(kF3)});
+    EXPECT_TRUE(r.state.options.show_stats);
+    r.run({down(kF3), down(kF3), up(kF3)});  // a second F3 without F4 between still toggles
+    EXPECT_FALSE(r.state.options.show_stats);
+    EXPECT_EQ(r.actions(), (std::vector<uint8_t>{setting_id::kShowStats, setting_id::kShowStats}));
+
+    // With permission: opens on creative (survival now, no previous mode), F4 cycles,
+    // F3's release applies the selection and does not touch the overlay.
+    r.state.pending_ui_actions.clear();
+    r.game.permission_level = 2;
+    r.game.switcher_start_mode = switcher_start_mode_of(r.game);
+    r.run({down(kF3), down(kF4)});
+    EXPECT_TRUE(r.game.switcher_open);
+    EXPECT_EQ(r.game.switcher_selection, 0);
+    EXPECT_FALSE(r.game.mouse_grabbed);
+    r.run({down(kF4), down(kF4), down(kF4), down(kF4), raw(100, 0)});
+    EXPECT_EQ(r.game.switcher_selection, 0);
+    EXPECT_EQ(r.game.yaw, 0.0f);  // the released mouse does not turn the camera
+    r.run({up(kF3)});
+    EXPECT_FALSE(r.game.switcher_open);
+    EXPECT_TRUE(r.game.mouse_grabbed);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{"5:01"});
+    EXPECT_TRUE(r.actions().empty());
+    EXPECT_FALSE(r.state.options.show_stats);
+
+    // The current mode selected again sends nothing; Escape closes without applying.
+    r.run({down(kF3), down(kF4), down(kF4), up(kF3)});  // slot 1, survival, the current mode
+    r.run({down(kF3), down(kF4), up(kF4), down(kEsc)});
+    EXPECT_FALSE(r.game.switcher_open);
+    EXPECT_TRUE(r.game.mouse_grabbed);
+    r.run({up(kF3)});
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});
+    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::None);
+    EXPECT_FALSE(r.state.options.show_stats);
+}
+
+TEST(GameKeys, TheSwitcherWithoutPermissionPrintsOncePerF4) {
+    const std::string prefix = "§e§l[Debug]:§r ";
+    for (const bool table : {false, true}) {
+        // Other tests of this program may have installed a whole table before.
+        if (table) {
+            lang_install_minecraft_table(LangTable{{"debug.gamemodes.error", "Geen toestemming"}});
+        } else {
+            lang_remove_minecraft_table();
+        }
+        InputRig r;
+        r.game.permission_level = 1;
+        r.run({down(kF3), down(kF4), up(kF4), down(kF4), up(kF3)});
+        const std::string text = prefix + (table ? "Geen toestemming" : "Unable to open game mode switcher, no permission");
+        EXPECT_EQ(r.game.chat_lines, (std::vector<std::string>{text, text}));
+        EXPECT_FALSE(r.game.switcher_open);
+        EXPECT_FALSE(r.state.options.show_stats);
+        EXPECT_TRUE(r.game.mouse_grabbed);
+    }
+    lang_remove_minecraft_table();
+}
+
+TEST(GameKeys, SwitcherStartsOnThePreviousModeWhenItDiffers) {
+    GameFixture f;
+    struct Case {
+        uint8_t mode;
+        bool known;
+        uint8_t previous, start;
+    };
+    const Case cases[] = {{0, false, 0, 1}, {1, false, 0, 0}, {1, true, 2, 2}, {2, true, 2, 1}};
+    for (const Case& c : cases) {
+        f.game.game_mode = c.mode;
+        f.game.previous_game_mode_known = c.known;
+        f.game.previous_game_mode = c.previous;
+        EXPECT_EQ(switcher_start_mode_of(f.game), c.start);
+    }
+    EXPECT_EQ(switcher_slot_of_mode(3), 3);
+    EXPECT_EQ(switcher_slot_of_mode(0), 1);
+}
+
+TEST(GameKeys, SpaceTwiceWithinThreeTenthsOfASecondTogglesFlight) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        bool may_fly;
+        std::vector<uint64_t> gaps_ms;  // between presses
+        std::vector<std::string> sent;
+        bool flying;
+    };
+    const Case cases[] = {
+        {"0.25 s", 1, true, {250}, {"40:02"}, true},
+        {"0.35 s", 1, true, {350}, {}, false},
+        {"just under", 1, true, {299}, {"40:02"}, true},
+        {"0.3 s exactly", 1, true, {300}, {}, false},
+        {"three quick taps", 1, true, {250, 250}, {"40:02", "40:00"}, false},
+        {"flying not allowed", 0, false, {250}, {}, false},
+        {"spectator", 3, true, {250}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputRig r;
+        r.game.game_mode = c.mode;
+        r.game.player.may_fly = c.may_fly;
+        r.run({down(kSpace), up(kSpace)});
+        for (uint64_t gap : c.gaps_ms) {
+            r.now += gap * kMs;
+            r.run({down(kSpace), up(kSpace)});
+        }
+        EXPECT_EQ(r.sent(), c.sent);
+        EXPECT_EQ(r.game.player.flying, c.flying);
+    }
+    // Out of the play phase the toggle is local only.
+    InputRig r;
+    r.game.game_mode = 1;
+    r.game.player.may_fly = true;
+    r.rig.handles.in_play->store(false);
+    r.run({down(kSpace)});
+    r.now += 100 * kMs;
+    r.run({down(kSpace)});
+    EXPECT_TRUE(r.game.player.flying);
+    EXPECT_TRUE(r.game.input.held_keys[kSpace]);
+    r.rig.handles.in_play->store(true);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});
+}
+
+TEST(MouseLook, TurnsBySensitivityAndZoomAndKeepsTheAnglesInRange) {
+    struct Case {
+        const char* name;
+        uint32_t sensitivity;
+        bool invert, freelook;
+        float zoom, yaw, pitch, dx, dy;
+        float want_yaw, want_pitch;
+    };
+    const Case cases[] = {
+        {"100 counts at 100", 100, false, false, 1, 0, 0, 100, 0, 12, 0},
+        {"down", 100, false, false, 1, 0, 0, 0, 100, 0, 12},
+        {"inverted", 100, true, false, 1, 0, 0, 0, 100, 0, -12},
+        {"zoomed four times", 100, false, false, 4, 0, 0, 100, 0, 3, 0},
+        {"sensitivity 200", 200, false, false, 1, 0, 0, 100, 0, 24, 0},
+        {"wraps below 0", 100, false, false, 1, 5, 0, -100, 0, 353, 0},
+        {"wraps past 360", 100, false, false, 1, 355, 0, 100, 0, 7, 0},
+        {"pitch clamps", 100, false, false, 1, 0, 80, 0, 1000, 0, 89.9f},
+        {"a hair below 0 is 0, not 360", 100, false, false, 1, 0, 0, -1e-6f, 0, 0, 0},
+        {"huge but finite", 100, false, false, 1, 0, 0, 1e30f, -1e30f, std::fmod(1e30f * 0.12f, 360.0f), -89.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture f;
+        GameOptions options;
+        options.sensitivity = c.sensitivity;
+        options.invert_mouse = c.invert;
+        f.game.zoom_current = c.zoom;
+        f.game.yaw = c.yaw, f.game.pitch = c.pitch;
+        mouse_look(f.game, options, c.dx, c.dy);
+        EXPECT_NEAR(f.game.yaw, c.want_yaw, 1e-3);
+        EXPECT_NEAR(f.game.pitch, c.want_pitch, 1e-3);
+        EXPECT_GE(f.game.yaw, 0.0f);
+        EXPECT_LT(f.game.yaw, 360.0f);
+    }
+    // Free look turns its own angles and leaves the player's.
+    GameFixture f;
+    f.game.freelook_active = true;
+    mouse_look(f.game, GameOptions{}, 100, 100);
+    EXPECT_EQ(f.game.yaw, 0.0f);
+    EXPECT_NEAR(f.game.freelook_yaw, 12, 1e-4);
+    EXPECT_NEAR(f.game.freelook_pitch, 12, 1e-4);
+}
+
+TEST(MouseLook, MotionThatIsNotFiniteIsDropped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float bad[][2] = {{nan, 0}, {0, nan}, {inf, 0}, {-inf, 0}, {0, inf}, {3.4e38f, 0}};
+    for (const auto& d : bad) {
+        GameFixture f;
+        f.game.yaw = 45, f.game.pitch = 10;
+        GameOptions options;
+        options.sensitivity = 200;
+        f.game.zoom_current = 0.01f;  // pushes 3.4e38 past the float range
+        mouse_look(f.game, options, d[0], d[1]);
+        EXPECT_EQ(f.game.yaw, 45.0f);
+        EXPECT_EQ(f.game.pitch, 10.0f);
+    }
+}
+
+// Every kind of event with arbitrary payloads, NaN and huge floats among them, ten
+// thousand in one frame: the drain ends, and the state stays in its ranges.
+TEST(InputRouting, TenThousandArbitraryEventsInOneFrame) {
+    InputRig r;
+    r.game.permission_level = 4;
+    r.game.game_mode = 1;
+    r.game.player.may_fly = true;
+    r.game.play_sender.reset();  // a frame of this is not about the socket
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    const uint32_t specials[] = {0x7FC00000u, 0x7F800000u, 0xFF800000u, 0x7F7FFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    std::vector<WindowEvent> events;
+    for (int i = 0; i < 10'000; ++i) {
+        const uint64_t v = next();
+        auto tag = static_cast<Tag>(1 + v % 12);  // every kind but Close
+        uint32_t a = static_cast<uint32_t>(v >> 16), b = static_cast<uint32_t>(v >> 40);
+        if (v & 0x100) a = specials[(v >> 9) % 6];
+        if (tag == Tag::Key && (v & 0x200)) a %= 256;
+        events.push_back(WindowEvent{tag, static_cast<uint8_t>(v >> 12), a, b});
+    }
+    EXPECT_TRUE(r.run(events));
+    EXPECT_TRUE(std::isfinite(r.game.yaw) && r.game.yaw >= 0 && r.game.yaw < 360);
+    EXPECT_TRUE(r.game.pitch >= -89.9f && r.game.pitch <= 89.9f);
+    EXPECT_LT(r.game.selected_slot, 9);
+    EXPECT_LT(r.game.switcher_selection, 4);
+    EXPECT_LT(r.game.perspective, 3);
+}
+
+}  // namespace
