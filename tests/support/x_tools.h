@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,32 @@ inline std::string x_wait_for_window(int64_t pid, const std::string& title, uint
         clock_sleep_millis(50);
     }
     return {};
+}
+
+// The `import` crop of a window's client pixel (x, y) on the screen; the window's place
+// comes from its xwininfo text.
+inline std::string x_window_crop(const std::string& info, int x, int y) {
+    const auto at = [&](const char* key) {
+        const size_t pos = info.find(key);
+        return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
+    };
+    return "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
+           std::to_string(at("Absolute upper-left Y:") + y);
+}
+
+// The colour of a window's client pixel (x, y) as the screen shows it; -1s when
+// unreadable.
+inline std::array<int, 3> x_window_pixel(const std::string& info, int x, int y) {
+    const std::string text = x_tool_output("import", {"-window", "root", "-crop", x_window_crop(info, x, y), "txt:-"});
+    std::array<int, 3> rgb{-1, -1, -1};
+    const size_t pos = text.find("srgb(");
+    if (pos != std::string::npos) std::sscanf(text.c_str() + pos, "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]);
+    return rgb;
+}
+
+// How far apart two colours are: the sum of the channel differences.
+inline int colour_distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
 inline bool x_tools_installed() {

@@ -200,9 +200,11 @@ def section(non_air, states):
     return struct.pack(">hh", non_air, 0) + states + single_value(0)
 
 
-def overworld_column(chunk_x, chunk_z):
+def overworld_column(chunk_x, chunk_z, extra=None):
     """Stone up to y 63, a grass floor at y 64 with a stone block at (x 3, z 5) above it
-    in every column, air above: the block at cell index (y << 8 | z << 4 | x)."""
+    in every column, air above: the block at cell index (y << 8 | z << 4 | x). `extra`
+    maps more cells of the section at y 64 to 79, as (x, y - 64, z) within the column,
+    to their states."""
     sections = b""
     for index in range(OVERWORLD_HEIGHT // 16):
         base_y = OVERWORLD_MIN_Y + index * 16
@@ -213,7 +215,9 @@ def overworld_column(chunk_x, chunk_z):
             for cell in range(256):
                 states[cell] = GRASS
             states[1 << 8 | 5 << 4 | 3] = STONE
-            sections += section(257, indirect_states(states))
+            for (x, y, z), state in (extra or {}).items():
+                states[y << 8 | z << 4 | x] = state
+            sections += section(sum(1 for state in states if state), indirect_states(states))
         else:
             sections += section(0, single_value(0))
     no_light = varint(0) * 6  # four empty masks, no sky arrays, no block arrays
@@ -221,16 +225,18 @@ def overworld_column(chunk_x, chunk_z):
             varint(0) + no_light)
 
 
-def join_world(conn):
-    """Login, configuration with the dimension type, play start, the join in creative
-    and the 3 x 3 columns around the spawn as one batch."""
+def join_world(conn, game_mode=1, spawn_column=None):
+    """Login, configuration with the dimension type, play start, the join (in creative
+    unless `game_mode` says otherwise) and the 3 x 3 columns around the spawn as one
+    batch; `spawn_column` holds the extra cells of column (0, 0)."""
     ls.offline_login_and_configure(conn, frames=[dimension_type_registry()])
     expect_play_start(conn)
-    conn.send(PLAY_CB["login"], join_game(respawn_screen=False))
+    conn.send(PLAY_CB["login"], join_game(respawn_screen=False, game_mode=game_mode))
     conn.send(PLAY_CB["chunk_batch_start"])
     for chunk_x in (-1, 0, 1):
         for chunk_z in (-1, 0, 1):
-            conn.send(PLAY_CB["level_chunk_with_light"], overworld_column(chunk_x, chunk_z))
+            extra = spawn_column if (chunk_x, chunk_z) == (0, 0) else None
+            conn.send(PLAY_CB["level_chunk_with_light"], overworld_column(chunk_x, chunk_z, extra))
     conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
     expect(conn, PLAY_SB["chunk_batch_received"], f32(64.0))
 
@@ -332,6 +338,416 @@ def hold_play(conn, args):
     expect_teleport_answer(conn, 1, *SPAWN)
     expect(conn, PLAY_SB["player_loaded"], b"")
     wait_for_end(conn)
+
+
+# ---------------------------------------------------------------------------------------
+# A player at the keyboard and the mouse: what each key, mouse move and button sends
+#
+# The test that drives the window (tests/client/play_input_window_test.cpp) and this
+# scenario take turns: before each step the server records {"event": "step", "name":
+# NAME, "phase": "ready"}, the test then presses what the step names, and the server
+# records the same with "done" once the client's packets for it matched. The other
+# way round, the test creates files in --signals DIR that the server waits for.
+# Movement reports, tick ends, input flags, sprint commands and keep-alive answers
+# come between the packets a step checks; every other packet must be the one the step
+# expects next, so a packet too many fails the step it arrives in.
+
+# Block states of the 26.3 block list, and item ids of its item registry.
+DIRT = 10
+OAK_DOOR_UPPER = 7294  # facing east, upper half, hinge left, closed, unpowered
+OAK_DOOR_LOWER = 7302  # the same, lower half
+CHEST = 5550  # facing south, single, not waterlogged
+ITEM_STICK = 1060
+ITEM_BOW = 1008
+ITEM_DIRT = 55
+
+# The player stands on the grass (top at y 65) facing +z (yaw 0), a dirt block on a
+# stone pillar two blocks ahead at eye height; an oak door to the +x side (yaw 270), a
+# chest on a stone block behind (yaw 180); open air to the -x side (yaw 90).
+INPUT_SPAWN = (8.5, 65.0, 8.5)
+DIRT_AT = (8, 66, 10)
+DOOR_AT = (10, 66, 8)
+CHEST_AT = (8, 66, 6)
+INPUT_COLUMN = {(8, 1, 10): STONE, (8, 2, 10): DIRT, (10, 1, 8): OAK_DOOR_LOWER, (10, 2, 8): OAK_DOOR_UPPER,
+                (8, 1, 6): STONE, (8, 2, 6): CHEST}
+
+# Protocol faces: 0 -y, 1 +y, 2 -z, 3 +z, 4 -x, 5 +x.
+FACE_DOWN, FACE_NORTH, FACE_SOUTH, FACE_WEST = 0, 2, 3, 4
+
+# Hotbar slot 0 (inventory slot 36) empty, for digging by hand; then a stick, a bow
+# and a stack of dirt.
+HOTBAR = {37: (ITEM_STICK, 1), 38: (ITEM_BOW, 1), 39: (ITEM_DIRT, 64)}
+
+NOISE_IDS = MOVEMENT_IDS | {PLAY_SB["client_tick_end"], PLAY_SB["player_input"], PLAY_SB["player_command"],
+                            PLAY_SB["keep_alive"]}
+SWING = PLAY_SB["punch"]
+ACTION = PLAY_SB["player_action"]
+HELD = PLAY_SB["set_carried_item"]
+USE_ON = PLAY_SB["use_item_on"]
+USE = PLAY_SB["use_item"]
+
+
+def player_action(action, at, face, sequence):
+    return u8(action) + pp.position(*at) + u8(face) + varint(sequence)
+
+
+def single(value):
+    """The value as it travels in single precision."""
+    return struct.unpack(">f", f32(value))[0]
+
+
+# A right release ends any use: action 6 at (0, 0, 0), face down, sequence 0.
+RELEASE = player_action(6, (0, 0, 0), FACE_DOWN, 0)
+
+
+class InputReader:
+    """The client's frames in play, with what the noise among them tells: the tick ends
+    counted, the last input flags, and each movement report as (tick, id, position or
+    None, rotation or None, flags)."""
+
+    def __init__(self, conn, args):
+        self.conn = conn
+        self.args = args
+        self.ticks = 0
+        self.input_bits = 0
+        self.reports = []
+        self.sequence = 0  # the last block-action sequence the client used
+        self.pending = None  # a packet read ahead and put back
+
+    def read(self):
+        packet_id, body = self.conn.read_frame()
+        if packet_id == PLAY_SB["client_tick_end"]:
+            ls.check(body == b"", "tick end with a body")
+            self.ticks += 1
+        elif packet_id == PLAY_SB["player_input"]:
+            ls.check(len(body) == 1, "input flags %s" % body.hex())
+            self.input_bits = body[0]
+        elif packet_id in MOVEMENT_IDS:
+            self.reports.append(self._report(packet_id, body))
+        return packet_id, body
+
+    def _report(self, packet_id, body):
+        position = rotation = None
+        if packet_id in (PLAY_SB["move_player_pos"], PLAY_SB["move_player_pos_rot"]):
+            position = struct.unpack(">ddd", body[:24])
+            body = body[24:]
+        if packet_id in (PLAY_SB["move_player_pos_rot"], PLAY_SB["move_player_rot"]):
+            rotation = struct.unpack(">ff", body[:8])
+            body = body[8:]
+        ls.check(len(body) == 1, "movement report %d with %d bytes after its fields" % (packet_id, len(body)))
+        return (self.ticks, packet_id, position, rotation, body[0])
+
+    def relevant(self):
+        """The next packet that is not noise."""
+        if self.pending:
+            packet, self.pending = self.pending, None
+            return packet
+        while True:
+            packet_id, body = self.read()
+            if packet_id not in NOISE_IDS:
+                return packet_id, body
+
+    def expect(self, what, wanted_id, wanted_body):
+        packet_id, body = self.relevant()
+        ls.check((packet_id, body) == (wanted_id, wanted_body), "%s: packet %d %s, wanted %d %s" % (
+            what, packet_id, body.hex(), wanted_id, wanted_body.hex()))
+
+    def until(self, what, condition):
+        """Reads noise until the condition holds; any other packet first is an error."""
+        ls.check(self.pending is None, "%s: unexpected packet %r" % (what, self.pending))
+        while not condition():
+            packet_id, body = self.read()
+            ls.check(packet_id in NOISE_IDS, "%s: unexpected packet %d %s" % (what, packet_id, body.hex()))
+
+    def step(self, name, phase):
+        self.conn.recorder.write({"event": "step", "name": name, "phase": phase})
+
+    def signal(self, name):
+        """Waits for the test's file `name` in --signals (not at all without --signals),
+        with a keep-alive every five seconds so that the client does not give up."""
+        if not self.args.signals:
+            return
+        path = os.path.join(self.args.signals, name)
+        next_keep_alive = time.monotonic() + 5
+        while not os.path.exists(path):
+            time.sleep(0.02)
+            if time.monotonic() >= next_keep_alive:
+                self.conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
+                next_keep_alive += 5
+        self.conn.recorder.write({"event": "signal", "name": name})
+
+    def place(self, teleport_id, yaw=0.0, pitch=0.0, first=False, at=INPUT_SPAWN):
+        """Puts the player at `at` (the spawn) with the view given. Done once the first
+        report after the placement shows both (a player placed in the air has fallen
+        for a tick), which also shows that the game has applied everything the server
+        sent before the placement."""
+        self.conn.send(PLAY_CB["player_position"], player_position(teleport_id, *at, yaw, pitch))
+        self.expect("teleport answer", PLAY_SB["accept_teleportation"],
+                    varint(teleport_id) + f64(at[0]) + f64(at[1]) + f64(at[2]) + f32(yaw) + f32(pitch))
+        if first:
+            self.expect("loaded", PLAY_SB["player_loaded"], b"")
+        count = len(self.reports)
+        self.until("the report after placement %d" % teleport_id, lambda: len(self.reports) > count)
+        _, packet_id, position, rotation, _ = self.reports[-1]
+        ls.check(packet_id == PLAY_SB["move_player_pos_rot"], "first report after placement: packet %d" % packet_id)
+        ls.check(abs(position[0] - at[0]) < 0.001 and at[1] - 1.0 < position[1] < at[1] + 0.001 and
+                 abs(position[2] - at[2]) < 0.001, "placed at %r, reported %r" % (at, position))
+        ls.check(rotation == (single(yaw % 360.0), single(pitch)), "placed looking %r, reported %r" % (
+            (yaw, pitch), rotation))
+
+    def next_sequence(self):
+        self.sequence += 1
+        return self.sequence
+
+
+def walk(reader):
+    """W held: the input flags say forward and the reported positions move along +z
+    (yaw 0) with x and y unchanged; then W released."""
+    reader.until("W pressed", lambda: reader.input_bits & 0x01)
+    first = len(reader.reports)
+
+    def walked():
+        positions = [r[2] for r in reader.reports[first:] if r[2] is not None]
+        for earlier, later in zip(positions, positions[1:]):
+            ls.check(later[0] == INPUT_SPAWN[0] and later[1] == INPUT_SPAWN[1] and later[2] >= earlier[2],
+                     "walking from %r to %r" % (earlier, later))
+        return len(positions) >= 2 and positions[-1][2] > positions[0][2] >= INPUT_SPAWN[2]
+
+    reader.until("walking forward", walked)
+    reader.step("walk", "walking")
+    reader.until("W released", lambda: not reader.input_bits & 0x01)
+
+
+def look(reader):
+    """A mouse move of 100 counts to the right at sensitivity 100 turns the view by 12
+    degrees: rotation reports, with a position only when it is the one due twenty
+    ticks after the last (and then the same position)."""
+    wanted = 12.0
+    first = len(reader.reports)
+    positioned = [r for r in reader.reports if r[2] is not None][-1]
+
+    def turned():
+        nonlocal positioned
+        last = None
+        for report in reader.reports[first:]:
+            tick, packet_id, position, rotation, _ = report
+            if rotation is not None:
+                ls.check(rotation[1] == 0.0 and 0.0 <= rotation[0] <= wanted + 0.001, "turned to %r" % (rotation,))
+                ls.check(position is None or (position == positioned[2] and tick - positioned[0] >= 19),
+                         "a position %r with the turn in tick %d" % (position, tick))
+                last = rotation
+            if position is not None:
+                positioned = report
+        return last is not None and abs(last[0] - wanted) <= 0.001
+
+    reader.until("the view turning 12 degrees", turned)
+
+
+def dig_by_hand(reader):
+    """The left button held on the dirt in survival with an empty hand: the swing of
+    the press and the start with the next sequence; one swing in each tick while the
+    block breaks (dirt has hardness 0.5: by hand 1 / 0.5 / 30 of it a tick, 15 ticks);
+    then the finish with the sequence after. The finish leaves in the frame after the
+    15th tick, so that frame's other ticks (four at most) may end before it."""
+    reader.expect("the press's swing", SWING, b"")
+    reader.expect("dig start", ACTION, player_action(0, DIRT_AT, FACE_NORTH, reader.next_sequence()))
+    first_tick = reader.ticks
+    swings = []
+    while True:
+        packet_id, body = reader.relevant()
+        if packet_id != SWING:
+            break
+        ls.check(body == b"", "swing with a body")
+        swings.append(reader.ticks - first_tick + 1)
+    ls.check((packet_id, body) == (ACTION, player_action(3, DIRT_AT, FACE_NORTH, reader.next_sequence())),
+             "dig finish: packet %d %s" % (packet_id, body.hex()))
+    ticks = reader.ticks - first_tick
+    ls.check(swings == list(range(1, 16)), "swings in ticks %r, wanted one in each of ticks 1 to 15" % swings)
+    ls.check(15 <= ticks <= 19, "the finish after %d ticks, wanted 15" % ticks)
+    reader.conn.recorder.write({"event": "dig_finished", "ticks": ticks})
+
+
+def check_use_on(what, body, at, face, sequence, point):
+    """A use-item-on-block body: main hand, the block, the face, the hit point (each
+    coordinate with its own test), not inside the block, no border hit, the sequence."""
+    r = ts.Reader(body)
+    ls.check(r.varint() == 0 and r.take(8) == pp.position(*at) and r.varint() == face,
+             "%s: use on block %s, wanted %r face %d" % (what, body.hex(), at, face))
+    hit = struct.unpack(">fff", r.take(12))
+    ls.check(all(test(value) for test, value in zip(point, hit)), "%s: hit point %r" % (what, hit))
+    ls.check(r.take(2) == b"\x00\x00" and r.varint() == sequence and r.rest() == b"",
+             "%s: use on block %s, wanted sequence %d" % (what, body.hex(), sequence))
+
+
+def use_item(sequence, yaw, pitch):
+    return varint(0) + varint(sequence) + f32(yaw) + f32(pitch)
+
+
+def near(value):
+    return lambda got: abs(got - value) < 0.01
+
+
+def within(low, high):
+    return lambda got: low <= got <= high
+
+
+def right_click(reader, what, use):
+    """One right click: `use` reads and checks the packets of one use, then the release
+    comes. While the button is down the use may repeat (on a slow machine, when the
+    release comes five ticks after the press): a repeat is the same use again with the
+    next sequences, and is recorded."""
+    while True:
+        use()
+        packet = reader.relevant()
+        if packet == (ACTION, RELEASE):
+            return
+        reader.conn.recorder.write({"event": "use_repeated", "step": what})
+        reader.pending = packet
+
+
+def use_door(reader):
+    """The door to the +x side, its upper half at eye height, an empty hand: the use on
+    the block (entered through its -x face) and the swing; a door takes the click, so
+    the item is not used."""
+    packet_id, body = reader.relevant()
+    ls.check(packet_id == USE_ON, "door: packet %d %s" % (packet_id, body.hex()))
+    check_use_on("door", body, DOOR_AT, FACE_WEST, reader.next_sequence(),
+                 (within(0.0, 1.0), near(0.62), near(0.5)))
+    reader.expect("door swing", SWING, b"")
+
+
+def use_chest_sneaking(reader):
+    """The chest behind, a stick in hand, sneaking: the use on the chest (its +z face,
+    at either eye height), then a use of the stick with the next sequence, then the
+    swing."""
+    packet_id, body = reader.relevant()
+    ls.check(packet_id == USE_ON, "chest: packet %d %s" % (packet_id, body.hex()))
+    check_use_on("chest", body, CHEST_AT, FACE_SOUTH, reader.next_sequence(),
+                 (near(0.5), within(0.2, 0.7), near(0.9375)))
+    reader.expect("stick use", USE, use_item(reader.next_sequence(), 180.0, 0.0))
+    reader.expect("chest swing", SWING, b"")
+
+
+def use_bow(reader):
+    """A bow into the air (yaw 90, 30 degrees up): a use of the item alone, no swing."""
+    reader.expect("bow use", USE, use_item(reader.next_sequence(), 90.0, -30.0))
+
+
+def hold_block_update(reader, sequence, hold):
+    """The server's answer to a broken block, held back: `hold` first (the test's
+    signal, then at least a second), then the block as air and the acknowledgement."""
+    since = time.monotonic()
+    hold()
+    time.sleep(max(0.0, since + 1.0 - time.monotonic()))
+    reader.conn.send(PLAY_CB["block_update"], pp.block_update(DIRT_AT, 0))
+    reader.conn.send(PLAY_CB["block_changed_ack"], pp.block_changed_ack(sequence))
+
+
+@scenario("play-input", "a player at the keyboard and the mouse, in survival and then creative: walking, "
+                        "turning, the hotbar, digging, using a door, a chest and a bow, dropping, flying, "
+                        "picking a block and the game-mode switcher; steps recorded for the test that "
+                        "drives the window, which answers through files in --signals")
+def play_input(conn, args):
+    join_world(conn, game_mode=0, spawn_column=INPUT_COLUMN)
+    reader = InputReader(conn, args)
+    stacks = [pp.item(*HOTBAR[slot]) if slot in HOTBAR else pp.empty_item() for slot in range(46)]
+    conn.send(PLAY_CB["container_set_content"], pp.container_set_content(0, 1, stacks, pp.empty_item()))
+    conn.send(PLAY_CB["set_held_slot"], pp.set_held_slot(0))
+    conn.send(PLAY_CB["player_abilities"], pp.player_abilities(0x00))
+    # The test gives the window the focus before the player spawns: a focus change
+    # afterwards would open the game menu.
+    reader.signal("focused")
+    reader.place(1, first=True)
+    reader.step("keys", "ready")
+    # Escape twice, F3, F3+F4 without permission, F6: nothing for the server.
+    reader.signal("keys_done")
+    reader.place(2)
+    reader.step("keys", "done")
+
+    reader.step("walk", "ready")
+    walk(reader)
+    reader.place(3)
+    reader.step("walk", "done")
+
+    reader.step("look", "ready")
+    look(reader)
+    reader.step("look", "done")
+
+    reader.step("slots", "ready")
+    for what, slot in (("3", 2), ("3 again", 2), ("1", 0), ("wheel up", 8), ("1 again", 0)):
+        reader.expect("held item after %s" % what, HELD, pp.i16(slot))
+    reader.step("slots", "done")
+
+    reader.place(4)
+    reader.step("dig", "ready")
+    dig_by_hand(reader)
+    hold_block_update(reader, reader.sequence, lambda: reader.signal("dig_seen"))
+    reader.step("dig", "done")
+
+    reader.place(5, yaw=270.0)
+    reader.step("door", "ready")
+    right_click(reader, "door", lambda: use_door(reader))
+    reader.step("door", "done")
+
+    reader.place(6, yaw=180.0)
+    reader.step("chest", "ready")
+    reader.expect("held item 1", HELD, pp.i16(1))
+    right_click(reader, "chest", lambda: use_chest_sneaking(reader))
+    reader.step("chest", "done")
+
+    reader.place(7, yaw=90.0, pitch=-30.0)
+    reader.step("bow", "ready")
+    reader.expect("held item 2", HELD, pp.i16(2))
+    right_click(reader, "bow", lambda: use_bow(reader))
+    reader.step("bow", "done")
+
+    reader.step("drop", "ready")
+    for what, action in (("Q", 5), ("Ctrl+Q", 4), ("F", 7)):
+        reader.expect(what, ACTION, player_action(action, (0, 0, 0), FACE_DOWN, 0))
+    reader.step("drop", "done")
+
+    # Creative, flying allowed, the dirt back in its place.
+    conn.send(PLAY_CB["game_event"], pp.game_event(3, 1.0))
+    conn.send(PLAY_CB["player_abilities"], pp.player_abilities(0x0D))
+    conn.send(PLAY_CB["block_update"], pp.block_update(DIRT_AT, DIRT))
+    reader.place(8)
+    reader.step("pick", "ready")
+    # The middle button on the dirt: the dirt of hotbar slot 3 becomes one item there,
+    # and slot 3 is selected.
+    reader.expect("creative slot", PLAY_SB["set_creative_mode_slot"],
+                  pp.i16(36 + 3) + varint(1) + varint(ITEM_DIRT) + varint(0) + varint(0))
+    reader.expect("held item after the pick", HELD, pp.i16(3))
+    reader.step("pick", "done")
+
+    reader.step("creative_dig", "ready")
+    reader.expect("the press's swing", SWING, b"")
+    reader.expect("creative dig start", ACTION, player_action(0, DIRT_AT, FACE_NORTH, reader.next_sequence()))
+    conn.recorder.write({"event": "dig_started"})
+    hold_block_update(reader, reader.sequence, lambda: reader.signal("creative_dig_seen"))
+    reader.step("creative_dig", "done")
+
+    # High in the air, so that the double tap finds the player off the ground however
+    # quickly it comes (on the ground, flying would end in the next tick): a fall of
+    # five seconds.
+    reader.place(9, at=(INPUT_SPAWN[0], 300.0, INPUT_SPAWN[2]))
+    reader.step("fly", "ready")
+    reader.expect("abilities: flying", PLAY_SB["player_abilities"], u8(0x02))
+    reader.step("fly", "done")
+    reader.step("no_fly", "ready")
+    # Space twice a second apart, then 1: only the held item.
+    reader.expect("held item after two slow Space presses", HELD, pp.i16(0))
+    reader.step("no_fly", "done")
+
+    # Operator rights, and on the ground again: F3+F4 opens the switcher on the
+    # previous mode (survival), and releasing F3 asks for it.
+    conn.send(PLAY_CB["entity_event"], pp.entity_event(ENTITY_ID, 26))
+    conn.send(PLAY_CB["player_abilities"], pp.player_abilities(0x0D))
+    reader.place(10)
+    reader.step("switch", "ready")
+    reader.expect("game mode request", PLAY_SB["change_game_mode"], varint(0))
+    reader.step("switch", "done")
+    conn.send(PLAY_CB["disconnect"], nbt_string_tag(args.reason))
+    ls.ok(conn)
 
 
 # ---------------------------------------------------------------------------------------
@@ -601,6 +1017,7 @@ def main():
     parser.add_argument("--record")
     parser.add_argument("--reason", default="Tot ziens")
     parser.add_argument("--ticks", type=int, default=45, help="client ticks before the kick (play-world)")
+    parser.add_argument("--signals", help="the folder where the test's files appear (play-input)")
     args = parser.parse_args()
     return ts.run_scenarios(args)
 

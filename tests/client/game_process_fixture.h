@@ -1,0 +1,108 @@
+// The game program as a child process on the test's X server: a scratch working
+// folder of its own, starting `zarn` there, collecting its end, the log it leaves, and
+// waiting for what its window shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "support/x_tools.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARN_GAME_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARN_GAME_UNDER_ASAN 1
+#endif
+
+class GameProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("zarn-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    Result<ChildProcess> start_game(std::vector<std::pair<std::string, std::string>> env = {},
+                                    std::vector<std::string> args = {"menu", "tester"}) {
+#ifdef ZARN_GAME_UNDER_ASAN
+        // The game draws from its first screen on, and llvmpipe's JIT-compiled drawing
+        // code keeps allocations whose frames belong to no module, so no suppression
+        // can name them: as in the GL tests, the process that draws goes unchecked
+        // for leaks (the other sanitizer checks stay on).
+        env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+#endif
+        ProcessOptions options;
+        options.program = ZARN_BINARY_DIR "/zarn";
+        options.args = std::move(args);
+        options.working_dir = folder_.string();
+        options.stdin_mode = StdioMode::Null;
+        options.stdout_mode = StdioMode::Pipe;
+        options.stderr_mode = StdioMode::Pipe;
+        options.env = std::move(env);
+        return process_start(options);
+    }
+
+    ProcessOutput finish(ChildProcess& child) {
+        CommunicateLimits limits;
+        limits.timeout_millis = 60000;
+        auto output = process_communicate(child, "", limits);
+        EXPECT_TRUE(output.ok());
+        return output.ok() ? *output : ProcessOutput{};
+    }
+
+    // Waits until the window's client pixel (x, y) on screen shows the colour, as
+    // ImageMagick names it; the first frames may not be on screen yet when the window
+    // maps. The window's place comes from its xwininfo text.
+    static void wait_for(const std::string& info, int x, int y, const char* colour) {
+        const std::string crop = x_window_crop(info, x, y);
+        std::string pixel;
+        for (int tries = 0; tries < 200 && pixel.find(colour) == std::string::npos; ++tries) {
+            pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+            clock_sleep_millis(50);
+        }
+        EXPECT_NE(pixel.find(colour), std::string::npos) << pixel;
+    }
+
+    // Waits (about ten seconds at most) for the world frame in the 1280 x 720 window:
+    // its lower part, where the floor lies in front of the spawn, far from the colour
+    // of the sky above, and neither of them the title backdrop nor a plain clear to the
+    // sky colour.
+    static void wait_for_terrain(const std::string& info) {
+        std::array<int, 3> sky{}, floor{};
+        const auto plain = [](const std::array<int, 3>& c) {
+            return c == std::array<int, 3>{20, 23, 28} || c == std::array<int, 3>{120, 167, 255} || c[0] < 0;
+        };
+        for (int tries = 0; tries < 200; ++tries) {
+            sky = x_window_pixel(info, 640, 60);
+            floor = x_window_pixel(info, 640, 660);
+            if (!plain(sky) && !plain(floor) && colour_distance(sky, floor) > 90) return;
+            clock_sleep_millis(50);
+        }
+        ADD_FAILURE() << "no terrain below the sky: sky (" << sky[0] << ", " << sky[1] << ", " << sky[2]
+                      << "), floor (" << floor[0] << ", " << floor[1] << ", " << floor[2] << ")";
+    }
+
+    std::string log_text() {
+        std::ifstream file(folder_ / "tovi.log", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path folder_;
+};
