@@ -39,6 +39,17 @@ struct GridWalk {
 
 GridWalk walk_start(const RayVec& origin, const RayVec& direction) {
     GridWalk walk;
+    // Beyond this the cells no longer hold the origin and a boundary can lie so far
+    // behind that adding a step leaves it where it was: the walk would never end. No
+    // world reaches it, so such a ray starts nowhere.
+    constexpr double kWalkLimit = 1073741824.0;  // 2^30
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(origin[a]) > kWalkLimit) {
+            walk.delta.fill(kInfinity);
+            walk.boundary.fill(kInfinity);
+            return walk;
+        }
+    }
     for (int a = 0; a < 3; ++a) {
         walk.cell[a] = floor_to_cell(origin[a]);
         walk.step[a] = direction[a] > 0 ? 1 : -1;

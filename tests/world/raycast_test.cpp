@@ -225,6 +225,13 @@ TEST(BlockRay, EndsOnRaysThatGoNowhere) {
     EXPECT_TRUE(sideways.hit);
     EXPECT_EQ(sideways.hit_x, 0.0f);
     EXPECT_TRUE(raycast_blocks(0.5, 0.5, 0.5, {0, 0, 1}, std::numeric_limits<double>::infinity(), world, blocks).hit);
+    // An eye far beyond any world (a server may place the player there) meets nothing
+    // and the walk ends: from 1e17 a step no longer moved the walk on.
+    for (const double far : {1e17, -1e17, 3e9}) {
+        EXPECT_FALSE(raycast_blocks(far, 0.5, 0.5, {0.6, 0, 0.8}, 10, world, blocks).hit) << far;
+        EXPECT_FALSE(raycast_crosshair_target(world, blocks, EntityStore{}, EyeRecord{0.5, far, 0.5, 0, 45}, true).block_hit)
+            << far;
+    }
 }
 
 TEST(BlockRay, NeighbourAcrossEachFace) {
