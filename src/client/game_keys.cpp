@@ -49,10 +49,7 @@ void space_pressed(GameState& game, uint64_t now) {
     if (double_tap && game.player.may_fly && game.game_mode != kSpectator) {
         game.player.flying = !game.player.flying;
         const std::optional<PlaySender> sender = sender_of(game);
-        if (sender && sender->conn_writer && sender->in_play && sender->in_play->load()) {
-            const uint8_t flags[1] = {static_cast<uint8_t>(game.player.flying ? 2 : 0)};
-            (void)conn_send_packet(*sender->conn_writer, kPlaySbPlayerAbilities, flags);
-        }
+        if (sender) (void)send_player_abilities(*sender, game.player.flying ? 2 : 0);
     }
     game.input.last_jump_press = now;
     game.input.held_keys[vk::kSpace] = true;

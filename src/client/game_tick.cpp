@@ -37,10 +37,7 @@ void physics_step(GameState& game, const CollisionContext& context) {
     player_physics_tick(game.player, game.movement_input, game.yaw, game.pitch, context);
     if (game.player.abilities_changed) {
         game.player.abilities_changed = false;
-        if (game.play_sender && game.play_sender->in_play && game.play_sender->in_play->load()) {
-            const uint8_t not_flying[] = {0};
-            (void)conn_send_packet(*game.play_sender->conn_writer, kPlaySbPlayerAbilities, not_flying);
-        }
+        if (game.play_sender) (void)send_player_abilities(play_sender_of(*game.play_sender), 0);
     }
 }
 

@@ -79,10 +79,7 @@ MiningContext game_mining_context(const GameState& game, const BlockLookup& worl
 }
 
 void game_send_arm_swing(const GameState& game) {
-    if (!game.play_sender || !game.play_sender->conn_writer || !game.play_sender->in_play ||
-        !game.play_sender->in_play->load())
-        return;
-    (void)conn_send_packet(*game.play_sender->conn_writer, kPlaySbSwingArm, {});
+    if (game.play_sender) (void)send_arm_swing(play_sender_of(*game.play_sender));
 }
 
 void world_use_target(GameState& game, const CrosshairTarget& target) {

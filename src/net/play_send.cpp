@@ -89,10 +89,18 @@ void restart_swing(HandSwing& swing) {
 
 void swing_hand(const PlaySender& sender, HandSwing& swing) {
     restart_swing(swing);
-    (void)send_in_play(sender, kPlaySbSwingArm, PacketBuffer{});
+    (void)send_arm_swing(sender);
 }
 
 }  // namespace
+
+Result<void> send_arm_swing(const PlaySender& sender) { return send_in_play(sender, kPlaySbSwingArm, PacketBuffer{}); }
+
+Result<void> send_player_abilities(const PlaySender& sender, uint8_t flags) {
+    PacketBuffer body;
+    packet_write_u8(body, flags);
+    return send_in_play(sender, kPlaySbPlayerAbilities, body);
+}
 
 PlaySender play_sender_of(const SessionHandles& handles) {
     return PlaySender{handles.conn_writer, handles.in_play, handles.settings};

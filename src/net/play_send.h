@@ -92,6 +92,9 @@ struct UseRequest {
 };
 
 // Senders that check in_play. Each returns nothing without sending when it is false.
+Result<void> send_arm_swing(const PlaySender& sender);
+// flags: 2 while flying, 0 when not.
+Result<void> send_player_abilities(const PlaySender& sender, uint8_t flags);
 Result<void> send_attack(const PlaySender& sender, int32_t entity_id);
 Result<void> send_change_game_mode(const PlaySender& sender, uint8_t mode);
 // Trimmed; empty sends nothing; at most 256 characters; a leading "/" makes it a
