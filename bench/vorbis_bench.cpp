@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +48,8 @@ std::vector<Sound> g_sounds = {
 Bytes make_sound(const Sound& s, const std::filesystem::path& dir) {
     const auto wav = dir / (std::string(s.name) + ".wav");
     const auto ogg = dir / (std::string(s.name) + ".ogg");
-    const std::string make = "sox -n -r " + std::to_string(s.rate) + " -c " + std::to_string(s.channels) + " -b 16 " + wav.string() +
+    // -R seeds sox's noise generators, so every run times the same sounds.
+    const std::string make = "sox -R -n -r " + std::to_string(s.rate) + " -c " + std::to_string(s.channels) + " -b 16 " + wav.string() +
                              " " + s.signal + " && oggenc -Q -q " + std::to_string(s.quality) + " -o " + ogg.string() + " " + wav.string();
     if (std::system(make.c_str()) != 0) bench_fail("sox or oggenc failed for " + std::string(s.name));
     std::ifstream in(ogg, std::ios::binary);
@@ -105,11 +107,15 @@ void check_same() {
         const Channels ours = decode_ours(s.file);
         const Channels reference = decode_reference(s.file);
         bench_require(ours.size() == reference.size() && ours[0].size() == reference[0].size(), std::string(s.name) + ": frame count");
+        float peak = 0;
+        float worst = 0;
         for (size_t c = 0; c < ours.size(); ++c) {
             for (size_t i = 0; i < ours[c].size(); ++i) {
-                if (std::fabs(ours[c][i] - reference[c][i]) > 2e-4f) bench_fail(std::string(s.name) + ": samples");
+                peak = std::max(peak, std::fabs(reference[c][i]));
+                worst = std::max(worst, std::fabs(ours[c][i] - reference[c][i]));
             }
         }
+        if (worst > 1e-6f * peak) bench_fail(std::string(s.name) + ": samples differ by " + std::to_string(worst / peak) + " of the peak");
         s.seconds = static_cast<double>(ours[0].size()) / s.rate;
     }
     std::filesystem::remove_all(dir);

@@ -38,7 +38,14 @@ bool read_page(OggReader& r) {
     for (uint8_t lace : r.segments) body += lace;
     r.next_page = r.data_pos + body;
     r.eos = (page[5] & 4) != 0;
-    return r.next_page <= size;
+    if (r.next_page <= size) return true;
+    uint64_t pos = r.data_pos;
+    for (uint8_t lace : r.segments) {
+        if (size - pos < lace) break;
+        pos += lace;
+        if (lace != 255) ++r.packets_in_cut_page;
+    }
+    return false;
 }
 
 }  // namespace

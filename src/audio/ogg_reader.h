@@ -18,6 +18,9 @@ struct OggReader {
     int64_t granule = 0;             // of the last page read
     bool eos = false;                // the last page read ends its stream
     bool ended = false;              // no usable data is left
+    // Packets that end inside the page the file cut short: the sequence stops before
+    // that page, but whoever reports the loss can tell which packet went missing.
+    uint64_t packets_in_cut_page = 0;
 };
 
 // A reader over bytes that must outlive it.

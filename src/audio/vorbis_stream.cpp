@@ -83,7 +83,11 @@ Result<VorbisStream> open_stream(VorbisStream stream) {
         return invalid_data("ongeldige Vorbis-kop");
     }
     stream.block_sizes = {uint64_t{1} << low, uint64_t{1} << high};
-    if (!ogg_next_packet(stream.ogg)) return invalid_data("Vorbis-commentaar ontbreekt");
+    if (!ogg_next_packet(stream.ogg)) {
+        // Comment and setup usually share a page: when the file cuts that page inside
+        // the setup, the comment is whole and the setup is what is missing.
+        return invalid_data(stream.ogg.packets_in_cut_page > 0 ? "Vorbis-setup ontbreekt" : "Vorbis-commentaar ontbreekt");
+    }
     const auto setup_packet = ogg_next_packet(stream.ogg);
     if (!setup_packet || !starts_with(*setup_packet, 5)) return invalid_data("Vorbis-setup ontbreekt");
     BitReader bits{std::span<const uint8_t>(*setup_packet).subspan(7)};

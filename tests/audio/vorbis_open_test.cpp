@@ -13,6 +13,23 @@ Bytes with_ident(Bytes ident, const SetupFixture& setup = {}) {
     return ogg_file({std::move(ident), comment_packet(), setup.packet()});
 }
 
+// Ident on the first page, comment and setup together on the second, as encoders write
+// them; the file ends `cut` bytes before the second page does.
+Bytes headers_sharing_a_page(size_t cut) {
+    const Bytes ident = ident_packet(1, 44100, 0xB8);
+    const Bytes comment = comment_packet();
+    const Bytes setup = SetupFixture{}.packet();
+    Bytes lacing = ogg_lacing(comment.size());
+    const Bytes setup_lacing = ogg_lacing(setup.size());
+    lacing.insert(lacing.end(), setup_lacing.begin(), setup_lacing.end());
+    Bytes body = comment;
+    body.insert(body.end(), setup.begin(), setup.end());
+    Bytes file = make_ogg_page({.flags = 2}, ogg_lacing(ident.size()), ident);
+    const Bytes second = make_ogg_page({.sequence = 1}, lacing, body);
+    file.insert(file.end(), second.begin(), second.end() - static_cast<std::ptrdiff_t>(cut));
+    return file;
+}
+
 Bytes with_setup(std::function<void(SetupFixture&)> change) {
     SetupFixture setup;
     change(setup);
@@ -47,6 +64,10 @@ TEST(VorbisOpen, HeadersAreAcceptedOrRefusedWithTheirMessage) {
         {"blocks 64 and 8192", ident_changed([](Bytes& p) { p[28] = 0xD6; }), nullptr},
         {"equal blocks 256", ident_changed([](Bytes& p) { p[28] = 0x88; }), nullptr},
         {"only the ident", ogg_file({ident}), "Vorbis-commentaar ontbreekt"},
+        {"comment and setup on one page", headers_sharing_a_page(0), nullptr},
+        {"shared page cut in the setup", headers_sharing_a_page(1), "Vorbis-setup ontbreekt"},
+        {"shared page cut in the comment", headers_sharing_a_page(SetupFixture{}.packet().size() + 1),
+         "Vorbis-commentaar ontbreekt"},
         {"no setup", ogg_file({ident, comment_packet()}), "Vorbis-setup ontbreekt"},
         {"setup 6 bytes", ogg_file({ident, comment_packet(), {5, 'v', 'o', 'r', 'b', 'i'}}), "Vorbis-setup ontbreekt"},
         {"setup of type 3", ogg_file({ident, comment_packet(), comment_packet()}), "Vorbis-setup ontbreekt"},

@@ -114,12 +114,12 @@ struct SoundFolder {
     }
     ~SoundFolder() { std::filesystem::remove_all(path); }
 
-    // `sox_signal` follows "sox -n -r RATE -c CH -b 16 out.wav"; `oggenc_quality` is -1..10.
+    // `sox_signal` follows "sox -R -n -r RATE -c CH -b 16 out.wav"; `oggenc_quality` is -1..10.
     std::filesystem::path encode(const std::string& name, uint32_t rate, unsigned channels, const std::string& sox_signal,
                                  int oggenc_quality) const {
         const std::filesystem::path wav = path / (name + ".wav");
         const std::filesystem::path ogg = path / (name + ".ogg");
-        const std::string make = "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
+        const std::string make = "sox -R -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
                                  wav.string() + " " + sox_signal + " 2>/dev/null";
         const std::string enc = "oggenc -Q -q " + std::to_string(oggenc_quality) + " -o " + ogg.string() + " " + wav.string();
         if (std::system(make.c_str()) != 0 || std::system(enc.c_str()) != 0) return {};

@@ -9,9 +9,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The floor law computed here and libvorbis's rounded table of it differ by about 1e-4
-// relative, which bounds how close the samples can come.
-constexpr float kTolerance = 2e-4f;
+// Both sides use the same floor table, so what is left is float rounding in the
+// transform and the residue sums: a millionth of the sound's peak.
+constexpr float kTolerance = 1e-6f;
 
 struct Case {
     std::string name;
@@ -31,10 +31,12 @@ void expect_file_matches(const std::filesystem::path& path) {
     EXPECT_EQ(ours.rate, reference.rate);
     ASSERT_EQ(static_cast<int64_t>(reference.frames()), reference.reference_total);
     ASSERT_EQ(ours.frames(), reference.frames());
+    float peak = 0;
     float worst = 0;
     uint64_t worst_at = 0;
     for (uint64_t ch = 0; ch < ours.channels; ++ch) {
         for (uint64_t i = 0; i < ours.frames(); ++i) {
+            peak = std::max(peak, std::fabs(reference.samples[ch][i]));
             const float d = std::fabs(ours.samples[ch][i] - reference.samples[ch][i]);
             if (d > worst) {
                 worst = d;
@@ -42,7 +44,7 @@ void expect_file_matches(const std::filesystem::path& path) {
             }
         }
     }
-    EXPECT_LE(worst, kTolerance) << "at frame " << worst_at;
+    EXPECT_LE(worst, kTolerance * peak) << "at frame " << worst_at << ", peak " << peak;
 #else
     (void)path;
 #endif

@@ -1,10 +1,12 @@
-// The inverse MDCT against its defining sum, and the floor line with its value law.
+// The inverse MDCT against its defining sum, and the floor line with its value table.
 #include "audio/vorbis_decode.h"
 #include "audio/vorbis_imdct.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -29,7 +31,14 @@ TEST(VorbisTransform, InverseMdctEqualsTheDefiningSum) {
     }
 }
 
-float law(int y) { return static_cast<float>(std::min(1.0, 1.0649863e-7 * std::pow(1.0649863, std::clamp(y, 0, 255)))); }
+// Entries of the inverse-dB table that Vorbis encoders use; 254 is where it leaves the
+// exponential law it follows (which would give 0.93912923).
+float law(int y) {
+    static const std::map<int, float> kTable = {{0, 1.0649863e-07f}, {4, 1.3699951e-07f}, {6, 1.5538408e-07f},
+                                                {8, 1.7623575e-07f}, {10, 1.9988561e-07f}, {203, 0.037855157f},
+                                                {252, 0.82788260f}, {254, 0.9389798f}, {255, 1.0f}};
+    return kTable.at(std::clamp(y, 0, 255));
+}
 
 TEST(VorbisTransform, FloorLineStepsAndClampsItsValues) {
     std::vector<float> curve(8, -1.0f);
@@ -47,8 +56,9 @@ TEST(VorbisTransform, FloorLineStepsAndClampsItsValues) {
     vorbis_render_line(6, 0, 6, 100, curve);  // no width: nothing
     vorbis_render_line(9, 0, 12, 100, curve);  // wholly past the end: nothing
     EXPECT_EQ(curve, before);
-    EXPECT_EQ(law(-5), 1.0649863e-7f);
-    EXPECT_EQ(law(255), 1.0f);
+    vorbis_render_line(0, 254, 2, 254, curve);
+    EXPECT_EQ(curve[0], law(254));
+    EXPECT_EQ(curve[1], law(254));
 }
 
 }  // namespace
