@@ -4,13 +4,13 @@
 
 namespace {
 
-// Bounds for hostile files. A real face maps each code point once and its glyphs use a
-// handful of components; beyond these a file costs time or memory without being usable.
-constexpr uint64_t kMaxCmapVisits = 4 * 0x110000ull;
+// Bounds for hostile files. A real face maps far fewer code points than Unicode has
+// assigned and its glyphs use a handful of components; beyond these a file costs time
+// or memory without being usable.
+constexpr uint64_t kMaxCmapVisits = 1u << 18;
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
 constexpr int kMaxDepth = 8;
 constexpr int kComponentBudget = 512;
-constexpr uint64_t kMaxOutlinePoints = 1u << 18;
 
 bool inside(std::span<const uint8_t> b, uint64_t offset, uint64_t count) {
     return offset <= b.size() && count <= b.size() - offset;
@@ -33,6 +33,14 @@ struct CmapChoice {
     uint16_t format = 0;
 };
 
+// The bytes of a table; empty when the face lacks it (the directory only holds tables
+// that lie inside the file).
+std::span<const uint8_t> table_bytes(const TtfFace& face, uint32_t tag) {
+    auto it = face.tables.find(tag);
+    if (it == face.tables.end()) return {};
+    return std::span<const uint8_t>(face.font_data).subspan(it->second.offset, it->second.length);
+}
+
 int cmap_rank(uint16_t platform, uint16_t encoding, uint16_t format) {
     if (platform == 0) {
         if (format == 4) return 2;
@@ -47,24 +55,35 @@ int cmap_rank(uint16_t platform, uint16_t encoding, uint16_t format) {
     return 0;
 }
 
+// The group's code point range, cut where the walk of one group ends and where Unicode
+// does (code points past it are never asked for); start > end for nothing.
+std::pair<uint32_t, uint32_t> format12_range(std::span<const uint8_t> b, uint64_t at) {
+    uint32_t start = *ttf_read_u32(b, at);
+    uint32_t end = *ttf_read_u32(b, at + 4);
+    end = std::min(end, uint32_t(start + 0x10000u));
+    return {start, std::min(end, kMaxCodePoint)};
+}
+
+// The whole table is measured before anything is entered, so a hostile one is refused
+// for the price of reading its groups.
 std::optional<TtfCmap> parse_format12(std::span<const uint8_t> b, uint64_t sub) {
     auto groups = ttf_read_u32(b, sub + 12);
     if (!groups) return std::nullopt;
     uint32_t count = std::min<uint32_t>(*groups, 100000);
-    TtfCmap map;
+    if (!inside(b, sub + 16, 12ull * count)) return std::nullopt;
     uint64_t visits = 0;
     for (uint32_t g = 0; g < count; ++g) {
+        auto [start, end] = format12_range(b, sub + 16 + 12ull * g);
+        if (start <= end) visits += uint64_t(end) - start + 1;
+    }
+    if (visits > kMaxCmapVisits) return std::nullopt;
+    TtfCmap map;
+    map.reserve(visits);
+    for (uint32_t g = 0; g < count; ++g) {
         uint64_t at = sub + 16 + 12ull * g;
-        if (!inside(b, at, 12)) return std::nullopt;
-        uint32_t start = *ttf_read_u32(b, at);
-        uint32_t end = *ttf_read_u32(b, at + 4);
+        auto [start, end] = format12_range(b, at);
         uint16_t glyph = *u16_at(b, at + 10);
-        end = std::min(end, uint32_t(start + 0x10000u));
-        // Code points past Unicode are never asked for; a range running there is cut.
-        end = std::min(end, kMaxCodePoint);
         if (start > end) continue;
-        visits += uint64_t(end) - start + 1;
-        if (visits > kMaxCmapVisits) return std::nullopt;
         for (uint32_t c = start;; ++c) {
             map[c] = uint16_t(glyph + (c - start));
             if (c == end) break;
@@ -78,18 +97,22 @@ std::optional<TtfCmap> parse_format4(std::span<const uint8_t> b, uint64_t sub) {
     if (!seg_x2) return std::nullopt;
     uint32_t segs = *seg_x2 / 2;
     uint64_t l = *seg_x2 & ~1u;
-    TtfCmap map;
+    // Measured first, as format 12 is.
+    if (!inside(b, sub + 16 + 3 * l, l)) return std::nullopt;
     uint64_t visits = 0;
+    for (uint32_t i = 0; i < segs; ++i) {
+        uint16_t end = *u16_at(b, sub + 14 + 2ull * i), start = *u16_at(b, sub + 16 + l + 2ull * i);
+        if (start != 0xFFFF && start <= end) visits += uint64_t(end) - start + 1;
+    }
+    if (visits > kMaxCmapVisits) return std::nullopt;
+    TtfCmap map;
     for (uint32_t i = 0; i < segs; ++i) {
         auto end = u16_at(b, sub + 14 + 2ull * i);
         auto start = u16_at(b, sub + 16 + l + 2ull * i);
         auto delta = u16_at(b, sub + 16 + 2 * l + 2ull * i);
         uint64_t range_at = sub + 16 + 3 * l + 2ull * i;
         auto range = u16_at(b, range_at);
-        if (!end || !start || !delta || !range) return std::nullopt;
         if (*start == 0xFFFF || *start > *end) continue;
-        visits += uint64_t(*end) - *start + 1;
-        if (visits > kMaxCmapVisits) return std::nullopt;
         for (uint32_t c = *start; c <= *end; ++c) {
             uint16_t glyph;
             if (*range == 0) {
@@ -118,15 +141,21 @@ struct OutlineWalk {
     uint64_t points = 0;
 };
 
-bool simple_glyph(OutlineWalk& w, uint64_t at, int16_t contours, const TtfTransform& m) {
-    std::span<const uint8_t> b = w.face.font_data;
+// `b` holds the glyph's own bytes, from its numberOfContours on.
+bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, const TtfTransform& m) {
+    const uint64_t at = 0;
     std::vector<uint16_t> ends(static_cast<size_t>(contours));
     for (int i = 0; i < contours; ++i) {
         auto e = u16_at(b, at + 10 + 2ull * i);
         if (!e) return false;
+        // End points that go down and up again would hand out the same points once
+        // per contour: a kilobyte glyph could ask for millions of them.
+        if (i > 0 && *e <= ends[i - 1]) return false;
         ends[i] = *e;
     }
     uint32_t count = contours == 0 ? 0 : uint32_t(ends.back()) + 1;
+    w.points += count;
+    if (w.points > kTtfMaxOutlinePoints) return false;
     uint64_t pos = at + 10 + 2ull * contours;
     auto instructions = u16_at(b, pos);
     if (!instructions) return false;
@@ -149,13 +178,11 @@ bool simple_glyph(OutlineWalk& w, uint64_t at, int16_t contours, const TtfTransf
     if (!xs) return false;
     auto ys = ttf_read_coordinates(b, pos, flags, 0x04, 0x20);
     if (!ys) return false;
-    w.points += count;
-    if (w.points > kMaxOutlinePoints) return false;
     uint32_t first = 0;
     for (uint16_t e : ends) {
         TtfContour contour;
-        uint32_t last = std::min<uint32_t>(e, count - 1);
-        for (uint32_t p = first; p <= last && p < count; ++p) {
+        contour.reserve(e + 1u - first);
+        for (uint32_t p = first; p <= e; ++p) {
             float x = (*xs)[p], y = (*ys)[p];
             contour.push_back({x * m.r0 + y * m.s0 + m.t0, x * m.r1 + y * m.s1 + m.t1, (flags[p] & 1) != 0});
         }
@@ -167,10 +194,11 @@ bool simple_glyph(OutlineWalk& w, uint64_t at, int16_t contours, const TtfTransf
 
 bool glyph_outline(OutlineWalk& w, uint16_t glyph, int depth, const TtfTransform& m);
 
-bool composite_glyph(OutlineWalk& w, uint64_t at, int depth, const TtfTransform& m) {
-    if (depth >= kMaxDepth) return true;
-    std::span<const uint8_t> b = w.face.font_data;
-    uint64_t pos = at + 10;
+bool composite_glyph(OutlineWalk& w, std::span<const uint8_t> b, int depth, const TtfTransform& m) {
+    // Deeper nesting than any real face uses: drawing what was met on the way down
+    // would show its parts (an accent) once per level.
+    if (depth >= kMaxDepth) return false;
+    uint64_t pos = 10;
     if (!inside(b, pos, 1)) return false;
     for (;;) {
         // The budget covers the whole top-level glyph: a glyph that names itself k
@@ -224,28 +252,30 @@ bool composite_glyph(OutlineWalk& w, uint64_t at, int depth, const TtfTransform&
     }
 }
 
+// Every read stays inside the glyph's own bytes: its "loca" range, cut at the end of
+// "glyf". A range pointing past "glyf" would read the next table as contours.
 bool glyph_outline(OutlineWalk& w, uint16_t glyph, int depth, const TtfTransform& m) {
     const TtfFace& face = w.face;
-    std::span<const uint8_t> b = face.font_data;
-    const TtfTable* loca = table(face, ttf_tag("loca"));
-    const TtfTable* glyf = table(face, ttf_tag("glyf"));
-    if (glyph >= face.num_glyphs || !loca || !glyf) return true;
+    if (glyph >= face.num_glyphs) return true;
+    std::span<const uint8_t> loca = table_bytes(face, ttf_tag("loca"));
+    std::span<const uint8_t> glyf = table_bytes(face, ttf_tag("glyf"));
     uint64_t start, end;
     if (face.long_loca) {
-        auto s = ttf_read_u32(b, loca->offset + 4ull * glyph), e = ttf_read_u32(b, loca->offset + 4ull * glyph + 4);
+        auto s = ttf_read_u32(loca, 4ull * glyph), e = ttf_read_u32(loca, 4ull * glyph + 4);
         if (!s || !e) return true;
         start = *s, end = *e;
     } else {
-        auto s = u16_at(b, loca->offset + 2ull * glyph), e = u16_at(b, loca->offset + 2ull * glyph + 2);
+        auto s = u16_at(loca, 2ull * glyph), e = u16_at(loca, 2ull * glyph + 2);
         if (!s || !e) return true;
         start = 2ull * *s, end = 2ull * *e;
     }
     if (end <= start) return true;
-    uint64_t at = glyf->offset + start;
-    auto contours = i16_at(b, at);
+    if (start >= glyf.size()) return false;
+    std::span<const uint8_t> b = glyf.subspan(start, std::min<uint64_t>(end, glyf.size()) - start);
+    auto contours = i16_at(b, 0);
     if (!contours) return false;
-    if (*contours < 0) return composite_glyph(w, at, depth, m);
-    return simple_glyph(w, at, *contours, m);
+    if (*contours < 0) return composite_glyph(w, b, depth, m);
+    return simple_glyph(w, b, *contours, m);
 }
 
 }  // namespace
@@ -262,7 +292,7 @@ std::optional<TtfCmap> ttf_parse_cmap(const TtfFace& face) {
     if (!cmap) return std::nullopt;
     auto count = u16_at(b, cmap->offset + 2);
     if (!count || *count == 0) return std::nullopt;
-    CmapChoice best;
+    std::vector<CmapChoice> choices;
     for (uint32_t k = 0; k < *count; ++k) {
         uint64_t rec = cmap->offset + 4 + 8ull * k;
         auto platform = u16_at(b, rec), encoding = u16_at(b, rec + 2);
@@ -272,10 +302,16 @@ std::optional<TtfCmap> ttf_parse_cmap(const TtfFace& face) {
         auto format = u16_at(b, sub);
         if (!format) return std::nullopt;
         int rank = cmap_rank(*platform, *encoding, *format);
-        if (rank > best.rank) best = {rank, sub, *format};
+        if (rank > 0) choices.push_back({rank, sub, *format});
     }
-    if (best.rank == 0) return std::nullopt;
-    return best.format == 12 ? parse_format12(b, best.subtable) : parse_format4(b, best.subtable);
+    // Best rank first, the directory's order among equals. A subtable that cannot be
+    // used gives way to the next: faces carry a BMP map beside the full one.
+    std::stable_sort(choices.begin(), choices.end(), [](const CmapChoice& a, const CmapChoice& c) { return a.rank > c.rank; });
+    for (const CmapChoice& choice : choices) {
+        auto map = choice.format == 12 ? parse_format12(b, choice.subtable) : parse_format4(b, choice.subtable);
+        if (map) return map;
+    }
+    return std::nullopt;
 }
 
 bool ttf_check_tables(const TtfFace& face) {
@@ -311,6 +347,8 @@ std::optional<TtfFace> ttf_parse_face(std::vector<uint8_t> bytes) {
     // Every pixel size is divided by this; a face without it cannot be scaled.
     if (*upem == 0) return std::nullopt;
     face.units_per_em = float(*upem);
+    // Any other offset format would read every glyph from the wrong bytes.
+    if (*loca_format != 0 && *loca_format != 1) return std::nullopt;
     face.long_loca = *loca_format == 1;
     face.ascender = *ascender;
     face.descender = *descender;
@@ -352,8 +390,10 @@ std::optional<std::vector<float>> ttf_read_coordinates(std::span<const uint8_t> 
 }
 
 std::optional<uint16_t> ttf_advance_width(const TtfFace& face, uint16_t glyph) {
-    const TtfTable* hmtx = table(face, ttf_tag("hmtx"));
-    if (!hmtx) return std::nullopt;
-    uint32_t index = face.num_h_metrics == 0 ? 0 : std::min<uint32_t>(glyph, face.num_h_metrics - 1u);
-    return u16_at(face.font_data, hmtx->offset + 4ull * index);
+    if (!table(face, ttf_tag("hmtx"))) return std::nullopt;
+    // Without long metrics the table holds no advance at all; its first bytes are
+    // side bearings.
+    if (face.num_h_metrics == 0) return 0;
+    uint32_t index = std::min<uint32_t>(glyph, face.num_h_metrics - 1u);
+    return u16_at(table_bytes(face, ttf_tag("hmtx")), 4ull * index);
 }

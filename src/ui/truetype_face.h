@@ -1,7 +1,7 @@
 // TrueType font files as the interface's text reads them: the table directory, the
 // few metrics the text code needs, the character map and glyph outlines. Every read
-// is tested against the file length first, since the files come from the system and
-// may be damaged or hostile. Hinting, kerning and checksums are not looked at.
+// is tested against the file length (glyphs and metrics against their own table)
+// first, since the files come from the system and may be damaged or hostile. Hinting, kerning and checksums are not looked at.
 #pragma once
 
 #include <cstdint>
@@ -56,9 +56,12 @@ std::optional<TtfFace> ttf_parse_face(std::vector<uint8_t> bytes);
 std::optional<TtfCmap> ttf_parse_cmap(const TtfFace& face);
 bool ttf_check_tables(const TtfFace& face);
 
+// Points one top-level glyph may hand out, its components' included.
+inline constexpr uint64_t kTtfMaxOutlinePoints = 1u << 18;
+
 // Appends the glyph's contours; false when the glyph data is damaged (the caller
 // treats the glyph as missing). An index past the glyph count or an empty glyph is no
-// damage: true without contours.
+// damage: true without contours. Reads stay inside the glyph's own "glyf" bytes.
 bool ttf_glyph_outline(const TtfFace& face, uint16_t glyph, int depth, std::vector<TtfContour>& out,
                        const TtfTransform& transform);
 
@@ -67,5 +70,6 @@ std::optional<std::vector<float>> ttf_read_coordinates(std::span<const uint8_t> 
                                                        std::span<const uint8_t> flags, uint8_t short_bit,
                                                        uint8_t same_bit);
 
-// The glyph's advance width in font units; nothing when its bytes are not in the file.
+// The glyph's advance width in font units: 0 for a face without long metrics, nothing
+// when its bytes are not in "hmtx".
 std::optional<uint16_t> ttf_advance_width(const TtfFace& face, uint16_t glyph);

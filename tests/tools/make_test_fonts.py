@@ -125,11 +125,12 @@ def composites_face():
                 hmtx=b"".join(struct.pack(">Hh", 700, 0) for _ in glyphs), hmtx_last=False)
 
 
-def face(glyphs, cmap=None, upem=1000, hmtx=None, drop=(), hmtx_last=True):
+def face(glyphs, cmap=None, upem=1000, hmtx=None, drop=(), hmtx_last=True, loca_format=1, metrics=None):
     glyf, loca = glyf_loca(glyphs)
     tables = {
         "cmap": cmap if cmap is not None else cmap_format4([(0x41, 0x42, 1 - 0x41)]),
-        "glyf": glyf, "head": head(upem), "hhea": hhea(metrics=len(glyphs)),
+        "glyf": glyf, "head": head(upem, loca_format),
+        "hhea": hhea(metrics=len(glyphs) if metrics is None else metrics),
         "hmtx": hmtx if hmtx is not None else b"".join(struct.pack(">Hh", 700, 100) for _ in glyphs),
         "loca": loca, "maxp": maxp(len(glyphs)),
     }
@@ -138,6 +139,28 @@ def face(glyphs, cmap=None, upem=1000, hmtx=None, drop=(), hmtx_last=True):
     if hmtx is not None and hmtx_last:  # a short hmtx goes last, so that the file ends where it does
         tables["hmtx"] = tables.pop("hmtx")
     return font(tables)
+
+
+def cmap_of(*subtables):
+    """Several cmap subtables, each given as the record and subtable that cmap_format4 or
+    cmap_format12 make, optionally with other platform and encoding ids."""
+    records, body = b"", b""
+    for platform, encoding, single in subtables:
+        sub = single[12:]
+        records += struct.pack(">HHI", platform, encoding, 4 + 8 * len(subtables) + len(body))
+        body += sub
+    return struct.pack(">HH", 0, len(subtables)) + records + body
+
+
+def contours_down_and_up():
+    """500 contour end points that go 99, 0, 99, 0, …: a reader that follows them hands
+    out the 100 points again for every other contour."""
+    count = 500
+    out = struct.pack(">hhhhh", count, 0, 0, 0, 0)
+    out += b"".join(struct.pack(">H", 99 if i % 2 == 0 else 0) for i in range(count - 1)) + struct.pack(">H", 99)
+    out += struct.pack(">H", 0)
+    out += bytes([0x37] * 100)  # on-curve, x and y one positive byte each
+    return out + bytes(range(1, 101)) + bytes(range(1, 101))
 
 
 def fonts():
@@ -164,6 +187,33 @@ def fonts():
     made["huge_coordinates.ttf"] = face([b"", huge], upem=16)
     made["missing_hmtx_bytes.ttf"] = face(sound, hmtx=b"\0")
     made["no_glyf.ttf"] = face(sound, drop=("glyf",))
+    made["contours_down_and_up.ttf"] = face([b"", contours_down_and_up()])
+    made["loca_format_2.ttf"] = face(sound, loca_format=2)
+    # Two full-repertoire maps that cannot be used (groups past the end of the file;
+    # groups that each cover 65,537 code points) before a usable BMP map.
+    good = cmap_format4([(0x41, 0x42, 1 - 0x41)])
+    truncated = bytearray(cmap_format12([(0x41, 0x42, 1)]))
+    struct.pack_into(">I", truncated, 12 + 12, 0xFFFFFFFF)
+    made["cmap_fallback.ttf"] = face(sound, cmap=cmap_of((3, 10, bytes(truncated)),
+                                                         (0, 4, cmap_format12([(0, 0xFFFFFFFF, 1)] * 20)),
+                                                         (3, 1, good)))
+    # Glyph 2's loca range starts where the directory ends "glyf" (before glyph 3, which
+    # the file still holds): its bytes belong to no glyph table.
+    past = face(sound + [simple_glyph([SQUARE])])
+    glyf_len = len(glyf_loca(sound)[0])
+    loca_at = past.index(b"loca")
+    loca_offset = struct.unpack(">I", past[loca_at + 8:loca_at + 12])[0]
+    past = bytearray(past)
+    glyf_at = struct.unpack(">I", past[past.index(b"glyf") + 8:past.index(b"glyf") + 12])[0]
+    struct.pack_into(">II", past, past.index(b"glyf") + 8, glyf_at, glyf_len)  # glyf ends before glyph 3
+    struct.pack_into(">II", past, loca_offset + 4 * 2, glyf_len, glyf_len + 40)
+    made["loca_past_glyf.ttf"] = bytes(past)
+    # An hmtx of one byte in the middle of the file: the advances would come from "loca".
+    made["short_hmtx_inside.ttf"] = face(sound, hmtx=b"\0", hmtx_last=False)
+    made["no_long_metrics.ttf"] = face(sound, metrics=0)
+    # 60,000 points placed five times by one composite: beyond what one glyph may hand out.
+    many = [(i % 1000, (i * 7) % 1000, True) for i in range(60000)]
+    made["many_points.ttf"] = face([b"", simple_glyph([many]), composite([(1, 0, 0)] * 5)])
     return made
 
 

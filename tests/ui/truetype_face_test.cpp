@@ -63,9 +63,60 @@ TEST(TrueTypeFace, PointMatchedComponentsArePlacedAtTheOrigin) {
 TEST(TrueTypeFace, HostileFilesFailTheFace) {
     ZARN_SKIP_ON_WINDOWS("the test fonts are written by python3");
     for (const char* name : {"five_bytes.ttf", "directory_past_end.ttf", "cmap_past_end.ttf", "upem_zero.ttf",
-                             "format12_huge.ttf", "format4_overlapping.ttf", "no_glyf.ttf"}) {
+                             "format12_huge.ttf", "format4_overlapping.ttf", "no_glyf.ttf", "loca_format_2.ttf"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(load(name));
+    }
+}
+
+// The full-repertoire maps come first and cannot be used; the BMP map behind them can.
+TEST(TrueTypeFace, UnusableCharacterMapGivesWayToTheNext) {
+    ZARN_SKIP_ON_WINDOWS("the test fonts are written by python3");
+    auto face = load("cmap_fallback.ttf");
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->cmap, (TtfCmap{{'A', 1}, {'B', 2}}));
+}
+
+// Each of these glyphs reads bytes that are not its own, or hands out points again and
+// again: the glyph is missing (false), whatever the rest of the face does.
+TEST(TrueTypeFace, GlyphsReachingBeyondTheirDataAreMissing) {
+    ZARN_SKIP_ON_WINDOWS("the test fonts are written by python3");
+    struct Case {
+        const char* font;
+        uint16_t glyph;
+    };
+    for (const Case& c : {Case{"contours_down_and_up.ttf", 1}, Case{"loca_past_glyf.ttf", 2},
+                          Case{"deep_composite.ttf", 10}, Case{"many_points.ttf", 2}}) {
+        SCOPED_TRACE(testing::Message() << c.font << " glyph " << c.glyph);
+        auto face = load(c.font);
+        ASSERT_TRUE(face);
+        bool ok = true;
+        auto contours = outline(*face, c.glyph, &ok);
+        EXPECT_FALSE(ok);
+        uint64_t points = 0;
+        for (const auto& contour : contours) points += contour.size();
+        EXPECT_LE(points, kTtfMaxOutlinePoints);
+    }
+    // The same faces' sound glyphs still read.
+    bool ok = false;
+    EXPECT_EQ(outline(*load("loca_past_glyf.ttf"), 1, &ok).size(), 1u);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(outline(*load("many_points.ttf"), 1, &ok)[0].size(), 60000u);
+    EXPECT_TRUE(ok);
+}
+
+TEST(TrueTypeFace, AdvancesComeFromTheMetricsTableOnly) {
+    ZARN_SKIP_ON_WINDOWS("the test fonts are written by python3");
+    struct Case {
+        const char* font;
+        std::optional<uint16_t> advance;
+    };
+    for (const Case& c : {Case{"sound.ttf", 700}, Case{"missing_hmtx_bytes.ttf", std::nullopt},
+                          Case{"short_hmtx_inside.ttf", std::nullopt}, Case{"no_long_metrics.ttf", 0}}) {
+        SCOPED_TRACE(c.font);
+        auto face = load(c.font);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(ttf_advance_width(*face, 1), c.advance);
     }
 }
 
@@ -78,12 +129,10 @@ TEST(TrueTypeFace, HostileGlyphsAreBoundedAndMissing) {
     outline(*self, 2, &ok);
     EXPECT_FALSE(ok);
     // Glyph k (2 … 11) names glyph k − 1, down to the square: a simple glyph is still
-    // read at depth 8, a composite there adds nothing, and neither fails.
+    // read at depth 8 (a composite there fails the glyph, above).
     auto deep = load("deep_composite.ttf");
     ASSERT_TRUE(deep);
     EXPECT_EQ(outline(*deep, 9, &ok).size(), 1u);
-    EXPECT_TRUE(ok);
-    EXPECT_TRUE(outline(*deep, 10, &ok).empty());
     EXPECT_TRUE(ok);
     // A flag repeat that overshoots the points still gives the contour.
     auto repeat = load("flag_repeat_overshoot.ttf");
@@ -98,10 +147,6 @@ TEST(TrueTypeFace, HostileGlyphsAreBoundedAndMissing) {
     for (auto& c : contours)
         for (auto& p : c) p.x *= 12.5f, p.y *= 12.5f;
     EXPECT_FALSE(rasterize_segments(flatten_contours(contours)));
-    // Missing hmtx bytes: the face loads, the advance is absent.
-    auto no_metrics = load("missing_hmtx_bytes.ttf");
-    ASSERT_TRUE(no_metrics);
-    EXPECT_FALSE(ttf_advance_width(*no_metrics, 1));
 }
 
 }  // namespace

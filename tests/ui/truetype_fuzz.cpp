@@ -1,5 +1,6 @@
 // System font files may be damaged or hostile: parsing, the character map, every
-// glyph's outline and its rasterizing at a few sizes must neither crash nor run away.
+// glyph's outline and its rasterizing at a few sizes must neither crash nor run away,
+// and no glyph may hand out more points than the reader's cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (float px : {12.0f, 48.0f}) {
             float s = px / face->units_per_em;
             std::vector<TtfContour> contours;
-            if (!ttf_glyph_outline(*face, uint16_t(g), 0, contours, {s, 0, 0, -s, 0, 0})) continue;
+            bool ok = ttf_glyph_outline(*face, uint16_t(g), 0, contours, {s, 0, 0, -s, 0, 0});
+            // However the file nests and repeats, one glyph hands out a bounded outline.
+            uint64_t points = 0;
+            for (const TtfContour& c : contours) points += c.size();
+            if (points > kTtfMaxOutlinePoints) std::abort();
+            if (!ok) continue;
             auto bitmap = rasterize_segments(flatten_contours(contours));
             if (bitmap && bitmap->coverage.size() != size_t(bitmap->width) * bitmap->height) std::abort();
         }
