@@ -10,7 +10,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -55,12 +58,16 @@ const std::vector<uint16_t>& ascii_glyphs() {
     return glyphs;
 }
 
-size_t our_glyph(uint16_t glyph, float px) {
+std::optional<GlyphBitmap> our_bitmap(uint16_t glyph, float px) {
     const TtfFace& face = our_face();
     const float s = px / face.units_per_em;
     std::vector<TtfContour> contours;
-    if (!ttf_glyph_outline(face, glyph, 0, contours, {s, 0, 0, -s, 0, 0})) return 0;
-    std::optional<GlyphBitmap> bitmap = rasterize_segments(flatten_contours(contours));
+    if (!ttf_glyph_outline(face, glyph, 0, contours, {s, 0, 0, -s, 0, 0})) return std::nullopt;
+    return rasterize_outline(std::move(contours));
+}
+
+size_t our_glyph(uint16_t glyph, float px) {
+    std::optional<GlyphBitmap> bitmap = our_bitmap(glyph, px);
     return bitmap ? bitmap->coverage.size() : 0;
 }
 
@@ -113,14 +120,49 @@ void BM_CachedTextCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedTextCharacter);
 
-// Before timing: both make a bitmap for every glyph at 24 px, so neither side is timed
-// on glyphs it skips; the FreeType tests compare the bitmaps themselves.
+// Coverage at pixel (x, y) relative to the glyph origin, y down; 0 outside the bitmap.
+int our_level(const GlyphBitmap& b, int x, int y) {
+    x -= b.origin_x, y -= b.origin_y;
+    if (x < 0 || y < 0 || x >= int(b.width) || y >= int(b.height)) return 0;
+    return b.coverage[size_t(y) * b.width + size_t(x)];
+}
+
+int freetype_level(const FT_GlyphSlot g, int x, int y) {
+    x -= g->bitmap_left, y += g->bitmap_top;
+    if (x < 0 || y < 0 || x >= int(g->bitmap.width) || y >= int(g->bitmap.rows)) return 0;
+    return g->bitmap.buffer[y * g->bitmap.pitch + x];
+}
+
+// Before timing, at every timed size: both draw every glyph, within the FreeType tests'
+// distance (mean difference per inked pixel at most 1.25 levels, none above 24), so
+// neither side is timed on glyphs it skips or draws differently.
 void check_same() {
     FT_Face face = freetype_face();
-    FT_Set_Pixel_Sizes(face, 0, 24);
-    for (uint16_t glyph : ascii_glyphs()) {
-        bench_require(our_glyph(glyph, 24) > 0, "ours made no bitmap for glyph " + std::to_string(glyph));
-        bench_require(freetype_glyph(face, glyph) > 0, "FreeType made no bitmap for glyph " + std::to_string(glyph));
+    for (int px : {12, 16, 24, 48}) {
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
+        double total = 0;
+        long inked = 0;
+        for (uint16_t glyph : ascii_glyphs()) {
+            const std::string which = "glyph " + std::to_string(glyph) + " at " + std::to_string(px) + " px";
+            std::optional<GlyphBitmap> ours = our_bitmap(glyph, float(px));
+            bench_require(ours && !ours->coverage.empty(), "ours made no bitmap for " + which);
+            bench_require(freetype_glyph(face, glyph) > 0, "FreeType made no bitmap for " + which);
+            const FT_GlyphSlot theirs = face->glyph;
+            const int left = std::min(ours->origin_x, theirs->bitmap_left);
+            const int top = std::min(ours->origin_y, -theirs->bitmap_top);
+            const int right = std::max(ours->origin_x + int(ours->width), theirs->bitmap_left + int(theirs->bitmap.width));
+            const int bottom = std::max(ours->origin_y + int(ours->height), -theirs->bitmap_top + int(theirs->bitmap.rows));
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    const int a = our_level(*ours, x, y), b = freetype_level(theirs, x, y);
+                    if (a == 0 && b == 0) continue;
+                    bench_require(std::abs(a - b) <= 24, "coverage of " + which);
+                    total += std::abs(a - b);
+                    ++inked;
+                }
+            }
+        }
+        bench_require(inked > 0 && total / double(inked) <= 1.25, "mean coverage at " + std::to_string(px) + " px");
     }
 }
 

@@ -183,3 +183,15 @@ std::optional<GlyphBitmap> rasterize_segments(const std::vector<RasterSegment>& 
     bitmap.coverage = convert(buffer, cells);
     return bitmap;
 }
+
+// Halves round away from zero, so that a point and its mirror image land on mirrored
+// grid points: at 16 px of a 2048-unit face every odd coordinate is such a half.
+std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour> contours) {
+    for (TtfContour& c : contours) {
+        for (TtfPoint& p : c) {
+            p.x = std::round(p.x * 64.0f) / 64.0f;
+            p.y = std::round(p.y * 64.0f) / 64.0f;
+        }
+    }
+    return rasterize_segments(flatten_contours(contours));
+}

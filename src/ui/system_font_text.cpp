@@ -28,7 +28,7 @@ std::optional<UiGlyph> text_glyph(const TtfFace& face, uint32_t code_point, floa
     float s = px / face.units_per_em;
     std::vector<TtfContour> contours;
     if (!ttf_glyph_outline(face, glyph_index, 0, contours, {s, 0, 0, -s, 0, 0})) return std::nullopt;
-    auto placed = rasterize_segments(flatten_contours(contours));
+    auto placed = rasterize_outline(std::move(contours));
     if (!placed) return std::nullopt;
     bitmap = std::move(*placed);
     UiGlyph glyph;

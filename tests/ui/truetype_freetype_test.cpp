@@ -73,6 +73,8 @@ struct CoverageDifference {
     double total = 0;
     long inked = 0;
     int worst = 0;
+    int glyphs = 0;
+    int glyphs_within_one = 0;  // no pixel more than one level away
 
     void add(const PixelPairs& pixels) {
         for (const auto& [at, v] : pixels) {
@@ -94,14 +96,20 @@ struct CoverageDifference {
             for (unsigned col = 0; col < bm.width; ++col)
                 pixels[{theirs->bitmap_left + int(col), -theirs->bitmap_top + int(r)}].second =
                     bm.buffer[r * bm.pitch + col];
+        const int worst_before = worst;
+        worst = 0;
         add(pixels);
+        ++glyphs;
+        if (worst <= 1) ++glyphs_within_one;
+        worst = std::max(worst, worst_before);
     }
-    // Within the prototype's own distance from FreeType: a lost contour, a flipped axis
-    // or a wrong origin is far outside it.
-    void expect_close() const {
+    // A lost contour, a flipped axis, a wrong origin or a point off the 1/64 grid is far
+    // outside these. What remains is the curves' flattening and the rounding of 255 × a
+    // where FreeType takes 256 × a.
+    void expect_close(double mean, int worst_limit) const {
         ASSERT_GT(inked, 0);
-        EXPECT_LE(total / inked, 2.0) << "mean difference per inked pixel";
-        EXPECT_LE(worst, 32);
+        EXPECT_LE(total / inked, mean) << "mean difference per inked pixel";
+        EXPECT_LE(worst, worst_limit);
     }
 };
 
@@ -110,7 +118,7 @@ std::optional<GlyphBitmap> our_bitmap(const TtfFace& face, uint16_t glyph, float
     float s = px / face.units_per_em;
     std::vector<TtfContour> contours;
     if (!ttf_glyph_outline(face, glyph, 0, contours, {s, 0, 0, -s, 0, 0})) return std::nullopt;
-    return rasterize_segments(flatten_contours(contours));
+    return rasterize_outline(std::move(contours));
 }
 
 // Contours and on-curve flags equal FreeType's unscaled outline. FreeType moves an
@@ -217,7 +225,10 @@ TEST_P(AgainstFreeType, CoverageOfLatinTextAtFourSizes) {
             ASSERT_EQ(FT_Load_Glyph(both.ft, it->second, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER), 0);
             diff.add(*ours, both.ft->glyph);
         }
-        diff.expect_close();
+        diff.expect_close(1.25, 24);
+        // Both on the same grid, a good share of the glyphs (16-30% of them at these
+        // sizes) come out within one level everywhere; off the grid it was 1-6%.
+        EXPECT_GE(diff.glyphs_within_one * 100, diff.glyphs * 12);
     }
 }
 
@@ -241,7 +252,7 @@ TEST(AgainstFreeTypeComposites, ScaledAndNestedComponents) {
             ASSERT_EQ(FT_Load_Glyph(both.ft, g, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER), 0);
             diff.add(*ours, both.ft->glyph);
         }
-        diff.expect_close();
+        diff.expect_close(1.25, 24);
     }
 }
 
@@ -304,10 +315,10 @@ TEST(AgainstFreeTypeIcons, EveryIconAtFourSizes) {
                 pixels[{int(i % ours->side), int(i / ours->side)}] = {ours->coverage[i], theirs[i]};
             CoverageDifference one;
             one.add(pixels);
-            EXPECT_LE(one.worst, 32) << "icon " << std::hex << c;
+            EXPECT_LE(one.worst, 8) << "icon " << std::hex << c;
             all.add(pixels);
         }
-        all.expect_close();
+        all.expect_close(1.0, 8);
     }
     FT_Done_FreeType(library);
 }
