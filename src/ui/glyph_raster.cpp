@@ -73,6 +73,14 @@ void flatten_contour(const TtfContour& p, std::vector<RasterSegment>& out) {
     else out.push_back({current.x, current.y, start.x, start.y});
 }
 
+// The nearest 1/64, halves away from zero. Values this far out are already whole
+// (and such a glyph gets no bitmap anyway).
+float to_64ths(float v) {
+    double scaled = double(v) * 64.0;
+    if (!(std::fabs(scaled) < 4503599627370496.0)) return v;
+    return float(double(int64_t(scaled + (scaled < 0 ? -0.5 : 0.5))) / 64.0);
+}
+
 std::vector<uint8_t> convert(const std::vector<float>& buffer, size_t cells) {
     std::vector<uint8_t> bytes(cells);
     float sum = 0;
@@ -175,7 +183,9 @@ std::optional<GlyphBitmap> rasterize_segments(const std::vector<RasterSegment>& 
     bitmap.origin_x = int32_t(ox), bitmap.origin_y = int32_t(oy);
     bitmap.width = uint32_t(w), bitmap.height = uint32_t(h);
     size_t cells = size_t(bitmap.width) * bitmap.height;
-    std::vector<float> buffer(cells + 2, 0.0f);
+    // Glyphs are rasterized one after another: the buffer is kept for the next one.
+    thread_local std::vector<float> buffer;
+    buffer.assign(cells + 2, 0.0f);
     float sx = float(-ox), sy = float(-oy);
     for (const RasterSegment& s : segments)
         raster_fill_coverage(buffer.data(), buffer.size(), bitmap.width, bitmap.height, s.x0 + sx, s.y0 + sy, s.x1 + sx,
@@ -189,8 +199,8 @@ std::optional<GlyphBitmap> rasterize_segments(const std::vector<RasterSegment>& 
 std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour> contours) {
     for (TtfContour& c : contours) {
         for (TtfPoint& p : c) {
-            p.x = std::round(p.x * 64.0f) / 64.0f;
-            p.y = std::round(p.y * 64.0f) / 64.0f;
+            p.x = to_64ths(p.x);
+            p.y = to_64ths(p.y);
         }
     }
     return rasterize_segments(flatten_contours(contours));
