@@ -1,6 +1,7 @@
 // Our Ogg Vorbis decoder beside libvorbisfile, both reading the file from memory:
-// whole-file decoding in times real time for music-like and noise sounds, and the
-// opening of a short sound (headers, setup tables, transform tables) beside ov_open.
+// whole-file decoding in times real time for music-like and noise sounds, the opening
+// of a short sound (headers, setup tables, transform tables) beside ov_open, and the
+// opening up to the first samples on both sides.
 // The sounds are made at start-up by sox and oggenc; before any timing, every one is
 // checked to decode to libvorbisfile's frame count and samples.
 //
@@ -168,11 +169,38 @@ void BM_LibvorbisfileOpenShort(benchmark::State& state) {
     }
 }
 
+// What a short sound costs before its first samples. libvorbisfile's open of a source
+// without seeking only unpacks the headers and builds its decoding tables on the first
+// read, where ours builds them while opening; this pair times the same work on both sides.
+void BM_ZarnOpenFirstSamples(benchmark::State& state) {
+    const Sound& s = g_sounds.back();
+    for (auto _ : state) {
+        auto stream = vorbis_open_stream_borrowed(s.file);
+        auto pcm = vorbis_decode_next(*stream);
+        benchmark::DoNotOptimize(pcm);
+    }
+}
+
+void BM_LibvorbisfileOpenFirstSamples(benchmark::State& state) {
+    const Sound& s = g_sounds.back();
+    for (auto _ : state) {
+        MemoryFile source{&s.file};
+        OggVorbis_File vf;
+        ov_open_callbacks(&source, &vf, nullptr, 0, kMemoryCallbacks);
+        int section = 0;
+        float** pcm = nullptr;
+        benchmark::DoNotOptimize(ov_read_float(&vf, &pcm, 4096, &section));
+        ov_clear(&vf);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Zarn)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvorbisfile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZarnOpenShort)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibvorbisfileOpenShort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZarnOpenFirstSamples)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibvorbisfileOpenFirstSamples)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }
