@@ -219,11 +219,11 @@ Result<LoginEnd> login_exchange(Connection& connection, std::string_view host, u
             case kLoginCbSuccess: {
                 Uuid uuid = TRY(packet_read_uuid(reader));
                 std::string confirmed_name = TRY(packet_read_string(reader, kLoginNameMax));
-                // The server has let us in whatever becomes of the acknowledgement, and
-                // what it sends next belongs to the configuration phase.
+                // What the server sends after its login success belongs to the
+                // configuration phase, also when our acknowledgement cannot go out.
                 configuring = true;
-                handler.on_event(SessionEvent::LoggedIn{uuid, std::move(confirmed_name)});
                 TRY(conn_send_packet(writer, kLoginSbAcknowledged, {}));
+                handler.on_event(SessionEvent::LoggedIn{uuid, std::move(confirmed_name)});
                 return LoginEnd{};
             }
             case kLoginCbSetCompression: {
