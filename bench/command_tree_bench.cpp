@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_check.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +105,26 @@ void BM_UsageOfEveryNode(benchmark::State& state) {
 }
 BENCHMARK(BM_UsageOfEveryNode)->Unit(benchmark::kMicrosecond);
 
+// What the timed calls give, against the command set's known shape: a timing of a
+// decoder that drops nodes, or of a parser that stops early, means nothing.
+void check_results() {
+    const CommandTree& tree = vanilla_tree();
+    bench_require(tree.nodes.size() == 2092, "the vanilla tree decodes to 2092 nodes");
+    const CommandParseResult all = command_tree_parse(tree, "/");
+    bench_require(all.hints.size() == 91 && all.hints[25] == "gamemode <gamemode> [<target>]",
+                  "\"/\" hints all 91 commands, gamemode's usage 26th");
+    const CommandParseResult execute = command_tree_parse(tree, "/execute as @a at @s run give @s stone 3");
+    bench_require(!execute.error_at && execute.spans.size() == 10, "the execute chain reads whole, in 10 spans");
+    const CommandParseResult give = command_tree_parse(tree, lines()[2]);
+    bench_require(!give.error_at && give.spans.size() == 4, "give with an item's components reads whole");
+    const CommandParseResult redirects = command_tree_parse(tree, lines()[7]);
+    bench_require(!redirects.error_at && !redirects.hints.empty() && redirects.spans.size() == 1 + 2 * 41,
+                  "the redirect chain of 41 \"as @a\" reads whole, two spans each");
+    // An item argument is read as typed so far: open brackets are no error yet.
+    bench_require(!command_tree_parse(tree, lines()[8]).error_at, "240 open brackets read as an item being typed");
+    bench_require(!command_tree_parse(tree, lines()[9]).error_at, "the escaped tellraw text reads whole");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_results); }

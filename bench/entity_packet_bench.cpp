@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "net/entity_packet.h"
 #include "net/packet_buffer.h"
 
@@ -150,6 +151,60 @@ const Bytes kMove = relative_move();
 const Bytes kTeleport = teleport();
 const Bytes kSpawn = spawn();
 
+template <class Packet>
+Packet decoded(int32_t id, const Bytes& body, const char* what) {
+    std::optional<Result<EntityPacket>> packet = session_decode_entity_packet(id, body);
+    bench_require(packet && packet->ok(), std::string(what) + " decodes");
+    const Packet* value = std::get_if<Packet>(&packet->value().value);
+    bench_require(value != nullptr, std::string(what) + " decodes as its own kind");
+    return *value;
+}
+
+// Each timed body read back against the fields it was written with. The synced data
+// list ends quietly at a value it cannot read, so a body that stops short would
+// still "decode": the entry counts catch that.
+void check_results() {
+    const auto mob = decoded<EntityPacket::SetData>(101, kMobData, "mob data");
+    bench_require(mob.entity_id == 4711 && mob.values.size() == 16 && mob.values.back().index == 16,
+                  "mob data: entity 4711, all 16 entries up to index 16");
+    const auto* health = std::get_if<EntityDataValue::Float>(&mob.values[9].value.value);
+    bench_require(mob.values[9].index == 9 && health && health->value == 20.0f, "mob data: health 20 at index 9");
+
+    const auto item = decoded<EntityPacket::SetData>(101, kNamedItem, "named item data");
+    bench_require(item.entity_id == 99 && item.values.size() == 3, "named item: entity 99, 3 entries");
+    const auto* name = std::get_if<EntityDataValue::OptionalText>(&item.values[0].value.value);
+    bench_require(name && name->value && name->value->find("Diamond Sword of Testing") != std::string::npos,
+                  "named item: its custom name");
+    const auto* stack = std::get_if<EntityDataValue::Item>(&item.values[2].value.value);
+    bench_require(stack && !stack->stack.empty && stack->stack.item_id == 871 && stack->stack.count == 1,
+                  "named item: one item 871");
+
+    for (int players : {1, 40}) {
+        const auto info = decoded<EntityPacket::PlayerInfoUpdate>(71, players == 1 ? kPlayers1 : kPlayers40, "player info");
+        bench_require(info.entries.size() == size_t(players), "player info: every player");
+        for (int i = 0; i < players; ++i) {
+            const PlayerInfoEntry& e = info.entries[size_t(i)];
+            bench_require(e.uuid.most == 0x1234567800000000ULL + uint64_t(i) && e.name == "Player" + std::to_string(i) &&
+                              e.textures && e.textures->size() == 420 && e.latency == 40 + i && e.listed == true,
+                          "player info: player " + std::to_string(i));
+        }
+    }
+
+    const auto move = decoded<EntityPacket::Move>(55, kMove, "move");
+    bench_require(move.entity_id == 4711 && move.dx == 300 / 4096.0 && move.dy == -16 / 4096.0 &&
+                      move.dz == 12 / 4096.0 && move.has_rotation && move.yaw == 90.0f && move.pitch == 22.5f,
+                  "move: 300, -16, 12 in 4096ths, yaw 90, pitch 22.5");
+    const auto teleport = decoded<EntityPacket::Teleport>(128, kTeleport, "teleport");
+    bench_require(teleport.entity_id == 4711 && teleport.x == 120.5 && teleport.y == 64.0 && teleport.z == -300.25 &&
+                      teleport.yaw == 90.0f && teleport.pitch == 10.0f && teleport.relative_flags == 0,
+                  "teleport: its position and rotation");
+    const auto spawn = decoded<EntityPacket::Spawn>(1, kSpawn, "spawn");
+    bench_require(spawn.entity_id == 4711 && spawn.uuid.most == 1 && spawn.uuid.least == 2 && spawn.entity_type == 151 &&
+                      spawn.x == 120.5 && spawn.y == 64.0 && spawn.z == -300.25 && spawn.pitch == 22.5f &&
+                      spawn.yaw == 90.0f && spawn.head_yaw == 90.0f && spawn.data == 0,
+                  "spawn: its type, position and angles");
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(decode, set_data_mob_16_entries, 101, kMobData);
@@ -164,4 +219,4 @@ BENCHMARK_CAPTURE(decode, teleport, 128, kTeleport);
 BENCHMARK_CAPTURE(decode, spawn, 1, kSpawn);
 BENCHMARK_CAPTURE(copy_body, reference_copy_spawn, kSpawn);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_results); }

@@ -5,9 +5,12 @@
 //   build-bench/environment_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "world/environment.h"
 #include "world/lightmap.h"
 
@@ -69,6 +72,55 @@ void BM_LightmapUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_LightmapUpdate);
 
+bool near(const Rgb& got, const Rgb& wanted) {
+    for (size_t i = 0; i < 3; ++i)
+        if (std::fabs(got[i] - wanted[i]) > 1e-4f) return false;
+    return true;
+}
+
+float largest(const Rgb& c) { return std::max({c[0], c[1], c[2]}); }
+
+// The timed calls against values worked out by hand from the tracks above and from
+// the lightmap's rules: keyframes every 4000 ticks, an ease symmetric about its
+// middle, darkness as the ambient colour, full light white.
+void check_results() {
+    const DimensionEnvironment env = overworld_like();
+    const AttributeMap none;
+    bench_require(near(environment_sample_attributes(env, 0, none).sky_color, {0, 0.5f, 1}),
+                  "sky colour at tick 0 is the first keyframe");
+    bench_require(near(environment_sample_attributes(env, 4000, none).sky_color, {1 / 6.0f, 0.5f, 5 / 6.0f}),
+                  "sky colour at tick 4000 is the second keyframe");
+    bench_require(near(environment_sample_attributes(env, 2000, none).sky_color, {1 / 12.0f, 0.5f, 11 / 12.0f}),
+                  "sky colour halfway between keyframes is halfway (symmetric ease)");
+    bench_require(near(environment_sample_attributes(env, 24000 + 4000, none).sky_color, {1 / 6.0f, 0.5f, 5 / 6.0f}),
+                  "the day track repeats every 24000 ticks");
+    const EnvironmentAttributes at = environment_sample_attributes(env, 2000, none);
+    bench_require(near(environment_apply_weather_tint(at, 0, 0).sky_color, at.sky_color),
+                  "clear weather leaves the sky colour");
+
+    LightmapInput dark;
+    dark.brightness = 0;
+    const Lightmap plain = lightmap_compute(dark);
+    bench_require(near(plain.cells[0], {10 / 255.0f, 10 / 255.0f, 10 / 255.0f}), "darkness is the ambient colour");
+    bench_require(near(plain.cells[255], {1, 1, 1}), "full sky and block light is white");
+    LightmapInput seeing;
+    seeing.night_vision = 1;
+    seeing.brightness = 0;
+    for (const Rgb& c : lightmap_compute(seeing).cells)
+        bench_require(std::fabs(largest(c) - 1) < 1e-5f, "full night vision brightens every cell to 1");
+    LightmapInput timed;
+    timed.night_vision = 0.3f;
+    const Lightmap map = lightmap_compute(timed);
+    const std::array<uint8_t, 1024> texels = lightmap_to_rgba8(map);
+    for (size_t i = 0; i < 256; ++i) {
+        for (size_t k = 0; k < 3; ++k) {
+            const long wanted = std::lround(std::clamp(map.cells[i][k], 0.0f, 1.0f) * 255);
+            bench_require(std::labs(texels[i * 4 + k] - wanted) <= 1, "texel " + std::to_string(i) + " is its cell");
+        }
+        bench_require(texels[i * 4 + 3] == 255, "texels are opaque");
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_results); }

@@ -2,11 +2,13 @@
 // queried many times per frame, and the 4x4 matrix product.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench_check.h"
 #include "foundation/math.h"
 
 namespace {
@@ -81,6 +83,58 @@ void matrix_product(benchmark::State& state) {
     }
 }
 
+// FxHash as its rule reads: 8-byte little-endian words assembled byte by byte, then
+// each byte left over, then 0xff; each word rotated in, XORed and multiplied.
+uint64_t reference_fx(std::string_view text) {
+    uint64_t hash = 0;
+    const auto add = [&](uint64_t word) { hash = (((hash << 5) | (hash >> 59)) ^ word) * 0x517cc1b727220a95ull; };
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word = 0;
+        for (size_t k = 0; k < 8; ++k) word |= uint64_t(uint8_t(text[i + k])) << (8 * k);
+        add(word);
+    }
+    for (; i < text.size(); ++i) add(uint8_t(text[i]));
+    add(0xff);
+    return hash;
+}
+
+template <class Hash>
+void check_lookups(const char* name) {
+    const auto keys = names(4096, 24);
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> table;
+    for (size_t i = 0; i < keys.size(); ++i) table.emplace(keys[i], static_cast<int>(i));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto found = table.find(std::string_view(keys[i]));
+        bench_require(found != table.end() && found->second == static_cast<int>(i),
+                      std::string(name) + ": every name finds its own entry");
+    }
+}
+
+void check_results() {
+    for (size_t length : {size_t{16}, size_t{64}, size_t{13}, size_t{0}}) {
+        for (const std::string& key : names(64, length))
+            bench_require(fx_hash_bytes(key) == reference_fx(key), "FxHash of \"" + key + "\"");
+    }
+    bench_require(fx_hash_chunk(-1, 2) == [] {
+        uint64_t h = (0 ^ uint64_t{0xffffffff}) * 0x517cc1b727220a95ull;
+        return (((h << 5) | (h >> 59)) ^ 2) * 0x517cc1b727220a95ull;
+    }(), "chunk hash of (-1, 2)");
+    check_lookups<FxStringHash>("FxStringHash");
+    check_lookups<StdStringHash>("std::hash");
+
+    Mat4 a, b, out;
+    for (size_t i = 0; i < 16; ++i) a[i] = float(i) * 0.5f, b[i] = 1.0f / float(i + 1);
+    mat4_mul(out, a, b);
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t r = 0; r < 4; ++r) {
+            double sum = 0;
+            for (size_t k = 0; k < 4; ++k) sum += double(a[k * 4 + r]) * double(b[c * 4 + k]);
+            bench_require(std::fabs(out[c * 4 + r] - sum) <= 1e-5 * std::max(1.0, std::fabs(sum)),
+                          "matrix product at row " + std::to_string(r) + ", column " + std::to_string(c));
+        }
+}
+
 }  // namespace
 
 BENCHMARK(hash_fx)->Arg(16)->Arg(64);
@@ -90,4 +144,5 @@ BENCHMARK_TEMPLATE(lookup_names, StdStringHash);
 BENCHMARK_TEMPLATE(lookup_chunks, ChunkFx);
 BENCHMARK_TEMPLATE(lookup_chunks, std::hash<uint64_t>);
 BENCHMARK(matrix_product);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) { return bench_main(argc, argv, check_results); }

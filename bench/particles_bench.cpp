@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_check.h"
 #include "world/particle_world.h"
 #include "world/particles.h"
 #include "world/world.h"
@@ -126,6 +127,39 @@ void BM_ParticlesSpawnWhenFull(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticlesSpawnWhenFull)->Unit(benchmark::kMicrosecond);
 
+// The two grounds are one terrain written twice, so the same fall over each must end
+// in the same place, bit for bit; no fragment may end inside the floor, and most must
+// have landed, or the ticks timed were not the collisions they claim to be.
+void check_results() {
+    ParticleSystem over_boxes = broken_blocks();
+    bench_require(over_boxes.particles.size() == 8000, "125 broken blocks give 8,000 fragments");
+    ParticleSystem over_world = over_boxes;
+    const World world = terrain_world();
+    const ParticleWorld boxes{nullptr, terrain_boxes, no_water};
+    for (int tick = 0; tick < 40; ++tick) {
+        particles_tick(over_boxes, boxes, ParticleSpawnContext{});
+        particles_tick(over_world, world, ParticleSpawnContext{});
+    }
+    bench_require(over_boxes.particles.size() == over_world.particles.size(), "both grounds keep every fragment");
+    size_t landed = 0;
+    for (size_t i = 0; i < over_boxes.particles.size(); ++i) {
+        const LiveParticle& a = over_boxes.particles[i];
+        const LiveParticle& b = over_world.particles[i];
+        bench_require(a.pos == b.pos && a.on_ground == b.on_ground,
+                      "fragment " + std::to_string(i) + " ends in the same place over both grounds");
+        bench_require(a.pos[1] >= 64.0, "fragment " + std::to_string(i) + " stays above the stone");
+        landed += a.on_ground ? 1 : 0;
+    }
+    bench_require(landed * 2 > over_boxes.particles.size(), "most fragments have landed after 40 ticks");
+
+    ParticleSystem full = broken_blocks();
+    const std::array<float, 6> cube{0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 125; ++i) particles_spawn_block_break(full, {i, 70, 0}, std::span(&cube, 1), 1, {1, 1, 1});
+    bench_require(full.particles.size() == kMaxParticles, "a full system stays at its limit");
+    for (const LiveParticle& p : full.particles)
+        bench_require(p.pos[1] >= 70.0, "the new fragments have evicted all the old ones");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_results); }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_check.h"
 #include "cli/bot_console.h"
 #include "drained_sender.h"
 #include "platform/console_input.h"
@@ -80,6 +81,70 @@ void send_chat_line(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+std::string hex(std::span<const uint8_t> bytes) {
+    std::string out;
+    for (uint8_t b : bytes) out += "0123456789abcdef"[b >> 4], out += "0123456789abcdef"[b & 15];
+    return out;
+}
+
+// The server's end of a loopback connection that keeps what arrives, so the packets
+// the timed sends write can be read back and compared with their layout.
+struct CaptureRig {
+    Connection client;
+    Connection server;
+    PlaySender sender;
+
+    CaptureRig() {
+        Socket listener = MUST(socket_listen_loopback(0));
+        const uint16_t port = MUST(socket_local_port(listener));
+        client = MUST(conn_connect("127.0.0.1", port));
+        server = MUST(conn_open(MUST(socket_accept(listener))));
+        sender = play_sender_of(session_new_handles(client.writer, std::make_shared<ClientSettings>()));
+    }
+};
+
+void check_results() {
+    // The timed text: 1024 lines, CR LF read as a line end, in their order.
+    const char* typical[] = {"hallo", "/gamemode creative", "?/tp", "#click 0 1 5 0 0",
+                             "een wat langere chatregel met wat meer woorden erin"};
+    ConsoleInput input;
+    for (int i = 0; i < 1024; ++i) input.pending += std::string(typical[i % 5]) + (i % 5 == 0 ? "\r\n" : "\n");
+    input.ended = true;
+    ConsoleLine line;
+    int count = 0;
+    while (console_take_line(input, line)) {
+        bench_require(line.text == typical[count % 5], "console line " + std::to_string(count));
+        ++count;
+    }
+    bench_require(count == 1024, "1024 console lines");
+
+    // Pieces that are not numbers are passed over.
+    bench_require(parse_click_numbers("0 1 x 5 0 0") == std::array<int32_t, 5>{0, 1, 5, 0, 0},
+                  "the timed click line gives its five numbers");
+
+    // The sample with each added component's length before its value: damage 5 (1
+    // byte), max damage 300 (2), max stack size 64 (1), custom data {} (2), glint on
+    // (1); unbreakable removed as received.
+    const std::optional<std::vector<uint8_t>> rebuilt = creative_patch_from_received(sample_patch());
+    bench_require(rebuilt && hex(*rebuilt) == "0501" "030105" "0202ac02" "010140" "00020a00" "150101" "04",
+                  "the creative patch of the sample, lengths added");
+
+    // The two sends, read back: the container click as its fields lay out (window 0,
+    // state 1, slot 5, button 0, mode 0, no changed slots, nothing carried), and the
+    // chat message trimmed, unsigned and without acknowledgements.
+    CaptureRig rig;
+    bench_require(send_container_click(rig.sender, 0, 1, 5, 0, 0, {}, ItemStack{}).ok(), "the click is sent");
+    const ReceivedPacket click = MUST(conn_read_packet(rig.server));
+    bench_require(click.id == 18 && hex(click.body) == "0001000500000000", "container click " + hex(click.body));
+    bench_require(send_chat(rig.sender, "  hallo wereld, dit is een chatregel  ").ok(), "the chat line is sent");
+    const ReceivedPacket chat = MUST(conn_read_packet(rig.server));
+    PacketReader reader = packet_reader(chat.body);
+    bench_require(chat.id == 9 && packet_read_string(reader, 256).value_or("") == "hallo wereld, dit is een chatregel",
+                  "chat message text");
+    bench_require(packet_read_i64(reader).ok() && hex({reader.position, reader.remaining}) == "0000000000000000" "00" "00" "000000" "00",
+                  "chat message: salt 0, unsigned, no acknowledgements");
+}
+
 }  // namespace
 
 BENCHMARK(console_lines);
@@ -88,4 +153,5 @@ BENCHMARK(creative_patch);
 BENCHMARK(creative_patch_copy);
 BENCHMARK(send_click);
 BENCHMARK(send_chat_line);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) { return bench_main(argc, argv, check_results); }

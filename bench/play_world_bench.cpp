@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "net/play_decode.h"
 #include "net/packet_buffer.h"
 
@@ -130,7 +131,7 @@ void BM_MerchantOffers(benchmark::State& state) {
 }
 BENCHMARK(BM_MerchantOffers);
 
-void BM_LevelParticles(benchmark::State& state) {
+std::vector<uint8_t> particles_body() {
     PacketBuffer b;
     packet_write_varint(b, 21);  // dust: colour and scale
     packet_write_i32(b, 0xFF0000);
@@ -141,14 +142,64 @@ void BM_LevelParticles(benchmark::State& state) {
     for (int32_t v : {0, 1, 2, 3, 4, 5}) packet_write_i32(b, v);
     packet_write_varint(b, 20);
     packet_write_varint(b, 0);
+    return b.bytes;
+}
+
+void BM_LevelParticles(benchmark::State& state) {
+    const std::vector<uint8_t> body = particles_body();
     for (auto _ : state) {
-        PacketReader reader = packet_reader(b.bytes);
+        PacketReader reader = packet_reader(body);
         Result<LevelParticles> particles = decode_particles(reader);
         benchmark::DoNotOptimize(particles);
     }
 }
 BENCHMARK(BM_LevelParticles);
 
+// Each timed body read back against the values it was written with.
+void check_results() {
+    for (int entries : {30, 4096}) {
+        Result<std::vector<BlockChange>> changes = decode_section_blocks_update(section_body(entries));
+        bench_require(changes && changes->size() == size_t(entries), "section update: every entry");
+        for (int i = 0; i < entries; ++i) {
+            // Section (-1, -4, 5); each entry's state above its local x, z, y nibbles.
+            const BlockChange wanted{-16 + ((i >> 8) & 15), -64 + (i & 15), 80 + ((i >> 4) & 15), i * 7 % 30000};
+            bench_require((*changes)[size_t(i)] == wanted, "section update entry " + std::to_string(i));
+        }
+    }
+
+    const std::vector<uint8_t> tags_bytes = tags_body();
+    PacketReader tags_reader = packet_reader(tags_bytes);
+    Result<ItemTags> tags = decode_update_tags(tags_reader);
+    bench_require(tags && tags->size() == 200, "update tags: the 200 item tags");
+    for (int t = 0; t < 200; ++t) {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < 3 + (t * 13) % 60; ++i) ids.push_back((t * 31 + i * 7) % 1600);
+        const auto found = tags->find("tag_name_" + std::to_string(t));
+        bench_require(found != tags->end() && found->second == ids, "item tag " + std::to_string(t));
+    }
+
+    const std::vector<uint8_t> offers_bytes = offers_body();
+    PacketReader offers_reader = packet_reader(offers_bytes);
+    Result<std::vector<MerchantOffer>> offers = decode_merchant_offers(offers_reader);
+    bench_require(offers && offers->size() == 10, "merchant offers: all ten");
+    for (int i = 0; i < 10; ++i) {
+        const MerchantOffer& o = (*offers)[size_t(i)];
+        const bool second = i % 2 != 0;
+        bench_require(o.cost.item_id == uint32_t(900 + i) && o.cost.count == 12 && o.result.item_id == uint32_t(800 + i) &&
+                          o.result.count == 1 && o.second_cost.has_value() == second &&
+                          (!second || (o.second_cost->item_id == 7 && o.second_cost->count == 1)) && !o.out_of_stock &&
+                          o.max_uses == 12 && o.experience == 5 && o.price_multiplier == 0.05f,
+                      "merchant offer " + std::to_string(i));
+    }
+
+    const std::vector<uint8_t> particle_bytes = particles_body();
+    PacketReader particle_reader = packet_reader(particle_bytes);
+    Result<LevelParticles> particles = decode_particles(particle_reader);
+    bench_require(particles && particles->particle.name == "dust" && particles->x == 12.5 && particles->y == 70.0 &&
+                      particles->z == -3.25 && particles->values[5] == 5 && particles->count == 20,
+                  "level particles: dust at (12.5, 70, -3.25), 20 of them");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_results); }

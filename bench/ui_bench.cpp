@@ -4,9 +4,13 @@
 // (a private Xvfb when no DISPLAY is set).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include "bench_check.h"
 
 #include "render/gl_functions.h"
 #include "support/gl_test_context.h"
@@ -105,6 +109,89 @@ void ui_atlas_1000_sprites(benchmark::State& state) {
 }
 BENCHMARK(ui_atlas_1000_sprites)->Unit(benchmark::kMillisecond);
 
+// The text without its formatting codes, and its width in the bench font.
+std::string visible(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 2) == "\xC2\xA7") {
+            i += 2;  // the sign's two bytes and the code after them
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+float width(std::string_view plain) {
+    float w = 0;
+    for (char c : plain) w += float(4 + uint8_t(c) % 4);
+    return w;
+}
+
+std::string without_blanks(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
+
+// The timed calls' results against what they must hold: the chat lines each fit the
+// width and together keep every character; every packed sprite lies inside the atlas,
+// apart from every other, with its own pixels; the HUD list starts with the first
+// rectangle as given.
+void check_results() {
+    const BitmapFontData data = ascii_font();
+    const BitmapFont font{data.glyphs};
+    std::string text = "\xC2\xA7" "a<Speler>\xC2\xA7r ";
+    while (text.size() < 256) text += "een wat langer \xC2\xA7" "cbericht\xC2\xA7r met woorden ";
+    text.resize(256);
+    const std::vector<std::string> lines = chat_wrap_message(font, text, 320);
+    bench_require(lines.size() >= 3, "a 256-byte chat line wraps at 320 pixels");
+    std::string joined;
+    for (const std::string& line : lines) {
+        std::string plain = visible(line);
+        joined += plain;
+        while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+        bench_require(width(plain) <= 320, "chat line \"" + plain + "\" fits 320 pixels");
+    }
+    bench_require(without_blanks(joined) == without_blanks(visible(text)), "the wrapped chat lines keep every character");
+
+    std::vector<GuiSprite> sprites;
+    for (uint64_t i = 0; i < 1000; ++i) {
+        const uint64_t w = 8 + (i * 7) % 57, h = 8 + (i * 13) % 41;
+        sprites.push_back({"sprite/" + std::to_string(i), std::vector<uint8_t>(w * h * 4, uint8_t(i % 251)), w, h});
+    }
+    const SpriteAtlas atlas = sprite_atlas_build(sprites);
+    bench_require(atlas.pixels.size() == atlas.side * atlas.side * 4, "the atlas holds side x side pixels");
+    std::vector<UiRect> placed;
+    for (const GuiSprite& sprite : sprites) {
+        const auto found = atlas.sprites.find(sprite.name);
+        bench_require(found != atlas.sprites.end(), sprite.name + " is in the atlas");
+        const UiRect r = found->second;
+        bench_require(r.width == float(sprite.width) && r.height == float(sprite.height) && r.x >= 0 && r.y >= 0 &&
+                          r.x + r.width <= float(atlas.side) && r.y + r.height <= float(atlas.side),
+                      sprite.name + " keeps its size inside the atlas");
+        for (const UiRect& o : placed)
+            bench_require(r.x >= o.x + o.width || o.x >= r.x + r.width || r.y >= o.y + o.height || o.y >= r.y + r.height,
+                          sprite.name + " overlaps no other sprite");
+        placed.push_back(r);
+        const size_t corner = (size_t(r.y + r.height - 1) * atlas.side + size_t(r.x + r.width - 1)) * 4;
+        bench_require(atlas.pixels[size_t(r.y * float(atlas.side) + r.x) * 4] == sprite.pixels[0] &&
+                          atlas.pixels[corner] == sprite.pixels[0],
+                      sprite.name + " has its own pixels");
+    }
+
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(hud_sprites()));
+    ui_set_bitmap_font(list, ascii_font());
+    fill_hud(list);
+    bench_require(list.vertices.size() % kUiQuadFloats == 0 && list.vertices.size() / kUiQuadFloats >= 2000,
+                  "the HUD list holds at least its 2,000 shapes as whole quads");
+    for (size_t v = 0; v < kUiQuadVertices; ++v) {
+        const float* f = &list.vertices[v * kUiVertexFloats];
+        bench_require((f[0] == 0 || f[0] == 10) && (f[1] == 0 || f[1] == 10) && f[4] == 0.1f && f[5] == 0.2f &&
+                          f[6] == 0.3f && f[7] == 0.5f,
+                      "the HUD list's first quad is the first rectangle");
+    }
+}
+
 // One frame: clear, upload the list, draw it all, wait for the driver.
 void frame(UiDrawList& list, const GlFunctions& gl, uint32_t side) {
     gl.glClear(GL_COLOR_BUFFER_BIT);
@@ -142,6 +229,14 @@ void ui_frame_on_llvmpipe(benchmark::State& state) {
         frame(list, gl, kSide);
         total += std::chrono::duration<double>(Clock::now() - start).count();
     }
+    // Outside the timing: the frame drew the HUD where it lies and nothing elsewhere.
+    const auto pixel = [&](int x, int y) {
+        std::array<uint8_t, 4> rgba{};
+        gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba[0] + rgba[1] + rgba[2];
+    };
+    if (pixel(5, int(kSide) - 6) == 0 || pixel(int(kSide) - 6, 5) != 0)
+        bench_fail("the HUD frame is not drawn where its list puts it");
     state.counters["vs_empty"] = total / static_cast<double>(state.iterations()) / empty;
     state.counters["empty_us"] = empty * 1e6;
 }
@@ -149,4 +244,4 @@ BENCHMARK(ui_frame_on_llvmpipe)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_results); }

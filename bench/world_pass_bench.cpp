@@ -5,6 +5,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
+#include <tuple>
+
+#include "bench_check.h"
 
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
@@ -68,6 +72,49 @@ void walk(benchmark::State& state) {
     state.counters["commands"] = double(commands);
 }
 BENCHMARK(walk)->Args({12, 0})->Args({32, 0})->Args({12, 1})->Args({32, 1})->Unit(benchmark::kMicrosecond);
+
+// The sections the walk hands on, against every section of every column tested on its
+// own: within reach of the camera's column (render distance plus 24 blocks, by the
+// nearest horizontal distance) and inside the frustum. Each command carries its
+// section's origin, so the joined list names the sections drawn.
+void check_walk() {
+    for (const auto& [chunks, terrain] : {std::pair{12, false}, std::pair{32, true}, std::pair{4, true}}) {
+        WorldRenderer r = loaded_world(chunks, terrain);
+        const std::array<float, 3> eye{0.5f, 0.62f, 0.5f};
+        Mat4 view_proj{};
+        mat4_mul(view_proj, world_projection(70, 16.0f / 9.0f, r.render_distance, r.cloud_range),
+                 world_view(30, 10, eye));
+        SectionWalkFrame frame;
+        frame.planes = frustum_planes_from_matrix(view_proj);
+        frame.eye = eye;
+        frame.camera_block = {8, 70, 8};
+        WorldPassStats stats;
+        world_pass_walk(r, frame, stats);
+        world_pass_join(r);
+
+        using Origin = std::tuple<float, float, float>;
+        std::set<Origin> drawn;
+        const size_t commands = r.frame_commands.size() / 5;
+        bench_require(r.frame_origins.size() == commands * 4, "one origin per joined command");
+        for (size_t c = 0; c < commands; ++c)
+            drawn.insert({r.frame_origins[c * 4], r.frame_origins[c * 4 + 1], r.frame_origins[c * 4 + 2]});
+
+        std::set<Origin> wanted;
+        const float reach = 24.0f + r.render_distance;
+        for (const auto& [key, column] : r.chunks) {
+            const float gx = float(key.x * 16 - 8), gz = float(key.z * 16 - 8);
+            const float dx = std::max({-16.0f - gx, gx, 0.0f}), dz = std::max({-16.0f - gz, gz, 0.0f});
+            if (dx * dx + dz * dz > reach * reach) continue;
+            for (const SectionDrawRanges& s : column.sections) {
+                const float sy = float(s.section_y * 16 - 70);
+                if (frustum_test_box(frame.planes, {gx, sy, gz}, {gx + 16, sy + 16, gz + 16})) wanted.insert({gx, sy, gz});
+            }
+        }
+        bench_require(!wanted.empty() && drawn == wanted,
+                      "distance " + std::to_string(chunks) + ": the sections drawn are those in reach and in view");
+        bench_require(stats.sections_drawn == wanted.size(), "the walk counts the sections it draws");
+    }
+}
 
 // A floor, a wall of 16 x 16 blocks with one quad per face and a row of model quads
 // in each of nine columns.
@@ -135,13 +182,24 @@ void scene_frame_on_llvmpipe(benchmark::State& state) {
         context->gl.glFinish();
         return std::chrono::duration<double>(Clock::now() - start).count() / frames;
     };
+    const auto centre_pixel = [&] {
+        std::array<uint8_t, 4> pixel{};
+        context->gl.glReadPixels(128, 128, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        return pixel;
+    };
     const double empty = timed(30);
+    const std::array<uint8_t, 4> sky = centre_pixel();
     for (int32_t x = -1; x <= 1; ++x)
         for (int32_t z = -1; z <= 1; ++z) world_renderer_upload_chunk(r, x, z, scene_column());
     for (auto _ : state) {
         world_render_frame(r, camera, 256, 256);
         context->gl.glFinish();
     }
+    // Outside the timing: the timed frame drew the scene, the floor where the view's
+    // centre meets it, not the empty sky.
+    const WorldPassStats drawn = world_render_frame(r, camera, 256, 256);
+    if (drawn.sections_drawn == 0 || drawn.draw_commands == 0 || centre_pixel() == sky)
+        bench_fail("the scene frame draws nothing of the uploaded columns");
     state.counters["vs_empty"] = timed(30) / empty;
     state.counters["empty_us"] = empty * 1e6;
     size_t sections = 0;
@@ -155,4 +213,4 @@ BENCHMARK(scene_frame_on_llvmpipe)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_walk); }

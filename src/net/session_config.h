@@ -73,11 +73,11 @@ std::optional<ConfigurationOutcome> configuration_handle_packet(
     ConfigurationRun& run, const ReceivedPacket& packet, ConnWriter& writer,
     SessionHandler& handler, std::vector<DimensionType>& dimension_types, ServerBrand& brand);
 
-// One whole configuration run, until the server finishes, disconnects or an error.
 // After a send has failed: the reason of a disconnect the server had already sent
 // (packet `disconnect_id`), so the user reads it rather than the broken write.
 std::optional<std::string> session_reason_sent_before(Connection& connection, int32_t disconnect_id);
 
+// One whole configuration run, until the server finishes, disconnects or an error.
 ConfigurationOutcome session_configure(Connection& connection, ConnWriter& writer,
                                        SessionHandler& handler,
                                        std::vector<DimensionType>& dimension_types, ServerBrand& brand);

@@ -181,8 +181,24 @@ std::vector<uint8_t> build_login_start(std::string_view name, const Uuid& uuid) 
     return std::move(body.bytes);
 }
 
-Result<LoginEnd> session_login_on(Connection& connection, std::string_view host, uint16_t port,
-                                  std::string_view name, SessionHandler& handler) {
+namespace {
+
+// The refusal of a server that wrote its login disconnect and closed, read after one
+// of our answers met the closed connection.
+std::optional<std::string> login_reason_sent_before(Connection& connection) {
+    if (!connection.writer->send_failed.load()) return std::nullopt;
+    std::optional<ReceivedPacket> packet = conn_find_sent_disconnect(connection, kLoginCbDisconnect);
+    if (!packet) return std::nullopt;
+    PacketReader reader = packet_reader(packet->body);
+    Result<std::string> raw = packet_read_string(reader, kLoginDisconnectReasonMax);
+    if (!raw) return std::nullopt;
+    return disconnect_reason_text(raw.value());
+}
+
+// `configuring` turns true once the server's login success is read: what it sends
+// after that belongs to the configuration phase, with that phase's packet ids.
+Result<LoginEnd> login_exchange(Connection& connection, std::string_view host, uint16_t port,
+                                std::string_view name, SessionHandler& handler, bool& configuring) {
     ConnWriter& writer = *connection.writer;
     TRY(conn_send_packet(writer, kHandshakeSbIntention, build_handshake(host, port)));
     std::optional<SessionCredentials> credentials = session_env_credentials();
@@ -203,6 +219,9 @@ Result<LoginEnd> session_login_on(Connection& connection, std::string_view host,
             case kLoginCbSuccess: {
                 Uuid uuid = TRY(packet_read_uuid(reader));
                 std::string confirmed_name = TRY(packet_read_string(reader, kLoginNameMax));
+                // What the server sends after its login success belongs to the
+                // configuration phase, also when our acknowledgement cannot go out.
+                configuring = true;
                 TRY(conn_send_packet(writer, kLoginSbAcknowledged, {}));
                 handler.on_event(SessionEvent::LoggedIn{uuid, std::move(confirmed_name)});
                 return LoginEnd{};
@@ -232,6 +251,22 @@ Result<LoginEnd> session_login_on(Connection& connection, std::string_view host,
     }
 }
 
+}  // namespace
+
+Result<LoginEnd> session_login_on(Connection& connection, std::string_view host, uint16_t port,
+                                  std::string_view name, SessionHandler& handler) {
+    bool configuring = false;
+    Result<LoginEnd> end = login_exchange(connection, host, port, name, handler, configuring);
+    if (end) return end;
+    // A full server or a closed whitelist refuses with a disconnect and closes at once;
+    // an answer we were still writing then breaks, and the user must read the reason.
+    std::optional<std::string> reason = configuring
+                                            ? session_reason_sent_before(connection, kConfigCbDisconnect)
+                                            : login_reason_sent_before(connection);
+    if (reason) return LoginEnd{LoginEndKind::Disconnected, std::move(*reason)};
+    return end;
+}
+
 Result<void> send_configuration_greeting(ConnWriter& writer, const ClientSettings& settings) {
     TRY(conn_send_packet(writer, kConfigSbClientInformation,
                          build_client_information(settings.view_distance.load())));
@@ -256,8 +291,13 @@ Result<LoginStageResult> session_login_stage(const std::string& host, uint16_t p
         result.disconnect_reason = std::move(end.reason);
         return result;
     }
-    TRY(send_configuration_greeting(*connection.writer, settings));
     LoginStageResult result;
+    if (Result<void> greeted = send_configuration_greeting(*connection.writer, settings); !greeted) {
+        std::optional<std::string> reason = session_reason_sent_before(connection, kConfigCbDisconnect);
+        if (!reason) return std::move(greeted).error();
+        result.disconnect_reason = std::move(*reason);
+        return result;
+    }
     result.connection = std::move(connection);
     return result;
 }

@@ -92,7 +92,9 @@ struct LoginEnd {
 };
 
 // Handshake, login start and the login loop on an open connection, up to the
-// acknowledgement of login success (which is reported as LoggedIn).
+// acknowledgement of login success (which is reported as LoggedIn). When one of our
+// writes fails because the server has refused us and closed, the end is that
+// refusal's reason, not the broken write.
 Result<LoginEnd> session_login_on(Connection& connection, std::string_view host, uint16_t port,
                                   std::string_view name, SessionHandler& handler);
 

@@ -2,13 +2,7 @@
 // context and no raw-input registration; what the game needs of those comes from
 // GLX frame-buffer configurations, the WM_DELETE_WINDOW protocol, XInput2 raw motion
 // and XKB's detectable auto-repeat.
-#include <GL/glx.h>
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XInput2.h>
-#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "platform/window_queue.h"
+#include "platform/x11_library_linux.h"
 
 #ifndef GLX_CONTEXT_MAJOR_VERSION_ARB
 #define GLX_CONTEXT_MAJOR_VERSION_ARB 0x2091
@@ -39,6 +34,9 @@ using SwapIntervalMesa = int (*)(unsigned int);
 using GetIntegerv = void (*)(unsigned int, int*);
 
 constexpr const char* kWindowFailed = "kon het venster niet maken";
+
+// Set when the first window opens; everything below that calls X11 or GLX has a window.
+const X11Library* xl = nullptr;
 
 }  // namespace
 
@@ -80,47 +78,47 @@ GameWindow::~GameWindow() {
     if (!native) return;
     WindowNative& n = *native;
     if (n.context != nullptr) {
-        glXMakeCurrent(n.display, None, nullptr);
-        glXDestroyContext(n.display, n.context);
+        xl->glXMakeCurrent(n.display, None, nullptr);
+        xl->glXDestroyContext(n.display, n.context);
     }
-    if (n.input_context != nullptr) XDestroyIC(n.input_context);
-    if (n.input_method != nullptr) XCloseIM(n.input_method);
-    if (n.invisible_cursor != 0) XFreeCursor(n.display, n.invisible_cursor);
-    if (n.window != 0) XDestroyWindow(n.display, n.window);
-    if (n.colormap != 0) XFreeColormap(n.display, n.colormap);
-    XCloseDisplay(n.display);
+    if (n.input_context != nullptr) xl->XDestroyIC(n.input_context);
+    if (n.input_method != nullptr) xl->XCloseIM(n.input_method);
+    if (n.invisible_cursor != 0) xl->XFreeCursor(n.display, n.invisible_cursor);
+    if (n.window != 0) xl->XDestroyWindow(n.display, n.window);
+    if (n.colormap != 0) xl->XFreeColormap(n.display, n.colormap);
+    xl->XCloseDisplay(n.display);
 }
 
 namespace {
 
 bool window_manager_running(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom check = xl->XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+    const int status = xl->XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
                                           &format, &count, &after, &data);
     const bool found = status == Success && data != nullptr && count == 1;
-    if (data != nullptr) XFree(data);
+    if (data != nullptr) xl->XFree(data);
     return found;
 }
 
 Cursor make_invisible_cursor(Display* display, Window window) {
     const char empty[1] = {0};
-    Pixmap bitmap = XCreateBitmapFromData(display, window, empty, 1, 1);
+    Pixmap bitmap = xl->XCreateBitmapFromData(display, window, empty, 1, 1);
     XColor black{};
-    Cursor cursor = XCreatePixmapCursor(display, bitmap, bitmap, &black, &black, 0, 0);
-    XFreePixmap(display, bitmap);
+    Cursor cursor = xl->XCreatePixmapCursor(display, bitmap, bitmap, &black, &black, 0, 0);
+    xl->XFreePixmap(display, bitmap);
     return cursor;
 }
 
 void set_utf8_title(WindowNative& n, std::string_view title) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
     const int length = static_cast<int>(title.size());
-    XChangeProperty(n.display, n.window, XA_WM_NAME, n.utf8_string, 8, PropModeReplace, bytes, length);
-    XChangeProperty(n.display, n.window, n.net_wm_name, n.utf8_string, 8, PropModeReplace, bytes, length);
+    xl->XChangeProperty(n.display, n.window, XA_WM_NAME, n.utf8_string, 8, PropModeReplace, bytes, length);
+    xl->XChangeProperty(n.display, n.window, n.net_wm_name, n.utf8_string, 8, PropModeReplace, bytes, length);
 }
 
 // Glx errors during context creation are answers ("this version is not offered"), not
@@ -146,7 +144,8 @@ bool has_extension(const char* list, std::string_view name) {
 }  // namespace
 
 Result<GameWindow> window_create(const WindowOptions& options) {
-    Display* display = XOpenDisplay(nullptr);
+    xl = TRY(x11_library_load());
+    Display* display = xl->XOpenDisplay(nullptr);
     if (display == nullptr) return other_error(kWindowFailed);
     GameWindow out;
     out.native = std::make_unique<WindowNative>();
@@ -161,63 +160,63 @@ Result<GameWindow> window_create(const WindowOptions& options) {
     Visual* visual = DefaultVisual(display, screen);
     int depth = DefaultDepth(display, screen);
     int glx_error_base = 0, glx_event_base = 0;
-    if (glXQueryExtension(display, &glx_error_base, &glx_event_base)) {
+    if (xl->glXQueryExtension(display, &glx_error_base, &glx_event_base)) {
         const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE,
                                   GLX_RGBA_BIT, GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
                                   GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24, GLX_DOUBLEBUFFER, True, None};
         int count = 0;
-        GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
+        GLXFBConfig* configs = xl->glXChooseFBConfig(display, screen, attributes, &count);
         if (configs != nullptr && count > 0) {
-            if (XVisualInfo* info = glXGetVisualFromFBConfig(display, configs[0])) {
+            if (XVisualInfo* info = xl->glXGetVisualFromFBConfig(display, configs[0])) {
                 n.fbconfig = configs[0];
                 visual = info->visual;
                 depth = info->depth;
-                XFree(info);
+                xl->XFree(info);
             }
         }
-        if (configs != nullptr) XFree(configs);
+        if (configs != nullptr) xl->XFree(configs);
     }
 
-    n.colormap = XCreateColormap(display, root, visual, AllocNone);
+    n.colormap = xl->XCreateColormap(display, root, visual, AllocNone);
     XSetWindowAttributes set{};
     set.colormap = n.colormap;
     set.border_pixel = 0;
     set.background_pixmap = None;
     set.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                      StructureNotifyMask | FocusChangeMask | ExposureMask;
-    n.window = XCreateWindow(display, root, 0, 0, options.width, options.height, 0, depth, InputOutput, visual,
+    n.window = xl->XCreateWindow(display, root, 0, 0, options.width, options.height, 0, depth, InputOutput, visual,
                              CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &set);
     if (n.window == 0) return other_error(kWindowFailed);
 
-    n.wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    n.wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    n.net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
-    n.net_wm_state = XInternAtom(display, "_NET_WM_STATE", False);
-    n.net_wm_state_fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    n.utf8_string = XInternAtom(display, "UTF8_STRING", False);
-    n.clipboard = XInternAtom(display, "CLIPBOARD", False);
-    n.targets = XInternAtom(display, "TARGETS", False);
-    n.image_bmp = XInternAtom(display, "image/bmp", False);
-    n.transfer = XInternAtom(display, "ZARN_SELECTION", False);
-    XSetWMProtocols(display, n.window, &n.wm_delete, 1);
+    n.wm_protocols = xl->XInternAtom(display, "WM_PROTOCOLS", False);
+    n.wm_delete = xl->XInternAtom(display, "WM_DELETE_WINDOW", False);
+    n.net_wm_name = xl->XInternAtom(display, "_NET_WM_NAME", False);
+    n.net_wm_state = xl->XInternAtom(display, "_NET_WM_STATE", False);
+    n.net_wm_state_fullscreen = xl->XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    n.utf8_string = xl->XInternAtom(display, "UTF8_STRING", False);
+    n.clipboard = xl->XInternAtom(display, "CLIPBOARD", False);
+    n.targets = xl->XInternAtom(display, "TARGETS", False);
+    n.image_bmp = xl->XInternAtom(display, "image/bmp", False);
+    n.transfer = xl->XInternAtom(display, "ZARN_SELECTION", False);
+    xl->XSetWMProtocols(display, n.window, &n.wm_delete, 1);
     const long pid = static_cast<long>(getpid());
-    XChangeProperty(display, n.window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+    xl->XChangeProperty(display, n.window, xl->XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
     set_utf8_title(n, options.title);
     XClassHint class_hint{const_cast<char*>("zarn"), const_cast<char*>("Zarn")};
-    XSetClassHint(display, n.window, &class_hint);
+    xl->XSetClassHint(display, n.window, &class_hint);
     n.has_window_manager = window_manager_running(display);
     n.invisible_cursor = make_invisible_cursor(display, n.window);
 
     // A held key repeats as presses alone, without the releases in between.
     Bool detectable = False;
-    XkbSetDetectableAutoRepeat(display, True, &detectable);
+    xl->XkbSetDetectableAutoRepeat(display, True, &detectable);
     // The local input method turns key presses into text (dead keys and compose too);
     // with none the key symbol's own character is used.
-    XSetLocaleModifiers("@im=none");
-    n.input_method = XOpenIM(display, nullptr, nullptr, nullptr);
+    xl->XSetLocaleModifiers("@im=none");
+    n.input_method = xl->XOpenIM(display, nullptr, nullptr, nullptr);
     if (n.input_method != nullptr) {
-        n.input_context = XCreateIC(n.input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+        n.input_context = xl->XCreateIC(n.input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                                     n.window, XNFocusWindow, n.window, nullptr);
     }
 
@@ -226,10 +225,10 @@ Result<GameWindow> window_create(const WindowOptions& options) {
     n.configured_width = options.width;
     n.configured_height = options.height;
     if (options.visible) {
-        XMapWindow(display, n.window);
+        xl->XMapWindow(display, n.window);
         // Drawing and input need the window on screen; the map is quick on any server.
         XEvent event;
-        XIfEvent(
+        xl->XIfEvent(
             display, &event,
             [](Display*, XEvent* e, XPointer arg) -> Bool {
                 return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(arg);
@@ -237,43 +236,43 @@ Result<GameWindow> window_create(const WindowOptions& options) {
             reinterpret_cast<XPointer>(&n.window));
         // Without a window manager nobody hands out the keyboard; a new top-level
         // window takes it, as it would on Windows.
-        if (!n.has_window_manager) XSetInputFocus(display, n.window, RevertToParent, CurrentTime);
+        if (!n.has_window_manager) xl->XSetInputFocus(display, n.window, RevertToParent, CurrentTime);
     }
-    XFlush(display);
+    xl->XFlush(display);
     return out;
 }
 
 Result<void> gl_context_create(GameWindow& window) {
     WindowNative& n = *window.native;
     if (n.fbconfig == nullptr) return other_error("kon geen geschikt beeldformaat vinden");
-    const char* extensions = glXQueryExtensionsString(n.display, DefaultScreen(n.display));
+    const char* extensions = xl->glXQueryExtensionsString(n.display, DefaultScreen(n.display));
     auto create = reinterpret_cast<CreateContextAttribs>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+        xl->glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
     if (create == nullptr || !has_extension(extensions, "GLX_ARB_create_context") ||
         !has_extension(extensions, "GLX_ARB_create_context_profile")) {
         return other_error("deze grafische kaart ondersteunt geen modern OpenGL");
     }
-    XSync(n.display, False);
+    xl->XSync(n.display, False);
     glx_error_seen = false;
-    auto* previous_handler = XSetErrorHandler(record_glx_error);
+    auto* previous_handler = xl->XSetErrorHandler(record_glx_error);
     for (const int minor : {6, 5, 3}) {
         const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 4, GLX_CONTEXT_MINOR_VERSION_ARB, minor,
                                   GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
         glx_error_seen = false;
         GLXContext context = create(n.display, n.fbconfig, nullptr, True, attributes);
-        XSync(n.display, False);
+        xl->XSync(n.display, False);
         if (context != nullptr && !glx_error_seen) {
             n.context = context;
             break;
         }
-        if (context != nullptr) glXDestroyContext(n.display, context);
+        if (context != nullptr) xl->glXDestroyContext(n.display, context);
     }
-    XSync(n.display, False);
-    XSetErrorHandler(previous_handler);
+    xl->XSync(n.display, False);
+    xl->XSetErrorHandler(previous_handler);
     if (n.context == nullptr) {
         return other_error("deze grafische kaart ondersteunt OpenGL 4.3 of nieuwer niet. Werk het stuurprogramma bij");
     }
-    if (!glXMakeCurrent(n.display, n.window, n.context)) {
+    if (!xl->glXMakeCurrent(n.display, n.window, n.context)) {
         return other_error(
             "kon geen OpenGL-context maken. Is het stuurprogramma van je grafische kaart geïnstalleerd?");
     }
@@ -293,7 +292,7 @@ Result<void> gl_context_create(GameWindow& window) {
 }
 
 void* gl_load_function(const GameWindow&, const char* name) {
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+    return reinterpret_cast<void*>(xl->glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
 void window_set_swap_interval(GameWindow& window, int interval) {
@@ -305,18 +304,18 @@ void window_set_swap_interval(GameWindow& window, int interval) {
     }
 }
 
-void window_swap_buffers(GameWindow& window) { glXSwapBuffers(window.native->display, window.native->window); }
+void window_swap_buffers(GameWindow& window) { xl->glXSwapBuffers(window.native->display, window.native->window); }
 
 void window_start_input(GameWindow& window) {
     WindowNative& n = *window.native;
     int event = 0, error = 0;
-    if (XQueryExtension(n.display, "XInputExtension", &n.xi_opcode, &event, &error)) {
+    if (xl->XQueryExtension(n.display, "XInputExtension", &n.xi_opcode, &event, &error)) {
         int major = 2, minor = 0;
-        if (XIQueryVersion(n.display, &major, &minor) == Success) {
+        if (xl->XIQueryVersion(n.display, &major, &minor) == Success) {
             unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
             XISetMask(bits, XI_RawMotion);
             XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof(bits)), bits};
-            XISelectEvents(n.display, DefaultRootWindow(n.display), &mask, 1);
+            xl->XISelectEvents(n.display, DefaultRootWindow(n.display), &mask, 1);
         } else {
             n.xi_opcode = -1;
         }
@@ -324,11 +323,11 @@ void window_start_input(GameWindow& window) {
         n.xi_opcode = -1;
     }
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(n.display, n.window, &attributes)) {
+    if (xl->XGetWindowAttributes(n.display, n.window, &attributes)) {
         window.width = std::max(attributes.width, 1);
         window.height = std::max(attributes.height, 1);
     }
-    XFlush(n.display);
+    xl->XFlush(n.display);
 }
 
 namespace {
@@ -348,11 +347,11 @@ void push_text(WindowNative& n, XKeyEvent& key) {
     std::string text;
     if (n.input_context != nullptr) {
         Status status = 0;
-        const int length = Xutf8LookupString(n.input_context, &key, buffer, sizeof(buffer), &keysym, &status);
+        const int length = xl->Xutf8LookupString(n.input_context, &key, buffer, sizeof(buffer), &keysym, &status);
         if (status == XLookupChars || status == XLookupBoth) text.assign(buffer, static_cast<size_t>(length));
     } else {
         // Without an input method: the key symbol's character, Latin-1 or a Unicode symbol.
-        XLookupString(&key, buffer, sizeof(buffer), &keysym, nullptr);
+        xl->XLookupString(&key, buffer, sizeof(buffer), &keysym, nullptr);
         if ((keysym >= 0x20 && keysym <= 0xFF)) {
             utf8_append(text, static_cast<char32_t>(keysym));
         } else if ((keysym & 0xFF000000) == 0x01000000) {
@@ -373,13 +372,13 @@ bool device_is_absolute(WindowNative& n, int device) {
     if (found != n.absolute_devices.end()) return found->second;
     bool absolute = false;
     int count = 0;
-    if (XIDeviceInfo* info = XIQueryDevice(n.display, device, &count)) {
+    if (XIDeviceInfo* info = xl->XIQueryDevice(n.display, device, &count)) {
         for (int c = 0; c < info->num_classes; ++c) {
             if (info->classes[c]->type != XIValuatorClass) continue;
             auto* valuator = reinterpret_cast<XIValuatorClassInfo*>(info->classes[c]);
             if (valuator->number <= 1 && valuator->mode == XIModeAbsolute) absolute = true;
         }
-        XIFreeDeviceInfo(info);
+        xl->XIFreeDeviceInfo(info);
     }
     n.absolute_devices[device] = absolute;
     return absolute;
@@ -453,43 +452,43 @@ void answer_selection_request(WindowNative& n, const XSelectionRequestEvent& req
                 offered.push_back(n.utf8_string);
                 offered.push_back(XA_STRING);
             }
-            XChangeProperty(n.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+            xl->XChangeProperty(n.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
             reply.property = property;
         } else if (!n.clipboard_is_image && (request.target == n.utf8_string || request.target == XA_STRING)) {
-            XChangeProperty(n.display, request.requestor, property, request.target, 8, PropModeReplace,
+            xl->XChangeProperty(n.display, request.requestor, property, request.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(n.clipboard_text.data()),
                             static_cast<int>(n.clipboard_text.size()));
             reply.property = property;
         } else if (n.clipboard_is_image && request.target == n.image_bmp) {
-            XChangeProperty(n.display, request.requestor, property, n.image_bmp, 8, PropModeReplace,
+            xl->XChangeProperty(n.display, request.requestor, property, n.image_bmp, 8, PropModeReplace,
                             n.clipboard_bmp.data(), static_cast<int>(n.clipboard_bmp.size()));
             reply.property = property;
         }
     }
-    XSendEvent(n.display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    xl->XSendEvent(n.display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
 }
 
 }  // namespace
 
 void window_system_renew_clip(GameWindow& window) {
     WindowNative& n = *window.native;
-    XUngrabPointer(n.display, CurrentTime);
-    XGrabPointer(n.display, n.window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+    xl->XUngrabPointer(n.display, CurrentTime);
+    xl->XGrabPointer(n.display, n.window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, n.window, n.invisible_cursor, CurrentTime);
 }
 
 void window_system_grab_start(GameWindow& window) {
     window_system_renew_clip(window);
-    XDefineCursor(window.native->display, window.native->window, window.native->invisible_cursor);
-    XFlush(window.native->display);
+    xl->XDefineCursor(window.native->display, window.native->window, window.native->invisible_cursor);
+    xl->XFlush(window.native->display);
 }
 
 void window_system_grab_end(GameWindow& window) {
     WindowNative& n = *window.native;
-    XUngrabPointer(n.display, CurrentTime);
-    XUndefineCursor(n.display, n.window);
-    XFlush(n.display);
+    xl->XUngrabPointer(n.display, CurrentTime);
+    xl->XUndefineCursor(n.display, n.window);
+    xl->XFlush(n.display);
 }
 
 namespace {
@@ -523,7 +522,7 @@ void handle_event(WindowNative& n, XEvent& event) {
             if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
             if (!n.focused) {
                 n.focused = true;
-                if (n.input_context != nullptr) XSetICFocus(n.input_context);
+                if (n.input_context != nullptr) xl->XSetICFocus(n.input_context);
                 push(WindowEventTag::Focus, 1);
             }
             break;
@@ -532,14 +531,14 @@ void handle_event(WindowNative& n, XEvent& event) {
             if (event.xfocus.detail == NotifyInferior) break;
             if (n.focused) {
                 n.focused = false;
-                if (n.input_context != nullptr) XUnsetICFocus(n.input_context);
+                if (n.input_context != nullptr) xl->XUnsetICFocus(n.input_context);
                 // Keys held while the focus goes never see their release here.
                 n.held_keys.clear();
                 push(WindowEventTag::Focus, 0);
             }
             break;
         case KeyPress: {
-            const auto keysym = static_cast<uint32_t>(XLookupKeysym(&event.xkey, 0));
+            const auto keysym = static_cast<uint32_t>(xl->XLookupKeysym(&event.xkey, 0));
             const uint32_t vk = virtual_key_for_keysym(keysym);
             if (vk != 0 && n.held_keys.insert(event.xkey.keycode).second) push_key(vk, keysym, true);
             push_text(n, event.xkey);
@@ -548,15 +547,15 @@ void handle_event(WindowNative& n, XEvent& event) {
         case KeyRelease: {
             // Where the server cannot drop the releases of a repeat, a release followed at
             // once by a press of the same key at the same time is one.
-            if (XEventsQueued(n.display, QueuedAfterReading) > 0) {
+            if (xl->XEventsQueued(n.display, QueuedAfterReading) > 0) {
                 XEvent next;
-                XPeekEvent(n.display, &next);
+                xl->XPeekEvent(n.display, &next);
                 if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode &&
                     next.xkey.time == event.xkey.time) {
                     break;
                 }
             }
-            const auto keysym = static_cast<uint32_t>(XLookupKeysym(&event.xkey, 0));
+            const auto keysym = static_cast<uint32_t>(xl->XLookupKeysym(&event.xkey, 0));
             const uint32_t vk = virtual_key_for_keysym(keysym);
             if (n.held_keys.erase(event.xkey.keycode) > 0 && vk != 0) push_key(vk, keysym, false);
             break;
@@ -581,7 +580,7 @@ void handle_event(WindowNative& n, XEvent& event) {
             break;
         case MappingNotify:
             // Another client changed the key map; key symbols are looked up in the new one.
-            if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
+            if (event.xmapping.request != MappingPointer) xl->XRefreshKeyboardMapping(&event.xmapping);
             break;
         case SelectionRequest:
             answer_selection_request(n, event.xselectionrequest);
@@ -593,11 +592,11 @@ void handle_event(WindowNative& n, XEvent& event) {
             }
             break;
         case GenericEvent:
-            if (event.xcookie.extension == n.xi_opcode && XGetEventData(n.display, &event.xcookie)) {
+            if (event.xcookie.extension == n.xi_opcode && xl->XGetEventData(n.display, &event.xcookie)) {
                 if (event.xcookie.evtype == XI_RawMotion) {
                     handle_raw_motion(n, *static_cast<XIRawEvent*>(event.xcookie.data));
                 }
-                XFreeEventData(n.display, &event.xcookie);
+                xl->XFreeEventData(n.display, &event.xcookie);
             }
             break;
         default:
@@ -609,11 +608,11 @@ void handle_event(WindowNative& n, XEvent& event) {
 
 void window_pump_events(GameWindow& window, std::vector<WindowEvent>& events) {
     WindowNative& n = *window.native;
-    while (XPending(n.display) > 0) {
+    while (xl->XPending(n.display) > 0) {
         XEvent event;
-        XNextEvent(n.display, &event);
+        xl->XNextEvent(n.display, &event);
         // The input method may take a key event for itself (a dead key, a compose step).
-        if (XFilterEvent(&event, None)) continue;
+        if (xl->XFilterEvent(&event, None)) continue;
         handle_event(n, event);
     }
     window_take_queued_events(window, events);
@@ -631,13 +630,13 @@ void window_toggle_fullscreen(GameWindow& window) {
         message.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
         message.xclient.data.l[1] = static_cast<long>(n.net_wm_state_fullscreen);
         message.xclient.data.l[3] = 1;  // a normal application asks
-        XSendEvent(n.display, DefaultRootWindow(n.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+        xl->XSendEvent(n.display, DefaultRootWindow(n.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &message);
     } else if (on) {
         // Nobody manages the window: cover the monitor it is on.
         Window child = 0;
         int x = 0, y = 0;
-        XTranslateCoordinates(n.display, n.window, DefaultRootWindow(n.display), 0, 0, &x, &y, &child);
+        xl->XTranslateCoordinates(n.display, n.window, DefaultRootWindow(n.display), 0, 0, &x, &y, &child);
         n.saved_x = x;
         n.saved_y = y;
         n.saved_width = n.configured_width;
@@ -645,11 +644,11 @@ void window_toggle_fullscreen(GameWindow& window) {
         int left = 0, top = 0;
         unsigned width = static_cast<unsigned>(DisplayWidth(n.display, DefaultScreen(n.display)));
         unsigned height = static_cast<unsigned>(DisplayHeight(n.display, DefaultScreen(n.display)));
-        if (XRRScreenResources* screen = XRRGetScreenResourcesCurrent(n.display, DefaultRootWindow(n.display))) {
+        if (XRRScreenResources* screen = xl->XRRGetScreenResourcesCurrent(n.display, DefaultRootWindow(n.display))) {
             const int centre_x = x + static_cast<int>(n.configured_width / 2);
             const int centre_y = y + static_cast<int>(n.configured_height / 2);
             for (int c = 0; c < screen->ncrtc; ++c) {
-                XRRCrtcInfo* crtc = XRRGetCrtcInfo(n.display, screen, screen->crtcs[c]);
+                XRRCrtcInfo* crtc = xl->XRRGetCrtcInfo(n.display, screen, screen->crtcs[c]);
                 if (crtc == nullptr) continue;
                 if (crtc->mode != None && centre_x >= crtc->x && centre_y >= crtc->y &&
                     centre_x < crtc->x + static_cast<int>(crtc->width) &&
@@ -659,37 +658,37 @@ void window_toggle_fullscreen(GameWindow& window) {
                     width = crtc->width;
                     height = crtc->height;
                 }
-                XRRFreeCrtcInfo(crtc);
+                xl->XRRFreeCrtcInfo(crtc);
             }
-            XRRFreeScreenResources(screen);
+            xl->XRRFreeScreenResources(screen);
         }
-        XMoveResizeWindow(n.display, n.window, left, top, width, height);
+        xl->XMoveResizeWindow(n.display, n.window, left, top, width, height);
     } else {
-        XMoveResizeWindow(n.display, n.window, n.saved_x, n.saved_y, n.saved_width, n.saved_height);
+        xl->XMoveResizeWindow(n.display, n.window, n.saved_x, n.saved_y, n.saved_width, n.saved_height);
     }
     window.fullscreen = on;
-    XFlush(n.display);
+    xl->XFlush(n.display);
     if (window.mouse_grabbed) window_system_renew_clip(window);
 }
 
 void window_set_title(GameWindow& window, std::string_view title) {
     set_utf8_title(*window.native, title);
-    XFlush(window.native->display);
+    xl->XFlush(window.native->display);
 }
 
 std::optional<std::string> clipboard_get_text(GameWindow& window) {
     WindowNative& n = *window.native;
-    if (XGetSelectionOwner(n.display, n.clipboard) == n.window) {
+    if (xl->XGetSelectionOwner(n.display, n.clipboard) == n.window) {
         if (n.clipboard_is_image) return std::nullopt;
         return n.clipboard_text;
     }
-    XConvertSelection(n.display, n.clipboard, n.utf8_string, n.transfer, n.window, CurrentTime);
-    XFlush(n.display);
+    xl->XConvertSelection(n.display, n.clipboard, n.utf8_string, n.transfer, n.window, CurrentTime);
+    xl->XFlush(n.display);
     // The owner answers through the server; a client that never answers costs half a second.
     XEvent event;
     bool answered = false;
     for (int tries = 0; tries < 250 && !answered; ++tries) {
-        if (XCheckTypedWindowEvent(n.display, n.window, SelectionNotify, &event)) {
+        if (xl->XCheckTypedWindowEvent(n.display, n.window, SelectionNotify, &event)) {
             answered = true;
         } else {
             clock_sleep_millis(2);
@@ -701,14 +700,14 @@ std::optional<std::string> clipboard_get_text(GameWindow& window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<std::string> text;
-    if (XGetWindowProperty(n.display, n.window, n.transfer, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
+    if (xl->XGetWindowProperty(n.display, n.window, n.transfer, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
                            &after, &data) == Success &&
         data != nullptr && format == 8 && (type == n.utf8_string || type == XA_STRING)) {
         std::string bytes(reinterpret_cast<const char*>(data), count);
         bytes = bytes.substr(0, bytes.find('\0'));
         text = utf8_lossy(bytes);
     }
-    if (data != nullptr) XFree(data);
+    if (data != nullptr) xl->XFree(data);
     return text;
 }
 
@@ -717,8 +716,8 @@ void clipboard_set_text(GameWindow& window, std::string_view text) {
     n.clipboard_text = std::string(text);
     n.clipboard_bmp.clear();
     n.clipboard_is_image = false;
-    XSetSelectionOwner(n.display, n.clipboard, n.window, CurrentTime);
-    XFlush(n.display);
+    xl->XSetSelectionOwner(n.display, n.clipboard, n.window, CurrentTime);
+    xl->XFlush(n.display);
 }
 
 void clipboard_set_image(GameWindow& window, uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
@@ -729,8 +728,8 @@ void clipboard_set_image(GameWindow& window, uint32_t width, uint32_t height, st
     n.clipboard_bmp = bmp_file(width, height, rgb);
     n.clipboard_text.clear();
     n.clipboard_is_image = true;
-    XSetSelectionOwner(n.display, n.clipboard, n.window, CurrentTime);
-    XFlush(n.display);
+    xl->XSetSelectionOwner(n.display, n.clipboard, n.window, CurrentTime);
+    xl->XFlush(n.display);
 }
 
 MemoryUsage process_memory_usage() {
@@ -746,11 +745,11 @@ MemoryUsage process_memory_usage() {
 
 uint32_t display_refresh_rate(const GameWindow& window) {
     const WindowNative& n = *window.native;
-    XRRScreenResources* screen = XRRGetScreenResourcesCurrent(n.display, DefaultRootWindow(n.display));
+    XRRScreenResources* screen = xl->XRRGetScreenResourcesCurrent(n.display, DefaultRootWindow(n.display));
     if (screen == nullptr) return 0;
     uint32_t rate = 0;
     for (int c = 0; c < screen->ncrtc && rate == 0; ++c) {
-        XRRCrtcInfo* crtc = XRRGetCrtcInfo(n.display, screen, screen->crtcs[c]);
+        XRRCrtcInfo* crtc = xl->XRRGetCrtcInfo(n.display, screen, screen->crtcs[c]);
         if (crtc == nullptr) continue;
         for (int m = 0; m < screen->nmode && crtc->mode != None; ++m) {
             const XRRModeInfo& mode = screen->modes[m];
@@ -758,8 +757,8 @@ uint32_t display_refresh_rate(const GameWindow& window) {
             rate = static_cast<uint32_t>(
                 std::lround(static_cast<double>(mode.dotClock) / (static_cast<double>(mode.hTotal) * mode.vTotal)));
         }
-        XRRFreeCrtcInfo(crtc);
+        xl->XRRFreeCrtcInfo(crtc);
     }
-    XRRFreeScreenResources(screen);
+    xl->XRRFreeScreenResources(screen);
     return rate;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,82 @@ TEST(CliProgram, SessionServiceRefusalIsPrintedFiltered) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Verbinding verbroken: de sessieserver van Mojang weigerde (500): a[2Jb]0;titelc6nd\n");
     EXPECT_EQ(service_record.lines().size(), 1u);
+}
+
+// A server without X11 or OpenGL: the program must not need those libraries to start,
+// so the text commands run there, and the game window says what is missing.
+TEST(CliProgram, TextCommandsRunWithoutTheWindowLibraries) {
+    ZARN_SKIP_ON_WINDOWS("the Linux program's shared libraries");
+    std::optional<std::string> readelf = find_program("readelf");
+    ASSERT_TRUE(readelf) << "readelf (binutils) not found";
+    ProcessOptions options;
+    options.program = *readelf;
+    options.args = {"-d", ZARN_BINARY_DIR "/zarn"};
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = StdioMode::Pipe;
+    Result<ChildProcess> child = process_start(options);
+    ASSERT_TRUE(child) << child.error().message;
+    Result<ProcessOutput> dynamic = process_communicate(child.value(), "", CommunicateLimits{});
+    ASSERT_TRUE(dynamic) << dynamic.error().message;
+    ASSERT_NE(dynamic->out.find("(NEEDED)"), std::string::npos) << dynamic->out;
+    for (const char* library : {"libX11", "libXi", "libXrandr", "libGL", "libxcb"}) {
+        EXPECT_EQ(dynamic->out.find(std::string("[") + library), std::string::npos) << library << "\n" << dynamic->out;
+    }
+
+    // Empty files by the libraries' names, searched first: the loader stops at them
+    // ("file too short"), as if the libraries were absent or broken.
+    const std::filesystem::path folder = ScratchFile().path.replace_extension();
+    std::filesystem::create_directories(folder / "lib");
+    struct Removed {
+        std::filesystem::path path;
+        ~Removed() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removed{folder};
+    const auto hide = [&](std::initializer_list<const char*> files) {
+        std::filesystem::remove_all(folder / "lib");
+        std::filesystem::create_directories(folder / "lib");
+        for (const char* file : files) std::ofstream(folder / "lib" / file).flush();
+        return std::vector<std::pair<std::string, std::string>>{{"LD_LIBRARY_PATH", (folder / "lib").string()}};
+    };
+    const auto all_hidden = {"libX11.so.6", "libXi.so.6", "libXrandr.so.2", "libGL.so.1", "libGLX.so.0",
+                             "libGLdispatch.so.0", "libxcb.so.1"};
+
+    std::optional<ScriptedPeer> status = start_test_server("status");
+    ASSERT_TRUE(status);
+    ProgramRun ping = run_zarn({"ping", "127.0.0.1:" + std::to_string(status->port)}, hide(all_hidden));
+    EXPECT_EQ(ping.exit_code, 0) << ping.err;
+    EXPECT_NE(ping.out.find("  Versie    26.3 (protocol 777)\n"), std::string::npos) << ping.out;
+
+    ScratchFile record;
+    std::optional<ScriptedPeer> server = start_peer(
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/login_scenarios.py", "config-refusal", "--seconds", "30",
+                    "--reason", "Server vol", "--record", record.path.string()});
+    ASSERT_TRUE(server);
+    ProgramRun join = run_zarn({"join", "127.0.0.1:" + std::to_string(server->port), "Steve"}, hide(all_hidden));
+    EXPECT_EQ(join.exit_code, 0) << join.err;
+    EXPECT_TRUE(join.out.ends_with("Verbinding gesloten door de server: Server vol\n")) << join.out << join.err;
+
+    // The window names the first library it could not load, and nothing of the game
+    // has started (no log in the working folder).
+    const std::string install = " (Debian: apt install libx11-6 libxi6 libxrandr2 libgl1)\n";
+    struct Case {
+        std::initializer_list<const char*> hidden;
+        std::string err;
+    };
+    const Case cases[] = {
+        {all_hidden, "Fout: het spelvenster heeft X11 en OpenGL nodig, maar libX11.so.6 ontbreekt" + install},
+        {{"libGL.so.1"}, "Fout: het spelvenster heeft X11 en OpenGL nodig, maar libGL.so.1 ontbreekt" + install},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        ProgramRun menu = run_zarn({"menu", "Steve"}, hide(c.hidden), folder.string());
+        EXPECT_EQ(menu.exit_code, 1);
+        EXPECT_EQ(menu.out, "");
+        EXPECT_EQ(menu.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(folder / "tovi.log"));
+    }
 }
 
 }  // namespace

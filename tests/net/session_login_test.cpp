@@ -20,6 +20,7 @@
 #include "support/scripted_peer.h"
 #include "net/session.h"
 #include "net/session_config.h"
+#include "net/session_stages.h"
 
 namespace {
 
@@ -452,6 +453,40 @@ TEST(SessionLoginStageTest, StageHandsOverAConfiguringConnection) {
     EXPECT_EQ(outcome.reason, "Onderhoud");
     server->wait();
     EXPECT_TRUE(has_record(record.lines(), "scenario_ok"));
+}
+
+// A full server or a closed whitelist writes its disconnect and closes at once, so
+// the client's answers meet a closed connection at a point that varies from run to
+// run. Every run of the whole session must end with the server's reason, never with
+// the broken write.
+TEST(SessionLoginPeerTest, ARefusalWrittenBeforeACloseIsReadEveryTime) {
+    ZARN_SKIP_ON_WINDOWS("starts python3; a close with unread bytes resets the connection on Linux");
+    constexpr int kRuns = 100;
+    struct Case {
+        const char* scenario;
+        const char* reason;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"login-refusal", R"({"text":"Niet op de witte lijst"})", "Niet op de witte lijst"},
+        {"config-refusal", "Server vol", "Server vol"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        AccountEnv env;
+        ScratchFile record;
+        std::optional<ScriptedPeer> server = start_scenario(
+            c.scenario, record, {"--reason", c.reason, "--connections", std::to_string(kRuns), "--seconds", "60"});
+        ASSERT_TRUE(server);
+        for (int run = 0; run < kRuns; ++run) {
+            RecordingHandler handler;
+            Result<std::string> end = session_run("127.0.0.1", server->port, "Zarn_1", handler,
+                                                  session_default_stages(), std::make_shared<ClientSettings>());
+            ASSERT_TRUE(end) << "run " << run << ": " << end.error().message;
+            ASSERT_EQ(end.value(), c.shown) << "run " << run;
+        }
+        EXPECT_EQ(server->wait(), 0);
+    }
 }
 
 // The independent npm server: offline login with its set-compression (threshold 256)

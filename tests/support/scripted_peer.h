@@ -133,14 +133,16 @@ struct ProgramRun {
     int exit_code = -1;
 };
 
-// Runs the built program with the arguments (and environment variables) and collects
-// both streams.
+// Runs the built program with the arguments (and environment variables, in a working
+// folder when one is given) and collects both streams.
 inline ProgramRun run_zarn(std::vector<std::string> args,
-                           std::vector<std::pair<std::string, std::string>> env = {}) {
+                           std::vector<std::pair<std::string, std::string>> env = {},
+                           std::string working_dir = {}) {
     ProcessOptions options;
     options.program = ZARN_BINARY_DIR "/zarn";
     options.args = std::move(args);
     options.env = std::move(env);
+    options.working_dir = std::move(working_dir);
     options.stdin_mode = StdioMode::Null;
     options.stdout_mode = StdioMode::Pipe;
     options.stderr_mode = StdioMode::Pipe;

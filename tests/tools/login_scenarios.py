@@ -260,6 +260,23 @@ def bare_disconnect(conn, args):
     ok(conn)
 
 
+@scenario("config-refusal", "offline login success and at once a configuration disconnect "
+                            "(--reason as an NBT string tag), then a close with the client's "
+                            "answers unread, as a full server refuses")
+def config_refusal(conn, args):
+    name, _ = read_login_start(conn)
+    conn.send_raw(conn.frame(LOGIN_CB["login_finished"], PLAYER_UUID + string(name) + varint(0)) +
+                  conn.frame(CONFIG_CB["disconnect"], nbt_string_tag(args.reason)))
+
+
+@scenario("login-refusal", "a login plugin request and at once a login disconnect (--reason), "
+                           "then a close with the client's answer unread")
+def login_refusal(conn, args):
+    read_login_start(conn)
+    conn.send_raw(conn.frame(LOGIN_CB["custom_query"], varint(7) + string("zarn:vraag")) +
+                  conn.frame(LOGIN_CB["login_disconnect"], string(args.reason)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("scenario")

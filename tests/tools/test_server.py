@@ -243,14 +243,18 @@ class Conn:
             raise ValueError("expected packet %d in %s, got %d" % (packet_id, self.state, got))
         return body
 
-    def send(self, packet_id, body=b""):
+    def frame(self, packet_id, body=b""):
+        """One frame as it goes out before encryption, so several can go in one write."""
         payload = varint(packet_id) + body
         if self.threshold is not None:
             if len(payload) >= self.threshold:
                 payload = varint(len(payload)) + zlib.compress(payload)
             else:
                 payload = b"\x00" + payload
-        self.send_raw(varint(len(payload)) + payload)
+        return varint(len(payload)) + payload
+
+    def send(self, packet_id, body=b""):
+        self.send_raw(self.frame(packet_id, body))
 
     # Switches --------------------------------------------------------------------
     def enable_encryption(self, secret):
