@@ -6,6 +6,7 @@
 #include "client/connection.h"
 #include "client/boot.h"
 #include "client/frame_loop.h"
+#include "client/game_audio.h"
 #include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/world_view.h"
@@ -35,17 +36,6 @@ constexpr const char* kHelpLines[] = {
     "een spelmodus.",
 };
 
-// The audio output thread: it answers once whether the output device opened. Until
-// there is an output device to open it ends without answering, which the game reads
-// as "no device" and runs silent.
-bool start_audio_output() {
-    auto [opened_sender, opened_receiver] = channel_new<bool>();
-    auto started = thread_start_named(
-        "geluid", [sender = std::move(opened_sender)]() mutable { sender.reset(); }, kThreadStack);
-    if (!started) return false;
-    return opened_receiver.receive().value_or(false);
-}
-
 }  // namespace
 
 unsigned mesh_worker_count(unsigned processors) {
@@ -65,15 +55,15 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     // C. Threads and sound.
     BootHandle boot = TRY(boot_start(BootConfig{data_dir()}));
-    const bool audio_device_opened = start_audio_output();
-    (void)audio_device_opened;
-    const SynthesizedSound fallback_click = startup_click_sound();  // for the sound library once it exists
+    // The mixer and "geluid"; without a device the game runs silent.
+    const GameAudio audio = game_audio_start();
+    const SharedPcm fallback_click = startup_click_sound();  // for the sound library once it exists
     (void)fallback_click;
-    // Read once: the start-up volumes (the mixer takes them once it exists) and the frame state's options.
+    // Read once: the start-up volumes and the frame state's options.
     GameOptions options = options_load();
+    game_audio_apply_volumes(*audio.mixer, options);
     UiDrawList loading_list = TRY(ui_renderer_new(gl, {logo_sprite()}));
-    const SoundSink play_sound = [](SynthesizedSound) {};  // no mixer yet: the jingle is made and dropped
-    play_sound(startup_jingle());
+    game_audio_play_jingle(*audio.mixer, startup_jingle());
 
     // D. The loading screen until the boot hands over; closing the window there ends
     // the run at once, without waiting for the boot thread.
@@ -110,6 +100,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     FrameState state;
     state.game = &game;
     state.options = std::move(options);
+    state.mixer = audio.mixer;
     view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
     clock_raise_timer_resolution();
 
