@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "base/channel.h"
 #include "client/connection.h"
 #include "client/boot.h"
 #include "client/frame_loop.h"
@@ -15,7 +14,6 @@
 #include "foundation/folders.h"
 #include "foundation/shared_settings.h"
 #include "platform/clock.h"
-#include "platform/thread.h"
 #include "platform/window.h"
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
@@ -23,8 +21,6 @@
 #include "ui/ui_renderer.h"
 
 namespace {
-
-constexpr size_t kThreadStack = 1024 * 1024;
 
 constexpr const char* kHelpLines[] = {
     "Besturing: klik in het venster om rond te kijken. WASD lopen, spatie springen, Ctrl sprinten, Esc muis "
