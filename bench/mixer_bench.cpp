@@ -109,10 +109,12 @@ void BM_Mix(benchmark::State& state, SharedPcm (*pcm)()) {
                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK_CAPTURE(BM_Mix<true>, ours_mono44, mono44)->Arg(1)->Arg(32)->Arg(255);
-BENCHMARK_CAPTURE(BM_Mix<false>, transcribed_mono44, mono44)->Arg(1)->Arg(32)->Arg(255);
-BENCHMARK_CAPTURE(BM_Mix<true>, ours_stereo48, stereo48)->Arg(1)->Arg(32)->Arg(255);
-BENCHMARK_CAPTURE(BM_Mix<false>, transcribed_stereo48, stereo48)->Arg(1)->Arg(32)->Arg(255);
+void BM_MixOurs(benchmark::State& state, SharedPcm (*pcm)()) { BM_Mix<true>(state, pcm); }
+void BM_MixTranscribed(benchmark::State& state, SharedPcm (*pcm)()) { BM_Mix<false>(state, pcm); }
+BENCHMARK_CAPTURE(BM_MixOurs, mono44, mono44)->Arg(1)->Arg(32)->Arg(255);
+BENCHMARK_CAPTURE(BM_MixTranscribed, mono44, mono44)->Arg(1)->Arg(32)->Arg(255);
+BENCHMARK_CAPTURE(BM_MixOurs, stereo48, stereo48)->Arg(1)->Arg(32)->Arg(255);
+BENCHMARK_CAPTURE(BM_MixTranscribed, stereo48, stereo48)->Arg(1)->Arg(32)->Arg(255);
 
 std::vector<uint8_t> g_ogg;
 
@@ -146,8 +148,10 @@ void BM_Stream(benchmark::State& state) {
     state.counters["ns_per_voice_buffer"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Stream<true>)->Name("ours_stream44_stereo");
-BENCHMARK(BM_Stream<false>)->Name("transcribed_stream44_stereo");
+void BM_StreamOurs(benchmark::State& state) { BM_Stream<true>(state); }
+void BM_StreamTranscribed(benchmark::State& state) { BM_Stream<false>(state); }
+BENCHMARK(BM_StreamOurs);
+BENCHMARK(BM_StreamTranscribed);
 
 // The game thread's wait for the report. Each start leaves its thread running (the
 // device is never given back), so only a few are timed.
