@@ -11,6 +11,7 @@
 
 #include "client/game_process_fixture.h"
 #include "client/startup_sounds.h"
+#include "platform/env.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
 #include "support/x_display.h"
@@ -102,6 +103,72 @@ TEST_F(GameAudioWindow, TheCaptureIsTheJingleAfterLeadingSilenceAndVolume50Halve
         for (int16_t s : heard) peak = std::max(peak, std::abs(int{s}));
         EXPECT_NEAR(peak, 16383 * std::sqrt(0.5) * volume / 100.0, 0.02 * 16383 * volume / 100.0);
     }
+}
+
+// Runs the game until its capture holds the jingle and some silence after it, then
+// closes its window: exit code 0.
+void play_until_heard(Result<ChildProcess> child, const std::filesystem::path& capture,
+                      size_t header_bytes) {
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    const std::string window = x_wait_for_window(child->id, "Zarn Client", 60000);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    const auto size = [&] {
+        std::error_code ignored;
+        const auto bytes = std::filesystem::file_size(capture, ignored);
+        return ignored ? 0 : bytes;
+    };
+    for (int i = 0; i < 600 && size() < header_bytes + 4 * (kJingleOutputFrames + 48000); ++i) clock_sleep_millis(50);
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    CommunicateLimits limits;
+    limits.timeout_millis = 60000;
+    const auto output = process_communicate(*child, "", limits);
+    ASSERT_TRUE(output.ok());
+    EXPECT_EQ(output->exit_code, 0) << output->err;
+}
+
+std::vector<int16_t> from_first_sound(const std::vector<int16_t>& samples) {
+    const size_t first = first_sound(samples);
+    return {samples.begin() + static_cast<ptrdiff_t>(2 * first), samples.end()};
+}
+
+// zarn.exe under Wine plays through waveOut, which Wine hands to ALSA; the same
+// capture device as the tests' ALSA runs (the file plugin over null) records it. From
+// the first sound on, its bytes are the Linux program's WAV capture.
+TEST_F(GameAudioWindow, TheWindowsProgramUnderWinePlaysTheSameBytes) {
+    ZARN_SKIP_ON_WINDOWS("starts Wine from the Linux side");
+    const std::optional<std::string> exe = env_get("ZARN_GAME_WINE");
+    if (!exe || exe->empty()) GTEST_SKIP() << "ZARN_GAME_WINE names no zarn.exe (scripts/test-windows.sh sets it)";
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    std::filesystem::create_directories(folder_ / "leeg");
+    const std::filesystem::path wav = folder_ / "linux.wav", raw = folder_ / "wine.raw";
+    play_until_heard(start_game({{"ZARN_DATA", (folder_ / "leeg").string()}, {"ZARN_AUDIO", "wav:" + wav.string()}}),
+                     wav, 44);
+    const std::filesystem::path conf = folder_ / "capture.conf";
+    std::ofstream(conf) << "pcm.!default {\n type file\n slave.pcm \"null\"\n file \"" << raw.string()
+                        << "\"\n format \"raw\"\n}\n";
+    ProcessOptions options;
+    options.program = "wine";
+    options.args = {*exe, "menu", "tester"};
+    options.working_dir = folder_.string();
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = StdioMode::Pipe;
+    options.stderr_mode = StdioMode::Pipe;
+    options.env = {{"ZARN_DATA", (folder_ / "leeg").string()},
+                   {"ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + conf.string()}};
+    play_until_heard(process_start(options), raw, 0);
+
+    const std::vector<int16_t> linux_heard = from_first_sound(wav_samples(wav));
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<int16_t> wine_all;
+    for (size_t at = 0; at + 2 <= bytes.size(); at += 2)
+        wine_all.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8));
+    const std::vector<int16_t> wine_heard = from_first_sound(wine_all);
+    ASSERT_GE(linux_heard.size(), 2 * kJingleOutputFrames);
+    ASSERT_GE(wine_heard.size(), 2 * kJingleOutputFrames);
+    EXPECT_TRUE(std::equal(linux_heard.begin(), linux_heard.begin() + 2 * kJingleOutputFrames, wine_heard.begin()))
+        << "waveOut's bytes differ from the Linux capture";
 }
 
 TEST_F(GameAudioWindow, WithoutADeviceStartUpGoesOn) {
