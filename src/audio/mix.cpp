@@ -63,7 +63,10 @@ bool mix_voice(Voice& voice, const Fetch& fetch, float tl, float tr, std::span<f
     float* out = scratch.data();
     bool ran_out = false;
     for (size_t i = 0; i < frames; ++i) {
-        const uint64_t k = cursor > 0 ? static_cast<uint64_t>(cursor) : 0;
+        // Through the signed type, which the processor converts in one instruction: a
+        // cursor never comes near 2^63 frames.
+        const int64_t whole = cursor > 0 ? static_cast<int64_t>(cursor) : 0;
+        const uint64_t k = static_cast<uint64_t>(whole);
         StereoFrame f0, f1;
         if (!fetch(k, f0)) {
             if (k == 0 || !voice.looping) {
@@ -77,7 +80,7 @@ bool mix_voice(Voice& voice, const Fetch& fetch, float tl, float tr, std::span<f
         // The last frame interpolates against itself.
         if (!fetch(k + 1, f1)) f1 = f0;
         const float t = ramp[i];
-        const float frac = static_cast<float>(cursor - static_cast<double>(k));
+        const float frac = static_cast<float>(cursor - static_cast<double>(whole));
         out[2 * i] += (f0.left + (f1.left - f0.left) * frac) * (ll + dl * t);
         out[2 * i + 1] += (f0.right + (f1.right - f0.right) * frac) * (lr + dr * t);
         cursor += step;
