@@ -74,13 +74,15 @@ struct WavSink {
     }
 
     void write(std::span<const int16_t> samples) {
-        if (failed) return;
+        // The pace holds also once the file can take no more: a WAV file's sizes are
+        // 32 bits, so it ends at 4 GiB (about six hours).
+        frames_written += samples.size() / 2;
+        if (failed || uint64_t{data_bytes} + samples.size() * 2 > 0xffffffffull - 36) return;
         std::string bytes(samples.size() * 2, '\0');
         for (size_t i = 0; i < samples.size(); ++i) put_u16(bytes.data() + 2 * i, static_cast<uint16_t>(samples[i]));
         file.seekp(0, std::ios::end);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         data_bytes += static_cast<uint32_t>(bytes.size());
-        frames_written += samples.size() / 2;
         const std::array<char, 44> header = wav_header(data_bytes);
         file.seekp(0);
         file.write(header.data(), header.size());

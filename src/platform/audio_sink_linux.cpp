@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/clock.h"
+
 namespace {
 
 // The few entry points used, declared by their documented C signatures.
@@ -117,8 +119,11 @@ struct AlsaDevice {
     size_t wait_for_room(uint32_t timeout_millis) {
         snd_pcm_sframes_t frames = avail();
         if (frames < static_cast<snd_pcm_sframes_t>(kSinkBufferFrames)) {
-            a->wait(pcm, static_cast<int>(timeout_millis));
+            const int waited = a->wait(pcm, static_cast<int>(timeout_millis));
             frames = avail();
+            // A device that went away answers every wait at once: the thread keeps its
+            // pace instead of spinning.
+            if (waited < 0 && frames < static_cast<snd_pcm_sframes_t>(kSinkBufferFrames)) clock_sleep_millis(timeout_millis);
         }
         return static_cast<size_t>(frames) / kSinkBufferFrames;
     }
