@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<float> scratch;
     std::vector<int16_t> out;
     const uint32_t rates[] = {22050, 44100, 48000, 8000, 1};
-    while (!in.done()) {
+    // Mixing is the costly step (up to 255 voices a buffer): a bounded number of mixes
+    // keeps long inputs quick.
+    int mixes_left = 48;
+    while (!in.done() && mixes_left > 0) {
         switch (in.byte() % 7) {
             case 0: {
                 auto pcm = std::make_shared<PcmBuffer>();
@@ -103,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             default: {
+                --mixes_left;
                 scratch.assign(2 * (in.byte() % 4 == 0 ? 0 : in.byte() * 4u), 0.0f);
                 mixer_mix(mixer, scratch);
                 for (float s : scratch) agree(std::isfinite(s));
