@@ -11,7 +11,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     clang lld libclang-rt-14-dev          # sanitizers, libFuzzer, the second compiler
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-cryptography openssl   # independent references in the tests
-    python3-numpy                          # the start-up sounds' float32 reference
+    python3-numpy                          # the float32 references of the start-up sounds and the mixer
+    libasound2 libasound2-data             # ALSA at run time (never linked) and Debian's alsa.conf, for the sound tests
     zlib1g-dev libssl-dev libpng-dev rapidjson-dev nlohmann-json3-dev  # bench references
     imagemagick pngcheck libcommons-io-java
     libvorbis-dev vorbis-tools sox         # the Vorbis reference decoder and test sounds

@@ -180,4 +180,31 @@ else
   echo "window input table under Wine: FAILED"
   status=1
 fi
+
+# The Linux client tests drive zarn.exe the same way: its start-up jingle through
+# waveOut, which Wine hands to ALSA (the file plugin over null records it), against the
+# Linux program's WAV capture, byte for byte once the leading silence is cut.
+echo "== the start-up jingle of zarn.exe through waveOut"
+if grep -q '^build zarn_client_tests:' "$linux/build.ninja"; then
+  if ! cmake --build "$linux" --target zarn_client_tests -j "${ZARN_JOBS:-$(nproc)}" >"$build/linux-build.txt" 2>&1; then
+    cat "$build/linux-build.txt"
+    echo "the Linux client tests in $linux did not build"
+    exit 1
+  fi
+  jingle_out="$build/wine-jingle.txt"
+  set +e
+  ZARN_GAME_WINE="$build/zarn.exe" timeout 600 "$linux/zarn_client_tests" \
+    --gtest_filter=GameAudioWindow.TheWindowsProgramUnderWinePlaysTheSameBytes >"$jingle_out" 2>&1
+  code=$?
+  set -e
+  if [[ $code -eq 0 ]] && ! grep -q '^\[  SKIPPED \]' "$jingle_out"; then
+    echo "jingle through waveOut under Wine: OK"
+  else
+    cat "$jingle_out"
+    echo "jingle through waveOut under Wine: FAILED"
+    status=1
+  fi
+else
+  echo "skipped: $linux builds no client tests (ZARN_TEST_FOLDERS)"
+fi
 exit $status

@@ -4,10 +4,12 @@
 #include <limits>
 
 #include "client/connection.h"
+#include "client/game_audio.h"
 #include "client/game_drain.h"
 #include "client/game_tick.h"
 #include "client/input_routing.h"
 #include "client/queued_sends.h"
+#include "client/world_view.h"
 #include "net/play_send.h"
 #include "foundation/shared_settings.h"
 
@@ -106,6 +108,11 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
         case setting_id::kAutoJump:
             if (state.game) state.game->player.auto_jump = o.auto_jump;
             break;
+        case setting_id::kVolume:
+        case setting_id::kMusic:
+        case setting_id::kSoundCategory:
+            if (state.mixer) game_audio_apply_volumes(*state.mixer, o);
+            break;
         default:
             break;
     }
@@ -136,6 +143,12 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         state.window_title_extra = state.game->window_title_extra;
     } else {
         (void)frame_advance(state.timing, state.stats, io.clock.now_nanos(), state.spawned);
+    }
+
+    // The sound listener at the camera.
+    if (state.game && state.mixer) {
+        const FrameCamera camera = world_view_camera(*state.game, state.timing.partial_tick, state.field_of_view);
+        mixer_set_listener(*state.mixer, camera.x, camera.y, camera.z, camera.yaw);
     }
 
     // 9. End of the frame: statistics and title, then the scene in or outside a world.

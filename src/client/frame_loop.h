@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "client/frame_stats.h"
 #include "client/frame_timing.h"
 #include "client/ui_action.h"
@@ -44,6 +45,7 @@ struct GameState;
 struct FrameState {
     GameState* game = nullptr;    // the connection and the world; none in a menu-only run
     GameOptions options;
+    MixerHandle mixer;            // the volumes and the listener go here; none in tests without sound
     FrameStats stats = frame_stats_new();
     FrameTiming timing;
     uint64_t stats_timer = 0;     // instant of the last statistics refresh
@@ -73,7 +75,8 @@ enum class FrameEnd { Continue, Close, Quit };
 FrameEnd frame_run(FrameState& state, FrameIo& io);
 
 // The option's effect on the running game (fov, render distance, GUI scale, vsync,
-// smooth lighting, fullscreen, the statistics flag), then the options file is saved.
+// smooth lighting, fullscreen, the statistics flag, the volumes), then the options
+// file is saved.
 void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id);
 
 // "Zarn Client | {fps, no decimals} fps{extra}".

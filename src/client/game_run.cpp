@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "base/channel.h"
 #include "client/connection.h"
 #include "client/boot.h"
 #include "client/frame_loop.h"
+#include "client/game_audio.h"
 #include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/world_view.h"
@@ -14,7 +14,6 @@
 #include "foundation/folders.h"
 #include "foundation/shared_settings.h"
 #include "platform/clock.h"
-#include "platform/thread.h"
 #include "platform/window.h"
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
@@ -22,8 +21,6 @@
 #include "ui/ui_renderer.h"
 
 namespace {
-
-constexpr size_t kThreadStack = 1024 * 1024;
 
 constexpr const char* kHelpLines[] = {
     "Besturing: klik in het venster om rond te kijken. WASD lopen, spatie springen, Ctrl sprinten, Esc muis "
@@ -34,17 +31,6 @@ constexpr const char* kHelpLines[] = {
     "T opent de chat (Enter verstuurt, een regel die met / begint is een commando). Met OP-rechten: F3+F4 kiest "
     "een spelmodus.",
 };
-
-// The audio output thread: it answers once whether the output device opened. Until
-// there is an output device to open it ends without answering, which the game reads
-// as "no device" and runs silent.
-bool start_audio_output() {
-    auto [opened_sender, opened_receiver] = channel_new<bool>();
-    auto started = thread_start_named(
-        "geluid", [sender = std::move(opened_sender)]() mutable { sender.reset(); }, kThreadStack);
-    if (!started) return false;
-    return opened_receiver.receive().value_or(false);
-}
 
 }  // namespace
 
@@ -65,15 +51,15 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     // C. Threads and sound.
     BootHandle boot = TRY(boot_start(BootConfig{data_dir()}));
-    const bool audio_device_opened = start_audio_output();
-    (void)audio_device_opened;
-    const SynthesizedSound fallback_click = startup_click_sound();  // for the sound library once it exists
+    // The mixer and "geluid"; without a device the game runs silent.
+    const GameAudio audio = game_audio_start();
+    const SharedPcm fallback_click = startup_click_sound();  // for the sound library once it exists
     (void)fallback_click;
-    // Read once: the start-up volumes (the mixer takes them once it exists) and the frame state's options.
+    // Read once: the start-up volumes and the frame state's options.
     GameOptions options = options_load();
+    game_audio_apply_volumes(*audio.mixer, options);
     UiDrawList loading_list = TRY(ui_renderer_new(gl, {logo_sprite()}));
-    const SoundSink play_sound = [](SynthesizedSound) {};  // no mixer yet: the jingle is made and dropped
-    play_sound(startup_jingle());
+    game_audio_play_jingle(*audio.mixer, startup_jingle());
 
     // D. The loading screen until the boot hands over; closing the window there ends
     // the run at once, without waiting for the boot thread.
@@ -110,6 +96,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     FrameState state;
     state.game = &game;
     state.options = std::move(options);
+    state.mixer = audio.mixer;
     view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
     clock_raise_timer_resolution();
 

@@ -19,13 +19,10 @@ struct Noise {
 };
 
 // The peak, the round trip through 16 bits that the sound keeps, and back to f32.
-SynthesizedSound finish(const std::vector<float>& raw, float gain) {
+SharedPcm finish(const std::vector<float>& raw, float gain) {
     float peak = 0.000001f;
     for (float s : raw) peak = std::max(peak, std::fabs(s));
-    SynthesizedSound sound;
-    sound.samples.reserve(raw.size());
-    for (int16_t v : pcm_normalise_i16(raw, peak, gain)) sound.samples.push_back(static_cast<float>(v) / 32767.0f);
-    return sound;
+    return pcm_i16_to_f32(pcm_normalise_i16(raw, peak, gain));
 }
 
 struct Bell {
@@ -52,7 +49,7 @@ std::vector<int16_t> pcm_normalise_i16(std::span<const float> samples, float pea
     return out;
 }
 
-SynthesizedSound startup_click_sound() {
+SharedPcm startup_click_sound() {
     Noise noise{0x12345678u};
     float lp = 0;
     std::vector<float> raw(kStartupClickSamples);
@@ -65,7 +62,7 @@ SynthesizedSound startup_click_sound() {
     return finish(raw, 0.42f);
 }
 
-SynthesizedSound startup_jingle() {
+SharedPcm startup_jingle() {
     std::vector<float> raw(kStartupJingleSamples, 0.0f);
 
     Noise noise{0x9E3779B9u};

@@ -5,27 +5,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
-// Mono f32 samples as the mixer takes them. The samples went through 16 bits on the
-// way, so every value is a multiple of 1/32767.
-struct SynthesizedSound {
-    std::vector<float> samples;
-    uint32_t sample_rate = 44100;
-    uint16_t channels = 1;
-};
-
-// Where a made sound goes: the mixer once there is one; until then the game hands
-// the jingle to a sink that drops it.
-using SoundSink = std::function<void(SynthesizedSound)>;
+#include "audio/pcm_buffer.h"
 
 inline constexpr size_t kStartupClickSamples = 3087;    // 70 ms
 inline constexpr size_t kStartupJingleSamples = 70560;  // 1.6 s
 
-SynthesizedSound startup_click_sound();
-SynthesizedSound startup_jingle();
+// Mono at 44100 Hz. The samples went through 16 bits on the way (pcm_i16_to_f32), so
+// every value is a multiple of 1/32767.
+SharedPcm startup_click_sound();
+SharedPcm startup_jingle();
 
 // Each sample / peak x gain x 32767, clamped to the 16-bit range and truncated toward
 // zero.

@@ -30,5 +30,8 @@ inline constexpr uint8_t kVsync = 17;
 inline constexpr uint8_t kSmoothLight = 18;
 inline constexpr uint8_t kFullscreen = 19;
 inline constexpr uint8_t kShowStats = 21;
+inline constexpr uint8_t kVolume = 25;
+inline constexpr uint8_t kMusic = 26;
+inline constexpr uint8_t kSoundCategory = 27;
 inline constexpr uint8_t kAutoJump = 29;
 }  // namespace setting_id

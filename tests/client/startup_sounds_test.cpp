@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<int> as_steps(const SynthesizedSound& sound) {
+std::vector<int> as_steps(const PcmBuffer& sound) {
     std::vector<int> out;
     for (float s : sound.samples) out.push_back(static_cast<int>(std::lround(s * 32767.0f)));
     return out;
@@ -24,11 +24,12 @@ int peak(const std::vector<int>& steps) {
 }
 
 TEST(StartupSounds, LengthsPeaksAndTheSilentEnd) {
-    const SynthesizedSound click = startup_click_sound();
-    const SynthesizedSound jingle = startup_jingle();
+    const SharedPcm click_pcm = startup_click_sound(), jingle_pcm = startup_jingle();
+    const PcmBuffer& click = *click_pcm;
+    const PcmBuffer& jingle = *jingle_pcm;
     EXPECT_EQ(click.samples.size(), kStartupClickSamples);
     EXPECT_EQ(jingle.samples.size(), kStartupJingleSamples);
-    EXPECT_EQ(click.sample_rate, 44100u);
+    EXPECT_EQ(click.rate, 44100u);
     EXPECT_EQ(click.channels, 1u);
     const std::vector<int> click_steps = as_steps(click);
     const std::vector<int> jingle_steps = as_steps(jingle);
@@ -57,8 +58,9 @@ TEST(StartupSounds, MatchTheFloat32ReferenceWithinOneStep) {
         GTEST_SKIP() << "the reference needs numpy (Debian python3-numpy)";
     ASSERT_EQ(run.status, 0) << run.output;
     std::istringstream lines(run.output);
-    const SynthesizedSound sounds[] = {startup_click_sound(), startup_jingle()};
-    for (const SynthesizedSound& sound : sounds) {
+    const SharedPcm sounds[] = {startup_click_sound(), startup_jingle()};
+    for (const SharedPcm& shared : sounds) {
+        const PcmBuffer& sound = *shared;
         std::string line;
         ASSERT_TRUE(std::getline(lines, line));
         std::istringstream numbers(line);
