@@ -72,15 +72,18 @@ std::optional<PngImage> boot_load_panorama_face(const std::filesystem::path& ass
     return std::move(image).value();
 }
 
+bool boot_asset_file_present(const std::filesystem::path& path) {
+    std::error_code error;
+    // The link itself, not what it points to: a link counts as missing.
+    const auto status = std::filesystem::symlink_status(path, error);
+    return !error && status.type() == std::filesystem::file_type::regular;
+}
+
 std::vector<std::string> boot_missing_asset_files(const std::filesystem::path& assets_folder,
                                                   std::span<const std::string_view> names) {
     std::vector<std::string> missing;
-    for (std::string_view name : names) {
-        std::error_code error;
-        // The link itself, not what it points to: a link counts as missing.
-        const auto status = std::filesystem::symlink_status(assets_folder / path_from_utf8(name), error);
-        if (error || status.type() != std::filesystem::file_type::regular) missing.emplace_back(name);
-    }
+    for (std::string_view name : names)
+        if (!boot_asset_file_present(assets_folder / path_from_utf8(name))) missing.emplace_back(name);
     return missing;
 }
 

@@ -50,6 +50,9 @@ std::optional<PngImage> boot_load_environment_texture(ZipArchive& jar, std::stri
 // "minecraft/textures/gui/title/background/panorama_{face}.png" in the assets folder.
 std::optional<PngImage> boot_load_panorama_face(const std::filesystem::path& assets_folder, uint32_t face);
 
+// Whether the path is a regular file, asked without following a symbolic link.
+bool boot_asset_file_present(const std::filesystem::path& path);
+
 // The names, in order, whose path in the assets folder is not a regular file: missing,
 // a folder, or a symbolic link.
 std::vector<std::string> boot_missing_asset_files(const std::filesystem::path& assets_folder,
