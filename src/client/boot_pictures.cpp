@@ -168,6 +168,33 @@ CrackStage boot_crack_stage(const PngImage& image) {
     return stage;
 }
 
+std::vector<std::string> boot_picture_entries(const ZipArchive& jar) {
+    std::vector<std::string> wanted;
+    for (std::string_view name : kGuiTextures) wanted.push_back("assets/minecraft/textures/gui/" + std::string(name) + ".png");
+    for (const char* name : {"misc/unknown_server", "misc/enchanted_glint_item", "environment/clouds",
+                             "environment/rain", "environment/snow"})
+        wanted.push_back("assets/minecraft/textures/" + std::string(name) + ".png");
+    for (std::string_view name : kCelestial)
+        wanted.push_back("assets/minecraft/textures/environment/celestial/" + std::string(name) + ".png");
+    for (size_t n = 0; n < kCrackStageCount; ++n)
+        wanted.push_back("assets/minecraft/textures/block/destroy_stage_" + std::to_string(n) + ".png");
+    wanted.push_back("assets/minecraft/font/include/default.json");
+    wanted.push_back("assets/minecraft/texts/splashes.txt");
+    std::vector<std::string> entries;
+    for (std::string& name : wanted)
+        if (jar.entries.contains(name)) entries.push_back(std::move(name));
+    std::vector<std::pair<std::string, std::string_view>> walked;
+    for (std::string_view folder : kSpriteFolders) walked.emplace_back(std::string(kSpritesRoot) + std::string(folder) + "/", kPng);
+    walked.emplace_back("assets/minecraft/textures/mob_effect/", kPng);
+    walked.emplace_back("assets/minecraft/textures/particle/", kPng);
+    walked.emplace_back("assets/minecraft/particles/", ".json");
+    walked.emplace_back("data/minecraft/timeline/", ".json");
+    walked.emplace_back("assets/minecraft/textures/font/", kPng);
+    for (const auto& [prefix, suffix] : walked)
+        for (std::string& name : boot_jar_entries(jar, prefix, suffix)) entries.push_back(std::move(name));
+    return entries;
+}
+
 void boot_load_pictures(GameData& data, ZipArchive& jar) {
     load_sprites(data.sprites, jar);
     load_environment(data, jar);

@@ -22,6 +22,10 @@ std::vector<std::string> boot_jar_entries(const ZipArchive& jar, std::string_vie
 // (x * width / 16, y * height / 16).
 CrackStage boot_crack_stage(const PngImage& image);
 
+// Every entry of the jar that the pictures, the font and the splashes read (font
+// pages: those under textures/font/), for measuring the reading alone.
+std::vector<std::string> boot_picture_entries(const ZipArchive& jar);
+
 // Interface sprites, mob-effect icons, sun and moon, clouds, crack stages, timelines,
 // particle images and definitions, rain and snow, added to the record.
 void boot_load_pictures(GameData& data, ZipArchive& jar);
