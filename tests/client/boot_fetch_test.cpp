@@ -13,6 +13,7 @@
 #include "foundation/math.h"
 #include "foundation/sha.h"
 #include "gamedata/setup_fixture.h"
+#include "support/platform_skip.h"
 #include "support/scoped_env.h"
 #include "support/test_jar.h"
 
@@ -89,6 +90,7 @@ struct FetchWorld {
 };
 
 TEST(BootFetch, CopiesFromAnotherStoreDownloadsTheRestAndCountsWhatFailed) {
+    ZARN_SKIP_ON_WINDOWS("the fake curl is a Python program");
     FetchWorld world("boot-fetch");
     const std::string copied = "gezicht 0", downloaded = "gezicht 1", overlay = "overlay", dutch = R"({"a":"b"})";
     const std::string h_copied = sha1_of(copied), h_downloaded = sha1_of(downloaded), h_overlay = sha1_of(overlay),
@@ -137,6 +139,7 @@ TEST(BootFetch, CopiesFromAnotherStoreDownloadsTheRestAndCountsWhatFailed) {
 }
 
 TEST(BootFetch, AFetchThatCannotStartSaysWhy) {
+    ZARN_SKIP_ON_WINDOWS("the fake curl is a Python program");
     struct Case {
         const char* what;
         bool publish, asset_index;
@@ -157,6 +160,7 @@ TEST(BootFetch, AFetchThatCannotStartSaysWhy) {
 }
 
 TEST(BootFetch, TheBootRunsNoCurlOfflineOrWithEveryFilePresent) {
+    ZARN_SKIP_ON_WINDOWS("the fake curl is a Python program");
     FetchWorld world("boot-fetch-boot");
     world.publish();
     BootProgress progress;
