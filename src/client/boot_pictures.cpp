@@ -74,6 +74,34 @@ std::string_view file_stem(std::string_view path) {
     return dot == std::string_view::npos ? path : path.substr(0, dot);
 }
 
+// The jar's names below the roots, sorted: one walk of the entry map for the whole
+// stage, after which each folder is a range.
+std::vector<std::string_view> sorted_names(const ZipArchive& jar, std::initializer_list<std::string_view> roots) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, entry] : jar.entries)
+        for (std::string_view root : roots)
+            if (name.starts_with(root)) {
+                names.push_back(name);
+                break;
+            }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> in_folder(const std::vector<std::string_view>& sorted, std::string_view prefix,
+                                   std::string_view suffix) {
+    std::vector<std::string> found;
+    for (auto it = std::lower_bound(sorted.begin(), sorted.end(), prefix); it != sorted.end() && it->starts_with(prefix);
+         ++it)
+        if (it->ends_with(suffix) && it->size() >= prefix.size() + suffix.size()) found.emplace_back(*it);
+    return found;
+}
+
+// Everything the stage finds by folder lies below these.
+std::vector<std::string_view> stage_names(const ZipArchive& jar) {
+    return sorted_names(jar, {"assets/minecraft/textures/", "assets/minecraft/particles/", "data/minecraft/timeline/"});
+}
+
 std::optional<PngImage> read_png(ZipArchive& jar, std::string_view entry) {
     auto bytes = zip_read(jar, entry);
     if (!bytes) return std::nullopt;
@@ -82,20 +110,20 @@ std::optional<PngImage> read_png(ZipArchive& jar, std::string_view entry) {
     return std::move(image).value();
 }
 
-void load_sprites(std::vector<GuiSprite>& sprites, ZipArchive& jar) {
+void load_sprites(std::vector<GuiSprite>& sprites, ZipArchive& jar, const std::vector<std::string_view>& names) {
     for (std::string_view name : kGuiTextures)
         boot_load_jar_texture(sprites, jar, name, "assets/minecraft/textures/gui/" + std::string(name) + ".png");
     for (std::string_view name : {"misc/unknown_server", "misc/enchanted_glint_item"})
         boot_load_jar_texture(sprites, jar, name, "assets/minecraft/textures/" + std::string(name) + ".png");
     for (std::string_view folder : kSpriteFolders) {
         // The slash keeps "hud" from taking the files of a folder "hud_extra".
-        for (const std::string& entry : boot_jar_entries(jar, std::string(kSpritesRoot) + std::string(folder) + "/", kPng)) {
+        for (const std::string& entry : in_folder(names, std::string(kSpritesRoot) + std::string(folder) + "/", kPng)) {
             const std::string_view name = std::string_view(entry).substr(kSpritesRoot.size(),
                                                                          entry.size() - kSpritesRoot.size() - kPng.size());
             boot_load_jar_texture(sprites, jar, name, entry);
         }
     }
-    for (const std::string& entry : boot_jar_entries(jar, "assets/minecraft/textures/mob_effect/", kPng))
+    for (const std::string& entry : in_folder(names, "assets/minecraft/textures/mob_effect/", kPng))
         boot_load_jar_texture(sprites, jar, "mob_effect/" + std::string(file_stem(entry)), entry);
 }
 
@@ -112,15 +140,15 @@ void load_environment(GameData& data, ZipArchive& jar) {
     if (rain && snow) data.weather.emplace(std::move(*rain), std::move(*snow));
 }
 
-void load_timelines(GameData& data, ZipArchive& jar) {
-    const std::vector<std::string> paths = boot_jar_entries(jar, "data/minecraft/timeline/", ".json");
+void load_timelines(GameData& data, ZipArchive& jar, const std::vector<std::string_view>& names) {
+    const std::vector<std::string> paths = in_folder(names, "data/minecraft/timeline/", ".json");
     size_t next = 0;
     while (auto timeline = boot_read_timeline_file(paths, next, jar)) data.timelines.push_back(std::move(*timeline));
 }
 
-void load_particles(GameData& data, ZipArchive& jar) {
+void load_particles(GameData& data, ZipArchive& jar, const std::vector<std::string_view>& names) {
     std::unordered_map<std::string, uint16_t> indices;
-    for (const std::string& entry : boot_jar_entries(jar, "assets/minecraft/textures/particle/", kPng)) {
+    for (const std::string& entry : in_folder(names, "assets/minecraft/textures/particle/", kPng)) {
         // Indices are 16-bit; the game has a few hundred images.
         if (data.particle_textures.size() > UINT16_MAX) break;
         auto image = read_png(jar, entry);
@@ -128,7 +156,7 @@ void load_particles(GameData& data, ZipArchive& jar) {
         indices[std::string(file_stem(entry))] = static_cast<uint16_t>(data.particle_textures.size());
         data.particle_textures.push_back(std::move(*image));
     }
-    for (const std::string& entry : boot_jar_entries(jar, "assets/minecraft/particles/", ".json")) {
+    for (const std::string& entry : in_folder(names, "assets/minecraft/particles/", ".json")) {
         auto text = zip_read_text(jar, entry);
         if (!text) continue;
         auto definition = json_parse(*text);
@@ -148,12 +176,7 @@ void load_particles(GameData& data, ZipArchive& jar) {
 }  // namespace
 
 std::vector<std::string> boot_jar_entries(const ZipArchive& jar, std::string_view prefix, std::string_view suffix) {
-    std::vector<std::string> names;
-    for (const auto& [name, entry] : jar.entries)
-        if (name.starts_with(prefix) && name.ends_with(suffix) && name.size() >= prefix.size() + suffix.size())
-            names.push_back(name);
-    std::sort(names.begin(), names.end());
-    return names;
+    return in_folder(sorted_names(jar, {prefix}), prefix, suffix);
 }
 
 CrackStage boot_crack_stage(const PngImage& image) {
@@ -190,16 +213,18 @@ std::vector<std::string> boot_picture_entries(const ZipArchive& jar) {
     walked.emplace_back("assets/minecraft/particles/", ".json");
     walked.emplace_back("data/minecraft/timeline/", ".json");
     walked.emplace_back("assets/minecraft/textures/font/", kPng);
+    const std::vector<std::string_view> names = stage_names(jar);
     for (const auto& [prefix, suffix] : walked)
-        for (std::string& name : boot_jar_entries(jar, prefix, suffix)) entries.push_back(std::move(name));
+        for (std::string& name : in_folder(names, prefix, suffix)) entries.push_back(std::move(name));
     return entries;
 }
 
 void boot_load_pictures(GameData& data, ZipArchive& jar) {
-    load_sprites(data.sprites, jar);
+    const std::vector<std::string_view> names = stage_names(jar);
+    load_sprites(data.sprites, jar, names);
     load_environment(data, jar);
-    load_timelines(data, jar);
-    load_particles(data, jar);
+    load_timelines(data, jar, names);
+    load_particles(data, jar, names);
 }
 
 void boot_load_font(GameData& data, ZipArchive& jar) {
