@@ -44,13 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& [code_point, glyph] : build.font.glyphs) {
         check(code_point != 0);
-        if (code_point == U' ' && build.pages.empty()) continue;
+        // The space that stands in when no provider has one draws nothing and lies on
+        // no page.
+        if (code_point == U' ' && glyph.width == 0 && glyph.advance == 4.0f) continue;
         check(glyph.page < build.pages.size());
         const GuiSprite& page = build.pages[glyph.page];
         check(glyph.height > 0);
         check(glyph.u + uint64_t{glyph.width} <= page.width);
         check(glyph.v + uint64_t{glyph.height} <= page.height);
-        check(glyph.advance >= 1.0f || code_point == U' ' || !(glyph.scale >= 0));
+        check(glyph.advance >= 1.0f || code_point == U' ' || !(glyph.scale >= 0));  // ink widens, never narrows
     }
     return 0;
 }
