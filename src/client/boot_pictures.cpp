@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <unordered_map>
 
 #include "base/utf8.h"
@@ -102,14 +103,6 @@ std::vector<std::string_view> stage_names(const ZipArchive& jar) {
     return sorted_names(jar, {"assets/minecraft/textures/", "assets/minecraft/particles/", "data/minecraft/timeline/"});
 }
 
-std::optional<PngImage> read_png(ZipArchive& jar, std::string_view entry) {
-    auto bytes = zip_read(jar, entry);
-    if (!bytes) return std::nullopt;
-    auto image = png_decode(*bytes);
-    if (!image) return std::nullopt;
-    return std::move(image).value();
-}
-
 void load_sprites(std::vector<GuiSprite>& sprites, ZipArchive& jar, const std::vector<std::string_view>& names) {
     for (std::string_view name : kGuiTextures)
         boot_load_jar_texture(sprites, jar, name, "assets/minecraft/textures/gui/" + std::string(name) + ".png");
@@ -151,7 +144,7 @@ void load_particles(GameData& data, ZipArchive& jar, const std::vector<std::stri
     for (const std::string& entry : in_folder(names, "assets/minecraft/textures/particle/", kPng)) {
         // Indices are 16-bit; the game has a few hundred images.
         if (data.particle_textures.size() > UINT16_MAX) break;
-        auto image = read_png(jar, entry);
+        auto image = boot_load_jar_png(jar, entry);
         if (!image) continue;
         indices[std::string(file_stem(entry))] = static_cast<uint16_t>(data.particle_textures.size());
         data.particle_textures.push_back(std::move(*image));
@@ -231,7 +224,7 @@ void boot_load_font(GameData& data, ZipArchive& jar) {
     auto description = zip_read_text(jar, "assets/minecraft/font/include/default.json");
     if (!description) return;
     BitmapFontBuild build = bitmap_font_build_from_text(*description, [&jar](std::string_view file) {
-        return read_png(jar, "assets/minecraft/textures/" + std::string(file));
+        return boot_load_jar_png(jar, "assets/minecraft/textures/" + std::string(file));
     });
     data.font = std::move(build.font);
     for (GuiSprite& page : build.pages) data.sprites.push_back(std::move(page));
