@@ -10,10 +10,16 @@
 // DISPLAY=:9.
 //
 // The aims: the hand-over within 1 s with the fixture (the screen itself stays 1.5 s);
-// a loading frame's list build and upload under 0.2 ms.
+// a loading frame's list build and upload under 0.2 ms; the pictures, font, splashes
+// and entity kinds of stage 720 within 1.5 times the reading and inflating of the
+// same jar entries alone (boot_stage_720_reading_alone) and under 300 ms.
+//
+// The boot runs offline here (ZARN_OFFLINE): the extra game files are never fetched.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <filesystem>
 #include <optional>
 
@@ -22,12 +28,18 @@
 #include "client/boot.h"
 #include "client/boot_items.h"
 #include "client/boot_language.h"
+#include "client/boot_loaders.h"
+#include "client/boot_pictures.h"
 #include "client/frame_loop.h"
 #include "client/loading_screen.h"
 #include "client/startup_sounds.h"
 #include "gamedata/block_table_build.h"
 #include "platform/window.h"
+#include "platform/env.h"
+#include "ui/bitmap_font_load.h"
 #include "ui/ui_renderer.h"
+
+#include <zlib.h>
 
 namespace {
 
@@ -48,7 +60,7 @@ std::filesystem::path data_folder(bool with_fixture) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     if (!with_fixture) return dir;
-    for (const char* file : {"blocks.txt", "client-jar.txt"})
+    for (const char* file : {"blocks.txt", "client-jar.txt", "entities.txt"})
         std::filesystem::copy_file(fixture() / file, dir / file);
     std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", dir / "items.txt");
     return dir;
@@ -92,6 +104,125 @@ void boot_stage_620_items(benchmark::State& state) {
     }
 }
 BENCHMARK(boot_stage_620_items)->ArgName("fixture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The second half of stage 720 on the fixture's jar, opened once as the stage has it.
+void boot_stage_720_pictures(benchmark::State& state) {
+    const std::filesystem::path dir = data_folder(true);
+    auto jar = boot_open_client_jar(dir);
+    if (!jar) return state.SkipWithError(jar.error().message.c_str());
+    size_t sprites = 0;
+    for (auto _ : state) {
+        GameData data;
+        data.entities.types = boot_load_entity_kinds(dir);
+        boot_load_pictures(data, *jar);
+        boot_load_font(data, *jar);
+        data.splashes = boot_load_splashes(*jar);
+        sprites = data.sprites.size();
+        benchmark::DoNotOptimize(data.particle_textures.size());
+    }
+    state.counters["sprites"] = static_cast<double>(sprites);
+    state.counters["entries"] = static_cast<double>(boot_picture_entries(*jar).size());
+}
+BENCHMARK(boot_stage_720_pictures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The bytes a PNG's IDAT chunks inflate to, through zlib.
+size_t inflate_png_data(const std::vector<uint8_t>& png, std::vector<uint8_t>& scratch) {
+    std::vector<uint8_t> idat;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+        if (at + 12 + length > png.size()) break;
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) idat.insert(idat.end(), &png[at + 8], &png[at + 8] + length);
+        at += 12 + length;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return 0;
+    z.next_in = idat.data();
+    z.avail_in = static_cast<uInt>(idat.size());
+    size_t total = 0;
+    int code = Z_OK;
+    while (code == Z_OK) {
+        z.next_out = scratch.data();
+        z.avail_out = static_cast<uInt>(scratch.size());
+        code = inflate(&z, Z_NO_FLUSH);
+        total += scratch.size() - z.avail_out;
+    }
+    inflateEnd(&z);
+    return total;
+}
+
+// The reference: the same entries read from the jar, each PNG's pixel data inflated
+// by zlib and nothing more (no unfiltering, no RGBA, no sprites, no glyphs).
+void boot_stage_720_reading_alone(benchmark::State& state) {
+    const std::filesystem::path dir = data_folder(true);
+    auto jar = boot_open_client_jar(dir);
+    if (!jar) return state.SkipWithError(jar.error().message.c_str());
+    const std::vector<std::string> entries = boot_picture_entries(*jar);
+    std::vector<uint8_t> scratch(1 << 16);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (const std::string& entry : entries) {
+            auto data = zip_read(*jar, entry);
+            if (!data) continue;
+            bytes += entry.ends_with(".png") ? inflate_png_data(*data, scratch) : data->size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(boot_stage_720_reading_alone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The font of the fixture's description over its decoded pages (each page handed
+// over as a copy, as a fresh decode would give it).
+void bitmap_font_build_fixture(benchmark::State& state) {
+    auto jar = boot_open_client_jar(data_folder(true));
+    if (!jar) return state.SkipWithError(jar.error().message.c_str());
+    const std::string description = zip_read_text(*jar, "assets/minecraft/font/include/default.json").value_or("");
+    std::map<std::string, PngImage, std::less<>> pages;
+    for (const std::string& entry : boot_jar_entries(*jar, "assets/minecraft/textures/font/", ".png"))
+        if (auto bytes = zip_read(*jar, entry))
+            if (auto image = png_decode(*bytes)) pages[entry.substr(26)] = std::move(image).value();
+    const BitmapFontPageReader reader = [&pages](std::string_view file) -> std::optional<PngImage> {
+        auto found = pages.find(file);
+        if (found == pages.end()) return std::nullopt;
+        return found->second;
+    };
+    size_t glyphs = 0;
+    for (auto _ : state) {
+        BitmapFontBuild build = bitmap_font_build_from_text(description, reader);
+        glyphs = build.font.glyphs.size();
+        benchmark::DoNotOptimize(build.pages.data());
+    }
+    state.counters["glyphs"] = static_cast<double>(glyphs);
+}
+BENCHMARK(bitmap_font_build_fixture)->Unit(benchmark::kMicrosecond);
+
+// What the pictures of stage 720 hold: their pixel bytes, and the resident memory
+// they added (meaningful in a run of its own:
+//     boot_bench --benchmark_filter=stage_720_picture_memory).
+void stage_720_picture_memory(benchmark::State& state) {
+    const std::filesystem::path dir = data_folder(true);
+    auto jar = boot_open_client_jar(dir);
+    if (!jar) return state.SkipWithError(jar.error().message.c_str());
+    static std::vector<GameData> held;
+    double pixels = 0, grown = 0;
+    for (auto _ : state) {
+        const uint64_t before = process_memory_usage().resident;
+        GameData data;
+        boot_load_pictures(data, *jar);
+        boot_load_font(data, *jar);
+        grown = static_cast<double>(process_memory_usage().resident - before);
+        pixels = 0;
+        for (const GuiSprite& sprite : data.sprites) pixels += static_cast<double>(sprite.pixels.size());
+        for (const auto* list : {&data.celestial, &data.particle_textures})
+            for (const PngImage& image : *list) pixels += static_cast<double>(image.rgba.size());
+        pixels += static_cast<double>(data.crack_stages.size() * kCrackStageBytes);
+        if (data.clouds) pixels += static_cast<double>(data.clouds->rgba.size());
+        if (data.weather) pixels += static_cast<double>(data.weather->first.rgba.size() + data.weather->second.rgba.size());
+        held.push_back(std::move(data));
+    }
+    state.counters["pixel_MB"] = pixels / 1e6;
+    state.counters["resident_grown_MB"] = grown / 1e6;
+}
+BENCHMARK(stage_720_picture_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void startup_click(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(startup_click_sound().samples.data());
@@ -147,4 +278,11 @@ BENCHMARK(resident_at_title_backdrop)->ArgName("fixture")->Arg(-1)->Arg(0)->Arg(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    (void)env_set("ZARN_OFFLINE", "1");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

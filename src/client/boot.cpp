@@ -1,13 +1,15 @@
 #include "client/boot.h"
 
+#include <algorithm>
 #include <utility>
 
-#include <algorithm>
-
+#include "client/boot_fetch.h"
 #include "client/boot_items.h"
 #include "client/boot_language.h"
-#include "client/loading_screen.h"
 #include "client/boot_loaders.h"
+#include "client/boot_pictures.h"
+#include "client/loading_screen.h"
+#include "foundation/folders.h"
 #include "gamedata/block_table_build.h"
 #include "gamedata/tool_rules.h"
 #include "menu/options.h"
@@ -24,8 +26,11 @@ constexpr size_t kBootStack = 8 * 1024 * 1024;
 GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     GameData data;
     boot_set_progress(progress, kBootStageFiles, "Minecraft-bestanden controleren");
-    // The missing extra files (boot_extra_files_to_fetch) are fetched here once the
-    // downloads of the game files reach the boot; until then they stay missing.
+    const std::vector<std::string> missing = boot_extra_files_to_fetch(config.data_folder);
+    if (!missing.empty()) {
+        if (auto line = boot_fetch_extra_files(config.data_folder, missing, user_home_dirs()))
+            data.log_lines.push_back(std::move(*line));
+    }
     boot_install_languages(config.data_folder, options_load_from(config.settings_path).language);
 
     boot_set_progress(progress, kBootStageBlocks, "Blokken en texturen laden");
@@ -49,11 +54,17 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     }
 
     boot_set_progress(progress, kBootStageEntities, "Mobs en interface laden");
+    data.entities.types = boot_load_entity_kinds(config.data_folder);
     {
         // The block sounds and the mining rules, with the tool rules' block tags from
         // the jar; without the jar the rules match plain block names only.
         Result<ZipArchive> jar = boot_open_client_jar(config.data_folder);
         (void)gamedata_install(gamedata_build(jar.ok() ? &jar.value() : nullptr));
+        if (jar) {
+            boot_load_pictures(data, *jar);
+            boot_load_font(data, *jar);
+            data.splashes = boot_load_splashes(*jar);
+        }
     }
     data.sprites.push_back(logo_sprite());
     std::sort(data.sprites.begin(), data.sprites.end(),

@@ -6,17 +6,13 @@
 #include "gamedata/block_list.h"
 #include "platform/files.h"
 
-namespace {
-
-std::optional<PngImage> load_png_entry(ZipArchive& jar, std::string_view entry) {
+std::optional<PngImage> boot_load_jar_png(ZipArchive& jar, std::string_view entry) {
     auto bytes = zip_read(jar, entry);
     if (!bytes) return std::nullopt;
     auto image = png_decode(*bytes);
     if (!image) return std::nullopt;
     return std::move(image).value();
 }
-
-}  // namespace
 
 std::optional<BootIdLine> boot_parse_id_line(std::string_view id_text, std::string_view name_text) {
     if (!id_text.empty() && id_text.front() == '+') id_text.remove_prefix(1);
@@ -49,17 +45,17 @@ Result<ZipArchive> boot_open_client_jar(const std::filesystem::path& data_folder
 
 void boot_load_jar_texture(std::vector<GuiSprite>& sprites, ZipArchive& jar, std::string_view sprite_name,
                            std::string_view entry) {
-    auto image = load_png_entry(jar, entry);
+    auto image = boot_load_jar_png(jar, entry);
     if (!image || image->width <= 1) return;
     sprites.push_back(GuiSprite{std::string(sprite_name), std::move(image->rgba), image->width, image->height});
 }
 
 std::optional<PngImage> boot_load_texture_by_name(ZipArchive& jar, std::string_view name) {
-    return load_png_entry(jar, "assets/minecraft/textures/" + std::string(name) + ".png");
+    return boot_load_jar_png(jar, "assets/minecraft/textures/" + std::string(name) + ".png");
 }
 
 std::optional<PngImage> boot_load_environment_texture(ZipArchive& jar, std::string_view name) {
-    return load_png_entry(jar, "assets/minecraft/textures/environment/" + std::string(name) + ".png");
+    return boot_load_jar_png(jar, "assets/minecraft/textures/environment/" + std::string(name) + ".png");
 }
 
 std::optional<PngImage> boot_load_panorama_face(const std::filesystem::path& assets_folder, uint32_t face) {
@@ -72,15 +68,18 @@ std::optional<PngImage> boot_load_panorama_face(const std::filesystem::path& ass
     return std::move(image).value();
 }
 
+bool boot_asset_file_present(const std::filesystem::path& path) {
+    std::error_code error;
+    // The link itself, not what it points to: a link counts as missing.
+    const auto status = std::filesystem::symlink_status(path, error);
+    return !error && status.type() == std::filesystem::file_type::regular;
+}
+
 std::vector<std::string> boot_missing_asset_files(const std::filesystem::path& assets_folder,
                                                   std::span<const std::string_view> names) {
     std::vector<std::string> missing;
-    for (std::string_view name : names) {
-        std::error_code error;
-        // The link itself, not what it points to: a link counts as missing.
-        const auto status = std::filesystem::symlink_status(assets_folder / path_from_utf8(name), error);
-        if (error || status.type() != std::filesystem::file_type::regular) missing.emplace_back(name);
-    }
+    for (std::string_view name : names)
+        if (!boot_asset_file_present(assets_folder / path_from_utf8(name))) missing.emplace_back(name);
     return missing;
 }
 

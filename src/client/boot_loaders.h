@@ -38,6 +38,9 @@ std::optional<uint16_t> boot_lookup_id(const std::unordered_map<std::string, uin
 // of the two is missing or unreadable.
 Result<ZipArchive> boot_open_client_jar(const std::filesystem::path& data_folder);
 
+// The entry's image; nothing when it is missing or does not decode.
+std::optional<PngImage> boot_load_jar_png(ZipArchive& jar, std::string_view entry);
+
 // Appends the entry's image as a sprite; nothing when the entry is missing, does not
 // decode or is at most one pixel wide.
 void boot_load_jar_texture(std::vector<GuiSprite>& sprites, ZipArchive& jar, std::string_view sprite_name,
@@ -49,6 +52,9 @@ std::optional<PngImage> boot_load_texture_by_name(ZipArchive& jar, std::string_v
 std::optional<PngImage> boot_load_environment_texture(ZipArchive& jar, std::string_view name);
 // "minecraft/textures/gui/title/background/panorama_{face}.png" in the assets folder.
 std::optional<PngImage> boot_load_panorama_face(const std::filesystem::path& assets_folder, uint32_t face);
+
+// Whether the path is a regular file, asked without following a symbolic link.
+bool boot_asset_file_present(const std::filesystem::path& path);
 
 // The names, in order, whose path in the assets folder is not a regular file: missing,
 // a folder, or a symbolic link.

@@ -18,6 +18,7 @@
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
 #include "render/mesh_pool.h"
+#include "ui/bitmap_text.h"
 #include "ui/ui_renderer.h"
 
 namespace {
@@ -85,12 +86,17 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     MeshPool mesh_pool = mesh_pool_start(mesh_worker_count(processors), blocks);
     auto mesh_results = std::make_shared<MeshResults>(std::move(mesh_pool.results));
     GameState game = game_state_new(blocks, std::move(mesh_pool.jobs), name);
+    game.entities = std::move(game_data.entities);
     game.items = std::make_shared<const ItemTable>(std::move(game_data.items));
     game.tables = gamedata_tables();
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
     std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, game_data.celestial);
     if (world_view) game.renderer = world_view;
+    // The interface's list over every sprite of the boot with the game's bitmap font:
+    // what the HUD and the menus draw into.
+    UiDrawList interface_list = TRY(ui_renderer_new(gl, game_data.sprites));
+    ui_set_bitmap_font(interface_list, game_data.font);
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
 
     FrameState state;

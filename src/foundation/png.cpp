@@ -190,6 +190,23 @@ bool Converter::convert_generic(std::span<const uint8_t> row, uint8_t* out) cons
 }
 
 bool Converter::convert(std::span<const uint8_t> row, uint8_t* out) const {
+    if (header.colour_type == 3 && header.bit_depth < 8) {
+        // Packed indices, most significant bits first: small interface textures are
+        // mostly stored so.
+        const unsigned depth = header.bit_depth, mask = (1u << depth) - 1;
+        uint32_t bad = 0;
+        const uint8_t* in = row.data();
+        for (uint32_t x = 0; x < header.width; ++in) {
+            unsigned byte = *in;
+            for (unsigned used = 0; used < 8 && x < header.width; used += depth, ++x, out += 4) {
+                const uint32_t index = (byte >> (8 - depth)) & mask;
+                byte <<= depth;
+                bad |= index >= palette_size;
+                std::memcpy(out, &palette[index], 4);
+            }
+        }
+        return bad == 0;
+    }
     if (header.bit_depth != 8) return convert_generic(row, out);
     const uint8_t* in = row.data();
     const uint32_t width = header.width;

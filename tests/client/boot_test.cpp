@@ -21,6 +21,7 @@ void write_file(const std::filesystem::path& path, std::string_view text) {
 }
 
 TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
+    const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
     const auto dir = test_scratch_dir("boot-empty");
     BootProgress progress;
     EXPECT_EQ(boot_progress_stage(progress), 0u);
@@ -52,6 +53,7 @@ TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
 }
 
 TEST(Boot, TheThreadHandsOverExactlyOnce) {
+    const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
     const auto dir = test_scratch_dir("boot-thread");
     auto boot = boot_start({dir, (dir / "zarn-settings.txt").string()});
     ASSERT_TRUE(boot.ok());
@@ -74,6 +76,7 @@ std::filesystem::path fixture_data_folder(const char* name) {
 }
 
 TEST(Boot, WithTheFixtureTheTablesAndEnglishNamesComeFromTheJar) {
+    const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
     ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
     const auto dir = fixture_data_folder("boot-fixture");
     BootProgress progress;
@@ -92,6 +95,7 @@ TEST(Boot, WithTheFixtureTheTablesAndEnglishNamesComeFromTheJar) {
 }
 
 TEST(Boot, DutchTakesTheOwnDutchTextsAndLangJson) {
+    const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
     ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
     // The language is set once per process; ctest runs each test in its own.
     if (lang_is_installed()) GTEST_SKIP() << "this process has chosen its language already";

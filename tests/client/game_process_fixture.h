@@ -46,6 +46,11 @@ protected:
         // for leaks (the other sanitizer checks stay on).
         env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
 #endif
+        // The boot would fetch the extra game files the data folder lacks; a test
+        // that wants the fetch sets the variable itself.
+        bool offline_given = false;
+        for (const auto& [name, value] : env) offline_given = offline_given || name == "ZARN_OFFLINE";
+        if (!offline_given) env.emplace_back("ZARN_OFFLINE", "1");
         ProcessOptions options;
         options.program = ZARN_BINARY_DIR "/zarn";
         options.args = std::move(args);

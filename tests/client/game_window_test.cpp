@@ -2,11 +2,18 @@
 // ends, the log it leaves, and the start-up failures that end it before any thread.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "client/game_process_fixture.h"
+#include "menu/options.h"
+#include "render/world_pass.h"
+#include "render/world_renderer.h"
+#include "support/test_jar.h"
+#include "world/environment.h"
 #include "platform/process.h"
 #include "support/scripted_peer.h"
 #include "support/platform_skip.h"
@@ -109,6 +116,62 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
         return all;
     }();
     EXPECT_NE(recorded.find("\"scenario_ok\""), std::string::npos) << recorded.substr(recorded.size() > 2000 ? recorded.size() - 2000 : 0);
+}
+
+TEST_F(GameWindow, TheSunOfTheClientJarShinesOnTheSkyStraightUpAtNoon) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    // Nine celestial images in the jar: a flat sun of 80 % alpha and clear moons (until
+    // the timelines drive the sky, the moon stands where the sun does).
+    constexpr uint8_t sun[4] = {100, 60, 0, 204};
+    TestJar jar;
+    jar.texture("environment/celestial/sun", test_png_filled(16, 16, sun[0], sun[1], sun[2], sun[3]));
+    for (const char* phase : {"full_moon", "waning_gibbous", "third_quarter", "waning_crescent", "new_moon",
+                              "waxing_crescent", "first_quarter", "waxing_gibbous"})
+        jar.texture(std::string("environment/celestial/moon/") + phase, test_png_filled(16, 16, 0, 0, 0, 0));
+    std::filesystem::create_directories(folder_ / "data");
+    jar.write(folder_ / "data" / "client.jar");
+    std::ofstream(folder_ / "data" / "client-jar.txt") << (folder_ / "data" / "client.jar").string() << "\n";
+
+    std::optional<ScriptedPeer> peer =
+        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-sky", "--seconds", "30"});
+    ASSERT_TRUE(peer);
+    auto child = start_game({{"ZARN_DATA", (folder_ / "data").string()}},
+                            {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    const std::string window = x_wait_for_window(child->id, "Zarn Client");
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+
+    // On the CPU: the sky at noon (the client keeps time 6000 for now), the disc
+    // above 16 blocks away fading towards the fog colour at the default render
+    // distance, and the sun added over it with its alpha.
+    WorldRenderer sky;
+    sky.environment = environment_sample_attributes(environment_default_attributes({}), 6000, {});
+    sky.render_distance = float(GameOptions{}.render_distance * 16);
+    const Rgb fog = world_fog_colour(sky, {0, 1, 0}, 65.0 + 1.62);
+    std::array<int, 3> disc{}, expected{};
+    for (int c = 0; c < 3; ++c) {
+        const float above = sky.environment.sky_color[c] + (fog[c] - sky.environment.sky_color[c]) * (16.0f / sky.render_distance);
+        disc[c] = int(std::lround(std::min(above, 1.0f) * 255));
+        expected[c] = int(std::lround(std::min(above + sun[c] / 255.0f * (sun[3] / 255.0f), 1.0f) * 255));
+    }
+    const std::string info = x_tool_output("xwininfo", {"-id", window});
+    std::array<int, 3> centre{};
+    for (int tries = 0; tries < 200 && colour_distance(centre, expected) > 6; ++tries) {
+        centre = x_window_pixel(info, 640, 360);
+        clock_sleep_millis(50);
+    }
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], expected[c], 2) << "channel " << c;
+    // Beside the sun only the disc, a little further away and so a little nearer the fog.
+    const std::array<int, 3> beside = x_window_pixel(info, 640, 200);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(beside[c], disc[c], 4) << "channel " << c;
+    if (HasFailure()) std::printf("%s\n", log_text().c_str());
+
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+    EXPECT_EQ(peer->wait(), 0);
 }
 
 TEST_F(GameWindow, StartUpFailuresEndWithExitOneBeforeAnyThread) {

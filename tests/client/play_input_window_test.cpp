@@ -110,7 +110,9 @@ std::string wait_file_holds(const std::filesystem::path& path, const std::string
 
 // Pixels of the broken-block probe: one inside the dirt block the player faces (up
 // and to the right of the crosshair), and one at the same height beside the block,
-// where the sky is. The dirt is gone when the first shows what the second shows.
+// where the sky is. The dirt is gone when the first shows what the second shows, up to
+// the sky's own fading: the jar's sun and moon put the sky disc in, whose colour
+// shifts by some 20 between the two places.
 constexpr int kProbeX = 720, kSkyX = 1140, kProbeY = 300;
 
 bool wait_probe(const std::string& info, bool block_shown, std::array<int, 3>& probe, std::array<int, 3>& sky) {
@@ -118,7 +120,7 @@ bool wait_probe(const std::string& info, bool block_shown, std::array<int, 3>& p
         probe = x_window_pixel(info, kProbeX, kProbeY);
         sky = x_window_pixel(info, kSkyX, kProbeY);
         const int distance = colour_distance(probe, sky);
-        if (probe[0] >= 0 && sky[0] >= 0 && (block_shown ? distance > 60 : distance <= 12)) return true;
+        if (probe[0] >= 0 && sky[0] >= 0 && (block_shown ? distance > 60 : distance <= 30)) return true;
         clock_sleep_millis(kPollMillis);
     }
     return false;

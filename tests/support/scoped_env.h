@@ -42,3 +42,10 @@ private:
     std::string name_;
     std::optional<std::string> old_;
 };
+
+// Sets a variable for the guard's lifetime.
+inline EnvGuard env_override(const std::string& name, const std::string& value) {
+    EnvGuard guard(name);
+    (void)env_set(name, value);
+    return guard;
+}

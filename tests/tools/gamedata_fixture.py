@@ -7,11 +7,20 @@ block state table loader reads, in one folder.
 Writes into OUT_DIR:
   client.jar       a real ZIP holding, under assets/minecraft/: blockstates/, models/block/,
                    textures/block/ (with the .mcmeta files), textures/colormap/,
-                   textures/item/, items/, models/item/, lang/en_us.json; and the block
-                   tags under data/minecraft/tags/block/
+                   textures/item/, items/, models/item/, lang/en_us.json; the interface,
+                   mob-effect, environment, particle and misc textures, particle
+                   definitions, the font description with its pages, texts/splashes.txt;
+                   and the block tags under data/minecraft/tags/block/ and a timeline
+                   under data/minecraft/timeline/
   blocks.txt       the 26.3 block states, expanded from tests/gamedata/fixtures/blocks_26.3.txt
+  entities.txt     three entity kinds, at ids 0, 1 and 5
   client-jar.txt   the absolute path of client.jar
   stamp            what the folder was built from; an equal stamp means nothing is rebuilt
+
+The pictures the npm package lacks, and those the tests read pixel by pixel, are made
+here as PNGs of known content (GENERATED_PICTURES): the sun, crack stages 0 (32 x 32)
+and 1 (8 x 8), a 1 x 16 sprite, a sprite of a folder "hud_extra" that no list names,
+and the font pages (see font_files).
 
 The assets come from the npm package minecraft-assets (its newest game version) and,
 for the language file, the items and the tags, from minecraft-data, both installed in
@@ -34,8 +43,10 @@ import itertools
 import json
 import os
 import shutil
+import struct
 import sys
 import zipfile
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent.parent
@@ -211,6 +222,99 @@ def tag_files(data):
     return {f"data/minecraft/tags/block/{name}.json": {"values": values} for name, values in tags.items()}
 
 
+def png(width, height, pixel):
+    """A PNG of 8-bit RGBA; pixel(x, y) gives the (r, g, b, a) of each pixel."""
+    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def flat(width, height, colour):
+    return png(width, height, lambda x, y: colour)
+
+
+# Crack stage pixels say where they came from: red the column, green the row.
+def crack(side):
+    return png(side, side, lambda x, y: (x, y, 0, 255))
+
+
+GENERATED_PICTURES = {
+    "textures/environment/celestial/sun.png": flat(32, 32, (250, 200, 40, 255)),
+    "textures/block/destroy_stage_0.png": crack(32),
+    "textures/block/destroy_stage_1.png": crack(8),
+    "textures/gui/sprites/hud/zz_thin.png": flat(1, 16, (255, 255, 255, 255)),
+    "textures/gui/sprites/hud_extra/extra.png": flat(4, 4, (255, 255, 255, 255)),
+}
+
+# The fixture's own code points: 256 of them from U+0021 up (no space, no U+0000).
+FONT_FIRST = 0x21
+
+
+def font_page(cell, inked):
+    """A 16 x 16-cell page; inked(n) is the ink width of cell n (row by row), drawn as
+    one opaque pixel in the cell's top row with transparent pixels around it."""
+    def pixel(x, y):
+        n = (y // cell) * 16 + x // cell
+        width = inked(n)
+        return (255, 255, 255, 255) if width and x % cell == width - 1 and y % cell == 0 else (0, 0, 0, 0)
+    return png(16 * cell, 16 * cell, pixel)
+
+
+def font_files():
+    """The font description and its two pages: 8 x 8 cells whose cell n has ink width
+    n % 9, and (second, "ascent" 10) 16 x 16 cells of width n % 17 whose first row
+    repeats the first page's first code points. A missing page and a provider whose
+    rows are no strings are passed over; no provider has a space."""
+    first = [chr(FONT_FIRST + r * 16 + k) for r in range(16) for k in range(16)]
+    second = first[:16] + [chr(0x4E00 + n) if n % 16 else "\0" for n in range(16, 256)]
+    rows = lambda chars: ["".join(chars[r * 16:(r + 1) * 16]) for r in range(16)]
+    description = {"providers": [
+        {"type": "space", "advances": {" ": 4}},
+        {"type": "bitmap", "file": "minecraft:font/zarn_small.png", "ascent": 7, "chars": rows(first)},
+        {"type": "bitmap", "file": "minecraft:font/zarn_missing.png", "ascent": 7, "chars": ["\u2603"]},
+        {"type": "bitmap", "file": "minecraft:font/zarn_small.png", "chars": [1, None]},
+        {"type": "bitmap", "file": "font/zarn_big.png", "height": 8, "ascent": 10, "chars": rows(second)},
+    ]}
+    return {
+        "assets/minecraft/font/include/default.json": json.dumps(description).encode(),
+        "assets/minecraft/textures/font/zarn_small.png": font_page(8, lambda n: n % 9),
+        "assets/minecraft/textures/font/zarn_big.png": font_page(16, lambda n: n % 17),
+    }
+
+
+def picture_files(assets):
+    """Interface, environment, particle and misc pictures from the npm package, the
+    generated ones over them, particle definitions, a timeline and the splashes."""
+    files = {}
+    for folder, target in (("gui", "gui"), ("mob_effect", "mob_effect"), ("environment", "environment"),
+                           ("particle", "particle"), ("misc", "misc")):
+        for path in sorted((assets / folder).rglob("*.png")):
+            files[f"assets/minecraft/textures/{target}/{path.relative_to(assets / folder).as_posix()}"] = path.read_bytes()
+    for name, data in GENERATED_PICTURES.items():
+        files["assets/minecraft/" + name] = data
+    definitions = {
+        "flame": {"textures": ["minecraft:flame"]},
+        "two_of_three": {"textures": ["minecraft:angry", "minecraft:zarn_absent", "bubble"]},
+        "none_found": {"textures": ["minecraft:zarn_absent"]},
+        "mixed": {"textures": [1, None, "minecraft:bubble_pop_0", {"a": 1}]},
+        "no_list": {"textures": "minecraft:flame"},
+    }
+    for name, value in definitions.items():
+        files[f"assets/minecraft/particles/{name}.json"] = json.dumps(value).encode()
+    files["assets/minecraft/particles/broken.json"] = b"{ kapot"
+    files["data/minecraft/timeline/day.json"] = json.dumps({
+        "period_ticks": 24000,
+        "tracks": {"minecraft:visual/sky_color": {"keyframes": [{"ticks": 0, "value": "#78a7ff"}]}}}).encode()
+    files["data/minecraft/timeline/broken.json"] = b"[1, 2"
+    files["assets/minecraft/texts/splashes.txt"] = b"Zarn!\n\nTweede regel\r\n\xff kapot\n"
+    files.update(font_files())
+    return files
+
+
 def build(out, assets, data):
     states = json.loads((assets / "blocks_states.json").read_text(encoding="utf-8"))
     models = json.loads((assets / "blocks_models.json").read_text(encoding="utf-8"))
@@ -223,8 +327,11 @@ def build(out, assets, data):
             put_json(f"assets/minecraft/blockstates/{name}.json", value)
         for name, value in sorted(models.items()):
             put_json(f"assets/minecraft/models/block/{name}.json", value)
+        pictures = picture_files(assets)
         for folder, target in (("blocks", "block"), ("colormap", "colormap"), ("items", "item")):
             for path in sorted((assets / folder).iterdir()):
+                if f"assets/minecraft/textures/{target}/{path.name}" in pictures:
+                    continue
                 if path.suffix in (".png", ".mcmeta"):
                     # PNG data does not shrink: stored, as the game's own jar keeps many.
                     method = zipfile.ZIP_STORED if path.suffix == ".png" else zipfile.ZIP_DEFLATED
@@ -234,7 +341,11 @@ def build(out, assets, data):
         jar.writestr("assets/minecraft/lang/en_us.json", (data / "language.json").read_text(encoding="utf-8"))
         for name, value in sorted(tag_files(data).items()):
             put_json(name, value)
+        for name, value in sorted(pictures.items()):
+            method = zipfile.ZIP_STORED if name.endswith(".png") else zipfile.ZIP_DEFLATED
+            jar.writestr(name, value, compress_type=method)
     (out / "blocks.txt").write_text(blocks_txt(), encoding="utf-8", newline="\n")
+    (out / "entities.txt").write_text("0\tallay\n1\tplayer\n5\tfishing_bobber\textra\n", encoding="utf-8", newline="\n")
     (out / "client-jar.txt").write_text(str(jar_path.resolve()) + "\n", encoding="utf-8")
 
 

@@ -306,6 +306,20 @@ def play_world(conn, args):
     ls.ok(conn)
 
 
+@scenario("play-sky", "the join at time of day 6000 with the player placed looking straight up, then "
+                      "whatever the client sends until it closes")
+def play_sky(conn, args):
+    join_world(conn)
+    conn.send(PLAY_CB["set_time"], pp.set_time(1000, 6000))
+    at = (SPAWN[0], SPAWN[1], SPAWN[2], 0.0, -90.0)
+    conn.send(PLAY_CB["player_position"], player_position(1, *at))
+    expect_teleport_answer(conn, 1, *at)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    wait_for_end(conn)
+    ls.ok(conn)
+
+
 @scenario("play-kick-early", "the join and its chunks, then the kick --reason before any position")
 def play_kick_early(conn, args):
     join_world(conn)
