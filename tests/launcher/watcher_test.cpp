@@ -20,13 +20,13 @@ TEST(LauncherIdle, LimitsDependOnTheWindowAndOnAFirstRequest) {
         LauncherState state;
         state.last_request = start;
         state.request_seen = c.request_seen;
-        EXPECT_EQ(launcher_watch_pass(state, start + c.after), c.ends) << c.after.count() << " " << c.request_seen;
+        EXPECT_EQ(launcher_watch_pass(state, start + c.after).end, c.ends) << c.after.count() << " " << c.request_seen;
     }
     LauncherState playing;
     playing.last_request = start;
     playing.request_seen = true;
     playing.game.emplace();
-    EXPECT_FALSE(launcher_watch_pass(playing, start + 1h));
+    EXPECT_FALSE(launcher_watch_pass(playing, start + 1h).end);
 }
 
 TEST(LauncherFolders, HomeAndLocalFollowTheEnvironment) {
