@@ -329,6 +329,7 @@ std::optional<Server> start_nginx(const std::string& page, const std::string& st
             return server;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    stop(server);
     bench_fail("nginx did not answer (see " + d + "/error.log)");
 }
 
@@ -352,8 +353,11 @@ void BM_BesideNginx32(benchmark::State& state) {
         return;
     }
     // The same bytes from both, checked once before any timing.
-    bench_require(body_of(fetch(nginx->port, get_close(nginx->port, "/page", ""))) == body_of(fetch(ours.port, page_request)),
-                  "nginx serves the launcher's page");
+    if (body_of(fetch(nginx->port, get_close(nginx->port, "/page", ""))) != body_of(fetch(ours.port, page_request))) {
+        stop(ours);
+        stop(*nginx);
+        bench_fail("nginx serves the launcher's page");
+    }
     // Per figure the best turn: the most requests a second, the least CPU time each.
     Rate best[4];
     const auto keep = [](Rate& into, const Rate& r) {
