@@ -21,6 +21,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     ccache                                 # every tree compiles through it when present
     xvfb libgl1-mesa-dri xdotool x11-utils x11-apps xclip  # window tests: X server, software GL, input, xprop, clipboard
     chromium                               # the launcher page in a real browser (playwright-core drives it)
+    nginx-light                            # the launcher bench serves the same page beside it
     glslang-tools                          # the interface shaders checked offline
     libfreetype-dev fonts-dejavu-core      # reference for the TrueType reader, and its faces
   )

@@ -120,22 +120,48 @@ std::optional<HttpRequest> http_parse_request(const HttpByteSource& source) {
     return request;
 }
 
-std::optional<HttpRequest> http_read_request(Socket& socket, std::chrono::steady_clock::time_point deadline) {
+std::optional<HttpRequest> http_parse_request_bytes(std::string_view bytes) {
     const HttpByteSource source = [&](std::span<uint8_t> out) -> Result<size_t> {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
-        if (left.count() <= 0) return other_error("te laat");
-        // The receive time-out shrinks with each read, so the whole request shares
-        // one time budget however its bytes are spread.
-        TRY(socket_set_receive_timeout(socket, std::max(left, std::chrono::milliseconds(1))));
-        return socket_receive(socket, out);
+        const size_t n = std::min(out.size(), bytes.size());
+        std::copy_n(bytes.data(), n, out.data());
+        bytes.remove_prefix(n);
+        return n;
     };
     return http_parse_request(source);
 }
 
-std::string http_response_text(const HttpResponse& response) {
+HttpRequestScan::Verdict HttpRequestScan::feed(std::string_view received) {
+    while (!head_done_) {
+        const size_t newline = received.find('\n', line_start_);
+        if (newline == std::string_view::npos) {
+            // Even its line end would make the line too long.
+            return received.size() - line_start_ >= kHttpMaxLine ? Verdict::Unreadable : Verdict::More;
+        }
+        std::string_view line = received.substr(line_start_, newline + 1 - line_start_);
+        if (line.size() > kHttpMaxLine) return Verdict::Unreadable;
+        line_start_ = newline + 1;
+        if (lines_++ == 0) continue;  // the request line
+        while (!line.empty() && is_ascii_space(line.back())) line.remove_suffix(1);
+        if (line.empty()) {
+            head_done_ = true;
+            head_end_ = line_start_;
+            break;
+        }
+        if (lines_ - 1 > kHttpMaxHeaders) return Verdict::Unreadable;
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) return Verdict::Unreadable;
+        if (!length_seen_ && ascii_equal_ignoring_case(trim_ascii(line.substr(0, colon)), "Content-Length")) {
+            length_seen_ = true;
+            body_length_ = parse_length(trim_ascii(line.substr(colon + 1))).value_or(0);
+            if (body_length_ > kHttpMaxBody) return Verdict::Unreadable;
+        }
+    }
+    return received.size() >= length() ? Verdict::Complete : Verdict::More;
+}
+
+std::string http_response_head(const HttpResponse& response) {
     std::string out;
-    out.reserve(256 + response.body.size());
+    out.reserve(256);
     out += "HTTP/1.1 ";
     out += std::to_string(response.status);
     out += ' ';
@@ -143,7 +169,7 @@ std::string http_response_text(const HttpResponse& response) {
     out += "\r\nContent-Type: ";
     out += response.content_type;
     out += "\r\nContent-Length: ";
-    out += std::to_string(response.body.size());
+    out += std::to_string(response.body_bytes().size());
     out += "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer"
            "\r\nConnection: close\r\n";
     for (const auto& [name, value] : response.extra_headers) {
@@ -153,15 +179,24 @@ std::string http_response_text(const HttpResponse& response) {
         out += "\r\n";
     }
     out += "\r\n";
-    out += response.body;
+    return out;
+}
+
+std::string http_response_text(const HttpResponse& response) {
+    std::string out = http_response_head(response);
+    out += response.body_bytes();
     return out;
 }
 
 void http_write_response(Socket& socket, const HttpResponse& response) {
-    // One write: a head and a body sent apart can wait for the peer's delayed
-    // acknowledgement between them.
-    const std::string text = http_response_text(response);
-    (void)socket_send_all(socket, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    // One gathered write: a head and a body sent apart can wait for the peer's
+    // delayed acknowledgement between them, and joining them would copy the body.
+    const std::string head = http_response_head(response);
+    const std::string_view body = response.body_bytes();
+    const std::span<const uint8_t> parts[] = {
+        std::span(reinterpret_cast<const uint8_t*>(head.data()), head.size()),
+        std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size())};
+    (void)socket_send_all_parts(socket, parts);
 }
 
 HttpResponse http_error_response(uint16_t status, std::string_view text) {

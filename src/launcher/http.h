@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,9 +27,6 @@ inline constexpr size_t kHttpBufferSize = 8192;
 // The longest honest line is a request line with its query, far below this; a longer
 // one is treated as a malformed request.
 inline constexpr size_t kHttpMaxLine = 8192;
-// The whole request, from the first byte to the last, must arrive within this; a
-// client that dribbles its bytes cannot hold a connection thread any longer.
-inline constexpr std::chrono::milliseconds kHttpRequestTime{10000};
 
 inline constexpr std::string_view kJsonType = "application/json; charset=utf-8";
 inline constexpr std::string_view kHtmlType = "text/html; charset=utf-8";
@@ -43,10 +41,16 @@ struct HttpRequest {
 
 struct HttpResponse {
     std::string body;
+    // A body made once and shared by every reply that carries it (the page, an
+    // unchanged state document); when set, it is sent in place of `body`, as it
+    // stands, without a copy.
+    std::shared_ptr<const std::string> shared_body;
     std::string content_type;
     uint16_t status = 200;
     // Written after the fixed headers, for the page's content security policy.
     std::vector<std::pair<std::string, std::string>> extra_headers;
+
+    std::string_view body_bytes() const { return shared_body ? std::string_view(*shared_body) : body; }
 };
 
 // Fills the span with the next bytes; 0 when the peer has closed, an error when the
@@ -57,12 +61,39 @@ using HttpByteSource = std::function<Result<size_t>(std::span<uint8_t>)>;
 // closes the connection without a reply).
 std::optional<HttpRequest> http_parse_request(const HttpByteSource& source);
 
-// Reads one request from the socket, which must deliver all of it before `deadline`.
-std::optional<HttpRequest> http_read_request(Socket& socket, std::chrono::steady_clock::time_point deadline);
+// Reads one request from bytes that hold all of it (what HttpRequestScan found
+// complete); bytes after the request are ignored.
+std::optional<HttpRequest> http_parse_request_bytes(std::string_view bytes);
 
-// The status line, the fixed headers, the extra ones and the body, as one buffer.
+// Follows the bytes of a request as they arrive and tells when all of it is there
+// (the head up to its empty line, then Content-Length bytes of body), or that it can
+// never be read (a line over the cap, too many headers, too long a body), before a
+// thread is spent on it. It applies the reader's own rules; the reader still checks
+// the rest (UTF-8, the request line's words, the ':' of each header).
+class HttpRequestScan {
+public:
+    enum class Verdict { More, Complete, Unreadable };
+    // `received` is every byte so far (the earlier ones unchanged); the scan goes on
+    // where the last call stopped.
+    Verdict feed(std::string_view received);
+    // After Complete: the request's length, head and body.
+    size_t length() const { return head_end_ + static_cast<size_t>(body_length_); }
+    bool head_complete() const { return head_done_; }
+
+private:
+    size_t line_start_ = 0;
+    size_t lines_ = 0;
+    size_t head_end_ = 0;
+    uint64_t body_length_ = 0;
+    bool length_seen_ = false;
+    bool head_done_ = false;
+};
+
+// The status line, the fixed headers and the extra ones, up to the empty line.
+std::string http_response_head(const HttpResponse& response);
+// The head and the body, as one buffer.
 std::string http_response_text(const HttpResponse& response);
-// Writes the reply; write errors are ignored.
+// Writes the head and the body (without joining them); write errors are ignored.
 void http_write_response(Socket& socket, const HttpResponse& response);
 
 // A reply holding {"error": text}.

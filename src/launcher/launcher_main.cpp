@@ -2,49 +2,50 @@
 
 #include <thread>
 
-#include "base/utf8.h"
 #include "foundation/math.h"
 #include "launcher/ascii_text.h"
 #include "gamedata/check_data.h"
 #include "launcher/connection_pool.h"
+#include "launcher/handover.h"
+#include "launcher/http_intake.h"
 #include "launcher/page.h"
 #include "launcher/router.h"
 #include "launcher/watcher.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/held_file.h"
 #include "platform/private_files.h"
 
 namespace {
 
-// Asks a running launcher to bring its window forward. True when it answered 200.
-bool running_launcher_took_over(const LockFile& lock) {
-    SocketAddress address;
-    address.bytes[0] = 127;
-    address.bytes[3] = 1;
-    address.port = lock.port;
-    Result<Socket> socket = socket_connect(address, std::chrono::milliseconds(500));
-    if (!socket) return false;
-    const std::string request = "GET /api/focus HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(lock.port) +
-                                "\r\nX-Zarn-Token: " + lock.token + "\r\nConnection: close\r\n\r\n";
-    if (!socket_send_all(*socket, std::span(reinterpret_cast<const uint8_t*>(request.data()), request.size())))
-        return false;
-    // The whole answer must come within 2 s, however the other side spreads it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    std::string reply;
-    uint8_t buffer[4096];
+// A second start waits this long at most for the launcher that holds the lock to
+// answer; one that is only starting or busy answers well within it.
+constexpr auto kWaitForRunningLauncher = std::chrono::seconds(30);
+
+// Held until the process ends: the operating system lets it go then, however the
+// launcher ends.
+HeldFile g_lock_hold;
+
+// Takes the lock of this user's launcher, or hands over to the launcher that holds it.
+// Nothing when the hand-over succeeded.
+Result<std::optional<HeldFile>> take_lock_or_hand_over(const std::filesystem::path& lock_path) {
+    const auto give_up = std::chrono::steady_clock::now() + kWaitForRunningLauncher;
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        if (!socket_set_receive_timeout(*socket, left)) return false;
-        Result<size_t> got = socket_receive(*socket, buffer);
-        if (!got) return false;
-        if (*got == 0) break;
-        reply.append(reinterpret_cast<const char*>(buffer), *got);
-        if (reply.size() > 1 << 20) return false;
+        Result<std::optional<HeldFile>> taken = held_file_try(lock_path);
+        if (!taken) return other_error("kan " + path_to_utf8(lock_path) + " niet openen: " + taken.error().message);
+        if (taken->has_value()) return std::move(taken).value();
+        // Another launcher holds it. Its port and token may not be written yet, or it
+        // may be too busy to answer at once: ask again until it answers.
+        if (Result<std::string> text = file_read_all(lock_path)) {
+            if (const std::optional<LockFile> lock = parse_lock_file(*text)) {
+                if (running_launcher_took_over(*lock)) return std::optional<HeldFile>();
+            }
+        }
+        if (std::chrono::steady_clock::now() >= give_up)
+            return other_error("er draait al een launcher, maar die antwoordt niet");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return text_is_utf8(reply) && reply.find("\r\n\r\n") != std::string::npos && reply.starts_with("HTTP/1.1 200");
 }
 
 }  // namespace
@@ -96,10 +97,16 @@ Result<void> launcher_main() {
     }
 
     const std::filesystem::path lock_path = local / "launcher.lock";
-    if (Result<std::string> text = file_read_all(lock_path)) {
-        if (const std::optional<LockFile> lock = parse_lock_file(*text)) {
-            if (running_launcher_took_over(*lock)) return {};
-        }
+    {
+        std::optional<HeldFile> held = TRY(take_lock_or_hand_over(lock_path));
+        if (!held) return {};
+        g_lock_hold = std::move(*held);
+    }
+
+    // Only the holder of the lock writes the store: temporary files beside it are left
+    // by a save that a crash cut short.
+    for (const std::filesystem::path& entry : fs_list_entries(home)) {
+        if (path_to_utf8(entry.filename()).starts_with("launcher.json.tmp")) path_remove_quietly(entry);
     }
 
     LauncherState state;
@@ -118,12 +125,7 @@ Result<void> launcher_main() {
     if (!port) return std::move(port).error();
     state.port = *port;
     state.token = random_hex_id(32);
-    {
-        std::filesystem::path temporary = lock_path;
-        temporary += ".tmp";
-        (void)file_replace_private(lock_path, temporary, std::to_string(state.port) + " " + state.token,
-                                   Flush::No);
-    }
+    (void)held_file_write(g_lock_hold, std::to_string(state.port) + " " + state.token);
     state.store = store_load(state.store_path);
     state.page = std::make_shared<const LauncherPage>(launcher_page(state.token));
     state.last_request = LauncherClock::now();
@@ -141,15 +143,12 @@ Result<void> launcher_main() {
     }
     std::thread([shared] { game_watch_thread(shared); }).detach();
 
-    ConnectionPool pool([shared](Socket socket) { launcher_handle_connection(std::move(socket), shared); });
-    for (;;) {
-        Result<Socket> accepted = socket_accept(*listener);
-        if (accepted) {
-            pool.submit(std::move(accepted).value());
-        } else {
-            // A failed accept (out of descriptors, say) is not the end of the
-            // launcher; a short pause keeps the loop from spinning on it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    ConnectionPool pool([shared](Socket socket, std::string request) {
+        launcher_handle_connection(std::move(socket), request, shared);
+    });
+    Result<HttpIntake> intake = HttpIntake::make(std::move(listener).value(), [&pool](Socket socket, std::string request) {
+        pool.submit(std::move(socket), std::move(request));
+    });
+    if (!intake) return other_error("kan geen verbinding openen: " + intake.error().message);
+    intake->run();
 }

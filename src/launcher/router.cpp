@@ -5,6 +5,7 @@
 #include "launcher/accounts.h"
 #include "launcher/app_window.h"
 #include "launcher/clients.h"
+#include "launcher/handover.h"
 #include "launcher/servers.h"
 #include "launcher/state_json.h"
 #include "platform/files.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kWindowWidth = 1240;
 constexpr int kWindowHeight = 780;
+constexpr std::chrono::milliseconds kReplyTime{10000};
 
 struct Route {
     const char* method;
@@ -30,9 +32,14 @@ constexpr std::pair<Route, const char*> kNotYetBuilt[] = {
     {{"POST", "/api/uninstall"}, "verwijderen is nog niet gebouwd"},
 };
 
-HttpResponse state_reply(const LauncherState& state) { return http_json_response(launcher_state_json(state)); }
+HttpResponse state_reply(LauncherState& state) {
+    HttpResponse response;
+    response.content_type = std::string(kJsonType);
+    response.shared_body = launcher_state_document(state);
+    return response;
+}
 
-HttpResponse result_reply(const LauncherState& state, const Result<void>& result) {
+HttpResponse result_reply(LauncherState& state, const Result<void>& result) {
     if (!result) return http_error_response(400, result.error().message);
     return state_reply(state);
 }
@@ -164,7 +171,8 @@ RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request) 
             }
         }
         out.response.content_type = std::string(kHtmlType);
-        out.response.body = page->html;
+        // The page as made at start-up, shared with the page record: never copied.
+        out.response.shared_body = std::shared_ptr<const std::string>(page, &page->html);
         out.response.extra_headers.emplace_back("Content-Security-Policy", page->policy);
         return out;
     }
@@ -173,7 +181,19 @@ RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request) 
         return out;
     }
     const std::string* given = http_header(request, "X-Zarn-Token");
-    if (!given || !secrets_equal(*given, token)) {
+    bool allowed = given && secrets_equal(*given, token);
+    // A second start proves that it knows the token instead of sending it, and gets
+    // the launcher's own proof back (launcher/handover.h).
+    std::string focus_answer;
+    if (!allowed && request.method == "GET" && path == "/api/focus") {
+        const std::string* nonce = http_header(request, kNonceHeader);
+        const std::string* proof = http_header(request, kProofHeader);
+        if (nonce && proof && valid_nonce(*nonce) && secrets_equal(*proof, focus_proof(token, *nonce, "start"))) {
+            allowed = true;
+            focus_answer = focus_proof(token, *nonce, "launcher");
+        }
+    }
+    if (!allowed) {
         out.response = http_error_response(403, "geen toegang");
         return out;
     }
@@ -192,12 +212,15 @@ RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request) 
     if (request.method == "GET" && path == "/api/focus") {
         out.focus = true;
         out.response = http_json_response(JsonValue(JsonObject()));
+        if (!focus_answer.empty()) out.response.extra_headers.emplace_back(kProofHeader, focus_answer);
         return out;
     }
     std::lock_guard lock(shared.mutex);
     LauncherState& state = shared.state;
     state.last_request = LauncherClock::now();
     state.request_seen = true;
+    const bool reads_only = request.method == "GET" && (path == "/api/state" || path == "/api/client/settings");
+    if (!reads_only) launcher_state_changed(state);
     if (request.method == "POST" && path == "/api/quit") {
         end_window(state);
         path_remove_quietly(state.lock_path);
@@ -230,8 +253,8 @@ void launcher_swap_window(LauncherShared& shared) {
     (void)launcher_open_window(state);
 }
 
-void launcher_handle_connection(Socket socket, const LauncherHandle& shared) {
-    std::optional<HttpRequest> request = http_read_request(socket, LauncherClock::now() + kHttpRequestTime);
+void launcher_handle_connection(Socket socket, std::string_view request_bytes, const LauncherHandle& shared) {
+    std::optional<HttpRequest> request = http_parse_request_bytes(request_bytes);
     if (!request) return;
     RouteOutcome outcome = launcher_route(*shared, *request);
     if (outcome.quit) {
@@ -239,6 +262,8 @@ void launcher_handle_connection(Socket socket, const LauncherHandle& shared) {
         std::lock_guard lock(shared->mutex);
         std::_Exit(0);
     }
+    // A peer that reads nothing must not hold the worker for ever.
+    (void)socket_set_send_timeout(socket, kReplyTime);
     http_write_response(socket, outcome.response);
     (void)socket_shutdown(socket, ShutdownDirection::Write);
     socket_close(socket);

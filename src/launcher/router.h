@@ -26,8 +26,9 @@ bool launcher_open_window(LauncherState& state);
 // After a "/api/focus" reply: ends the old window and opens a new one.
 void launcher_swap_window(LauncherShared& shared);
 
-// Reads one request (10 s for the whole of it), answers it and closes the socket.
-void launcher_handle_connection(Socket socket, const LauncherHandle& shared);
+// Serves the request in the bytes (as gathered by launcher/http_intake.h), writes the
+// answer and closes the socket.
+void launcher_handle_connection(Socket socket, std::string_view request_bytes, const LauncherHandle& shared);
 
 // Equal texts, compared in a time that does not depend on where they differ.
 bool secrets_equal(std::string_view a, std::string_view b);

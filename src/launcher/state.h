@@ -64,6 +64,9 @@ struct LauncherState {
     // the long idle time even without a window it can watch: the page may be opening
     // in a browser it could not track, or the user may be typing the printed address.
     bool request_seen = false;
+    // The app window's browser ended before any request came; from then on the
+    // launcher waits as it does after a closed window.
+    bool window_ended_unused = false;
     // The page forwarder that carries the token to the browser (launcher/app_window.h);
     // removed once the page has been loaded with it.
     std::optional<std::filesystem::path> forwarder;
@@ -71,6 +74,9 @@ struct LauncherState {
     // one inline script; made once at start-up and never changed, so the unlocked
     // page route can share them.
     std::shared_ptr<const LauncherPage> page;
+    // The state document as sent, made when first asked for after a change and shared
+    // by every reply until the next one (launcher_state_changed).
+    std::shared_ptr<const std::string> state_document;
 };
 
 struct LauncherShared {
@@ -83,6 +89,13 @@ using LauncherHandle = std::shared_ptr<LauncherShared>;
 // The effective account: the one named by active_account, else the first; nothing
 // without accounts.
 const Account* effective_account(const LauncherStore& store);
+
+// The state document's text: the one made since the last change, else a new one. A
+// running game's seconds count on, so while a game runs it is made anew each time.
+const std::shared_ptr<const std::string>& launcher_state_document(LauncherState& state);
+// Every change to what the state document shows must call this (the router does so
+// before any request that is not a plain read).
+inline void launcher_state_changed(LauncherState& state) { state.state_document.reset(); }
 
 // The store written to the state's store path (failures are silent).
 void launcher_save(const LauncherState& state);

@@ -98,3 +98,9 @@ JsonValue launcher_state_json(const LauncherState& state) {
     doc.insert_or_assign("notices", JsonValue(std::move(notices)));
     return JsonValue(std::move(doc));
 }
+
+const std::shared_ptr<const std::string>& launcher_state_document(LauncherState& state) {
+    if (!state.state_document || state.game)
+        state.state_document = std::make_shared<const std::string>(json_to_string(launcher_state_json(state)));
+    return state.state_document;
+}

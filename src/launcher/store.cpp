@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "foundation/math.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 
@@ -143,8 +144,10 @@ LauncherStore store_load(const std::filesystem::path& path) {
 }
 
 void store_save(const LauncherStore& store, const std::filesystem::path& path) {
+    // A name of this save's own: no other writer, in this process or another, can
+    // write into the file that is about to become the store.
     std::filesystem::path temporary = path;
-    temporary.replace_extension("json.tmp");
+    temporary += ".tmp-" + random_hex_id(16);
     (void)file_replace_private(path, temporary, store_to_text(store));
 }
 

@@ -71,8 +71,8 @@ std::string store_to_text(const LauncherStore& store);
 // Reads the file. A file that exists, is not empty and is not a store is renamed to
 // "launcher.json.kapot-<seconds>" first (a failed rename is ignored).
 LauncherStore store_load(const std::filesystem::path& path);
-// Writes the file for the owner alone, through "launcher.json.tmp", flushed to the disk
-// before and after the rename. Failures are silent; the store stays in memory.
+// Writes the file for the owner alone, through a temporary file of a fresh random name
+// beside it, flushed to the disk before and after the rename. Failures are silent; the store stays in memory.
 void store_save(const LauncherStore& store, const std::filesystem::path& path);
 
 const ClientProfile* store_find_client(const std::vector<ClientProfile>& clients, std::string_view id);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,9 @@ Result<void> socket_set_receive_timeout(Socket& socket, std::chrono::millisecond
 
 // Writes every byte, repeating after short and interrupted writes.
 Result<void> socket_send_all(Socket& socket, std::span<const uint8_t> bytes);
+// Writes the parts one after the other as one stream, in as few system calls as the
+// system allows and without joining them into one buffer first.
+Result<void> socket_send_all_parts(Socket& socket, std::span<const std::span<const uint8_t>> parts);
 
 // One receive of at most bytes.size() bytes; 0 means the peer closed its side (or the
 // socket was shut down). Interrupted receives are repeated.
@@ -99,8 +103,19 @@ Result<Socket> socket_duplicate(const Socket& socket);
 // Closes now; closing a closed socket does nothing.
 void socket_close(Socket& socket);
 
-// A listener on 127.0.0.1 (port 0 lets the system pick a free port).
+// A listener on 127.0.0.1 (port 0 lets the system pick a free port), with the
+// longest queue of waiting connections the system allows.
 Result<Socket> socket_listen_loopback(uint16_t port);
 Result<Socket> socket_accept(Socket& listener);
+
+// Switches the socket between waiting (the default) and non-waiting operations. A
+// server that watches many connections at once uses the non-waiting ones below.
+Result<void> socket_set_nonblocking(Socket& socket, bool nonblocking);
+// On a non-waiting listener: the next queued connection (in waiting mode, whatever the
+// listener's mode), or nothing when none is queued.
+Result<std::optional<Socket>> socket_accept_ready(Socket& listener);
+// On a non-waiting socket: one receive, or nothing when no byte has arrived yet; 0
+// means the peer closed its side.
+Result<std::optional<size_t>> socket_receive_ready(Socket& socket, std::span<uint8_t> bytes);
 // The port the socket is bound to (for a listener on port 0, the port it got).
 Result<uint16_t> socket_local_port(const Socket& socket);

@@ -12,11 +12,13 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "platform/os_error.h"
 #include "platform/sockaddr_convert.h"
+#include "platform/socket_parts.h"
 
 namespace {
 
@@ -135,6 +137,26 @@ Result<void> socket_send_all(Socket& socket, std::span<const uint8_t> bytes) {
     return {};
 }
 
+Result<void> socket_send_all_parts(Socket& socket, std::span<const std::span<const uint8_t>> parts) {
+    constexpr size_t kMostParts = 8;
+    iovec vectors[kMostParts];
+    SocketPartsCursor cursor(parts);
+    while (!cursor.done()) {
+        msghdr message{};
+        message.msg_iov = vectors;
+        message.msg_iovlen = cursor.next(kMostParts, [&](size_t i, const uint8_t* data, size_t size) {
+            vectors[i] = iovec{const_cast<uint8_t*>(data), size};
+        });
+        const ssize_t sent = ::sendmsg(fd_of(socket), &message, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            return os_error(errno);
+        }
+        cursor.advance(static_cast<size_t>(sent));
+    }
+    return {};
+}
+
 Result<size_t> socket_receive(Socket& socket, std::span<uint8_t> bytes) {
     for (;;) {
         ssize_t got = ::recv(fd_of(socket), bytes.data(), bytes.size(), 0);
@@ -164,7 +186,7 @@ Result<Socket> socket_listen_loopback(uint16_t port) {
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return os_error(errno);
-    if (::listen(fd, 64) != 0) return os_error(errno);
+    if (::listen(fd, SOMAXCONN) != 0) return os_error(errno);
     return listener;
 }
 
@@ -185,4 +207,33 @@ Result<uint16_t> socket_local_port(const Socket& socket) {
     if (storage.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
     if (storage.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
     return os_error(EAFNOSUPPORT);
+}
+
+Result<void> socket_set_nonblocking(Socket& socket, bool nonblocking) {
+    const int flags = fcntl(fd_of(socket), F_GETFL);
+    if (flags < 0) return os_error(errno);
+    const int wanted = nonblocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
+    if (wanted != flags && fcntl(fd_of(socket), F_SETFL, wanted) != 0) return os_error(errno);
+    return {};
+}
+
+Result<std::optional<Socket>> socket_accept_ready(Socket& listener) {
+    for (;;) {
+        // Linux hands out accepted sockets in waiting mode whatever the listener's mode.
+        const int fd = ::accept4(fd_of(listener), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) return std::optional<Socket>(Socket(fd));
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return std::optional<Socket>();
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return os_error(errno);
+    }
+}
+
+Result<std::optional<size_t>> socket_receive_ready(Socket& socket, std::span<uint8_t> bytes) {
+    for (;;) {
+        const ssize_t got = ::recv(fd_of(socket), bytes.data(), bytes.size(), 0);
+        if (got >= 0) return std::optional<size_t>(static_cast<size_t>(got));
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return std::optional<size_t>();
+        if (errno == EINTR) continue;
+        return os_error(errno);
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/os_error.h"
 #include "platform/sockaddr_convert.h"
+#include "platform/socket_parts.h"
 #include "platform/utf16_win32.h"
 
 namespace {
@@ -162,6 +163,26 @@ Result<void> socket_send_all(Socket& socket, std::span<const uint8_t> bytes) {
     return {};
 }
 
+Result<void> socket_send_all_parts(Socket& socket, std::span<const std::span<const uint8_t>> parts) {
+    constexpr size_t kMostParts = 8;
+    WSABUF buffers[kMostParts];
+    SocketPartsCursor cursor(parts);
+    while (!cursor.done()) {
+        const size_t count = cursor.next(kMostParts, [&](size_t i, const uint8_t* data, size_t size) {
+            buffers[i].buf = reinterpret_cast<char*>(const_cast<uint8_t*>(data));
+            buffers[i].len = static_cast<ULONG>(std::min<size_t>(size, 1u << 30));
+        });
+        DWORD sent = 0;
+        if (WSASend(raw(socket), buffers, static_cast<DWORD>(count), &sent, 0, nullptr, nullptr) == SOCKET_ERROR) {
+            const int code = WSAGetLastError();
+            if (code == WSAEINTR) continue;
+            return os_error(code);
+        }
+        cursor.advance(sent);
+    }
+    return {};
+}
+
 Result<size_t> socket_receive(Socket& socket, std::span<uint8_t> bytes) {
     const int want = static_cast<int>(std::min<size_t>(bytes.size(), 1u << 30));
     for (;;) {
@@ -201,7 +222,7 @@ Result<Socket> socket_listen_loopback(uint16_t port) {
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(raw(listener), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return last_error();
-    if (::listen(raw(listener), 64) != 0) return last_error();
+    if (::listen(raw(listener), SOMAXCONN) != 0) return last_error();
     return listener;
 }
 
@@ -226,4 +247,36 @@ Result<uint16_t> socket_local_port(const Socket& socket) {
     if (storage.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
     if (storage.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
     return os_error(WSAEAFNOSUPPORT);
+}
+
+Result<void> socket_set_nonblocking(Socket& socket, bool nonblocking) { return set_blocking(raw(socket), !nonblocking); }
+
+Result<std::optional<Socket>> socket_accept_ready(Socket& listener) {
+    for (;;) {
+        SOCKET s = ::accept(raw(listener), nullptr, nullptr);
+        if (s != INVALID_SOCKET) {
+            SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+            Socket accepted = own(s);
+            // Winsock hands a non-waiting listener's mode on to what it accepts.
+            TRY(set_blocking(s, true));
+            return std::optional<Socket>(std::move(accepted));
+        }
+        const int code = WSAGetLastError();
+        if (code == WSAEWOULDBLOCK) return std::optional<Socket>();
+        if (code == WSAEINTR || code == WSAECONNRESET) continue;
+        return os_error(code);
+    }
+}
+
+Result<std::optional<size_t>> socket_receive_ready(Socket& socket, std::span<uint8_t> bytes) {
+    const int want = static_cast<int>(std::min<size_t>(bytes.size(), 1u << 30));
+    for (;;) {
+        const int got = ::recv(raw(socket), reinterpret_cast<char*>(bytes.data()), want, 0);
+        if (got != SOCKET_ERROR) return std::optional<size_t>(static_cast<size_t>(got));
+        const int code = WSAGetLastError();
+        if (code == WSAEWOULDBLOCK) return std::optional<size_t>();
+        if (code == WSAEINTR) continue;
+        if (code == WSAESHUTDOWN) return std::optional<size_t>(size_t{0});
+        return os_error(code);
+    }
 }

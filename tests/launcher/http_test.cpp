@@ -49,31 +49,34 @@ TEST(HttpRequestReader, UrlDecodeEdgeCases) {
 }
 
 TEST(HttpRequestReader, HeadersBodyAndLimits) {
+    using enum HttpRequestScan::Verdict;
+    // `scan`: what the gathering scan makes of the same bytes before any reading.
     struct Case {
         std::string name;
         std::string text;
         bool readable;
         std::string body;
+        HttpRequestScan::Verdict scan;
     };
     const std::string line_8k = "GET /" + std::string(8192 - 16, 'a') + " HTTP/1.1\r\n";  // 8192 with its end
     const std::vector<Case> cases = {
-        {"only a method", "GET\r\n\r\n", false, ""},
-        {"header without colon", "GET / HTTP/1.1\r\nX-Test\r\n\r\n", false, ""},
-        {"content-length not a number", "POST / HTTP/1.1\r\nContent-Length: abc\r\n\r\nxyz", true, ""},
-        {"content-length above the limit", "POST / HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n", false, ""},
-        {"content-length name in any case", "POST / HTTP/1.1\r\ncontent-LENGTH: 2\r\n\r\nokrest", true, "ok"},
-        {"content-length with plus", "POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc", true, "abc"},
-        {"huge content-length", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, ""},
-        {"body cut short", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab", false, ""},
-        {"closed before the blank line", "GET / HTTP/1.1\r\nHost: x\r\n", false, ""},
-        {"64 header lines", "GET / HTTP/1.1\r\n" + headers(64) + "\r\n", true, ""},
-        {"65 header lines", "GET / HTTP/1.1\r\n" + headers(65) + "\r\n", false, ""},
-        {"line of exactly 8 KiB", line_8k + "\r\n", true, ""},
-        {"line over 8 KiB", "GET /" + std::string(8192, 'a') + " HTTP/1.1\r\n\r\n", false, ""},
-        {"header over 8 KiB", "GET / HTTP/1.1\r\nX: " + std::string(9000, 'b') + "\r\n\r\n", false, ""},
-        {"request line not UTF-8", "GET /\xff HTTP/1.1\r\n\r\n", false, ""},
-        {"header not UTF-8", "GET / HTTP/1.1\r\nX: \xc3\r\n\r\n", false, ""},
-        {"transfer-encoding ignored", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello", true, ""},
+        {"only a method", "GET\r\n\r\n", false, "", Complete},
+        {"header without colon", "GET / HTTP/1.1\r\nX-Test\r\n\r\n", false, "", Unreadable},
+        {"content-length not a number", "POST / HTTP/1.1\r\nContent-Length: abc\r\n\r\nxyz", true, "", Complete},
+        {"content-length above the limit", "POST / HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n", false, "", Unreadable},
+        {"content-length name in any case", "POST / HTTP/1.1\r\ncontent-LENGTH: 2\r\n\r\nokrest", true, "ok", Complete},
+        {"content-length with plus", "POST / HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc", true, "abc", Complete},
+        {"huge content-length", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, "", Unreadable},
+        {"body cut short", "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab", false, "", More},
+        {"closed before the blank line", "GET / HTTP/1.1\r\nHost: x\r\n", false, "", More},
+        {"64 header lines", "GET / HTTP/1.1\r\n" + headers(64) + "\r\n", true, "", Complete},
+        {"65 header lines", "GET / HTTP/1.1\r\n" + headers(65) + "\r\n", false, "", Unreadable},
+        {"line of exactly 8 KiB", line_8k + "\r\n", true, "", Complete},
+        {"line over 8 KiB", "GET /" + std::string(8192, 'a') + " HTTP/1.1\r\n\r\n", false, "", Unreadable},
+        {"header over 8 KiB", "GET / HTTP/1.1\r\nX: " + std::string(9000, 'b') + "\r\n\r\n", false, "", Unreadable},
+        {"request line not UTF-8", "GET /\xff HTTP/1.1\r\n\r\n", false, "", Complete},
+        {"header not UTF-8", "GET / HTTP/1.1\r\nX: \xc3\r\n\r\n", false, "", Complete},
+        {"transfer-encoding ignored", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello", true, "", Complete},
     };
     for (const Case& c : cases) {
         for (size_t chunk : {size_t{1}, size_t{5000}}) {
@@ -81,6 +84,21 @@ TEST(HttpRequestReader, HeadersBodyAndLimits) {
             ASSERT_EQ(r.has_value(), c.readable) << c.name;
             if (r) {
                 EXPECT_EQ(r->body, c.body) << c.name;
+            }
+            HttpRequestScan scan;
+            HttpRequestScan::Verdict verdict = More;
+            for (size_t end = 0; end < c.text.size() && verdict == More;) {
+                end = std::min(c.text.size(), end + chunk);
+                verdict = scan.feed(std::string_view(c.text).substr(0, end));
+            }
+            ASSERT_EQ(verdict, c.scan) << c.name << " in pieces of " << chunk;
+            // What the scan gathered is the whole request: it reads as the full text does.
+            if (verdict == Complete) {
+                const auto alone = http_parse_request_bytes(std::string_view(c.text).substr(0, scan.length()));
+                ASSERT_EQ(alone.has_value(), c.readable) << c.name;
+                if (alone) {
+                    EXPECT_EQ(alone->body, c.body) << c.name;
+                }
             }
         }
     }

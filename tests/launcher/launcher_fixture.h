@@ -46,8 +46,11 @@ protected:
         r.body = std::move(body);
         return r;
     }
+    // The reply with a shared body copied into `body`, for reading.
     HttpResponse send(std::string method, std::string target, std::string body = {}) {
-        return launcher_route(shared_, request(std::move(method), std::move(target), std::move(body))).response;
+        HttpResponse r = launcher_route(shared_, request(std::move(method), std::move(target), std::move(body))).response;
+        if (r.shared_body) r.body = *r.shared_body;
+        return r;
     }
     // A POST that must succeed; returns the state document.
     JsonValue post_ok(const std::string& path, const std::string& body) {

@@ -18,9 +18,14 @@ TEST_P(LauncherProgram, Scenario) {
 
 // table: access, page policy, reader bounds, slow clients, client ids, file modes;
 // second-start: the focus hand-over; quit; idle: the window-closed exit and the
-// printed address without a browser; kill-during-save: the store survives kill -9.
+// printed address without a browser, and a browser that ends before the page loads;
+// kill-during-save: the store survives kill -9; idle-connections: 1,000 connections
+// that send nothing do not keep requests out; three-starts: one launcher per home,
+// also beside a busy one; stale-port: a dead launcher's port in other hands gets
+// neither the token nor the hand-over.
 INSTANTIATE_TEST_SUITE_P(Scenarios, LauncherProgram,
-                         ::testing::Values("table", "second-start", "quit", "idle", "kill-during-save"),
+                         ::testing::Values("table", "second-start", "quit", "idle", "kill-during-save",
+                                           "idle-connections", "three-starts", "stale-port"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::erase(name, '-');

@@ -4,6 +4,7 @@
 
 #include "foundation/sha.h"
 #include "launcher/clients.h"
+#include "launcher/handover.h"
 #include "launcher/page.h"
 #include "launcher/secret.h"
 #include "launcher_fixture.h"
@@ -51,6 +52,60 @@ TEST_F(Routes, HostAndTokenGuardEveryRequest) {
             EXPECT_EQ(error_of(reply), c.error) << c.name;
         }
     }
+}
+
+// A second start proves that it knows the token without sending it, and only the
+// launcher's answer carries the launcher's proof back.
+TEST_F(Routes, FocusByProofOfTheTokenAnsweredWithTheLaunchersProof) {
+    const std::string token = state().token;
+    const std::string nonce = "00112233445566778899aabbccddeeff";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string nonce;
+        std::string proof;
+        uint16_t status;
+    };
+    const std::vector<Case> cases = {
+        {"proof", "/api/focus", nonce, focus_proof(token, nonce, "start"), 200},
+        {"the launcher's side of the proof", "/api/focus", nonce, focus_proof(token, nonce, "launcher"), 403},
+        {"proof of another token", "/api/focus", nonce, focus_proof(std::string(32, '0'), nonce, "start"), 403},
+        {"short nonce", "/api/focus", "abc", focus_proof(token, "abc", "start"), 403},
+        {"upper-case nonce", "/api/focus", "00112233445566778899AABBCCDDEEFF",
+         focus_proof(token, "00112233445566778899AABBCCDDEEFF", "start"), 403},
+        {"proof opens focus only", "/api/state", nonce, focus_proof(token, nonce, "start"), 403},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r = request("GET", c.path);
+        r.headers = {{"Host", "127.0.0.1:4242"}, {"X-Zarn-Nonce", c.nonce}, {"X-Zarn-Proof", c.proof}};
+        const HttpResponse reply = launcher_route(shared_, r).response;
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        EXPECT_EQ(focus_reply_proves(http_response_text(reply), token, c.nonce), c.status == 200) << c.name;
+    }
+    // Answers that a second start must not take for the launcher's.
+    const std::string good = "HTTP/1.1 200 OK\r\nX-Zarn-Proof: " + focus_proof(token, nonce, "launcher") + "\r\n\r\n{}";
+    EXPECT_TRUE(focus_reply_proves(good, token, nonce));
+    EXPECT_FALSE(focus_reply_proves(good, token, std::string(32, '1')));
+    EXPECT_FALSE(focus_reply_proves(good.substr(0, good.find("\r\n\r\n")), token, nonce));
+    EXPECT_FALSE(focus_reply_proves("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", token, nonce));
+    EXPECT_FALSE(focus_reply_proves("HTTP/1.1 403 Forbidden" + good.substr(15), token, nonce));
+}
+
+// The page and an unchanged state document go out from one buffer each; a change
+// makes a new document.
+TEST_F(Routes, PageAndStateAreSharedBuffersUntilAChange) {
+    const auto page = launcher_route(shared_, request("GET", "/?t=" + state().token)).response;
+    EXPECT_EQ(page.shared_body.get(), &state().page->html);
+    const auto first = launcher_route(shared_, request("GET", "/api/state")).response.shared_body;
+    const auto again = launcher_route(shared_, request("GET", "/api/state")).response.shared_body;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, again);
+    const auto changed =
+        launcher_route(shared_, request("POST", "/api/server/add", R"({"address":"mc.example"})")).response.shared_body;
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, first);
+    EXPECT_NE(changed->find("mc.example"), std::string::npos);
+    EXPECT_EQ(launcher_route(shared_, request("GET", "/api/state")).response.shared_body, changed);
 }
 
 TEST_F(Routes, PageCarriesTheTokenAndAPolicyForItsOneScript) {

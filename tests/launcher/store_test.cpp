@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "launcher/store.h"
 #include "launcher_fixture.h"
 #include "platform/files.h"
+#include "platform/console.h"
+#include "platform/env.h"
 #include "platform/private_files.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -67,7 +71,16 @@ TEST(StoreLists, RemoveAndFind) {
     EXPECT_EQ(store_find_client(std::as_const(clients), "b"), &clients[1]);
 }
 
-using StoreFile = LauncherFolder;
+class StoreFile : public LauncherFolder {
+protected:
+    std::vector<std::string> home_entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(root_ / "home"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
 
 TEST_F(StoreFile, SaveWritesOneLineForTheOwnerAloneAndLeavesNoTemporary) {
     const auto path = state().store_path;
@@ -75,7 +88,7 @@ TEST_F(StoreFile, SaveWritesOneLineForTheOwnerAloneAndLeavesNoTemporary) {
     s.selected_client = "abc";
     store_save(s, path);
     EXPECT_EQ(store_load(path), s);
-    EXPECT_FALSE(std::filesystem::exists(root_ / "home" / "launcher.json.tmp"));
+    EXPECT_EQ(home_entries(), (std::vector<std::string>{"launcher.json", "local"}));
     const std::string text = file_read_all(path).value();
     EXPECT_EQ(text.find('\n'), std::string::npos);
 #ifndef _WIN32
@@ -106,17 +119,65 @@ TEST_F(StoreFile, MissingOrEmptyFileIsNotMovedAside) {
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
-TEST_F(StoreFile, FailedSaveLeavesTheStoreAsItWas) {
-    const auto path = state().store_path;
-    LauncherStore s;
-    s.selected_client = "old";
-    store_save(s, path);
-    // A folder in the temporary file's place makes the write fail.
-    std::filesystem::create_directories(root_ / "home" / "launcher.json.tmp" / "x");
+TEST_F(StoreFile, FailedSaveReplacesNothingAndLeavesNoTemporary) {
+    // A folder in the store's place makes the last step, the rename, fail.
+    std::filesystem::create_directories(state().store_path / "x");
     LauncherStore changed;
     changed.selected_client = "new";
-    store_save(changed, path);
-    EXPECT_EQ(store_load(path).selected_client, "old");
+    store_save(changed, state().store_path);
+    EXPECT_TRUE(std::filesystem::exists(state().store_path / "x"));
+    EXPECT_EQ(home_entries(), (std::vector<std::string>{"launcher.json", "local"}));
+}
+
+constexpr const char* kWriterVariable = "ZARN_STORE_WRITER";
+
+// Two processes save into one store, each through a temporary file of its own, while
+// this one reads it: every read is a whole store, and no temporary file is left.
+TEST_F(StoreFile, TwoProcessesSavingNeverLeaveAStoreThatIsNotJson) {
+    const std::optional<std::string> self = console_program_path();
+    ASSERT_TRUE(self);
+    std::vector<ChildProcess> writers;
+    for (const char* name : {"a", "b"}) {
+        ProcessOptions options;
+        options.program = *self;
+        options.args = {"--gtest_filter=StoreWriter.DISABLED_Process", "--gtest_also_run_disabled_tests"};
+        options.stdin_mode = StdioMode::Null;
+        options.stdout_mode = StdioMode::Null;
+        options.stderr_mode = StdioMode::Null;
+        options.window = ConsoleWindow::Hidden;
+        options.env = {{kWriterVariable, path_to_utf8(state().store_path)}, {"ZARN_STORE_WRITER_NAME", name}};
+        Result<ChildProcess> child = process_start(options);
+        ASSERT_TRUE(child) << child.error().message;
+        writers.push_back(std::move(child).value());
+    }
+    int reads = 0, bad = 0;
+    for (bool running = true; running;) {
+        running = false;
+        for (ChildProcess& writer : writers) {
+            Result<std::optional<int>> ended = process_try_wait(writer);
+            running = running || (ended && !ended->has_value());
+        }
+        if (Result<std::string> text = file_read_all(state().store_path)) {
+            ++reads;
+            if (!store_parse(*text).readable) ++bad;
+        }
+    }
+    for (ChildProcess& writer : writers) EXPECT_EQ(process_wait(writer).value_or(-1), 0);
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    EXPECT_EQ(home_entries(), (std::vector<std::string>{"launcher.json", "local"}));
+}
+
+// The writer of the test above, run only as its child.
+TEST(StoreWriter, DISABLED_Process) {
+    const std::optional<std::string> path = env_get(kWriterVariable);
+    if (!path) GTEST_SKIP();
+    const std::string name = env_get("ZARN_STORE_WRITER_NAME").value_or("?");
+    for (int i = 0; i < 150; ++i) {
+        LauncherStore s;
+        s.selected_client = name + std::to_string(i);
+        for (int k = 0; k < 1 + i % 7; ++k) s.servers.push_back({"s" + std::to_string(k), name, "host.example:25565"});
+        store_save(s, path_from_utf8(*path));
+    }
 }
 
 }  // namespace

@@ -30,8 +30,11 @@ async function startLauncher () {
     stdio: 'ignore'
   })
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)))
-  for (let i = 0; i < 400 && !fs.existsSync(lockPath); i++) await sleep(25)
-  const [port, token] = fs.readFileSync(lockPath, 'utf8').split(' ')
+  // The launcher holds the lock file from its start and writes its port and token
+  // into it once it listens.
+  const lockText = () => { try { return fs.readFileSync(lockPath, 'utf8') } catch (e) { return '' } }
+  for (let i = 0; i < 400 && !lockText().includes(' '); i++) await sleep(25)
+  const [port, token] = lockText().split(' ')
   return { child, exited, port: Number(port), token, address: `http://127.0.0.1:${port}/?t=${token}` }
 }
 

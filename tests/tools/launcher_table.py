@@ -53,9 +53,13 @@ class Launcher:
         self.close_file = os.path.join(scratch, "close-window")
         os.makedirs(self.bin, exist_ok=True)
         if browser:
+            # "dies": a browser that cannot show a window (no display) and ends at once.
             path = os.path.join(self.bin, "chromium")
             with open(path, "w") as f:
-                f.write('#!/bin/sh\nexec %s %s "$@"\n' % (sys.executable, os.path.join(HERE, "fake_chromium.py")))
+                if browser == "dies":
+                    f.write("#!/bin/sh\nexit 1\n")
+                else:
+                    f.write('#!/bin/sh\nexec %s %s "$@"\n' % (sys.executable, os.path.join(HERE, "fake_chromium.py")))
             os.chmod(path, 0o755)
         self.env = dict(os.environ, ZARN_HOME=self.home, PATH=self.bin, ZARN_FAKE_BROWSER_LOG=self.browser_log,
                         ZARN_FAKE_BROWSER_CLOSE=self.close_file)
@@ -72,10 +76,17 @@ class Launcher:
             os.remove(self.lock_path)
         self.proc = subprocess.Popen(["wine", self.zarn] if WINE else [self.zarn], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if wait:
+            # The launcher holds the lock file from its start and writes its port and
+            # token into it once it listens.
             deadline = time.time() + 20
-            while not os.path.exists(self.lock_path) and time.time() < deadline:
-                time.sleep(0.02)
-            self.read_lock()
+            while True:
+                try:
+                    self.read_lock()
+                    break
+                except (OSError, ValueError):
+                    if time.time() > deadline:
+                        raise
+                    time.sleep(0.02)
         return self
 
     def read_lock(self):
@@ -353,9 +364,12 @@ def scenario_quit(zarn, scratch):
 
 def scenario_idle(zarn, scratch):
     """Window closed: ends about 16 s later. No browser at all: the address is printed
-    and the launcher waits for a first request beyond 15 s. Both run at once."""
+    and the launcher waits for a first request beyond 15 s. A browser that ends before
+    loading the page: the address is printed with the reason, and the launcher ends as
+    after a closed window. All three run at once."""
     with_window = Launcher(zarn, os.path.join(scratch, "w")).start()
     bare = Launcher(zarn, os.path.join(scratch, "n"), browser=False).start()
+    dies = None if WINE else Launcher(zarn, os.path.join(scratch, "d"), browser="dies").start()
     try:
         time.sleep(1.5)  # the stand-in has loaded the page and polled
         open(with_window.close_file, "w").close()
@@ -370,9 +384,19 @@ def scenario_idle(zarn, scratch):
         bare.proc.kill()
         out = bare.proc.communicate()[0].decode()
         check("http://127.0.0.1:%d/?t=%s" % (bare.port, bare.token) in out, "address not printed: %r" % out)
+
+        if dies:
+            code = wait_exit(dies.proc, 60)
+            out = dies.proc.communicate()[0].decode()
+            check(code == 0, "launcher whose browser died: exit code %r" % code)
+            check("gesloten voordat de pagina geladen was" in out and
+                  "http://127.0.0.1:%d/?t=%s" % (dies.port, dies.token) in out,
+                  "browser died: no message with the address: %r" % out)
     finally:
         with_window.stop()
         bare.stop()
+        if dies:
+            dies.stop()
 
 
 def scenario_kill_during_save(zarn, scratch):
@@ -415,12 +439,192 @@ def scenario_kill_during_save(zarn, scratch):
     check(aside == [], "a store was moved aside: %r" % aside)
 
 
+def attackers(port, count, stop):
+    """Holds `count` idle connections to the port open, opening a new one for each
+    that the launcher closes, until `stop` is set. Returns the thread."""
+    import resource
+    import select
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    want = min(hard, count + 256) if hard != resource.RLIM_INFINITY else count + 256
+    if soft < want:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (want, hard))
+    held = []
+
+    def open_one():
+        try:
+            held.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+        except OSError:
+            pass
+
+    for _ in range(count):
+        open_one()
+
+    def keep():
+        while not stop.is_set():
+            readable = select.select(held, [], [], 0.2)[0] if held else []
+            for s in readable:
+                try:
+                    gone = s.recv(1) == b""
+                except OSError:
+                    gone = True
+                if gone:
+                    s.close()
+                    held.remove(s)
+            while len(held) < count and not stop.is_set():
+                open_one()
+        for s in held:
+            s.close()
+    t = threading.Thread(target=keep)
+    t.start()
+    return t
+
+
+def scenario_idle_connections(zarn, scratch):
+    """1,000 connections that send nothing, kept open by a program that opens a new one
+    for each the launcher closes: requests with the token are still answered at once."""
+    l = Launcher(zarn, scratch, browser=False).start()
+    stop = threading.Event()
+    try:
+        keeper = attackers(l.port, 1000, stop)
+        times = []
+        for _ in range(20):
+            start = time.time()
+            try:
+                status, _, _ = l.request("GET", "/api/state")
+            except OSError as e:
+                status = str(e)
+            times.append(time.time() - start)
+            check(status == 200, "request beside 1,000 idle connections: %r" % status)
+        times.sort()
+        print("beside 1,000 idle connections: median %.3f s, slowest %.3f s" % (times[10], times[-1]))
+        check(times[10] < 1.0, "median answer took %.2f s" % times[10])
+        check(l.proc.poll() is None, "launcher ended")
+    finally:
+        stop.set()
+        try:
+            keeper.join()
+        except NameError:
+            pass
+        l.stop()
+
+
+def running(procs):
+    return [p for p in procs if p.poll() is None]
+
+
+def scenario_three_starts(zarn, scratch):
+    """20 rounds of three starts at once on one home end with one launcher each time:
+    in even rounds on a home where none runs, in odd rounds beside the one that won the
+    round before while 500 idle connections keep it busy."""
+    base = Launcher(zarn, scratch, browser=False)
+    survivor = None
+    for round_ in range(20):
+        stop = threading.Event()
+        keeper = None
+        if survivor is not None:
+            try:
+                base.read_lock()
+                keeper = attackers(base.port, 500, stop)
+            except (OSError, ValueError):
+                check(False, "round %d: no lock to read" % round_)
+        starts = [Launcher(zarn, scratch, browser=False, name="r%d-%d" % (round_, i)).start(wait=False)
+                  for i in range(3)]
+        procs = [l.proc for l in starts] + ([survivor] if survivor else [])
+        deadline = time.time() + 40
+        while len(running(procs)) > 1 and time.time() < deadline:
+            time.sleep(0.05)
+        stop.set()
+        if keeper:
+            keeper.join()
+        alive = running(procs)
+        check(len(alive) == 1, "round %d: %d launchers run" % (round_, len(alive)))
+        for p in procs:
+            if p.poll() is not None:
+                check(p.returncode == 0, "round %d: a start ended with %r: %r" % (round_, p.returncode,
+                                                                                 p.communicate()[1][-300:]))
+        if survivor is not None:
+            check(survivor in alive, "round %d: the busy launcher did not keep running" % round_)
+        try:
+            base.read_lock()
+            named = base.request("GET", "/api/state")[0] == 200
+        except (OSError, ValueError):
+            named = False
+        check(named, "round %d: the lock does not name a running launcher" % round_)
+        if round_ % 2 == 0:
+            survivor = alive[0] if alive else None
+        else:
+            # Killed: the lock file stays behind, and the next round must not mind it.
+            for p in alive:
+                p.kill()
+                p.wait()
+            survivor = None
+    for p in [survivor] if survivor else []:
+        p.kill()
+        p.wait()
+
+
+def scenario_stale_port(zarn, scratch):
+    """A launcher killed with its lock left, and another program on its old port: a new
+    start neither sends that program the token nor takes its answer for the launcher's."""
+    old = Launcher(zarn, scratch, browser=False).start()
+    old.proc.kill()
+    old.proc.wait()
+    squatter = socket.socket()
+    squatter.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    squatter.bind(("127.0.0.1", old.port))
+    squatter.listen(16)
+    received = []
+    done = threading.Event()
+
+    def serve():
+        squatter.settimeout(0.2)
+        while not done.is_set():
+            try:
+                c, _ = squatter.accept()
+            except OSError:
+                continue
+            c.settimeout(2)
+            try:
+                received.append(c.recv(65536))
+                c.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}")
+            except OSError:
+                pass
+            c.close()
+    t = threading.Thread(target=serve)
+    t.start()
+    new = Launcher(zarn, scratch, browser=False, name="new")
+    try:
+        new.start(wait=False)
+        deadline = time.time() + 20
+        started = False
+        while time.time() < deadline and new.proc.poll() is None:
+            try:
+                new.read_lock()
+                if new.port != old.port:
+                    started = True
+                    break
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.05)
+        check(started and new.proc.poll() is None, "the new start did not run: %r" % new.proc.poll())
+        check(new.request("GET", "/api/state")[0] == 200, "the new launcher does not answer")
+        check(all(old.token.encode() not in r for r in received), "the token went to the other program")
+    finally:
+        done.set()
+        t.join()
+        squatter.close()
+        new.stop()
+
+
 SCENARIOS = {
     "table": scenario_table,
     "second-start": scenario_second_start,
     "quit": scenario_quit,
     "idle": scenario_idle,
     "kill-during-save": scenario_kill_during_save,
+    "idle-connections": scenario_idle_connections,
+    "three-starts": scenario_three_starts,
+    "stale-port": scenario_stale_port,
 }
 
 
