@@ -130,15 +130,22 @@ Result<DecodedSection> read_section(PacketReader& reader, int header_values) {
     return decoded;
 }
 
+// Zero bytes only: what a server that pads its section data leaves after the last
+// section. Anything else left over means the sections were read out of step.
+bool only_zero_padding(const PacketReader& reader) {
+    return std::all_of(reader.position, reader.position + reader.remaining, [](uint8_t b) { return b == 0; });
+}
+
 // One pass over the whole section data with one header size.
 Result<std::vector<DecodedSection>> decode_attempt(std::span<const uint8_t> data, int header_values,
                                                    std::optional<size_t> expected, bool lenient) {
     PacketReader reader = packet_reader(data);
     std::vector<DecodedSection> sections;
-    sections.reserve(24);
+    sections.reserve(expected ? *expected : 24);
     while (true) {
         if (expected && sections.size() == *expected) {
-            if (!lenient && reader.remaining > 0) return invalid_data(kUnexpectedSectionCount);
+            if (reader.remaining > 0 && !(lenient && only_zero_padding(reader)))
+                return invalid_data(kUnexpectedSectionCount);
             return sections;
         }
         if (!expected && reader.remaining == 0) return sections;
@@ -151,19 +158,25 @@ Result<std::vector<DecodedSection>> decode_sections(std::span<const uint8_t> dat
                                                     const std::optional<DimensionHeight>& dimension) {
     std::optional<size_t> expected;
     if (dimension) expected = static_cast<size_t>(std::max(dimension->height / 16, 0));
-    std::optional<Error> last_error;
+    // The first attempt reads the layout servers send today, so its error is the one
+    // that names what is wrong; the others only rescue bodies it cannot read at all.
+    std::optional<Error> first_error;
     for (bool lenient : {false, true}) {
         if (lenient && !expected) break;
         for (int header_values : {2, 1, 3}) {
             auto attempt = decode_attempt(data, header_values, expected, lenient);
             if (!attempt.ok()) {
-                last_error = std::move(attempt).error();
+                if (first_error) continue;
+                first_error = std::move(attempt).error();
+                // 256 whole sections read in the first layout: the body holds too many
+                // sections, and another layout would only cut them up differently.
+                if (first_error->message == kTooManySections) return std::move(*first_error);
                 continue;
             }
             if (!attempt.value().empty()) return std::move(attempt).value();
         }
     }
-    if (last_error) return std::move(*last_error);
+    if (first_error) return std::move(*first_error);
     return invalid_data(kNoSections);
 }
 
