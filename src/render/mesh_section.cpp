@@ -1,6 +1,7 @@
 #include "render/mesh_section.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "render/mesh_blocks.h"
@@ -94,21 +95,38 @@ struct SectionContents {
 
 SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
     const size_t count = table.states.size();
+    const StateInfo* info = table.states.data();
     SectionContents contents;
-    for (size_t i = 0; i < kPaddedCells; ++i) {
-        const uint16_t state = scratch.states[i];
-        const uint8_t cls = state < count ? static_cast<uint8_t>(table.states[state].render_kind)
-                                          : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
-        scratch.classes[i] = cls;
-        contents.models |= cls == kClassModel;
-    }
-    for (int y = 0; y < 16; ++y)
-        for (int z = 0; z < 16; ++z)
-            for (int x = 0; x < 16; ++x) {
-                const size_t p = padded_interior(x, y, z);
-                contents.fluids |= mesh_fluid(table, scratch.states[p]) != 0;
-                contents.cubes |= scratch.classes[p] == kClassOpaque || scratch.classes[p] == kClassCutout;
+    bool models = false;
+    for (int py = 0; py < kPaddedSide; ++py)
+        for (int pz = 0; pz < kPaddedSide; ++pz) {
+            const size_t start = padded_index(0, py, pz);
+            const uint16_t* states = &scratch.states[start];
+            uint8_t* classes = &scratch.classes[start];
+            uint32_t opaque = 0, cube = 0;
+            for (int px = 0; px < kPaddedSide; ++px) {
+                const uint16_t state = states[px];
+                const uint8_t cls = state < count ? static_cast<uint8_t>(info[state].render_kind)
+                                                  : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
+                classes[px] = cls;
+                models |= cls == kClassModel;
+                opaque |= uint32_t{cls == kClassOpaque} << px;
+                cube |= uint32_t{cls == kClassOpaque || cls == kClassCutout} << px;
             }
+            scratch.opaque_rows[static_cast<size_t>(py * kPaddedSide + pz)] = opaque;
+            if (py == 0 || py == 17 || pz == 0 || pz == 17) continue;
+            const uint16_t inside = static_cast<uint16_t>(cube >> 1);
+            scratch.cube_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = inside;
+            contents.cubes |= inside != 0;
+        }
+    contents.models = models;
+    const uint8_t* fluid = table.state_fluid.data();
+    const size_t fluid_count = table.state_fluid.size();
+    for (int y = 0; y < 16 && !contents.fluids; ++y)
+        for (int z = 0; z < 16; ++z) {
+            const uint16_t* row = &scratch.states[padded_interior(0, y, z)];
+            for (int x = 0; x < 16; ++x) contents.fluids |= row[x] < fluid_count && fluid[row[x]] != 0;
+        }
     return contents;
 }
 
@@ -183,6 +201,38 @@ bool occlusion_even(uint64_t word) {
     return occ == (occ & 3) * 0x55;
 }
 
+// The faces of direction `face` whose front cell is not opaque, culled a row at a
+// time: per slice, one row of bits (along the face's U) per grid row (along V). Faces
+// along x are found on rows along x and moved to rows along z one face at a time.
+struct VisibleFaces {
+    std::array<std::array<uint16_t, 16>, 16> rows;  // [slice][row]
+};
+
+void visible_faces(const MeshScratch& scratch, int face, VisibleFaces& out) {
+    const int toward = (face & 1) ? 1 : -1;
+    if (face < 2) {
+        for (auto& slice : out.rows) slice.fill(0);
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z) {
+                const uint32_t opaque = scratch.opaque_rows[static_cast<size_t>((y + 1) * kPaddedSide + z + 1)];
+                uint32_t bits = scratch.cube_rows[static_cast<size_t>(y * 16 + z)] & ~(opaque >> (1 + toward));
+                for (; bits; bits &= bits - 1)
+                    out.rows[static_cast<size_t>(std::countr_zero(bits))][static_cast<size_t>(y)] |=
+                        static_cast<uint16_t>(1u << z);
+            }
+        return;
+    }
+    for (int slice = 0; slice < 16; ++slice)
+        for (int row = 0; row < 16; ++row) {
+            // Faces 2 and 3: slice y, row z; faces 4 and 5: slice z, row y.
+            const int y = face < 4 ? slice : row, z = face < 4 ? row : slice;
+            const int front_y = face < 4 ? y + 1 + toward : y + 1, front_z = face < 4 ? z + 1 : z + 1 + toward;
+            const uint32_t opaque = scratch.opaque_rows[static_cast<size_t>(front_y * kPaddedSide + front_z)];
+            out.rows[static_cast<size_t>(slice)][static_cast<size_t>(row)] =
+                static_cast<uint16_t>(scratch.cube_rows[static_cast<size_t>(y * 16 + z)] & ~(opaque >> 1));
+        }
+}
+
 struct FaceGrid {
     std::array<uint64_t, 256> key;
     std::array<uint64_t, 256> light;
@@ -202,55 +252,64 @@ constexpr int kSliceStep[3] = {kPaddedStepX, kPaddedStepY, kPaddedStepZ};
 constexpr int kRowStep[3] = {kPaddedStepY, kPaddedStepZ, kPaddedStepY};
 constexpr int kColumnStep[3] = {kPaddedStepZ, kPaddedStepX, kPaddedStepX};
 
+// Bits first..first + width - 1.
+constexpr uint32_t run_bits(int first, int width) { return ((1u << width) - 1) << first; }
+
 void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool smooth) {
+    VisibleFaces visible;
     FaceGrid grid;
     const size_t first = padded_interior(0, 0, 0);
     for (int face = 0; face < 6; ++face) {
+        visible_faces(scratch, face, visible);
         const int step = kPaddedFaceStep[face];
         const int axis = face >> 1;
         const int row_step = kRowStep[axis], column_step = kColumnStep[axis];
         for (int slice = 0; slice < 16; ++slice) {
+            std::array<uint16_t, 16>& rows = visible.rows[static_cast<size_t>(slice)];
             bool any = false;
             const size_t slice_start = first + static_cast<size_t>(slice * kSliceStep[axis]);
             for (int row = 0; row < 16; ++row) {
-                size_t p = slice_start + static_cast<size_t>(row * row_step);
-                for (int column = 0; column < 16; ++column, p += static_cast<size_t>(column_step)) {
-                    const size_t g = static_cast<size_t>(row * 16 + column);
-                    grid.key[g] = 0;
-                    const uint8_t cls = scratch.classes[p];
-                    if (cls != kClassOpaque && cls != kClassCutout) continue;
+                uint32_t bits = rows[static_cast<size_t>(row)];
+                for (uint32_t rest = bits; rest; rest &= rest - 1) {
+                    const int column = std::countr_zero(rest);
+                    const size_t p = slice_start + static_cast<size_t>(row * row_step + column * column_step);
                     const size_t front = p + step;
-                    if (scratch.classes[front] == kClassOpaque) continue;
+                    const uint8_t cls = scratch.classes[p];
                     const uint16_t state = scratch.states[p];
-                    if (cls == kClassCutout && scratch.states[front] == state && !mesh_keep_equal_faces(table, state))
+                    if (cls == kClassCutout && scratch.states[front] == state && !mesh_keep_equal_faces(table, state)) {
+                        bits &= ~(1u << column);
                         continue;
+                    }
+                    const size_t g = static_cast<size_t>(row * 16 + column);
                     grid.key[g] = face_key(table, state, face, cls);
                     grid.light[g] = smooth ? smooth_light(scratch, front, face) : flat_light(scratch.light[front]);
-                    any = true;
                 }
+                rows[static_cast<size_t>(row)] = static_cast<uint16_t>(bits);
+                any |= bits != 0;
             }
             if (!any) continue;
             for (int row = 0; row < 16; ++row)
-                for (int column = 0; column < 16; ++column) {
+                while (rows[static_cast<size_t>(row)]) {
+                    const int column = std::countr_zero(uint32_t{rows[static_cast<size_t>(row)]});
                     const size_t g = static_cast<size_t>(row * 16 + column);
                     const uint64_t key = grid.key[g];
-                    if (key == 0) continue;
                     const uint64_t light = grid.light[g];
+                    const auto same = [&](int r, int c) {
+                        const size_t at = static_cast<size_t>(r * 16 + c);
+                        return (rows[static_cast<size_t>(r)] >> c & 1) && grid.key[at] == key && grid.light[at] == light;
+                    };
                     int width = 1, height = 1;
                     if (light_even(light) && occlusion_even(light)) {
-                        while (column + width < 16 && grid.key[g + width] == key && grid.light[g + width] == light)
-                            ++width;
+                        while (column + width < 16 && same(row, column + width)) ++width;
                         while (row + height < 16) {
-                            const size_t next = g + static_cast<size_t>(height) * 16;
-                            bool same = true;
-                            for (int i = 0; i < width && same; ++i)
-                                same = grid.key[next + i] == key && grid.light[next + i] == light;
-                            if (!same) break;
+                            bool all = true;
+                            for (int i = 0; i < width && all; ++i) all = same(row + height, column + i);
+                            if (!all) break;
                             ++height;
                         }
                     }
                     for (int r = 0; r < height; ++r)
-                        for (int i = 0; i < width; ++i) grid.key[g + static_cast<size_t>(r * 16 + i)] = 0;
+                        rows[static_cast<size_t>(row + r)] &= static_cast<uint16_t>(~run_bits(column, width));
                     int x, y, z;
                     grid_cell(face, slice, row, column, x, y, z);
                     const int pass = (key & kKeyTranslucent) ? 2 : (key & kKeyCutout) ? 1 : 0;
