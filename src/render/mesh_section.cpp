@@ -19,13 +19,25 @@ uint16_t cell_state(const ChunkSection& section, size_t cell) {
     return cell < section.cells.size() ? section.cells[cell] : 0;
 }
 
-uint16_t neighbour_state(const MeshNeighbour& neighbour, size_t cell) {
+// One face border's source: a neighbour's cells, with one state beyond them (all of
+// them for air, solid and uniform neighbours; past the end of a short array, air).
+struct BorderSource {
+    const uint16_t* cells = nullptr;
+    size_t size = 0;
+    uint16_t state = 0;
+    uint16_t at(size_t cell) const { return cell < size ? cells[cell] : state; }
+};
+
+BorderSource border_source(const MeshNeighbour& neighbour) {
     switch (neighbour.kind) {
-        case MeshNeighbourKind::Air: return 0;
-        case MeshNeighbourKind::Solid: return kSolidState;
-        case MeshNeighbourKind::Section: return neighbour.section ? cell_state(*neighbour.section, cell) : 0;
+        case MeshNeighbourKind::Air: return {};
+        case MeshNeighbourKind::Solid: return {nullptr, 0, kSolidState};
+        case MeshNeighbourKind::Section: break;
     }
-    return 0;
+    const ChunkSection* section = neighbour.section;
+    if (!section) return {};
+    if (section->kind == SectionKind::Uniform) return {nullptr, 0, section->uniform};
+    return {section->cells.data(), section->cells.size(), 0};
 }
 
 // An edge or corner cell of the padding: from the column beside, or diagonal to, the
@@ -50,8 +62,9 @@ uint16_t column_state(const MeshColumns& columns, int px, int py, int pz) {
 
 void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::array<MeshNeighbour, 6>& neighbours,
                  const MeshColumns& columns) {
+    // Every padded cell is written below: the interior, the six face borders, then the
+    // edges and corners.
     auto& states = scratch.states;
-    states.fill(0);
     const bool full_array = section.kind == SectionKind::Array && section.cells.size() >= kSectionCells;
     for (int y = 0; y < 16; ++y)
         for (int z = 0; z < 16; ++z) {
@@ -62,15 +75,17 @@ void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::a
                 for (int x = 0; x < 16; ++x) row[x] = cell_state(section, section_cell_index(x, y, z));
         }
     // Face borders: the neighbour's touching layer.
+    std::array<BorderSource, 6> border;
+    for (size_t i = 0; i < 6; ++i) border[i] = border_source(neighbours[i]);
     for (int a = 0; a < 16; ++a)
         for (int b = 0; b < 16; ++b) {
             // a and b are the two in-plane coordinates of each border.
-            states[padded_index(0, a + 1, b + 1)] = neighbour_state(neighbours[0], section_cell_index(15, a, b));
-            states[padded_index(17, a + 1, b + 1)] = neighbour_state(neighbours[1], section_cell_index(0, a, b));
-            states[padded_index(a + 1, 0, b + 1)] = neighbour_state(neighbours[2], section_cell_index(a, 15, b));
-            states[padded_index(a + 1, 17, b + 1)] = neighbour_state(neighbours[3], section_cell_index(a, 0, b));
-            states[padded_index(a + 1, b + 1, 0)] = neighbour_state(neighbours[4], section_cell_index(a, b, 15));
-            states[padded_index(a + 1, b + 1, 17)] = neighbour_state(neighbours[5], section_cell_index(a, b, 0));
+            states[padded_index(0, a + 1, b + 1)] = border[0].at(section_cell_index(15, a, b));
+            states[padded_index(17, a + 1, b + 1)] = border[1].at(section_cell_index(0, a, b));
+            states[padded_index(a + 1, 0, b + 1)] = border[2].at(section_cell_index(a, 15, b));
+            states[padded_index(a + 1, 17, b + 1)] = border[3].at(section_cell_index(a, 0, b));
+            states[padded_index(a + 1, b + 1, 0)] = border[4].at(section_cell_index(a, b, 15));
+            states[padded_index(a + 1, b + 1, 17)] = border[5].at(section_cell_index(a, b, 0));
         }
     // Edges and corners: two or three coordinates outside.
     for (int py = 0; py < 18; ++py)
@@ -158,33 +173,37 @@ uint64_t flat_light(uint8_t front) {
     return word;
 }
 
+// A light byte's two levels apart, sky in bits 8-11 and block in bits 0-3, so that
+// four of them add up without carrying into each other.
+constexpr uint32_t spread_levels(uint8_t light) { return uint32_t{light} >> 4 << 8 | (light & 15u); }
+
 uint64_t smooth_light(const MeshScratch& scratch, size_t front, int face) {
     const uint8_t own = scratch.light[front];
-    const int step_u = kStepU[face], step_v = kStepV[face];
+    const size_t step_u = static_cast<size_t>(kStepU[face]), step_v = static_cast<size_t>(kStepV[face]);
+    // The four edge cells once for all corners: -U, +U, -V, +V.
+    const size_t edges[4] = {front - step_u, front + step_u, front - step_v, front + step_v};
+    bool occludes[4];
+    uint32_t levels[4];
+    for (int i = 0; i < 4; ++i) {
+        occludes[i] = scratch.classes[edges[i]] == kClassOpaque;
+        const uint8_t light = scratch.light[edges[i]];
+        levels[i] = spread_levels(light == 0 ? own : light);
+    }
+    const uint32_t own_levels = spread_levels(own);
     uint64_t word = 0;
     for (int c = 0; c < 4; ++c) {
-        const int du = (c & 1) ? step_u : -step_u;
-        const int dv = (c & 2) ? step_v : -step_v;
-        const size_t edge_u = front + du, edge_v = front + dv, corner = front + du + dv;
-        const bool occ_u = scratch.classes[edge_u] == kClassOpaque;
-        const bool occ_v = scratch.classes[edge_v] == kClassOpaque;
-        bool occ_c;
-        uint8_t light_c;
-        if (occ_u && occ_v) {
-            occ_c = true;
-            light_c = own;
-        } else {
+        const int u = c & 1, v = 2 + (c >> 1);
+        bool occ_c = true;
+        uint32_t corner_levels = own_levels;
+        if (!(occludes[u] && occludes[v])) {
+            const size_t corner = edges[u] + edges[v] - front;
             occ_c = scratch.classes[corner] == kClassOpaque;
-            light_c = scratch.light[corner];
+            const uint8_t light = scratch.light[corner];
+            corner_levels = spread_levels(light == 0 ? own : light);
         }
-        uint8_t light_u = scratch.light[edge_u], light_v = scratch.light[edge_v];
-        if (light_u == 0) light_u = own;
-        if (light_v == 0) light_v = own;
-        if (light_c == 0) light_c = own;
-        const uint64_t sky = static_cast<uint64_t>(own >> 4) + (light_u >> 4) + (light_v >> 4) + (light_c >> 4);
-        const uint64_t block = uint64_t{own & 15u} + (light_u & 15u) + (light_v & 15u) + (light_c & 15u);
-        const uint64_t occlusion = uint64_t{occ_u} + occ_v + occ_c;
-        word |= sky << (6 * c) | occlusion << (24 + 2 * c) | block << (32 + 6 * c);
+        const uint32_t sum = own_levels + levels[u] + levels[v] + corner_levels;
+        const uint64_t occlusion = uint64_t{occludes[u]} + occludes[v] + occ_c;
+        word |= uint64_t{sum >> 8} << (6 * c) | occlusion << (24 + 2 * c) | uint64_t{sum & 0xFF} << (32 + 6 * c);
     }
     return word;
 }
@@ -264,6 +283,9 @@ void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool sm
         const int step = kPaddedFaceStep[face];
         const int axis = face >> 1;
         const int row_step = kRowStep[axis], column_step = kColumnStep[axis];
+        // Faces side by side mostly share their state, and with it their key.
+        uint32_t keyed_state = 0x10000;
+        uint64_t state_key = 0;
         for (int slice = 0; slice < 16; ++slice) {
             std::array<uint16_t, 16>& rows = visible.rows[static_cast<size_t>(slice)];
             bool any = false;
@@ -281,7 +303,11 @@ void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool sm
                         continue;
                     }
                     const size_t g = static_cast<size_t>(row * 16 + column);
-                    grid.key[g] = face_key(table, state, face, cls);
+                    if (state != keyed_state) {
+                        keyed_state = state;
+                        state_key = face_key(table, state, face, cls);
+                    }
+                    grid.key[g] = state_key;
                     grid.light[g] = smooth ? smooth_light(scratch, front, face) : flat_light(scratch.light[front]);
                 }
                 rows[static_cast<size_t>(row)] = static_cast<uint16_t>(bits);
