@@ -1,8 +1,8 @@
 // The chunk mesher on seeded terrain (caves, ores, torches, water, trees, slabs,
 // flowers and spread sky and block light; 10 x 10 columns of 24 sections, the inner
 // 8 x 8 meshed with all their neighbours): microseconds per meshed section with
-// smooth light, median and 95th percentile over the columns (a column's time divided
-// by its sections that are not plain air), beside the plain mesher of the tests
+// smooth light, median and 95th percentile over the columns (a column's CPU time
+// divided by its sections that are not plain air), beside the plain mesher of the tests
 // (one face per visible cube face, every lookup straight in the columns); the quads
 // and bytes per section; and 24-section columns per second through the worker pool
 // with 1, 2 and 6 workers. Before timing, the smooth-light output of every column is
@@ -13,8 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "bench_check.h"
 #include "foundation/shared_settings.h"
@@ -52,6 +52,8 @@ const Terrain& terrain() {
     return t;
 }
 
+size_t visible_faces = 0;  // counted by the check
+
 void check_same() {
     const Terrain& t = terrain();
     auto scratch = mesh_scratch_new();
@@ -64,8 +66,10 @@ void check_same() {
         for (const auto* words : {&m.quad_words, &m.model_words})
             for (uint32_t w : *words) digest = (digest ^ w) * 0x100000001b3ull;
         const std::string where = ", column " + std::to_string(job.x) + " " + std::to_string(job.z);
-        bench_require(mesh_reference::merged_cube_faces(m) == mesh_reference::cube_faces(job, *t.table, true),
+        const std::vector<mesh_reference::Face> faces = mesh_reference::cube_faces(job, *t.table, true);
+        bench_require(mesh_reference::merged_cube_faces(m) == faces,
                       "cube faces or their smooth light differ from the plain mesher's" + where);
+        visible_faces += faces.size();
         bench_require(mesh_reference::merged_model_words(m, job.centre->sections.size()) ==
                           mesh_reference::model_words(job, *t.table),
                       "block-model vertices differ from the plain mesher's" + where);
@@ -79,7 +83,15 @@ void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
     state.counters["p95_us"] = micros[micros.size() * 95 / 100];
 }
 
-// Per column: its time over its meshed sections.
+// The thread's CPU time in microseconds: on a shared machine the wall clock would
+// count the time other programs held the core.
+double thread_micros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Per column: its CPU time over its meshed sections.
 template <class Mesh>
 void time_columns(benchmark::State& state, Mesh&& mesh) {
     const Terrain& t = terrain();
@@ -87,10 +99,9 @@ void time_columns(benchmark::State& state, Mesh&& mesh) {
     for (auto _ : state) {
         micros.clear();
         for (size_t i = 0; i < t.jobs.size(); ++i) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = thread_micros();
             mesh(t.jobs[i]);
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-            micros.push_back(us / double(std::max<size_t>(t.meshed[i], 1)));
+            micros.push_back((thread_micros() - start) / double(std::max<size_t>(t.meshed[i], 1)));
         }
     }
     report_percentiles(state, micros);
@@ -117,9 +128,20 @@ void BM_MeshSectionSmooth(benchmark::State& state) {
     const double n = double(t.sections);
     // 16 B per merged quad and per model or fluid vertex.
     state.counters["quads_per_section"] = double(quads) / n;
+    state.counters["visible_faces_per_section"] = double(visible_faces) / n;
     state.counters["bytes_per_section"] = 16.0 * double(quads + model_vertices + fluid_vertices) / n;
 }
 BENCHMARK(BM_MeshSectionSmooth)->Unit(benchmark::kMillisecond);
+
+void BM_MeshSectionFlat(benchmark::State& state) {
+    const Terrain& t = terrain();
+    auto scratch = mesh_scratch_new();
+    time_columns(state, [&](const MeshJob& job) {
+        ChunkMesh m = mesh_column_with(job, *scratch, *t.table, false);
+        benchmark::DoNotOptimize(m);
+    });
+}
+BENCHMARK(BM_MeshSectionFlat)->Unit(benchmark::kMillisecond);
 
 void BM_PlainMesherSmooth(benchmark::State& state) {
     const Terrain& t = terrain();

@@ -108,33 +108,47 @@ struct SectionContents {
     bool cubes = false;   // any cube (class 1 or 2) inside
 };
 
+uint64_t load_le64(const uint8_t* bytes) {
+    uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    return value;
+}
+
+// Bit i set where byte i of the eight equals `value`.
+uint32_t bytes_equal(uint64_t bytes, uint8_t value) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t v = bytes ^ (0x0101010101010101ull * value);
+    const uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7);  // 0x80 in each zero byte
+    return static_cast<uint32_t>(((zero >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Bit px set where the row's class equals `value`, over the 18 cells of a padded row.
+uint32_t row_bits(const uint8_t* row, uint8_t value) {
+    return bytes_equal(load_le64(row), value) | bytes_equal(load_le64(row + 8), value) << 8 |
+           uint32_t{row[16] == value} << 16 | uint32_t{row[17] == value} << 17;
+}
+
 SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
     const size_t count = table.states.size();
     const StateInfo* info = table.states.data();
+    for (size_t i = 0; i < kPaddedCells; ++i) {
+        const uint16_t state = scratch.states[i];
+        scratch.classes[i] = state < count ? static_cast<uint8_t>(info[state].render_kind)
+                                           : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
+    }
     SectionContents contents;
-    bool models = false;
     for (int py = 0; py < kPaddedSide; ++py)
         for (int pz = 0; pz < kPaddedSide; ++pz) {
-            const size_t start = padded_index(0, py, pz);
-            const uint16_t* states = &scratch.states[start];
-            uint8_t* classes = &scratch.classes[start];
-            uint32_t opaque = 0, cube = 0;
-            for (int px = 0; px < kPaddedSide; ++px) {
-                const uint16_t state = states[px];
-                const uint8_t cls = state < count ? static_cast<uint8_t>(info[state].render_kind)
-                                                  : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
-                classes[px] = cls;
-                models |= cls == kClassModel;
-                opaque |= uint32_t{cls == kClassOpaque} << px;
-                cube |= uint32_t{cls == kClassOpaque || cls == kClassCutout} << px;
-            }
+            const uint8_t* row = &scratch.classes[padded_index(0, py, pz)];
+            const uint32_t opaque = row_bits(row, kClassOpaque);
             scratch.opaque_rows[static_cast<size_t>(py * kPaddedSide + pz)] = opaque;
+            contents.models |= row_bits(row, kClassModel) != 0;
             if (py == 0 || py == 17 || pz == 0 || pz == 17) continue;
-            const uint16_t inside = static_cast<uint16_t>(cube >> 1);
+            const uint16_t inside = static_cast<uint16_t>((opaque | row_bits(row, kClassCutout)) >> 1);
             scratch.cube_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = inside;
             contents.cubes |= inside != 0;
         }
-    contents.models = models;
     const uint8_t* fluid = table.state_fluid.data();
     const size_t fluid_count = table.state_fluid.size();
     for (int y = 0; y < 16 && !contents.fluids; ++y)
@@ -184,6 +198,7 @@ uint64_t smooth_light(const MeshScratch& scratch, size_t front, int face) {
     const size_t edges[4] = {front - step_u, front + step_u, front - step_v, front + step_v};
     bool occludes[4];
     uint32_t levels[4];
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         occludes[i] = scratch.classes[edges[i]] == kClassOpaque;
         const uint8_t light = scratch.light[edges[i]];
@@ -191,6 +206,7 @@ uint64_t smooth_light(const MeshScratch& scratch, size_t front, int face) {
     }
     const uint32_t own_levels = spread_levels(own);
     uint64_t word = 0;
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
         const int u = c & 1, v = 2 + (c >> 1);
         bool occ_c = true;
