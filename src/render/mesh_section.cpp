@@ -123,10 +123,18 @@ uint32_t bytes_equal(uint64_t bytes, uint8_t value) {
     return static_cast<uint32_t>(((zero >> 7) * 0x0102040810204080ull) >> 56);
 }
 
-// Bit px set where the row's class equals `value`, over the 18 cells of a padded row.
-uint32_t row_bits(const uint8_t* row, uint8_t value) {
-    return bytes_equal(load_le64(row), value) | bytes_equal(load_le64(row + 8), value) << 8 |
-           uint32_t{row[16] == value} << 16 | uint32_t{row[17] == value} << 17;
+// One padded row of 18 classes as bits px: opaque cubes, see-through cubes, models.
+struct ClassBits {
+    uint32_t opaque, cutout, model;
+};
+
+ClassBits row_bits(const uint8_t* row) {
+    const uint64_t low = load_le64(row), high = load_le64(row + 8);
+    const auto bits = [&](uint8_t value) {
+        return bytes_equal(low, value) | bytes_equal(high, value) << 8 | uint32_t{row[16] == value} << 16 |
+               uint32_t{row[17] == value} << 17;
+    };
+    return {bits(kClassOpaque), bits(kClassCutout), bits(kClassModel)};
 }
 
 SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
@@ -140,12 +148,11 @@ SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table)
     SectionContents contents;
     for (int py = 0; py < kPaddedSide; ++py)
         for (int pz = 0; pz < kPaddedSide; ++pz) {
-            const uint8_t* row = &scratch.classes[padded_index(0, py, pz)];
-            const uint32_t opaque = row_bits(row, kClassOpaque);
-            scratch.opaque_rows[static_cast<size_t>(py * kPaddedSide + pz)] = opaque;
-            contents.models |= row_bits(row, kClassModel) != 0;
+            const ClassBits bits = row_bits(&scratch.classes[padded_index(0, py, pz)]);
+            scratch.opaque_rows[static_cast<size_t>(py * kPaddedSide + pz)] = bits.opaque;
+            contents.models |= bits.model != 0;
             if (py == 0 || py == 17 || pz == 0 || pz == 17) continue;
-            const uint16_t inside = static_cast<uint16_t>((opaque | row_bits(row, kClassCutout)) >> 1);
+            const uint16_t inside = static_cast<uint16_t>((bits.opaque | bits.cutout) >> 1);
             scratch.cube_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = inside;
             contents.cubes |= inside != 0;
         }
