@@ -140,12 +140,31 @@ ClassBits row_bits(const uint8_t* row) {
 SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
     const size_t count = table.states.size();
     const StateInfo* info = table.states.data();
-    for (size_t i = 0; i < kPaddedCells; ++i) {
-        const uint16_t state = scratch.states[i];
-        scratch.classes[i] = state < count ? static_cast<uint8_t>(info[state].render_kind)
-                                           : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
-    }
+    const uint8_t* fluid = table.state_fluid.data();
+    const size_t fluid_count = table.state_fluid.size();
+    const auto class_of = [&](uint16_t state) {
+        return state < count ? static_cast<uint8_t>(info[state].render_kind)
+                             : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
+    };
     SectionContents contents;
+    for (int py = 0; py < kPaddedSide; ++py)
+        for (int pz = 0; pz < kPaddedSide; ++pz) {
+            const size_t start = padded_index(0, py, pz);
+            const uint16_t* states = &scratch.states[start];
+            uint8_t* classes = &scratch.classes[start];
+            if (py == 0 || py == 17 || pz == 0 || pz == 17 || contents.fluids) {
+                for (int px = 0; px < kPaddedSide; ++px) classes[px] = class_of(states[px]);
+                continue;
+            }
+            // Rows of the section also look for fluids, until one is found.
+            bool fluids = false;
+            for (int px = 0; px < kPaddedSide; ++px) {
+                const uint16_t state = states[px];
+                classes[px] = class_of(state);
+                fluids |= px >= 1 && px <= 16 && state < fluid_count && fluid[state] != 0;
+            }
+            contents.fluids = fluids;
+        }
     for (int py = 0; py < kPaddedSide; ++py)
         for (int pz = 0; pz < kPaddedSide; ++pz) {
             const ClassBits bits = row_bits(&scratch.classes[padded_index(0, py, pz)]);
@@ -155,13 +174,6 @@ SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table)
             const uint16_t inside = static_cast<uint16_t>((bits.opaque | bits.cutout) >> 1);
             scratch.cube_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = inside;
             contents.cubes |= inside != 0;
-        }
-    const uint8_t* fluid = table.state_fluid.data();
-    const size_t fluid_count = table.state_fluid.size();
-    for (int y = 0; y < 16 && !contents.fluids; ++y)
-        for (int z = 0; z < 16; ++z) {
-            const uint16_t* row = &scratch.states[padded_interior(0, y, z)];
-            for (int x = 0; x < 16; ++x) contents.fluids |= row[x] < fluid_count && fluid[row[x]] != 0;
         }
     return contents;
 }
@@ -196,7 +208,12 @@ uint64_t flat_light(uint8_t front) {
 
 // A light byte's two levels apart, sky in bits 8-11 and block in bits 0-3, so that
 // four of them add up without carrying into each other.
-constexpr uint32_t spread_levels(uint8_t light) { return uint32_t{light} >> 4 << 8 | (light & 15u); }
+constexpr std::array<uint16_t, 256> kSpreadLevels = [] {
+    std::array<uint16_t, 256> table{};
+    for (uint32_t light = 0; light < 256; ++light) table[light] = static_cast<uint16_t>(light >> 4 << 8 | (light & 15u));
+    return table;
+}();
+constexpr uint32_t spread_levels(uint8_t light) { return kSpreadLevels[light]; }
 
 uint64_t smooth_light(const MeshScratch& scratch, size_t front, int face) {
     const uint8_t own = scratch.light[front];
