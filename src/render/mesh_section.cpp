@@ -137,6 +137,17 @@ ClassBits row_bits(const uint8_t* row) {
     return {bits(kClassOpaque), bits(kClassCutout), bits(kClassModel)};
 }
 
+// All 18 states of a padded row the same.
+bool one_state_row(const uint16_t* states) {
+    const uint64_t first = states[0] * 0x0001000100010001ull;
+    uint64_t words[4];
+    uint32_t last;
+    std::memcpy(words, states, sizeof words);
+    std::memcpy(&last, states + 16, sizeof last);
+    return ((words[0] ^ first) | (words[1] ^ first) | (words[2] ^ first) | (words[3] ^ first) |
+            (last ^ static_cast<uint32_t>(first))) == 0;
+}
+
 SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
     const size_t count = table.states.size();
     const StateInfo* info = table.states.data();
@@ -152,7 +163,14 @@ SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table)
             const size_t start = padded_index(0, py, pz);
             const uint16_t* states = &scratch.states[start];
             uint8_t* classes = &scratch.classes[start];
-            if (py == 0 || py == 17 || pz == 0 || pz == 17 || contents.fluids) {
+            const bool border = py == 0 || py == 17 || pz == 0 || pz == 17;
+            if (one_state_row(states)) {
+                // Air above the ground, stone below it: one look-up for the row.
+                std::memset(classes, class_of(states[0]), kPaddedSide);
+                if (!border) contents.fluids |= states[0] < fluid_count && fluid[states[0]] != 0;
+                continue;
+            }
+            if (border || contents.fluids) {
                 for (int px = 0; px < kPaddedSide; ++px) classes[px] = class_of(states[px]);
                 continue;
             }
