@@ -89,16 +89,16 @@ void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::a
         }
     // Edges and corners: two or three coordinates outside.
     for (int py = 0; py < 18; ++py)
-        for (int pz = 0; pz < 18; ++pz)
-            for (int px = 0; px < 18; ++px) {
-                const int outside = (px == 0 || px == 17) + (py == 0 || py == 17) + (pz == 0 || pz == 17);
-                if (outside < 2) {
-                    // Skip the inside of a row quickly: only its two end cells can be edges.
-                    if (px == 0) px = 16;
-                    continue;
-                }
-                states[padded_index(px, py, pz)] = column_state(columns, px, py, pz);
+        for (int pz = 0; pz < 18; ++pz) {
+            const bool outside_y = py == 0 || py == 17, outside_z = pz == 0 || pz == 17;
+            if (outside_y && outside_z) {
+                for (int px = 0; px < 18; ++px) states[padded_index(px, py, pz)] = column_state(columns, px, py, pz);
+            } else if (outside_y || outside_z) {
+                // Only the row's two end cells lie outside twice.
+                states[padded_index(0, py, pz)] = column_state(columns, 0, py, pz);
+                states[padded_index(17, py, pz)] = column_state(columns, 17, py, pz);
             }
+        }
 }
 
 // Which of the mesher's steps the section needs.
@@ -175,11 +175,13 @@ SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table)
                 continue;
             }
             // Rows of the section also look for fluids, until one is found.
+            classes[0] = class_of(states[0]);
+            classes[17] = class_of(states[17]);
             bool fluids = false;
-            for (int px = 0; px < kPaddedSide; ++px) {
+            for (int px = 1; px <= 16; ++px) {
                 const uint16_t state = states[px];
                 classes[px] = class_of(state);
-                fluids |= px >= 1 && px <= 16 && state < fluid_count && fluid[state] != 0;
+                fluids |= state < fluid_count && fluid[state] != 0;
             }
             contents.fluids = fluids;
         }
@@ -196,9 +198,9 @@ SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table)
     return contents;
 }
 
-// Merge-key bits beside the low 32 (layer, tint, family).
+// Merge-key bits beside the low 32 (layer, tint, family); bit 41, translucent, is the
+// fluid step's alone.
 constexpr uint64_t kKeyCutout = uint64_t{1} << 40;
-constexpr uint64_t kKeyTranslucent = uint64_t{1} << 41;
 constexpr uint64_t kKeyPresent = uint64_t{1} << 42;
 
 uint64_t face_key(const BlockStateTable& table, uint16_t state, int face, uint8_t cls) {
@@ -346,7 +348,7 @@ void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool sm
         uint64_t state_key = 0;
         for (int slice = 0; slice < 16; ++slice) {
             std::array<uint16_t, 16>& rows = visible.rows[static_cast<size_t>(slice)];
-            bool any = false;
+            size_t faces[2] = {0, 0};  // opaque, cutout
             const size_t slice_start = first + static_cast<size_t>(slice * kSliceStep[axis]);
             for (int row = 0; row < 16; ++row) {
                 uint32_t bits = rows[static_cast<size_t>(row)];
@@ -367,11 +369,20 @@ void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool sm
                     }
                     grid.key[g] = state_key;
                     grid.light[g] = smooth ? smooth_light(scratch, front, face) : flat_light(scratch.light[front]);
+                    ++faces[cls == kClassCutout];
                 }
                 rows[static_cast<size_t>(row)] = static_cast<uint16_t>(bits);
-                any |= bits != 0;
             }
-            if (!any) continue;
+            if (faces[0] + faces[1] == 0) continue;
+            // Room for one quad per face, written in place and cut back after the slice.
+            std::vector<uint32_t>* lists[2];
+            uint32_t* out[2];
+            for (size_t pass = 0; pass < 2; ++pass) {
+                lists[pass] = &scratch.quads[pass * 6 + static_cast<size_t>(face)];
+                const size_t used = lists[pass]->size();
+                lists[pass]->resize(used + faces[pass] * chunk_quad_words);
+                out[pass] = lists[pass]->data() + used;
+            }
             for (int row = 0; row < 16; ++row)
                 while (rows[static_cast<size_t>(row)]) {
                     const int column = std::countr_zero(uint32_t{rows[static_cast<size_t>(row)]});
@@ -396,14 +407,17 @@ void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool sm
                         rows[static_cast<size_t>(row + r)] &= static_cast<uint16_t>(~run_bits(column, width));
                     int x, y, z;
                     grid_cell(face, slice, row, column, x, y, z);
-                    const int pass = (key & kKeyTranslucent) ? 2 : (key & kKeyCutout) ? 1 : 0;
-                    auto& list = scratch.quads[static_cast<size_t>(pass * 6 + face)];
-                    list.push_back(static_cast<uint32_t>(x | y << 4 | z << 8 | (width - 1) << 12 | (height - 1) << 16 |
-                                                         face << 20));
-                    list.push_back(static_cast<uint32_t>(key & 0x0FFFFFFF));
-                    list.push_back(static_cast<uint32_t>(light));
-                    list.push_back(static_cast<uint32_t>(light >> 32));
+                    // Cube keys are opaque or cutout; only fluid surfaces are translucent.
+                    uint32_t*& quad = out[(key & kKeyCutout) ? 1 : 0];
+                    quad[0] = static_cast<uint32_t>(x | y << 4 | z << 8 | (width - 1) << 12 | (height - 1) << 16 |
+                                                    face << 20);
+                    quad[1] = static_cast<uint32_t>(key & 0x0FFFFFFF);
+                    quad[2] = static_cast<uint32_t>(light);
+                    quad[3] = static_cast<uint32_t>(light >> 32);
+                    quad += chunk_quad_words;
                 }
+            for (size_t pass = 0; pass < 2; ++pass)
+                lists[pass]->resize(static_cast<size_t>(out[pass] - lists[pass]->data()));
         }
     }
 }
