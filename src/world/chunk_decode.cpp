@@ -93,9 +93,13 @@ bool unpack_palette(const uint8_t* packed, const Palette& palette, uint16_t* cel
         cells[i] = static_cast<uint16_t>(state);
     };
     if constexpr (Bits == 8) {
-        // One index a byte, the last byte of each big-endian value first.
+        // One index a byte, the last byte of each big-endian value first; the largest
+        // index, found first, says whether all lie within the palette.
+        uint8_t largest = 0;
+        for (size_t i = 0; i < kSectionCells; ++i) largest = std::max(largest, packed[i]);
+        if (palette[largest] & kPastPalette) return false;
         for (size_t w = 0; w < kSectionCells / 8; ++w)
-            for (size_t k = 0; k < 8; ++k) put(w * 8 + k, packed[w * 8 + 7 - k]);
+            for (size_t k = 0; k < 8; ++k) cells[w * 8 + k] = static_cast<uint16_t>(palette[packed[w * 8 + 7 - k]]);
     } else if constexpr (Bits == 4 && std::endian::native == std::endian::little) {
         // Two indexes a byte, low half first: one lookup gives both states, and bit 32
         // of the pair says that either lies past the palette.

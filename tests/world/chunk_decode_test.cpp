@@ -224,6 +224,12 @@ TEST(ChunkDecode, BadInputGivesItsMessage) {
     Bytes outside_palette{0, 0, 0, 0, 4, 1, 5};
     packed(outside_palette, std::vector<uint32_t>(kSectionCells, 1), 4);
     outside_palette.insert(outside_palette.end(), {0, 0});
+    // At 8 bits, each index a byte: one past the two-entry palette, in the last cell.
+    Bytes outside_wide_palette{0, 0, 0, 0, 8, 2, 5, 6};
+    std::vector<uint32_t> wide_indexes(kSectionCells, 1);
+    wide_indexes.back() = 2;
+    packed(outside_wide_palette, wide_indexes, 8);
+    outside_wide_palette.insert(outside_wide_palette.end(), {0, 0});
     Bytes empty_palette{0, 0, 0, 0, 1, 0};
     packed(empty_palette, std::vector<uint32_t>(kSectionCells, 1), 1);
     empty_palette.insert(empty_palette.end(), {0, 0});
@@ -259,6 +265,7 @@ TEST(ChunkDecode, BadInputGivesItsMessage) {
         {chunk_body(0, 0, biome_palette_too_long), "ongeldig aantal in pakket"},
         {chunk_body(0, 0, outside_palette), "blok wijst buiten het palet"},
         {chunk_body(0, 0, empty_palette), "blok wijst buiten het palet"},
+        {chunk_body(0, 0, outside_wide_palette), "blok wijst buiten het palet"},
         {with_section_bytes({4, 1, 1}), "pakket is korter dan verwacht"},
         {with_section_bytes({0}), "pakket is korter dan verwacht"},
         {{}, "pakket is korter dan verwacht"},
