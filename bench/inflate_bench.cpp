@@ -1,6 +1,7 @@
 // Our DEFLATE decoder against zlib's, side by side on the same inputs: the deflated
 // entries of real jar files, one large compressible packet, a run of small packets,
-// and level-1 and level-9 streams of real class-file data. Checksums are measured too.
+// level-1 and level-9 streams of real class-file data, and gzip files (small ones and
+// the class data) whose trailer states the size. Checksums are measured too.
 // Before any timing, every input is checked to decode to zlib's bytes.
 //
 // Run: build-*/inflate_bench [--benchmark_filter=...]
@@ -125,6 +126,36 @@ Bytes zlib_compress(const Bytes& data, int level) {
     return out;
 }
 
+// A gzip file of the data, as zlib writes one (trailer with CRC-32 and size).
+Bytes gzip_compress(const Bytes& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, uLong(data.size())) + 32);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) bench_fail("zlib cannot write a gzip file");
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+Bytes zlib_gunzip(const Bytes& file, size_t size) {
+    Bytes out(size);
+    z_stream z{};
+    inflateInit2(&z, 16 + 15);
+    z.next_in = const_cast<Bytef*>(file.data());
+    z.avail_in = uInt(file.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int status = inflate(&z, Z_FINISH);
+    out.resize(size - z.avail_out);
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) bench_fail("zlib cannot read a gzip file it is compared on");
+    return out;
+}
+
 struct ZlibCase {
     Bytes raw;
     Bytes compressed;
@@ -230,6 +261,62 @@ void BM_Zlib_Zlib(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(int64_t(state.iterations() * c.raw.size()));
 }
 
+// Gzip files: the 2,000 small packets each as one file, or the class data as one.
+struct GzipCase {
+    std::vector<Bytes> raw;
+    std::vector<Bytes> files;
+    size_t total = 0;
+};
+const GzipCase& gzip_case(const std::string& name) {
+    static std::map<std::string, GzipCase> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    GzipCase c;
+    if (name == "small") {
+        c.raw = small_packets().raw;
+    } else {
+        c.raw.push_back(class_data());
+    }
+    for (const Bytes& raw : c.raw) {
+        c.files.push_back(gzip_compress(raw));
+        c.total += raw.size();
+    }
+    return cache.emplace(name, std::move(c)).first->second;
+}
+
+void BM_Gzip_Zarn(benchmark::State& state, const char* name) {
+    const GzipCase& c = gzip_case(name);
+    for (auto _ : state) {
+        for (const Bytes& file : c.files) {
+            auto r = gzip_decompress(file);
+            if (!r.ok()) state.SkipWithError("decode failed");
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.total));
+}
+
+void BM_Gzip_Zlib(benchmark::State& state, const char* name) {
+    const GzipCase& c = gzip_case(name);
+    z_stream z{};
+    inflateInit2(&z, 16 + 15);
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            // Sized from the trailer, as ours is.
+            Bytes out(c.raw[i].size());
+            inflateReset(&z);
+            z.next_in = const_cast<Bytef*>(c.files[i].data());
+            z.avail_in = uInt(c.files[i].size());
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            if (inflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("zlib failed");
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    inflateEnd(&z);
+    state.SetBytesProcessed(int64_t(state.iterations() * c.total));
+}
+
 void BM_SmallPackets_Zarn(benchmark::State& state) {
     const SmallPackets& p = small_packets();
     for (auto _ : state) {
@@ -306,6 +393,14 @@ void check_same() {
         bench_require(ours.ok() && *ours == zlib_uncompress(p.compressed[i], p.raw[i].size()),
                       "small packet " + std::to_string(i) + ": inflated bytes differ from zlib's");
     }
+    for (const char* name : {"small", "classes"}) {
+        const GzipCase& c = gzip_case(name);
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            auto ours = gzip_decompress(c.files[i]);
+            bench_require(ours.ok() && *ours == zlib_gunzip(c.files[i], c.raw[i].size()),
+                          std::string("gzip ") + name + " " + std::to_string(i) + ": bytes differ from zlib's");
+        }
+    }
     const Bytes& d = zlib_case("packet8M").raw;
     bench_require(crc32(kCrc32Initial, d) == ::crc32(0, d.data(), uInt(d.size())), "CRC-32 of packet8M differs from zlib's");
     bench_require(adler32(kAdler32Initial, d) == ::adler32(1, d.data(), uInt(d.size())), "Adler-32 of packet8M differs from zlib's");
@@ -334,6 +429,10 @@ BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level1, "classes_l1");
 BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level1, "classes_l1");
 BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level9, "classes_l9");
 BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level9, "classes_l9");
+BENCHMARK_CAPTURE(BM_Gzip_Zarn, small, "small");
+BENCHMARK_CAPTURE(BM_Gzip_Zlib, small, "small");
+BENCHMARK_CAPTURE(BM_Gzip_Zarn, classes, "classes");
+BENCHMARK_CAPTURE(BM_Gzip_Zlib, classes, "classes");
 BENCHMARK(BM_SmallPackets_Zarn);
 BENCHMARK(BM_SmallPackets_Zlib);
 BENCHMARK(BM_Crc32_Zarn);

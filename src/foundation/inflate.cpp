@@ -490,11 +490,14 @@ Result<void> Decoder::decode_dynamic_block(Tables& tables) {
 }
 
 // The first size given to the output: a guess from the input, never above the limit,
-// so a large limit alone reserves nothing.
+// so a large limit alone reserves nothing. A stated size gets the fast loop's slack on
+// top: sized exactly, the buffer would double and copy itself just before the end.
 size_t initial_capacity(size_t input_size, size_t limit, size_t hint) {
     // Each input bit can yield at most 129 bytes (a 258-byte match in two 1-bit codes).
     const size_t most_possible = input_size > SIZE_MAX / 1032 ? SIZE_MAX : input_size * 1032 + 8;
-    size_t guess = hint != 0 ? hint : std::max(input_size * 4, size_t(4096));
+    size_t guess = hint == 0                            ? std::max(input_size * 4, size_t(4096))
+                   : hint > SIZE_MAX - kFastOutputSlack ? SIZE_MAX
+                                                        : hint + kFastOutputSlack;
     return std::min({guess, most_possible, limit});
 }
 

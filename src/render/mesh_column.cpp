@@ -26,28 +26,59 @@ const SectionLight* light_at(const Chunk& column, int32_t section_y) {
     return &column.light[static_cast<size_t>(index)];
 }
 
-// Sky light of one cell of an entry: 15 without the entry or its sky array.
-uint8_t light_byte(const SectionLight* light, size_t cell) {
-    if (!light) return 0xF0;
-    const uint8_t sky = light->sky.size() >= kLightBytes ? light_nibble(light->sky, cell) : 15;
-    const uint8_t block = light->block.size() >= kLightBytes ? light_nibble(light->block, cell) : 0;
+// What a missing sky or block array reads as: level 15 and level 0 in every cell.
+constexpr std::array<uint8_t, kLightBytes> kFullSky = [] {
+    std::array<uint8_t, kLightBytes> a{};
+    a.fill(0xFF);
+    return a;
+}();
+constexpr std::array<uint8_t, kLightBytes> kNoBlockLight{};
+
+// The two arrays of an entry, the missing ones (or both, without the entry) read as
+// sky 15 and block 0.
+struct LightArrays {
+    const uint8_t* sky = kFullSky.data();
+    const uint8_t* block = kNoBlockLight.data();
+};
+
+LightArrays light_arrays(const SectionLight* light) {
+    LightArrays arrays;
+    if (!light) return arrays;
+    if (light->sky.size() >= kLightBytes) arrays.sky = light->sky.data();
+    if (light->block.size() >= kLightBytes) arrays.block = light->block.data();
+    return arrays;
+}
+
+uint8_t light_byte(const LightArrays& arrays, size_t cell) {
+    const int shift = (cell & 1) ? 4 : 0;
+    const uint8_t sky = (arrays.sky[cell >> 1] >> shift) & 15, block = (arrays.block[cell >> 1] >> shift) & 15;
     return static_cast<uint8_t>(sky << 4 | block);
 }
 
 void fill_light(MeshScratch& scratch, const Chunk& centre, const std::array<const Chunk*, 4>& sides, size_t t,
                 int32_t section_y) {
     auto& light = scratch.light;
+    // Only the edges and corners keep this 0: everything else is written below.
     light.fill(0);
-    const SectionLight* own = t < centre.light.size() ? &centre.light[t] : nullptr;
+    const LightArrays own = light_arrays(t < centre.light.size() ? &centre.light[t] : nullptr);
     for (int y = 0; y < 16; ++y)
-        for (int z = 0; z < 16; ++z)
-            for (int x = 0; x < 16; ++x) light[padded_interior(x, y, z)] = light_byte(own, section_cell_index(x, y, z));
-    const SectionLight* west = light_at(*sides[0], section_y);
-    const SectionLight* east = light_at(*sides[1], section_y);
-    const SectionLight* north = light_at(*sides[2], section_y);
-    const SectionLight* south = light_at(*sides[3], section_y);
-    const SectionLight* below = t > 0 && t - 1 < centre.light.size() ? &centre.light[t - 1] : nullptr;
-    const SectionLight* above = t + 1 < centre.light.size() ? &centre.light[t + 1] : nullptr;
+        for (int z = 0; z < 16; ++z) {
+            // A row of 16 cells is 8 bytes of each array, two cells a byte.
+            const size_t first = section_cell_index(0, y, z) >> 1;
+            uint8_t* out = &light[padded_interior(0, y, z)];
+            for (int i = 0; i < 8; ++i) {
+                const uint8_t sky = own.sky[first + static_cast<size_t>(i)];
+                const uint8_t block = own.block[first + static_cast<size_t>(i)];
+                out[2 * i] = static_cast<uint8_t>((sky & 0x0F) << 4 | (block & 0x0F));
+                out[2 * i + 1] = static_cast<uint8_t>((sky & 0xF0) | block >> 4);
+            }
+        }
+    const LightArrays west = light_arrays(light_at(*sides[0], section_y));
+    const LightArrays east = light_arrays(light_at(*sides[1], section_y));
+    const LightArrays north = light_arrays(light_at(*sides[2], section_y));
+    const LightArrays south = light_arrays(light_at(*sides[3], section_y));
+    const LightArrays below = light_arrays(t > 0 && t - 1 < centre.light.size() ? &centre.light[t - 1] : nullptr);
+    const LightArrays above = light_arrays(t + 1 < centre.light.size() ? &centre.light[t + 1] : nullptr);
     for (int a = 0; a < 16; ++a)
         for (int b = 0; b < 16; ++b) {
             light[padded_index(0, a + 1, b + 1)] = light_byte(west, section_cell_index(15, a, b));

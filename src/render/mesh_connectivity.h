@@ -9,8 +9,9 @@
 #include "render/chunk_geometry.h"
 #include "render/mesh_scratch.h"
 
-// Over the 4096 interior cells of the render classes the mesher left in the scratch;
-// a cell is open unless it is an opaque cube.
+// Over the 4096 interior cells as the mesher left them in the scratch (its rows of
+// opaque cubes, made with the render classes); a cell is open unless it is an opaque
+// cube. The fill walks runs of open cells along x rather than single cells.
 SectionConnectivity section_connectivity_fill(const MeshScratch& scratch);
 
 // The same over 4096 classes indexed (y << 8) | (z << 4) | x.

@@ -1,6 +1,7 @@
 #include "render/mesh_section.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "render/mesh_blocks.h"
@@ -18,13 +19,25 @@ uint16_t cell_state(const ChunkSection& section, size_t cell) {
     return cell < section.cells.size() ? section.cells[cell] : 0;
 }
 
-uint16_t neighbour_state(const MeshNeighbour& neighbour, size_t cell) {
+// One face border's source: a neighbour's cells, with one state beyond them (all of
+// them for air, solid and uniform neighbours; past the end of a short array, air).
+struct BorderSource {
+    const uint16_t* cells = nullptr;
+    size_t size = 0;
+    uint16_t state = 0;
+    uint16_t at(size_t cell) const { return cell < size ? cells[cell] : state; }
+};
+
+BorderSource border_source(const MeshNeighbour& neighbour) {
     switch (neighbour.kind) {
-        case MeshNeighbourKind::Air: return 0;
-        case MeshNeighbourKind::Solid: return kSolidState;
-        case MeshNeighbourKind::Section: return neighbour.section ? cell_state(*neighbour.section, cell) : 0;
+        case MeshNeighbourKind::Air: return {};
+        case MeshNeighbourKind::Solid: return {nullptr, 0, kSolidState};
+        case MeshNeighbourKind::Section: break;
     }
-    return 0;
+    const ChunkSection* section = neighbour.section;
+    if (!section) return {};
+    if (section->kind == SectionKind::Uniform) return {nullptr, 0, section->uniform};
+    return {section->cells.data(), section->cells.size(), 0};
 }
 
 // An edge or corner cell of the padding: from the column beside, or diagonal to, the
@@ -49,8 +62,9 @@ uint16_t column_state(const MeshColumns& columns, int px, int py, int pz) {
 
 void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::array<MeshNeighbour, 6>& neighbours,
                  const MeshColumns& columns) {
+    // Every padded cell is written below: the interior, the six face borders, then the
+    // edges and corners.
     auto& states = scratch.states;
-    states.fill(0);
     const bool full_array = section.kind == SectionKind::Array && section.cells.size() >= kSectionCells;
     for (int y = 0; y < 16; ++y)
         for (int z = 0; z < 16; ++z) {
@@ -61,28 +75,30 @@ void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::a
                 for (int x = 0; x < 16; ++x) row[x] = cell_state(section, section_cell_index(x, y, z));
         }
     // Face borders: the neighbour's touching layer.
+    std::array<BorderSource, 6> border;
+    for (size_t i = 0; i < 6; ++i) border[i] = border_source(neighbours[i]);
     for (int a = 0; a < 16; ++a)
         for (int b = 0; b < 16; ++b) {
             // a and b are the two in-plane coordinates of each border.
-            states[padded_index(0, a + 1, b + 1)] = neighbour_state(neighbours[0], section_cell_index(15, a, b));
-            states[padded_index(17, a + 1, b + 1)] = neighbour_state(neighbours[1], section_cell_index(0, a, b));
-            states[padded_index(a + 1, 0, b + 1)] = neighbour_state(neighbours[2], section_cell_index(a, 15, b));
-            states[padded_index(a + 1, 17, b + 1)] = neighbour_state(neighbours[3], section_cell_index(a, 0, b));
-            states[padded_index(a + 1, b + 1, 0)] = neighbour_state(neighbours[4], section_cell_index(a, b, 15));
-            states[padded_index(a + 1, b + 1, 17)] = neighbour_state(neighbours[5], section_cell_index(a, b, 0));
+            states[padded_index(0, a + 1, b + 1)] = border[0].at(section_cell_index(15, a, b));
+            states[padded_index(17, a + 1, b + 1)] = border[1].at(section_cell_index(0, a, b));
+            states[padded_index(a + 1, 0, b + 1)] = border[2].at(section_cell_index(a, 15, b));
+            states[padded_index(a + 1, 17, b + 1)] = border[3].at(section_cell_index(a, 0, b));
+            states[padded_index(a + 1, b + 1, 0)] = border[4].at(section_cell_index(a, b, 15));
+            states[padded_index(a + 1, b + 1, 17)] = border[5].at(section_cell_index(a, b, 0));
         }
     // Edges and corners: two or three coordinates outside.
     for (int py = 0; py < 18; ++py)
-        for (int pz = 0; pz < 18; ++pz)
-            for (int px = 0; px < 18; ++px) {
-                const int outside = (px == 0 || px == 17) + (py == 0 || py == 17) + (pz == 0 || pz == 17);
-                if (outside < 2) {
-                    // Skip the inside of a row quickly: only its two end cells can be edges.
-                    if (px == 0) px = 16;
-                    continue;
-                }
-                states[padded_index(px, py, pz)] = column_state(columns, px, py, pz);
+        for (int pz = 0; pz < 18; ++pz) {
+            const bool outside_y = py == 0 || py == 17, outside_z = pz == 0 || pz == 17;
+            if (outside_y && outside_z) {
+                for (int px = 0; px < 18; ++px) states[padded_index(px, py, pz)] = column_state(columns, px, py, pz);
+            } else if (outside_y || outside_z) {
+                // Only the row's two end cells lie outside twice.
+                states[padded_index(0, py, pz)] = column_state(columns, 0, py, pz);
+                states[padded_index(17, py, pz)] = column_state(columns, 17, py, pz);
             }
+        }
 }
 
 // Which of the mesher's steps the section needs.
@@ -92,29 +108,99 @@ struct SectionContents {
     bool cubes = false;   // any cube (class 1 or 2) inside
 };
 
+uint64_t load_le64(const uint8_t* bytes) {
+    uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    return value;
+}
+
+// Bit i set where byte i of the eight equals `value`.
+uint32_t bytes_equal(uint64_t bytes, uint8_t value) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t v = bytes ^ (0x0101010101010101ull * value);
+    const uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7);  // 0x80 in each zero byte
+    return static_cast<uint32_t>(((zero >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// One padded row of 18 classes as bits px: opaque cubes, see-through cubes, models.
+struct ClassBits {
+    uint32_t opaque, cutout, model;
+};
+
+ClassBits row_bits(const uint8_t* row) {
+    const uint64_t low = load_le64(row), high = load_le64(row + 8);
+    const auto bits = [&](uint8_t value) {
+        return bytes_equal(low, value) | bytes_equal(high, value) << 8 | uint32_t{row[16] == value} << 16 |
+               uint32_t{row[17] == value} << 17;
+    };
+    return {bits(kClassOpaque), bits(kClassCutout), bits(kClassModel)};
+}
+
+// All 18 states of a padded row the same.
+bool one_state_row(const uint16_t* states) {
+    const uint64_t first = states[0] * 0x0001000100010001ull;
+    uint64_t words[4];
+    uint32_t last;
+    std::memcpy(words, states, sizeof words);
+    std::memcpy(&last, states + 16, sizeof last);
+    return ((words[0] ^ first) | (words[1] ^ first) | (words[2] ^ first) | (words[3] ^ first) |
+            (last ^ static_cast<uint32_t>(first))) == 0;
+}
+
 SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
     const size_t count = table.states.size();
+    const StateInfo* info = table.states.data();
+    const uint8_t* fluid = table.state_fluid.data();
+    const size_t fluid_count = table.state_fluid.size();
+    const auto class_of = [&](uint16_t state) {
+        return state < count ? static_cast<uint8_t>(info[state].render_kind)
+                             : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
+    };
     SectionContents contents;
-    for (size_t i = 0; i < kPaddedCells; ++i) {
-        const uint16_t state = scratch.states[i];
-        const uint8_t cls = state < count ? static_cast<uint8_t>(table.states[state].render_kind)
-                                          : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
-        scratch.classes[i] = cls;
-        contents.models |= cls == kClassModel;
-    }
-    for (int y = 0; y < 16; ++y)
-        for (int z = 0; z < 16; ++z)
-            for (int x = 0; x < 16; ++x) {
-                const size_t p = padded_interior(x, y, z);
-                contents.fluids |= mesh_fluid(table, scratch.states[p]) != 0;
-                contents.cubes |= scratch.classes[p] == kClassOpaque || scratch.classes[p] == kClassCutout;
+    for (int py = 0; py < kPaddedSide; ++py)
+        for (int pz = 0; pz < kPaddedSide; ++pz) {
+            const size_t start = padded_index(0, py, pz);
+            const uint16_t* states = &scratch.states[start];
+            uint8_t* classes = &scratch.classes[start];
+            const bool border = py == 0 || py == 17 || pz == 0 || pz == 17;
+            if (one_state_row(states)) {
+                // Air above the ground, stone below it: one look-up for the row.
+                std::memset(classes, class_of(states[0]), kPaddedSide);
+                if (!border) contents.fluids |= states[0] < fluid_count && fluid[states[0]] != 0;
+                continue;
             }
+            if (border || contents.fluids) {
+                for (int px = 0; px < kPaddedSide; ++px) classes[px] = class_of(states[px]);
+                continue;
+            }
+            // Rows of the section also look for fluids, until one is found.
+            classes[0] = class_of(states[0]);
+            classes[17] = class_of(states[17]);
+            bool fluids = false;
+            for (int px = 1; px <= 16; ++px) {
+                const uint16_t state = states[px];
+                classes[px] = class_of(state);
+                fluids |= state < fluid_count && fluid[state] != 0;
+            }
+            contents.fluids = fluids;
+        }
+    for (int py = 0; py < kPaddedSide; ++py)
+        for (int pz = 0; pz < kPaddedSide; ++pz) {
+            const ClassBits bits = row_bits(&scratch.classes[padded_index(0, py, pz)]);
+            scratch.opaque_rows[static_cast<size_t>(py * kPaddedSide + pz)] = bits.opaque;
+            contents.models |= bits.model != 0;
+            if (py == 0 || py == 17 || pz == 0 || pz == 17) continue;
+            const uint16_t inside = static_cast<uint16_t>((bits.opaque | bits.cutout) >> 1);
+            scratch.cube_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = inside;
+            contents.cubes |= inside != 0;
+        }
     return contents;
 }
 
-// Merge-key bits beside the low 32 (layer, tint, family).
+// Merge-key bits beside the low 32 (layer, tint, family); bit 41, translucent, is the
+// fluid step's alone.
 constexpr uint64_t kKeyCutout = uint64_t{1} << 40;
-constexpr uint64_t kKeyTranslucent = uint64_t{1} << 41;
 constexpr uint64_t kKeyPresent = uint64_t{1} << 42;
 
 uint64_t face_key(const BlockStateTable& table, uint16_t state, int face, uint8_t cls) {
@@ -140,33 +226,44 @@ uint64_t flat_light(uint8_t front) {
     return word;
 }
 
+// A light byte's two levels apart, sky in bits 8-11 and block in bits 0-3, so that
+// four of them add up without carrying into each other.
+constexpr std::array<uint16_t, 256> kSpreadLevels = [] {
+    std::array<uint16_t, 256> table{};
+    for (uint32_t light = 0; light < 256; ++light) table[light] = static_cast<uint16_t>(light >> 4 << 8 | (light & 15u));
+    return table;
+}();
+constexpr uint32_t spread_levels(uint8_t light) { return kSpreadLevels[light]; }
+
 uint64_t smooth_light(const MeshScratch& scratch, size_t front, int face) {
     const uint8_t own = scratch.light[front];
-    const int step_u = kStepU[face], step_v = kStepV[face];
+    const size_t step_u = static_cast<size_t>(kStepU[face]), step_v = static_cast<size_t>(kStepV[face]);
+    // The four edge cells once for all corners: -U, +U, -V, +V.
+    const size_t edges[4] = {front - step_u, front + step_u, front - step_v, front + step_v};
+    bool occludes[4];
+    uint32_t levels[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        occludes[i] = scratch.classes[edges[i]] == kClassOpaque;
+        const uint8_t light = scratch.light[edges[i]];
+        levels[i] = spread_levels(light == 0 ? own : light);
+    }
+    const uint32_t own_levels = spread_levels(own);
     uint64_t word = 0;
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        const int du = (c & 1) ? step_u : -step_u;
-        const int dv = (c & 2) ? step_v : -step_v;
-        const size_t edge_u = front + du, edge_v = front + dv, corner = front + du + dv;
-        const bool occ_u = scratch.classes[edge_u] == kClassOpaque;
-        const bool occ_v = scratch.classes[edge_v] == kClassOpaque;
-        bool occ_c;
-        uint8_t light_c;
-        if (occ_u && occ_v) {
-            occ_c = true;
-            light_c = own;
-        } else {
+        const int u = c & 1, v = 2 + (c >> 1);
+        bool occ_c = true;
+        uint32_t corner_levels = own_levels;
+        if (!(occludes[u] && occludes[v])) {
+            const size_t corner = edges[u] + edges[v] - front;
             occ_c = scratch.classes[corner] == kClassOpaque;
-            light_c = scratch.light[corner];
+            const uint8_t light = scratch.light[corner];
+            corner_levels = spread_levels(light == 0 ? own : light);
         }
-        uint8_t light_u = scratch.light[edge_u], light_v = scratch.light[edge_v];
-        if (light_u == 0) light_u = own;
-        if (light_v == 0) light_v = own;
-        if (light_c == 0) light_c = own;
-        const uint64_t sky = static_cast<uint64_t>(own >> 4) + (light_u >> 4) + (light_v >> 4) + (light_c >> 4);
-        const uint64_t block = uint64_t{own & 15u} + (light_u & 15u) + (light_v & 15u) + (light_c & 15u);
-        const uint64_t occlusion = uint64_t{occ_u} + occ_v + occ_c;
-        word |= sky << (6 * c) | occlusion << (24 + 2 * c) | block << (32 + 6 * c);
+        const uint32_t sum = own_levels + levels[u] + levels[v] + corner_levels;
+        const uint64_t occlusion = uint64_t{occludes[u]} + occludes[v] + occ_c;
+        word |= uint64_t{sum >> 8} << (6 * c) | occlusion << (24 + 2 * c) | uint64_t{sum & 0xFF} << (32 + 6 * c);
     }
     return word;
 }
@@ -181,6 +278,38 @@ bool light_even(uint64_t word) {
 bool occlusion_even(uint64_t word) {
     const uint64_t occ = (word >> 24) & 0xFF;
     return occ == (occ & 3) * 0x55;
+}
+
+// The faces of direction `face` whose front cell is not opaque, culled a row at a
+// time: per slice, one row of bits (along the face's U) per grid row (along V). Faces
+// along x are found on rows along x and moved to rows along z one face at a time.
+struct VisibleFaces {
+    std::array<std::array<uint16_t, 16>, 16> rows;  // [slice][row]
+};
+
+void visible_faces(const MeshScratch& scratch, int face, VisibleFaces& out) {
+    const int toward = (face & 1) ? 1 : -1;
+    if (face < 2) {
+        for (auto& slice : out.rows) slice.fill(0);
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z) {
+                const uint32_t opaque = scratch.opaque_rows[static_cast<size_t>((y + 1) * kPaddedSide + z + 1)];
+                uint32_t bits = scratch.cube_rows[static_cast<size_t>(y * 16 + z)] & ~(opaque >> (1 + toward));
+                for (; bits; bits &= bits - 1)
+                    out.rows[static_cast<size_t>(std::countr_zero(bits))][static_cast<size_t>(y)] |=
+                        static_cast<uint16_t>(1u << z);
+            }
+        return;
+    }
+    for (int slice = 0; slice < 16; ++slice)
+        for (int row = 0; row < 16; ++row) {
+            // Faces 2 and 3: slice y, row z; faces 4 and 5: slice z, row y.
+            const int y = face < 4 ? slice : row, z = face < 4 ? row : slice;
+            const int front_y = face < 4 ? y + 1 + toward : y + 1, front_z = face < 4 ? z + 1 : z + 1 + toward;
+            const uint32_t opaque = scratch.opaque_rows[static_cast<size_t>(front_y * kPaddedSide + front_z)];
+            out.rows[static_cast<size_t>(slice)][static_cast<size_t>(row)] =
+                static_cast<uint16_t>(scratch.cube_rows[static_cast<size_t>(y * 16 + z)] & ~(opaque >> 1));
+        }
 }
 
 struct FaceGrid {
@@ -202,65 +331,93 @@ constexpr int kSliceStep[3] = {kPaddedStepX, kPaddedStepY, kPaddedStepZ};
 constexpr int kRowStep[3] = {kPaddedStepY, kPaddedStepZ, kPaddedStepY};
 constexpr int kColumnStep[3] = {kPaddedStepZ, kPaddedStepX, kPaddedStepX};
 
+// Bits first..first + width - 1.
+constexpr uint32_t run_bits(int first, int width) { return ((1u << width) - 1) << first; }
+
 void mesh_cube_faces(MeshScratch& scratch, const BlockStateTable& table, bool smooth) {
+    VisibleFaces visible;
     FaceGrid grid;
     const size_t first = padded_interior(0, 0, 0);
     for (int face = 0; face < 6; ++face) {
+        visible_faces(scratch, face, visible);
         const int step = kPaddedFaceStep[face];
         const int axis = face >> 1;
         const int row_step = kRowStep[axis], column_step = kColumnStep[axis];
+        // Faces side by side mostly share their state, and with it their key.
+        uint32_t keyed_state = 0x10000;
+        uint64_t state_key = 0;
         for (int slice = 0; slice < 16; ++slice) {
-            bool any = false;
+            std::array<uint16_t, 16>& rows = visible.rows[static_cast<size_t>(slice)];
+            size_t faces[2] = {0, 0};  // opaque, cutout
             const size_t slice_start = first + static_cast<size_t>(slice * kSliceStep[axis]);
             for (int row = 0; row < 16; ++row) {
-                size_t p = slice_start + static_cast<size_t>(row * row_step);
-                for (int column = 0; column < 16; ++column, p += static_cast<size_t>(column_step)) {
-                    const size_t g = static_cast<size_t>(row * 16 + column);
-                    grid.key[g] = 0;
-                    const uint8_t cls = scratch.classes[p];
-                    if (cls != kClassOpaque && cls != kClassCutout) continue;
+                uint32_t bits = rows[static_cast<size_t>(row)];
+                for (uint32_t rest = bits; rest; rest &= rest - 1) {
+                    const int column = std::countr_zero(rest);
+                    const size_t p = slice_start + static_cast<size_t>(row * row_step + column * column_step);
                     const size_t front = p + step;
-                    if (scratch.classes[front] == kClassOpaque) continue;
+                    const uint8_t cls = scratch.classes[p];
                     const uint16_t state = scratch.states[p];
-                    if (cls == kClassCutout && scratch.states[front] == state && !mesh_keep_equal_faces(table, state))
+                    if (cls == kClassCutout && scratch.states[front] == state && !mesh_keep_equal_faces(table, state)) {
+                        bits &= ~(1u << column);
                         continue;
-                    grid.key[g] = face_key(table, state, face, cls);
+                    }
+                    const size_t g = static_cast<size_t>(row * 16 + column);
+                    if (state != keyed_state) {
+                        keyed_state = state;
+                        state_key = face_key(table, state, face, cls);
+                    }
+                    grid.key[g] = state_key;
                     grid.light[g] = smooth ? smooth_light(scratch, front, face) : flat_light(scratch.light[front]);
-                    any = true;
+                    ++faces[cls == kClassCutout];
                 }
+                rows[static_cast<size_t>(row)] = static_cast<uint16_t>(bits);
             }
-            if (!any) continue;
+            if (faces[0] + faces[1] == 0) continue;
+            // Room for one quad per face, written in place and cut back after the slice.
+            std::vector<uint32_t>* lists[2];
+            uint32_t* out[2];
+            for (size_t pass = 0; pass < 2; ++pass) {
+                lists[pass] = &scratch.quads[pass * 6 + static_cast<size_t>(face)];
+                const size_t used = lists[pass]->size();
+                lists[pass]->resize(used + faces[pass] * chunk_quad_words);
+                out[pass] = lists[pass]->data() + used;
+            }
             for (int row = 0; row < 16; ++row)
-                for (int column = 0; column < 16; ++column) {
+                while (rows[static_cast<size_t>(row)]) {
+                    const int column = std::countr_zero(uint32_t{rows[static_cast<size_t>(row)]});
                     const size_t g = static_cast<size_t>(row * 16 + column);
                     const uint64_t key = grid.key[g];
-                    if (key == 0) continue;
                     const uint64_t light = grid.light[g];
+                    const auto same = [&](int r, int c) {
+                        const size_t at = static_cast<size_t>(r * 16 + c);
+                        return (rows[static_cast<size_t>(r)] >> c & 1) && grid.key[at] == key && grid.light[at] == light;
+                    };
                     int width = 1, height = 1;
                     if (light_even(light) && occlusion_even(light)) {
-                        while (column + width < 16 && grid.key[g + width] == key && grid.light[g + width] == light)
-                            ++width;
+                        while (column + width < 16 && same(row, column + width)) ++width;
                         while (row + height < 16) {
-                            const size_t next = g + static_cast<size_t>(height) * 16;
-                            bool same = true;
-                            for (int i = 0; i < width && same; ++i)
-                                same = grid.key[next + i] == key && grid.light[next + i] == light;
-                            if (!same) break;
+                            bool all = true;
+                            for (int i = 0; i < width && all; ++i) all = same(row + height, column + i);
+                            if (!all) break;
                             ++height;
                         }
                     }
                     for (int r = 0; r < height; ++r)
-                        for (int i = 0; i < width; ++i) grid.key[g + static_cast<size_t>(r * 16 + i)] = 0;
+                        rows[static_cast<size_t>(row + r)] &= static_cast<uint16_t>(~run_bits(column, width));
                     int x, y, z;
                     grid_cell(face, slice, row, column, x, y, z);
-                    const int pass = (key & kKeyTranslucent) ? 2 : (key & kKeyCutout) ? 1 : 0;
-                    auto& list = scratch.quads[static_cast<size_t>(pass * 6 + face)];
-                    list.push_back(static_cast<uint32_t>(x | y << 4 | z << 8 | (width - 1) << 12 | (height - 1) << 16 |
-                                                         face << 20));
-                    list.push_back(static_cast<uint32_t>(key & 0x0FFFFFFF));
-                    list.push_back(static_cast<uint32_t>(light));
-                    list.push_back(static_cast<uint32_t>(light >> 32));
+                    // Cube keys are opaque or cutout; only fluid surfaces are translucent.
+                    uint32_t*& quad = out[(key & kKeyCutout) ? 1 : 0];
+                    quad[0] = static_cast<uint32_t>(x | y << 4 | z << 8 | (width - 1) << 12 | (height - 1) << 16 |
+                                                    face << 20);
+                    quad[1] = static_cast<uint32_t>(key & 0x0FFFFFFF);
+                    quad[2] = static_cast<uint32_t>(light);
+                    quad[3] = static_cast<uint32_t>(light >> 32);
+                    quad += chunk_quad_words;
                 }
+            for (size_t pass = 0; pass < 2; ++pass)
+                lists[pass]->resize(static_cast<size_t>(out[pass] - lists[pass]->data()));
         }
     }
 }

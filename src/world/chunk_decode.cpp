@@ -1,7 +1,10 @@
 #include "world/chunk_decode.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "foundation/nbt.h"
 
@@ -30,8 +33,9 @@ Result<size_t> read_count(PacketReader& reader, size_t max) {
 }
 
 uint64_t load_be64(const uint8_t* bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
+    uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
     return value;
 }
 
@@ -45,18 +49,93 @@ Result<std::span<const uint8_t>> read_packed(PacketReader& reader, size_t entrie
 
 // Calls visit(i, value) for each of the first `entries` values, lowest bits first.
 template <class Visit>
-bool unpack(std::span<const uint8_t> packed, size_t entries, unsigned bits, Visit&& visit) {
+void unpack(std::span<const uint8_t> packed, size_t entries, unsigned bits, Visit&& visit) {
     const size_t per_long = 64 / bits;
-    const uint64_t mask = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    const uint64_t mask = (uint64_t{1} << bits) - 1;
     size_t index = 0;
     for (size_t offset = 0; index < entries; offset += 8) {
         uint64_t word = load_be64(packed.data() + offset);
         const size_t count = std::min(per_long, entries - index);
-        for (size_t k = 0; k < count; ++k, ++index, word >>= bits)
-            if (!visit(index, static_cast<uint32_t>(word & mask))) return false;
+        for (size_t k = 0; k < count; ++k, ++index, word >>= bits) visit(index, static_cast<uint32_t>(word & mask));
     }
+}
+
+// The same for a section's 4096 block states with the width known when compiling, so
+// that each 64-bit value unpacks in one unrolled run: most of a chunk's decoding time.
+template <unsigned Bits, class Visit>
+void unpack_cells(const uint8_t* packed, Visit&& visit) {
+    constexpr size_t per_long = 64 / Bits;
+    constexpr uint64_t mask = (uint64_t{1} << Bits) - 1;
+    constexpr size_t whole = kSectionCells / per_long;
+    for (size_t w = 0; w < whole; ++w) {
+        const uint64_t word = load_be64(packed + w * 8);
+#pragma GCC unroll 64
+        for (size_t k = 0; k < per_long; ++k) visit(w * per_long + k, static_cast<uint32_t>((word >> (k * Bits)) & mask));
+    }
+    if constexpr (kSectionCells % per_long != 0) {
+        const uint64_t word = load_be64(packed + whole * 8);
+        for (size_t k = 0; whole * per_long + k < kSectionCells; ++k)
+            visit(whole * per_long + k, static_cast<uint32_t>((word >> (k * Bits)) & mask));
+    }
+}
+
+// Palette entries as read, with bit 16 set in every entry past the palette's end: an
+// index that points there leaves the bit in the OR of all entries used.
+using Palette = std::array<uint32_t, kBlockPaletteMax>;
+constexpr uint32_t kPastPalette = 0x10000;
+
+template <unsigned Bits>
+bool unpack_palette(const uint8_t* packed, const Palette& palette, uint16_t* cells) {
+    uint32_t used = 0;
+    const auto put = [&](size_t i, uint32_t entry) {
+        const uint32_t state = palette[entry];
+        used |= state;
+        cells[i] = static_cast<uint16_t>(state);
+    };
+    if constexpr (Bits == 8) {
+        // One index a byte, the last byte of each big-endian value first; the largest
+        // index, found first, says whether all lie within the palette.
+        uint8_t largest = 0;
+        for (size_t i = 0; i < kSectionCells; ++i) largest = std::max(largest, packed[i]);
+        if (palette[largest] & kPastPalette) return false;
+        for (size_t w = 0; w < kSectionCells / 8; ++w)
+            for (size_t k = 0; k < 8; ++k) cells[w * 8 + k] = static_cast<uint16_t>(palette[packed[w * 8 + 7 - k]]);
+    } else if constexpr (Bits == 4 && std::endian::native == std::endian::little) {
+        // Two indexes a byte, low half first: one lookup gives both states, and bit 32
+        // of the pair says that either lies past the palette.
+        std::array<uint64_t, 256> pairs;
+        for (uint32_t b = 0; b < 256; ++b) {
+            const uint32_t low = palette[b & 15], high = palette[b >> 4];
+            pairs[b] = (low & 0xFFFFu) | uint64_t{high & 0xFFFFu} << 16 | uint64_t{(low | high) & kPastPalette} << 16;
+        }
+        uint64_t pairs_used = 0;
+        for (size_t w = 0; w < kSectionCells / 16; ++w)
+            for (size_t k = 0; k < 8; ++k) {
+                const uint64_t pair = pairs[packed[w * 8 + 7 - k]];
+                pairs_used |= pair;
+                std::memcpy(&cells[w * 16 + 2 * k], &pair, 4);
+            }
+        used = static_cast<uint32_t>(pairs_used >> 16);
+    } else {
+        unpack_cells<Bits>(packed, put);
+    }
+    return !(used & kPastPalette);
+}
+
+template <unsigned Bits>
+bool unpack_direct(const uint8_t* packed, const Palette&, uint16_t* cells) {
+    unpack_cells<Bits>(packed, [&](size_t i, uint32_t entry) { cells[i] = clamp_state(entry); });
     return true;
 }
+
+using CellUnpacker = bool (*)(const uint8_t*, const Palette&, uint16_t*);
+
+// Entry b - 1 unpacks b-bit states: through the palette up to 8 bits, direct above.
+template <size_t... I>
+constexpr std::array<CellUnpacker, sizeof...(I)> cell_unpackers(std::index_sequence<I...>) {
+    return {(I + 1 <= 8 ? &unpack_palette<I + 1> : &unpack_direct<I + 1>)...};
+}
+constexpr auto kCellUnpackers = cell_unpackers(std::make_index_sequence<32>());
 
 Result<ChunkSection> read_block_states(PacketReader& reader) {
     const uint8_t bits = TRY(packet_read_u8(reader));
@@ -65,30 +144,31 @@ Result<ChunkSection> read_block_states(PacketReader& reader) {
         const int32_t state = TRY(chunk_read_varint(reader));
         return ChunkSection{SectionKind::Uniform, clamp_state(static_cast<uint32_t>(state)), {}};
     }
-    uint16_t palette[kBlockPaletteMax];
-    size_t palette_size = 0;
+    Palette palette;
     if (bits <= 8) {
-        palette_size = TRY(read_count(reader, kBlockPaletteMax));
-        for (size_t i = 0; i < palette_size; ++i)
-            palette[i] = clamp_state(static_cast<uint32_t>(TRY(chunk_read_varint(reader))));
+        const size_t palette_size = TRY(read_count(reader, kBlockPaletteMax));
+        for (size_t i = 0; i < palette_size; ++i) {
+            // Most entries take one or two bytes: read those here, the rest the long way.
+            uint32_t state;
+            if (reader.remaining >= 2 && !(reader.position[0] & 0x80)) {
+                state = reader.position[0];
+                ++reader.position;
+                --reader.remaining;
+            } else if (reader.remaining >= 2 && !(reader.position[1] & 0x80)) {
+                state = (reader.position[0] & 0x7Fu) | uint32_t{reader.position[1]} << 7;
+                reader.position += 2;
+                reader.remaining -= 2;
+            } else {
+                state = static_cast<uint32_t>(TRY(chunk_read_varint(reader)));
+            }
+            palette[i] = clamp_state(state);
+        }
+        std::fill(palette.begin() + static_cast<ptrdiff_t>(palette_size), palette.end(), kPastPalette);
     }
     const auto packed = TRY(read_packed(reader, kSectionCells, bits));
     ChunkSection section{SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells)};
     uint16_t* cells = section.cells.data();
-    bool ok;
-    if (bits <= 8) {
-        ok = unpack(packed, kSectionCells, bits, [&](size_t i, uint32_t entry) {
-            if (entry >= palette_size) return false;
-            cells[i] = palette[entry];
-            return true;
-        });
-    } else {
-        ok = unpack(packed, kSectionCells, bits, [&](size_t i, uint32_t entry) {
-            cells[i] = clamp_state(entry);
-            return true;
-        });
-    }
-    if (!ok) return invalid_data(kOutsidePalette);
+    if (!kCellUnpackers[bits - 1](packed.data(), palette, cells)) return invalid_data(kOutsidePalette);
     const uint16_t first = cells[0];
     if (std::all_of(cells, cells + kSectionCells, [first](uint16_t s) { return s == first; }))
         return ChunkSection{SectionKind::Uniform, first, {}};
@@ -117,7 +197,6 @@ Result<BiomeCells> read_biomes(PacketReader& reader) {
             cells[i] = entry < palette_size ? palette[entry] : 0;
         else
             cells[i] = clamp_biome(entry);
-        return true;
     });
     return cells;
 }
@@ -130,15 +209,22 @@ Result<DecodedSection> read_section(PacketReader& reader, int header_values) {
     return decoded;
 }
 
+// Zero bytes only: what a server that pads its section data leaves after the last
+// section. Anything else left over means the sections were read out of step.
+bool only_zero_padding(const PacketReader& reader) {
+    return std::all_of(reader.position, reader.position + reader.remaining, [](uint8_t b) { return b == 0; });
+}
+
 // One pass over the whole section data with one header size.
 Result<std::vector<DecodedSection>> decode_attempt(std::span<const uint8_t> data, int header_values,
                                                    std::optional<size_t> expected, bool lenient) {
     PacketReader reader = packet_reader(data);
     std::vector<DecodedSection> sections;
-    sections.reserve(24);
+    sections.reserve(expected ? *expected : 24);
     while (true) {
         if (expected && sections.size() == *expected) {
-            if (!lenient && reader.remaining > 0) return invalid_data(kUnexpectedSectionCount);
+            if (reader.remaining > 0 && !(lenient && only_zero_padding(reader)))
+                return invalid_data(kUnexpectedSectionCount);
             return sections;
         }
         if (!expected && reader.remaining == 0) return sections;
@@ -151,19 +237,25 @@ Result<std::vector<DecodedSection>> decode_sections(std::span<const uint8_t> dat
                                                     const std::optional<DimensionHeight>& dimension) {
     std::optional<size_t> expected;
     if (dimension) expected = static_cast<size_t>(std::max(dimension->height / 16, 0));
-    std::optional<Error> last_error;
+    // The first attempt reads the layout servers send today, so its error is the one
+    // that names what is wrong; the others only rescue bodies it cannot read at all.
+    std::optional<Error> first_error;
     for (bool lenient : {false, true}) {
         if (lenient && !expected) break;
         for (int header_values : {2, 1, 3}) {
             auto attempt = decode_attempt(data, header_values, expected, lenient);
             if (!attempt.ok()) {
-                last_error = std::move(attempt).error();
+                if (first_error) continue;
+                first_error = std::move(attempt).error();
+                // 256 whole sections read in the first layout: the body holds too many
+                // sections, and another layout would only cut them up differently.
+                if (first_error->message == kTooManySections) return std::move(*first_error);
                 continue;
             }
             if (!attempt.value().empty()) return std::move(attempt).value();
         }
     }
-    if (last_error) return std::move(*last_error);
+    if (first_error) return std::move(*first_error);
     return invalid_data(kNoSections);
 }
 

@@ -1,8 +1,9 @@
 // Chunk-data packet bodies into Chunks, and the light data that chunk-data and
 // light-update packets carry. The decoder runs on the network thread; it tolerates the
 // server's exact section layout by trying several header sizes and two levels of
-// strictness, and a chunk whose block entities or light cannot be read is still
-// delivered, without light.
+// strictness (the lenient one allows only zero padding after the sections), reports
+// the first attempt's error when none fits, and delivers a chunk whose block entities
+// or light cannot be read without light.
 #pragma once
 
 #include <cstdint>

@@ -477,6 +477,11 @@ TEST(Inflate, GzipWrapperChecksItsTrailer) {
     ASSERT_TRUE(all_fields && two && text) << "python3 did not produce the gzip streams";
     EXPECT_EQ(MUST(gzip_decompress(all_fields->stream)), all_fields->expected);
     EXPECT_EQ(MUST(gzip_decompress(two->stream)), two->expected);  // the first member only
+    // The trailer's size sizes the output once: a buffer that doubled near the end
+    // would hold twice the text.
+    const Bytes text_out = MUST(gzip_decompress(text->stream));
+    EXPECT_EQ(text_out, text->expected);
+    EXPECT_LT(text_out.capacity(), text_out.size() + 4096);
 
     const Bytes& good = text->stream;
     auto with = [&](std::function<void(Bytes&)> change) {

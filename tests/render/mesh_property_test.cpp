@@ -5,129 +5,17 @@
 // each section's ranges follow each other without gaps.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
-#include <tuple>
 
 #include "render/mesh_blocks.h"
 #include "render/mesh_fixture.h"
+#include "render/mesh_reference.h"
+#include "render/mesh_terrain.h"
 
 namespace {
 
 using namespace mesh_fixture;
-
-struct Face {
-    int x, y, z, face, list;
-    uint32_t key;   // word 1
-    uint64_t light; // words 2 and 3
-    auto operator<=>(const Face&) const = default;
-};
-
-// Cells as the plain mesher sees them around section t of the centre column.
-struct Around {
-    const Patch& patch;
-    int t;
-    int sections;
-
-    int outside(int x, int y, int z) const {
-        const int ly = y - 16 * t;
-        return (x < 0 || x > 15) + (ly < 0 || ly > 15) + (z < 0 || z > 15);
-    }
-    uint16_t state(int x, int y, int z) const {
-        const int section = y >> 4;
-        const bool centre = x >= 0 && x < 16 && z >= 0 && z < 16;
-        if (section < 0) return centre && outside(x, y, z) == 1 ? kSolidState : 0;
-        if (section >= sections) return 0;
-        const Chunk& c = const_cast<Patch&>(patch).column_at(x, z);
-        return section_state(c.sections[size_t(section)], section_cell_index(x, y, z));
-    }
-    uint8_t light(int x, int y, int z) const {
-        if (outside(x, y, z) >= 2) return 0;
-        const int section = y >> 4;
-        const Chunk& c = const_cast<Patch&>(patch).column_at(x, z);
-        if (section < 0 || size_t(section) >= c.light.size()) return 0xF0;
-        const SectionLight& l = c.light[size_t(section)];
-        const size_t cell = section_cell_index(x, y, z);
-        const uint8_t sky = l.sky.empty() ? 15 : light_nibble(l.sky, cell);
-        const uint8_t block = l.block.empty() ? 0 : light_nibble(l.block, cell);
-        return uint8_t(sky << 4 | block);
-    }
-};
-
-constexpr int kDir[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-// U and V of each face as unit steps.
-constexpr int kU[6][3] = {{0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
-constexpr int kV[6][3] = {{0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
-
-std::vector<Face> plain_faces(const Patch& patch, const BlockStateTable& table, int sections, bool smooth) {
-    std::vector<Face> faces;
-    for (int t = 0; t < sections; ++t) {
-        const Around at{patch, t, sections};
-        const auto cls = [&](int x, int y, int z) { return mesh_render_class(table, at.state(x, y, z)); };
-        for (int y = 16 * t; y < 16 * t + 16; ++y)
-            for (int z = 0; z < 16; ++z)
-                for (int x = 0; x < 16; ++x) {
-                    const uint16_t s = at.state(x, y, z);
-                    const uint8_t c = cls(x, y, z);
-                    if (c != 1 && c != 2) continue;
-                    for (int f = 0; f < 6; ++f) {
-                        const int fx = x + kDir[f][0], fy = y + kDir[f][1], fz = z + kDir[f][2];
-                        if (cls(fx, fy, fz) == 1) continue;
-                        if (c == 2 && at.state(fx, fy, fz) == s && !(s < table.state_leaves.size() && table.state_leaves[s]))
-                            continue;
-                        uint32_t key;
-                        if (s < table.states.size())
-                            key = table.states[s].face_layers[f] | uint32_t(table.states[s].face_tints[f]) << 16 |
-                                  uint32_t(table.state_rotation_set[s]) << 22;
-                        else
-                            key = uint32_t(plain_colour_index(s)) << 16;
-                        const uint8_t own = at.light(fx, fy, fz);
-                        uint64_t light = 0;
-                        for (int corner = 0; corner < 4; ++corner) {
-                            int sky = 4 * (own >> 4), block = 4 * (own & 15), occ = 0;
-                            if (smooth) {
-                                const int su = corner & 1 ? 1 : -1, sv = corner & 2 ? 1 : -1;
-                                const int u[3] = {fx + su * kU[f][0], fy + su * kU[f][1], fz + su * kU[f][2]};
-                                const int v[3] = {fx + sv * kV[f][0], fy + sv * kV[f][1], fz + sv * kV[f][2]};
-                                const int d[3] = {u[0] + sv * kV[f][0], u[1] + sv * kV[f][1], u[2] + sv * kV[f][2]};
-                                const bool ou = cls(u[0], u[1], u[2]) == 1, ov = cls(v[0], v[1], v[2]) == 1;
-                                const bool od = (ou && ov) || cls(d[0], d[1], d[2]) == 1;
-                                uint8_t lu = at.light(u[0], u[1], u[2]), lv = at.light(v[0], v[1], v[2]);
-                                uint8_t ld = ou && ov ? own : at.light(d[0], d[1], d[2]);
-                                for (uint8_t* l : {&lu, &lv, &ld})
-                                    if (*l == 0) *l = own;
-                                sky = (own >> 4) + (lu >> 4) + (lv >> 4) + (ld >> 4);
-                                block = (own & 15) + (lu & 15) + (lv & 15) + (ld & 15);
-                                occ = ou + ov + od;
-                            }
-                            light |= uint64_t(sky) << (6 * corner) | uint64_t(occ) << (24 + 2 * corner) |
-                                     uint64_t(block) << (32 + 6 * corner);
-                        }
-                        faces.push_back({x, y, z, f, f + (c == 2 ? 6 : 0), key, light});
-                    }
-                }
-    }
-    std::sort(faces.begin(), faces.end());
-    return faces;
-}
-
-std::vector<Face> merged_faces(const ChunkMesh& mesh) {
-    std::vector<Face> faces;
-    for (const SectionDrawRanges& s : mesh.sections)
-        for (int l = 0; l < quad_list_count; ++l)
-            for (uint32_t q = 0; q < s.quad_ranges[size_t(l)].count; ++q) {
-                const uint32_t* w = &mesh.quad_words[(s.quad_ranges[size_t(l)].start + q) * 4];
-                const ChunkQuad quad = chunk_quad_unpack(w);
-                const int f = quad.face;
-                for (int v = 0; v < quad.height; ++v)
-                    for (int u = 0; u < quad.width; ++u)
-                        faces.push_back({quad.x + u * kU[f][0] + v * kV[f][0], s.section_y * 16 + quad.y + u * kU[f][1] + v * kV[f][1],
-                                         quad.z + u * kU[f][2] + v * kV[f][2], f, l, w[1],
-                                         uint64_t(w[2]) | uint64_t(w[3]) << 32});
-            }
-    std::sort(faces.begin(), faces.end());
-    return faces;
-}
+using mesh_reference::Face;
 
 TEST(MeshProperty, MergedFacesEqualOneQuadPerVisibleFace) {
     const auto table = mesh_fixture::table();
@@ -159,9 +47,9 @@ TEST(MeshProperty, MergedFacesEqualOneQuadPerVisibleFace) {
         }
         for (bool smooth : {false, true}) {
             const ChunkMesh m = mesh(patch, *table, smooth);
-            const std::vector<Face> plain = plain_faces(patch, *table, sections, smooth);
+            const std::vector<Face> plain = mesh_reference::cube_faces(patch.job(), *table, smooth);
             EXPECT_GT(plain.size(), 100u);
-            EXPECT_EQ(merged_faces(m), plain) << round << " " << smooth;
+            EXPECT_EQ(mesh_reference::merged_cube_faces(m), plain) << round << " " << smooth;
             uint32_t quads = 0, vertices = 0;
             for (const SectionDrawRanges& s : m.sections) {
                 for (int l = 0; l < quad_list_count; ++l) {
@@ -186,6 +74,57 @@ TEST(MeshProperty, MergedFacesEqualOneQuadPerVisibleFace) {
             }
         }
     }
+}
+
+// Seeded terrain (caves, ores, torches, water, trees, slabs, flowers, spread light):
+// the cube faces and block-model vertices of the middle column are the plain
+// mesher's, with smooth light on and off.
+TEST(MeshProperty, TerrainColumnsMatchThePlainMesher) {
+    const auto table = mesh_terrain::table();
+    const mesh_terrain::World world = mesh_terrain::generate(3, 7);
+    const std::vector<MeshJob> jobs = mesh_terrain::jobs(world);
+    ASSERT_EQ(jobs.size(), 1u);
+    const MeshJob& job = jobs[0];
+    auto scratch = mesh_scratch_new();
+    for (bool smooth : {false, true}) {
+        const ChunkMesh m = mesh_column_with(job, *scratch, *table, smooth);
+        const std::vector<Face> plain = mesh_reference::cube_faces(job, *table, smooth);
+        EXPECT_GT(plain.size(), 2000u);
+        EXPECT_EQ(mesh_reference::merged_cube_faces(m), plain) << smooth;
+        const auto models = mesh_reference::model_words(job, *table);
+        size_t model_words = 0;
+        for (const auto& section : models) model_words += section.size();
+        EXPECT_GT(model_words, 0u);
+        EXPECT_EQ(mesh_reference::merged_model_words(m, job.centre->sections.size()), models) << smooth;
+    }
+}
+
+// The whole output for that column (fluids, list order, ranges, connectivity) as it
+// was when the plain mesher above agreed with it: work on the mesher's speed must
+// leave every word where it was. A deliberate change of the output updates the value.
+TEST(MeshProperty, TerrainColumnOutputIsUnchanged) {
+    const auto table = mesh_terrain::table();
+    const std::vector<MeshJob> jobs = mesh_terrain::jobs(mesh_terrain::generate(3, 7));
+    auto scratch = mesh_scratch_new();
+    uint64_t digest = 0xcbf29ce484222325ull;
+    const auto add = [&](uint64_t word) { digest = (digest ^ word) * 0x100000001b3ull; };
+    for (bool smooth : {false, true}) {
+        const ChunkMesh m = mesh_column_with(jobs[0], *scratch, *table, smooth);
+        for (uint32_t w : m.quad_words) add(w);
+        for (uint32_t w : m.model_words) add(w);
+        for (const SectionDrawRanges& s : m.sections) {
+            for (const DrawRange& r : s.quad_ranges) add(uint64_t{r.start} << 32 | r.count);
+            add(uint64_t{s.model_a.start} << 32 | s.model_a.count);
+            add(uint64_t{s.model_b.start} << 32 | s.model_b.count);
+            add(uint64_t(uint32_t(s.section_y)) << 8 | s.biome);
+        }
+        for (SectionConnectivity c : m.connectivity) add(c);
+        size_t water = 0;
+        for (const SectionDrawRanges& s : m.sections) water += s.model_b.count + s.quad_ranges[15].count;
+        EXPECT_GT(water, 0u) << "the column holds no water surface";
+        add(m.quad_words.size() << 32 | m.model_words.size());
+    }
+    EXPECT_EQ(digest, 18435350899791427261ull);
 }
 
 }  // namespace

@@ -110,18 +110,58 @@ TEST(ChunkDecode, HeaderSizeAttemptsInOrder) {
 }
 
 TEST(ChunkDecode, StrictAndLenientPasses) {
-    // 24 sections and trailing bytes: the strict pass refuses, the lenient one delivers.
+    // 24 sections and zero padding: the strict pass refuses, the lenient one delivers.
     Bytes data = uniform_sections(24, 1);
-    data.insert(data.end(), {0xde, 0xad});
+    data.insert(data.end(), {0, 0, 0});
     const Chunk chunk = decode_ok(chunk_body(0, 0, data), kOverworld);
     EXPECT_EQ(chunk.sections.size(), 24u);
+    EXPECT_EQ(state_at(chunk, 23, 0), 1);
 
-    // Only 20 well-formed sections: every attempt fails; the last one (lenient, three
-    // header values) names the short read.
+    // Anything else left over is no padding: every attempt fails, and the first one's
+    // error stands.
+    data.back() = 0xad;
+    EXPECT_EQ(decode_error(chunk_body(0, 0, data), kOverworld), "chunk heeft een onverwacht aantal secties");
+    // Only 20 well-formed sections: the first attempt names the short read.
     EXPECT_EQ(decode_error(chunk_body(0, 0, uniform_sections(20, 1)), kOverworld), "pakket is korter dan verwacht");
     // More sections than the dimension has, in every layout: the strict error stays.
     EXPECT_EQ(decode_error(chunk_body(0, 0, uniform_sections(24, 1)), DimensionHeight{0, 0}),
               "chunk heeft een onverwacht aantal secties");
+}
+
+// Bodies that other layouts or the lenient pass could read as a wrong chunk (a hole
+// and every section above shifted; fewer, longer sections) fail with the first
+// attempt's error instead.
+TEST(ChunkDecode, MisreadBodiesFailWithTheFirstAttemptsError) {
+    // 24 single-state stone sections with 8 zero bytes after section 0's block states.
+    Bytes stray_zeros;
+    for (size_t s = 0; s < 24; ++s) {
+        Bytes one;
+        section(one, uniform_section(1, 3));
+        if (s == 0) one.insert(one.begin() + 6, 8, 0);
+        stray_zeros.insert(stray_zeros.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(decode_error(chunk_body(0, 0, stray_zeros), kOverworld), "chunk heeft een onverwacht aantal secties");
+
+    // 300 air sections of 8 bytes read as 240 sections of 10 bytes in the three-value
+    // layout; the first layout already read 256 of them.
+    EXPECT_EQ(decode_error(chunk_body(0, 0, uniform_sections(300, 0)), std::nullopt), "chunk heeft te veel secties");
+
+    // Faults the later layouts misread as a bad biome container.
+    Bytes wide_states = uniform_sections(1, 1);
+    wide_states[4] = 64;
+    Bytes huge_palette{0x12, 0x34, 0x12, 0x34, 4};
+    varint(huge_palette, 0x7fffffff);
+    Bytes cut = uniform_sections(6, 1);
+    cut.pop_back();  // the sixth section's biome
+    const std::pair<Bytes, const char*> cases[] = {
+        {wide_states, "ongeldig aantal bits per blok"},
+        {huge_palette, "ongeldig aantal in pakket"},
+        {cut, "pakket is korter dan verwacht"},
+    };
+    for (const auto& [data, message] : cases) {
+        EXPECT_EQ(decode_error(chunk_body(0, 0, data), kOverworld), message) << message;
+        EXPECT_EQ(decode_error(chunk_body(0, 0, data), std::nullopt), message) << message;
+    }
 }
 
 TEST(ChunkDecode, SectionCountWithoutDimension) {
@@ -131,8 +171,7 @@ TEST(ChunkDecode, SectionCountWithoutDimension) {
     EXPECT_EQ(decode_ok(chunk_body(0, 0, uniform_sections(24, 1)), DimensionHeight{-70, 384}).min_section, -5);
     EXPECT_EQ(decode_error(chunk_body(0, 0, {}), std::nullopt), "chunk bevat geen secties");
     EXPECT_EQ(decode_ok(chunk_body(0, 0, uniform_sections(256, 1)), std::nullopt).sections.size(), 256u);
-    // Without a dimension the error is that of the last layout tried: three header values.
-    EXPECT_EQ(decode_error(chunk_body(0, 0, uniform_sections(257, 1, 3)), std::nullopt), "chunk heeft te veel secties");
+    EXPECT_EQ(decode_error(chunk_body(0, 0, uniform_sections(257, 1)), std::nullopt), "chunk heeft te veel secties");
 }
 
 TEST(ChunkDecode, ClampedStatesAndBiomes) {
@@ -173,22 +212,28 @@ TEST(ChunkDecode, ClampedStatesAndBiomes) {
 }
 
 TEST(ChunkDecode, BadInputGivesItsMessage) {
-    // Without a dimension the packet's error is that of the last attempt, which reads
-    // three header values: the sections below start with six header bytes.
+    // The packet's error is that of the first attempt, which reads two header values:
+    // the sections below start with four header bytes.
     auto with_section_bytes = [](std::initializer_list<uint8_t> bytes) {
-        Bytes data(6, 0);
+        Bytes data(4, 0);
         data.insert(data.end(), bytes);
         return chunk_body(0, 0, data);
     };
-    Bytes palette_too_long{0, 0, 0, 0, 0, 0, 4};
+    Bytes palette_too_long{0, 0, 0, 0, 4};
     varint(palette_too_long, 257);
-    Bytes outside_palette{0, 0, 0, 0, 0, 0, 4, 1, 5};
+    Bytes outside_palette{0, 0, 0, 0, 4, 1, 5};
     packed(outside_palette, std::vector<uint32_t>(kSectionCells, 1), 4);
     outside_palette.insert(outside_palette.end(), {0, 0});
-    Bytes empty_palette{0, 0, 0, 0, 0, 0, 1, 0};
+    // At 8 bits, each index a byte: one past the two-entry palette, in the last cell.
+    Bytes outside_wide_palette{0, 0, 0, 0, 8, 2, 5, 6};
+    std::vector<uint32_t> wide_indexes(kSectionCells, 1);
+    wide_indexes.back() = 2;
+    packed(outside_wide_palette, wide_indexes, 8);
+    outside_wide_palette.insert(outside_wide_palette.end(), {0, 0});
+    Bytes empty_palette{0, 0, 0, 0, 1, 0};
     packed(empty_palette, std::vector<uint32_t>(kSectionCells, 1), 1);
     empty_palette.insert(empty_palette.end(), {0, 0});
-    Bytes biome_palette_too_long{0, 0, 0, 0, 0, 0, 0, 1, 1};
+    Bytes biome_palette_too_long{0, 0, 0, 0, 0, 1, 1};
     varint(biome_palette_too_long, 65);
 
     Bytes too_many_heightmaps;
@@ -220,6 +265,7 @@ TEST(ChunkDecode, BadInputGivesItsMessage) {
         {chunk_body(0, 0, biome_palette_too_long), "ongeldig aantal in pakket"},
         {chunk_body(0, 0, outside_palette), "blok wijst buiten het palet"},
         {chunk_body(0, 0, empty_palette), "blok wijst buiten het palet"},
+        {chunk_body(0, 0, outside_wide_palette), "blok wijst buiten het palet"},
         {with_section_bytes({4, 1, 1}), "pakket is korter dan verwacht"},
         {with_section_bytes({0}), "pakket is korter dan verwacht"},
         {{}, "pakket is korter dan verwacht"},
