@@ -106,6 +106,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, game_data.celestial);
     if (world_view) game.renderer = world_view;
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
+    game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
 
     FrameState state;
     state.game = &game;

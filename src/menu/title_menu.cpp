@@ -95,7 +95,10 @@ void server_list_refresh_pings(TitleMenu& menu) {
     menu.pings.clear();
     // Pings still waiting for a thread belong to the old round; the new one queues them again.
     menu.ping_workers.drop_waiting();
-    for (const ServerListEntry& entry : menu.servers) server_ping_start(menu, entry.address);
+    // Entries that share an address share its state: one ping serves them all.
+    for (const ServerListEntry& entry : menu.servers) {
+        if (!menu.pings.contains(entry.address)) server_ping_start(menu, entry.address);
+    }
 }
 
 void server_ping_start(TitleMenu& menu, const std::string& address) {
