@@ -1,6 +1,11 @@
 #include "menu/level_dat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <limits>
 
 #include "base/terminal_text.h"
@@ -55,6 +60,101 @@ const char* difficulty_name(uint64_t index) {
     }
 }
 
+// Only a few tags of a level.dat are read; the rest (a player's whole inventory, a
+// modded world's registries) is checked by the same rules as the NBT reader and then
+// passed over, so a large file costs its bytes and nothing more. The member names
+// that are kept, by compound: what the summary reads, and the compounds on the way.
+struct KeptMembers {
+    std::initializer_list<std::string_view> values;  // read whole
+    std::initializer_list<std::pair<std::string_view, const KeptMembers*>> compounds;  // filtered again
+};
+const KeptMembers kPlayerMembers{{"UUID"}, {}};
+const KeptMembers kDataMembers{{"LevelName", "LastPlayed", "GameType", "Difficulty", "hardcore", "allowCommands",
+                                "DataVersion", "singleplayer_uuid", "difficulty_settings", "Version"},
+                               {{"Player", &kPlayerMembers}}};
+const KeptMembers kRootMembers{{}, {{"Data", &kDataMembers}}};
+
+Error too_deep() { return invalid_data("NBT is te diep genest"); }
+
+Result<void> skip_bytes(PacketReader& reader, uint64_t count) {
+    if (count > reader.remaining) return invalid_data("pakket is korter dan verwacht");
+    TRY(packet_read_bytes(reader, static_cast<size_t>(count)));
+    return {};
+}
+
+// One payload checked and passed over; `free_left` counts the elements that take no
+// bytes (lists of end tags), which the reader limits over the whole document.
+Result<void> skip_tag(PacketReader& reader, uint8_t type, int depth, size_t& free_left) {
+    if (depth > kNbtMaxDepth) return too_deep();
+    switch (static_cast<NbtTag>(type)) {
+        case NbtTag::End: return {};
+        case NbtTag::Byte: return skip_bytes(reader, 1);
+        case NbtTag::Short: return skip_bytes(reader, 2);
+        case NbtTag::Int:
+        case NbtTag::Float: return skip_bytes(reader, 4);
+        case NbtTag::Long:
+        case NbtTag::Double: return skip_bytes(reader, 8);
+        case NbtTag::ByteArray: return skip_bytes(reader, TRY(nbt_read_list_length(reader)));
+        case NbtTag::IntArray: return skip_bytes(reader, uint64_t{TRY(nbt_read_list_length(reader))} * 4);
+        case NbtTag::LongArray: return skip_bytes(reader, uint64_t{TRY(nbt_read_list_length(reader))} * 8);
+        case NbtTag::String: return skip_bytes(reader, static_cast<uint16_t>(TRY(packet_read_i16(reader))));
+        case NbtTag::List: {
+            const uint8_t element_type = TRY(packet_read_u8(reader));
+            const uint32_t length = TRY(nbt_read_list_length(reader));
+            if (length == 0) return {};
+            if (element_type == static_cast<uint8_t>(NbtTag::End)) {
+                if (length > free_left) return invalid_data("NBT-lijst heeft een ongeldige lengte");
+                free_left -= length;
+                if (depth + 1 > kNbtMaxDepth) return too_deep();
+                return {};
+            }
+            for (uint32_t i = 0; i < length; ++i) TRY(skip_tag(reader, element_type, depth + 1, free_left));
+            return {};
+        }
+        case NbtTag::Compound:
+            for (;;) {
+                const uint8_t member_type = TRY(packet_read_u8(reader));
+                if (member_type == static_cast<uint8_t>(NbtTag::End)) return {};
+                TRY(skip_bytes(reader, static_cast<uint16_t>(TRY(packet_read_i16(reader)))));
+                TRY(skip_tag(reader, member_type, depth + 1, free_left));
+            }
+    }
+    return invalid_data("onbekend NBT-type");
+}
+
+// A compound's payload with only the kept members (the last of equal names wins, as
+// in the reader); everything else is skipped.
+Result<JsonValue> read_kept(PacketReader& reader, const KeptMembers& kept, int depth, size_t& free_left) {
+    if (depth > kNbtMaxDepth) return too_deep();
+    std::vector<JsonMember> members;
+    for (;;) {
+        const uint8_t type = TRY(packet_read_u8(reader));
+        if (type == static_cast<uint8_t>(NbtTag::End)) break;
+        std::string name = TRY(nbt_read_string(reader));
+        const KeptMembers* nested = nullptr;
+        for (const auto& [compound, members_of] : kept.compounds) {
+            if (compound == name) nested = members_of;
+        }
+        if (nested && type == static_cast<uint8_t>(NbtTag::Compound)) {
+            members.push_back(JsonMember{std::move(name), TRY(read_kept(reader, *nested, depth + 1, free_left))});
+        } else if (std::find(kept.values.begin(), kept.values.end(), name) != kept.values.end()) {
+            members.push_back(JsonMember{std::move(name), TRY(nbt_read_tag(reader, type, depth + 1))});
+        } else {
+            TRY(skip_tag(reader, type, depth + 1, free_left));
+        }
+    }
+    return JsonValue(JsonObject::from_members(std::move(members)));
+}
+
+// The root after its name: a compound keeps what the summary reads; any other tag is
+// only checked, and its summary is all fallbacks.
+Result<JsonValue> read_root(PacketReader& reader, uint8_t type) {
+    size_t free_left = kNbtMaxListLength;
+    if (type == static_cast<uint8_t>(NbtTag::Compound)) return read_kept(reader, kRootMembers, 0, free_left);
+    TRY(skip_tag(reader, type, 0, free_left));
+    return JsonValue();
+}
+
 }  // namespace
 
 std::optional<WorldEntry> level_dat_summary(std::span<const uint8_t> file_bytes,
@@ -68,7 +168,7 @@ std::optional<WorldEntry> level_dat_summary(std::span<const uint8_t> file_bytes,
     Result<int16_t> name_length = packet_read_i16(reader);
     if (!name_length) return std::nullopt;
     if (!packet_read_bytes(reader, static_cast<uint16_t>(*name_length))) return std::nullopt;
-    Result<JsonValue> root = nbt_read_tag(reader, *type, 0);
+    Result<JsonValue> root = read_root(reader, *type);
     if (!root) return std::nullopt;
 
     const JsonValue& data = json_index(*root, "Data");

@@ -13,10 +13,10 @@
 
 #include "menu/world_entry.h"
 
-// A real level.dat is a few kilobytes; anything that inflates beyond this is not one,
-// and stopping here keeps a hostile file from costing more than a few hundred MB of
-// decoded tags.
-inline constexpr size_t kLevelDatMaxBytes = 4u << 20;
+// A real level.dat inflates to kilobytes, a modded one to a few megabytes; a file
+// that inflates beyond this is no level.dat, and stopping here bounds what a hostile
+// one costs. Only the tags the summary needs are decoded; the rest is passed over.
+inline constexpr size_t kLevelDatMaxBytes = 16u << 20;
 
 // worlds_folder/folder/level.dat read, inflated and summarised; nothing when it
 // cannot be read or decoded. Thread-compatible: it shares nothing.

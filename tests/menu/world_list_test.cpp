@@ -10,6 +10,7 @@
 #include "menu/title_menu.h"
 #include "menu/world_folders.h"
 #include "menu_fixture.h"
+#include "stored_gzip.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
 
@@ -97,6 +98,60 @@ TEST(WorldList, ShortAndDamagedFilesGiveNoEntry) {
          0x93, 0x06, 0xD7, 0x32, 0x01, 0x00, 0x00, 0x00},
     };
     for (const auto& bytes : files) EXPECT_FALSE(level_dat_summary(bytes, "/w", "x", false));
+}
+
+// NBT written by hand: tag type, name, payload.
+struct Nbt {
+    std::vector<uint8_t> bytes;
+    Nbt& u8(uint8_t v) { return bytes.push_back(v), *this; }
+    Nbt& be(uint64_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) u8(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Nbt& name(uint8_t type, const std::string& text) {
+        u8(type).be(text.size(), 2);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    Nbt& text(const std::string& key, const std::string& value) {
+        name(8, key).be(value.size(), 2);
+        bytes.insert(bytes.end(), value.begin(), value.end());
+        return *this;
+    }
+};
+
+std::optional<WorldEntry> summary_of(const Nbt& document) {
+    return level_dat_summary(stored_gzip(document.bytes), "/w", "x", false);
+}
+
+// Tags the summary does not read are passed over, but by the reader's rules: damage
+// there still refuses the file, and what follows them is read as usual.
+TEST(WorldList, TagsPassedOverAreStillChecked) {
+    Nbt big;
+    big.name(10, "").name(10, "Data").name(7, "Fill").be(1u << 20, 4);
+    big.bytes.resize(big.bytes.size() + (1u << 20), 0x55);
+    big.text("LevelName", "eerst").text("LevelName", "laatst").u8(0).u8(0);
+    std::optional<WorldEntry> read = summary_of(big);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "laatst");  // of equal names the last counts
+
+    Nbt unknown;
+    unknown.name(10, "").name(10, "Data").name(10, "Player").name(13, "Vreemd").u8(0).u8(0).u8(0);
+    EXPECT_FALSE(summary_of(unknown));
+
+    Nbt cut_string;
+    cut_string.name(10, "").name(10, "Data").name(8, "Pet").be(40, 2);
+    EXPECT_FALSE(summary_of(cut_string));
+
+    Nbt long_list;  // claims more elements than its bytes hold
+    long_list.name(10, "").name(10, "Data").name(9, "Recipes").u8(3).be(1000, 4).be(1, 4).u8(0).u8(0);
+    EXPECT_FALSE(summary_of(long_list));
+
+    Nbt list_root;  // checked, then all fallbacks
+    list_root.name(9, "").u8(1).be(2, 4).u8(1).u8(2);
+    read = summary_of(list_root);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "x");
 }
 
 TEST(WorldList, ReloadSortsNewestFirstAndKeepsTheSelection) {
