@@ -135,10 +135,14 @@ Result<JsonValue> read_kept(PacketReader& reader, const KeptMembers& kept, int d
         for (const auto& [compound, members_of] : kept.compounds) {
             if (compound == name) nested = members_of;
         }
+        // Each value is read before its member is built: leaving a half-built member
+        // through an early return would not free its name.
         if (nested && type == static_cast<uint8_t>(NbtTag::Compound)) {
-            members.push_back(JsonMember{std::move(name), TRY(read_kept(reader, *nested, depth + 1, free_left))});
+            JsonValue value = TRY(read_kept(reader, *nested, depth + 1, free_left));
+            members.push_back(JsonMember{std::move(name), std::move(value)});
         } else if (std::find(kept.values.begin(), kept.values.end(), name) != kept.values.end()) {
-            members.push_back(JsonMember{std::move(name), TRY(nbt_read_tag(reader, type, depth + 1))});
+            JsonValue value = TRY(nbt_read_tag(reader, type, depth + 1));
+            members.push_back(JsonMember{std::move(name), std::move(value)});
         } else {
             TRY(skip_tag(reader, type, depth + 1, free_left));
         }
