@@ -151,7 +151,8 @@ BENCHMARK(BM_ListWorlds500)->Unit(benchmark::kMillisecond);
 void BM_ReadFilesAlone500(benchmark::State& state) {
     for (auto _ : state) {
         size_t bytes = 0;
-        for (const auto& folder : *fs_list_subdirs(worlds_folder())) bytes += file_read_all(folder / "level.dat")->size();
+        const std::vector<std::filesystem::path> folders = fs_list_subdirs(worlds_folder()).value_or(std::vector<std::filesystem::path>{});
+        for (const auto& folder : folders) bytes += file_read_all(folder / "level.dat")->size();
         benchmark::DoNotOptimize(bytes);
     }
 }
@@ -160,7 +161,8 @@ BENCHMARK(BM_ReadFilesAlone500)->Unit(benchmark::kMillisecond);
 void BM_ReadAndZlibInflate500(benchmark::State& state) {
     for (auto _ : state) {
         size_t bytes = 0;
-        for (const auto& folder : *fs_list_subdirs(worlds_folder())) bytes += gunzip(*file_read_all(folder / "level.dat")).size();
+        const std::vector<std::filesystem::path> folders = fs_list_subdirs(worlds_folder()).value_or(std::vector<std::filesystem::path>{});
+        for (const auto& folder : folders) bytes += gunzip(*file_read_all(folder / "level.dat")).size();
         benchmark::DoNotOptimize(bytes);
     }
 }
