@@ -1,6 +1,6 @@
 // What the game thread keeps about the connection and the world it shows: the
 // connection's handles and channel, the world model, the local player and its
-// movement reports, and the title menu's screen. One record, owned by the game thread
+// movement reports, and the title menu. One record, owned by the game thread
 // and built without a window, so the connection's life, the game channel and the
 // ticks can be driven by tests.
 #pragma once
