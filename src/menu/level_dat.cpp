@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <span>
 #include <string_view>
 #include <utility>
-#include <vector>
 #include <limits>
+#include <vector>
 
 #include "base/terminal_text.h"
 #include "foundation/inflate.h"
@@ -64,15 +64,25 @@ const char* difficulty_name(uint64_t index) {
 // modded world's registries) is checked by the same rules as the NBT reader and then
 // passed over, so a large file costs its bytes and nothing more. The member names
 // that are kept, by compound: what the summary reads, and the compounds on the way.
-struct KeptMembers {
-    std::initializer_list<std::string_view> values;  // read whole
-    std::initializer_list<std::pair<std::string_view, const KeptMembers*>> compounds;  // filtered again
+struct KeptMembers;
+struct KeptCompound {
+    std::string_view name;
+    const KeptMembers* members;
 };
-const KeptMembers kPlayerMembers{{"UUID"}, {}};
-const KeptMembers kDataMembers{{"LevelName", "LastPlayed", "GameType", "Difficulty", "hardcore", "allowCommands",
-                                "DataVersion", "singleplayer_uuid", "difficulty_settings", "Version"},
-                               {{"Player", &kPlayerMembers}}};
-const KeptMembers kRootMembers{{}, {{"Data", &kDataMembers}}};
+struct KeptMembers {
+    std::span<const std::string_view> values;  // read whole
+    std::span<const KeptCompound> compounds;   // filtered again
+};
+constexpr std::string_view kPlayerValues[] = {"UUID"};
+constexpr KeptMembers kPlayerMembers{kPlayerValues, {}};
+constexpr std::string_view kDataValues[] = {
+    "LevelName",   "LastPlayed",        "GameType",            "Difficulty", "hardcore", "allowCommands",
+    "DataVersion", "singleplayer_uuid", "difficulty_settings", "Version",
+};
+constexpr KeptCompound kDataCompounds[] = {{"Player", &kPlayerMembers}};
+constexpr KeptMembers kDataMembers{kDataValues, kDataCompounds};
+constexpr KeptCompound kRootCompounds[] = {{"Data", &kDataMembers}};
+constexpr KeptMembers kRootMembers{{}, kRootCompounds};
 
 Error too_deep() { return invalid_data("NBT is te diep genest"); }
 
@@ -132,8 +142,8 @@ Result<JsonValue> read_kept(PacketReader& reader, const KeptMembers& kept, int d
         if (type == static_cast<uint8_t>(NbtTag::End)) break;
         std::string name = TRY(nbt_read_string(reader));
         const KeptMembers* nested = nullptr;
-        for (const auto& [compound, members_of] : kept.compounds) {
-            if (compound == name) nested = members_of;
+        for (const KeptCompound& compound : kept.compounds) {
+            if (compound.name == name) nested = compound.members;
         }
         // Each value is read before its member is built: leaving a half-built member
         // through an early return would not free its name.
