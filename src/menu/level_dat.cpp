@@ -63,23 +63,28 @@ const char* difficulty_name(uint64_t index) {
 // Only a few tags of a level.dat are read; the rest (a player's whole inventory, a
 // modded world's registries) is checked by the same rules as the NBT reader and then
 // passed over, so a large file costs its bytes and nothing more. The member names
-// that are kept, by compound: what the summary reads, and the compounds on the way.
+// that are kept, by compound: the values the summary reads, and the compounds on the
+// way to them.
 struct KeptMembers;
 struct KeptCompound {
     std::string_view name;
     const KeptMembers* members;
 };
 struct KeptMembers {
-    std::span<const std::string_view> values;  // read whole
-    std::span<const KeptCompound> compounds;   // filtered again
+    std::span<const std::string_view> values;
+    std::span<const KeptCompound> compounds;
 };
-constexpr std::string_view kPlayerValues[] = {"UUID"};
-constexpr KeptMembers kPlayerMembers{kPlayerValues, {}};
+constexpr std::string_view kUuidValues[] = {"UUID"};
+constexpr KeptMembers kPlayerMembers{kUuidValues, {}};
+constexpr std::string_view kDifficultyValues[] = {"difficulty", "hardcore"};
+constexpr KeptMembers kDifficultyMembers{kDifficultyValues, {}};
+constexpr std::string_view kVersionValues[] = {"Name"};
+constexpr KeptMembers kVersionMembers{kVersionValues, {}};
 constexpr std::string_view kDataValues[] = {
-    "LevelName",   "LastPlayed",        "GameType",            "Difficulty", "hardcore", "allowCommands",
-    "DataVersion", "singleplayer_uuid", "difficulty_settings", "Version",
+    "LevelName", "LastPlayed", "GameType", "Difficulty", "hardcore", "allowCommands", "DataVersion", "singleplayer_uuid",
 };
-constexpr KeptCompound kDataCompounds[] = {{"Player", &kPlayerMembers}};
+constexpr KeptCompound kDataCompounds[] = {
+    {"Player", &kPlayerMembers}, {"difficulty_settings", &kDifficultyMembers}, {"Version", &kVersionMembers}};
 constexpr KeptMembers kDataMembers{kDataValues, kDataCompounds};
 constexpr KeptCompound kRootCompounds[] = {{"Data", &kDataMembers}};
 constexpr KeptMembers kRootMembers{{}, kRootCompounds};
@@ -132,11 +137,33 @@ Result<void> skip_tag(PacketReader& reader, uint8_t type, int depth, size_t& fre
     return invalid_data("onbekend NBT-type");
 }
 
-// A compound's payload with only the kept members (the last of equal names wins, as
-// in the reader); everything else is skipped.
+bool is_number_type(uint8_t type) {
+    return type >= static_cast<uint8_t>(NbtTag::Byte) && type <= static_cast<uint8_t>(NbtTag::Double);
+}
+
+// Whether a kept value can be of use to the summary: a number, a string, or a list or
+// array of at most four numbers (a UUID). Anything else is passed over, so no value
+// that is decoded is ever larger than a string.
+bool worth_decoding(PacketReader reader, uint8_t type) {
+    if (is_number_type(type) || type == static_cast<uint8_t>(NbtTag::String)) return true;
+    const bool array = type == static_cast<uint8_t>(NbtTag::ByteArray) ||
+                       type == static_cast<uint8_t>(NbtTag::IntArray) ||
+                       type == static_cast<uint8_t>(NbtTag::LongArray);
+    if (type == static_cast<uint8_t>(NbtTag::List)) {
+        Result<uint8_t> element_type = packet_read_u8(reader);
+        if (!element_type || !is_number_type(*element_type)) return false;
+    } else if (!array) {
+        return false;
+    }
+    Result<int32_t> length = packet_read_i32(reader);
+    return length && *length >= 0 && *length <= 4;
+}
+
+// A compound's payload with only the kept members; of equal names the last counts,
+// as in the reader, and an earlier one is dropped at once.
 Result<JsonValue> read_kept(PacketReader& reader, const KeptMembers& kept, int depth, size_t& free_left) {
     if (depth > kNbtMaxDepth) return too_deep();
-    std::vector<JsonMember> members;
+    JsonObject members;
     for (;;) {
         const uint8_t type = TRY(packet_read_u8(reader));
         if (type == static_cast<uint8_t>(NbtTag::End)) break;
@@ -145,19 +172,20 @@ Result<JsonValue> read_kept(PacketReader& reader, const KeptMembers& kept, int d
         for (const KeptCompound& compound : kept.compounds) {
             if (compound.name == name) nested = compound.members;
         }
-        // Each value is read before its member is built: leaving a half-built member
-        // through an early return would not free its name.
+        const bool value_kept = std::find(kept.values.begin(), kept.values.end(), name) != kept.values.end();
         if (nested && type == static_cast<uint8_t>(NbtTag::Compound)) {
             JsonValue value = TRY(read_kept(reader, *nested, depth + 1, free_left));
-            members.push_back(JsonMember{std::move(name), std::move(value)});
-        } else if (std::find(kept.values.begin(), kept.values.end(), name) != kept.values.end()) {
+            members.insert_or_assign(std::move(name), std::move(value));
+        } else if (value_kept && worth_decoding(reader, type)) {
             JsonValue value = TRY(nbt_read_tag(reader, type, depth + 1));
-            members.push_back(JsonMember{std::move(name), std::move(value)});
+            members.insert_or_assign(std::move(name), std::move(value));
         } else {
+            // A kept name whose value cannot serve counts as absent, as a wrong kind does.
+            if (nested || value_kept) members.erase(name);
             TRY(skip_tag(reader, type, depth + 1, free_left));
         }
     }
-    return JsonValue(JsonObject::from_members(std::move(members)));
+    return JsonValue(std::move(members));
 }
 
 // The root after its name: a compound keeps what the summary reads; any other tag is

@@ -147,6 +147,14 @@ TEST(WorldList, TagsPassedOverAreStillChecked) {
     long_list.name(10, "").name(10, "Data").name(9, "Recipes").u8(3).be(1000, 4).be(1, 4).u8(0).u8(0);
     EXPECT_FALSE(summary_of(long_list));
 
+    // Lists of end tags take no bytes; the whole document may hold 2^20 such
+    // elements, however they are spread over kept and skipped members.
+    Nbt free_elements;
+    free_elements.name(10, "").name(10, "Data");
+    for (int i = 0; i < 1100; ++i) free_elements.name(9, i % 2 ? "singleplayer_uuid" : "Pad").u8(0).be(1000, 4);
+    free_elements.u8(0).u8(0);
+    EXPECT_FALSE(summary_of(free_elements));
+
     Nbt list_root;  // checked, then all fallbacks
     list_root.name(9, "").u8(1).be(2, 4).u8(1).u8(2);
     read = summary_of(list_root);
