@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kConnectFailedTitle = "Kan geen verbinding maken met de server";
+constexpr const char* kWorldFailedTitle = "Kan de wereld niet openen";
 
 std::string address_text(const std::string& host, uint16_t port) { return host + ":" + std::to_string(port); }
 
@@ -32,7 +33,7 @@ void leave(GameState& game) {
     clear_connection_state(game);
     game_log_line("Server verlaten.");
     game.in_game_menu = {};
-    game.menu_screen = MenuScreen{MenuScreen::Multiplayer{}};
+    title_menu_set_screen(game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
     game.in_game = false;
     game.spawned = false;
     game_grab_mouse(game, false);
@@ -91,7 +92,7 @@ void start_connection(GameState& game, const std::string& host, uint16_t port) {
 
 void connect_at_start(GameState& game, const std::string& host, uint16_t port) {
     start_connection(game, host, port);
-    game.menu_screen = MenuScreen{MenuScreen::Connecting{address_text(host, port)}};
+    game.title_menu.screen = MenuScreen{MenuScreen::Connecting{address_text(host, port)}};
 }
 
 bool lifecycle_ui_action(GameState& game, UiAction action) {
@@ -126,12 +127,21 @@ bool lifecycle_menu_requests(GameState& game) {
         if (auto* connect = std::get_if<MenuRequest::Connect>(&request.value)) {
             Result<ServerAddress> address = parse_server_address(connect->address);
             if (!address) {
-                game.menu_screen = MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}};
+                game.title_menu.screen = MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}};
             } else {
                 start_connection(game, address->host, address->port);
             }
         } else if (std::holds_alternative<MenuRequest::CancelConnect>(request.value)) {
             abandon_connection(game);
+        } else if (std::holds_alternative<MenuRequest::OpenWorld>(request.value) ||
+                   std::holds_alternative<MenuRequest::CreateWorld>(request.value)) {
+            game.title_menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, "Singleplayer is nog niet gebouwd"}};
+        } else if (std::holds_alternative<MenuRequest::StopLocalServer>(request.value)) {
+            // No local server can be running yet: back to the world list.
+            abandon_connection(game);
+            game.title_menu.screen = MenuScreen{MenuScreen::WorldSelect{}};
+        } else if (std::holds_alternative<MenuRequest::Options>(request.value)) {
+            // The options page opens over the title menu once the in-game menu pages exist.
         } else {
             abandon_connection(game);
             return false;

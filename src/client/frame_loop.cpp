@@ -6,6 +6,7 @@
 #include "client/connection.h"
 #include "client/game_audio.h"
 #include "client/game_drain.h"
+#include "client/game_log.h"
 #include "client/game_tick.h"
 #include "client/input_routing.h"
 #include "client/queued_sends.h"
@@ -58,6 +59,12 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
     if (state.game && !lifecycle_menu_requests(*state.game)) {
         io.save_options(state.options);
         return false;
+    }
+    if (state.game) {
+        TitleMenu& menu = state.game->title_menu;
+        if (server_pings_drain(menu)) state.game->ui_dirty = true;
+        for (const std::string& line : menu.log_lines) game_log_line(line);
+        menu.log_lines.clear();
     }
     return true;
 }

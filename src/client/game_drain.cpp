@@ -118,7 +118,7 @@ void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
             game_log_line("De server zette je terug naar " + one_decimal(at.x, at.y, at.z));
     } else {
         if (!game.in_game) {
-            game.menu_screen = MenuScreen{MenuScreen::Title{}};
+            game.title_menu.screen = MenuScreen{MenuScreen::Title{}};
             game.in_game_menu = {};
             game_grab_mouse(game, true);
         }
@@ -159,7 +159,7 @@ void disconnected(GameState& game, const std::string& text) {
     game.connection.reset();
     const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
-    game.menu_screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
+    game.title_menu.screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
     game.in_game_menu = {};
     game.creative_open = false;
     game.chat_open = false;

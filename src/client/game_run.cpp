@@ -98,6 +98,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     UiDrawList interface_list = TRY(ui_renderer_new(gl, game_data.sprites));
     ui_set_bitmap_font(interface_list, game_data.font);
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
+    game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
 
     FrameState state;
     state.game = &game;

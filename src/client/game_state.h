@@ -1,6 +1,6 @@
 // What the game thread keeps about the connection and the world it shows: the
 // connection's handles and channel, the world model, the local player and its
-// movement reports, and the title menu's screen. One record, owned by the game thread
+// movement reports, and the title menu. One record, owned by the game thread
 // and built without a window, so the connection's life, the game channel and the
 // ticks can be driven by tests.
 #pragma once
@@ -24,7 +24,7 @@
 #include "client/network_thread.h"
 #include "client/queued_sends.h"
 #include "client/ui_action.h"
-#include "menu/menu_screen.h"
+#include "menu/title_menu.h"
 #include "net/session_events.h"
 #include "render/chunk_mesh_sink.h"
 #include "world/block_physics.h"
@@ -103,7 +103,7 @@ struct GameState {
     std::string window_title_extra;
     std::string status_line;
     bool ui_dirty = false;
-    MenuScreen menu_screen;
+    TitleMenu title_menu;  // its screen shows while no world is
     InGameMenu in_game_menu;  // Escape and the loss of focus open its game menu page
     AddonPages addon_pages;
     bool chat_open = false;

@@ -608,7 +608,7 @@ Result<std::vector<uint8_t>> zlib_decompress(std::span<const uint8_t> data, size
     return out;
 }
 
-Result<std::vector<uint8_t>> gzip_decompress(std::span<const uint8_t> data) {
+Result<std::vector<uint8_t>> gzip_decompress(std::span<const uint8_t> data, size_t limit) {
     if (data.size() < 18 || data[0] != 0x1F || data[1] != 0x8B || data[2] != 0x08)
         return invalid_data("geen gzip-bestand");
     const uint8_t flags = data[3];
@@ -630,7 +630,7 @@ Result<std::vector<uint8_t>> gzip_decompress(std::span<const uint8_t> data) {
     InflateBitReader reader{data.subspan(pos)};
     // The last four bytes of a single-member file hold its size: a good first guess.
     const size_t size_hint = load_le32(data.data() + data.size() - 4);
-    std::vector<uint8_t> out = TRY(inflate_with_hint(reader, kGzipOutputLimit, size_hint));
+    std::vector<uint8_t> out = TRY(inflate_with_hint(reader, limit, size_hint));
     // The trailer guards the data on disk; a damaged file must not pass as a good one.
     if (reader.input.size() - reader.position < 8) return invalid_data("gzip-controlegetal ontbreekt");
     const uint8_t* trailer = reader.input.data() + reader.position;

@@ -42,8 +42,9 @@ Result<std::vector<uint8_t>> inflate_raw(InflateBitReader& reader, size_t limit)
 // bytes; a shorter output is not refused here.
 Result<std::vector<uint8_t>> zlib_decompress(std::span<const uint8_t> data, size_t expected_size);
 
-// The first member of a gzip file, checked against its trailer's CRC-32 and size.
-Result<std::vector<uint8_t>> gzip_decompress(std::span<const uint8_t> data);
+// The first member of a gzip file, checked against its trailer's CRC-32 and size;
+// output longer than `limit` is refused.
+Result<std::vector<uint8_t>> gzip_decompress(std::span<const uint8_t> data, size_t limit = kGzipOutputLimit);
 
 // Builds a canonical code from code lengths (each 0 to 15) indexed by symbol. An
 // over-subscribed set fails; an incomplete one, even an empty one, is accepted.

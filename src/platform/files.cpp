@@ -52,6 +52,18 @@ bool path_exists(const fs::path& path) {
     return fs::exists(path, ec);
 }
 
+bool path_is_link(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+Result<fs::path> path_real(const fs::path& path) {
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec) return fs_error(ec);
+    return real;
+}
+
 Result<std::string> file_read_prefix(const fs::path& path, size_t max_bytes) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);

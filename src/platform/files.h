@@ -26,6 +26,11 @@ std::string path_to_utf8(const std::filesystem::path& path);
 bool is_file(const std::filesystem::path& path);
 bool is_dir(const std::filesystem::path& path);
 bool path_exists(const std::filesystem::path& path);
+// The path itself is a symbolic link (or, on Windows, another kind of reparse point
+// that the standard library reports as one); the link is not followed.
+bool path_is_link(const std::filesystem::path& path);
+// The absolute path with every link, "." and ".." resolved; the path must exist.
+Result<std::filesystem::path> path_real(const std::filesystem::path& path);
 
 Result<std::string> file_read_all(const std::filesystem::path& path);
 // At most max_bytes from the start of the file (fewer when it is shorter).

@@ -71,11 +71,11 @@ TEST(GameConnection, JoinsFillsTheWorldTicksAndShowsTheKick) {
     GameFixture f;
     f.game.start_session = nullptr;  // the real network thread
     connect_at_start(f.game, "127.0.0.1", peer->port);
-    EXPECT_EQ(f.game.menu_screen, (MenuScreen{MenuScreen::Connecting{"127.0.0.1:" + std::to_string(peer->port)}}));
+    EXPECT_EQ(f.game.title_menu.screen, (MenuScreen{MenuScreen::Connecting{"127.0.0.1:" + std::to_string(peer->port)}}));
     bool spawned_seen = false;
     ASSERT_TRUE(run_frames(f.game, [&] {
         spawned_seen = spawned_seen || f.game.spawned;
-        return f.game.menu_screen.is<MenuScreen::Message>();
+        return f.game.title_menu.screen.is<MenuScreen::Message>();
     })) << testing::PrintToString(f.log);
     EXPECT_EQ(peer->wait(), 0);
     EXPECT_TRUE(spawned_seen);
@@ -86,7 +86,7 @@ TEST(GameConnection, JoinsFillsTheWorldTicksAndShowsTheKick) {
                              "Verbinding gesloten door de server: bye"}) {
         EXPECT_TRUE(logged(f.log, line)) << line << "\n" << testing::PrintToString(f.log);
     }
-    EXPECT_EQ(f.game.menu_screen, (MenuScreen{MenuScreen::Message{"Verbinding verbroken", "bye"}}));
+    EXPECT_EQ(f.game.title_menu.screen, (MenuScreen{MenuScreen::Message{"Verbinding verbroken", "bye"}}));
     EXPECT_EQ(f.game.window_title_extra, " | Verbinding gesloten door de server: bye");
     // The scenario checked every report byte for byte; here, that it got to the end.
     EXPECT_EQ(events_in(record, "scenario_ok"), 1u) << testing::PrintToString(record.lines());
@@ -145,7 +145,7 @@ TEST(GameConnection, EveryWayOfGivingUpEndsTheStreamAndKeepsTheOldSessionOut) {
             switch (way) {
                 case GiveUp::Leave:
                     ASSERT_TRUE(lifecycle_ui_action(f.game, UiAction{UiAction::kLeave, 0}));
-                    EXPECT_TRUE(f.game.menu_screen.is<MenuScreen::Multiplayer>());
+                    EXPECT_TRUE(f.game.title_menu.screen.is<MenuScreen::Multiplayer>());
                     EXPECT_TRUE(logged(f.log, "Server verlaten."));
                     break;
                 case GiveUp::Reconnect:
@@ -195,8 +195,8 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
         GameFixture f;
         f.game.start_session = nullptr;
         start_connection(f.game, "127.0.0.1", peer->port);
-        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.menu_screen.is<MenuScreen::Message>(); }));
-        EXPECT_EQ(f.game.menu_screen,
+        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.title_menu.screen.is<MenuScreen::Message>(); }));
+        EXPECT_EQ(f.game.title_menu.screen,
                   (MenuScreen{MenuScreen::Message{"Kan geen verbinding maken met de server", "bye"}}));
         peer->wait();
     }
@@ -208,8 +208,8 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
         GameFixture f;
         f.game.start_session = nullptr;
         start_connection(f.game, "127.0.0.1", port);
-        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.menu_screen.is<MenuScreen::Message>(); }));
-        const MenuScreen::Message* message = f.game.menu_screen.get<MenuScreen::Message>();
+        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.title_menu.screen.is<MenuScreen::Message>(); }));
+        const MenuScreen::Message* message = f.game.title_menu.screen.get<MenuScreen::Message>();
         EXPECT_EQ(message->title, "Kan geen verbinding maken met de server");
         EXPECT_TRUE(message->text.starts_with("Verbinding verbroken: ")) << message->text;
     }
@@ -217,9 +217,32 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
         GameFixture f;
         f.game.menu_requests.push_back(MenuRequest{MenuRequest::Connect{"host:99999"}});
         ASSERT_TRUE(lifecycle_menu_requests(f.game));
-        EXPECT_EQ(f.game.menu_screen,
+        EXPECT_EQ(f.game.title_menu.screen,
                   (MenuScreen{MenuScreen::Message{"Kan geen verbinding maken met de server", "ongeldige poort: 99999"}}));
         EXPECT_TRUE(f.senders.empty());  // no thread started
+    }
+}
+
+// Until singleplayer exists, a world start ends on the world message and a stop on the
+// world list; the options request changes nothing yet. None of them ends the loop.
+TEST(ConnectionLifecycle, WorldRequestsBeforeSingleplayer) {
+    const MenuScreen not_built{MenuScreen::Message{"Kan de wereld niet openen", "Singleplayer is nog niet gebouwd"}};
+    const struct {
+        MenuRequest request;
+        MenuScreen screen;
+    } cases[] = {
+        {MenuRequest{MenuRequest::OpenWorld{WorldEntry{}, true}}, not_built},
+        {MenuRequest{MenuRequest::CreateWorld{NewWorldSettings{}}}, not_built},
+        {MenuRequest{MenuRequest::StopLocalServer{}}, MenuScreen{MenuScreen::WorldSelect{}}},
+        {MenuRequest{MenuRequest::Options{}}, MenuScreen{MenuScreen::Progress{"Wereld laden", "Server starten..."}}},
+    };
+    for (const auto& c : cases) {
+        GameFixture f;
+        f.game.title_menu.screen = MenuScreen{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
+        f.game.menu_requests.push_back(c.request);
+        EXPECT_TRUE(lifecycle_menu_requests(f.game));
+        EXPECT_EQ(f.game.title_menu.screen, c.screen);
+        EXPECT_TRUE(f.game.ui_dirty);
     }
 }
 

@@ -2,7 +2,9 @@
 // frame, the ways out, the tick accumulator, the pacing and the start-up settings.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include <algorithm>
 
@@ -257,6 +259,28 @@ TEST(FrameLoop, QuitSavesTheOptionsAndEndsTheLoop) {
 TEST(FrameLoop, TitleShowsWholeFramesPerSecond) {
     EXPECT_EQ(window_title_for(59.6f, ""), "Zarn Client | 60 fps");
     EXPECT_EQ(window_title_for(0.0f, " - verbinding kwijt"), "Zarn Client | 0 fps - verbinding kwijt");
+}
+
+// The title menu's ping results reach its rows through the frame: each frame takes
+// what the ping threads sent.
+TEST(FrameLoop, FramesDrainTheServerPings) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    state.game = &f.game;
+    f.game.title_menu = title_menu_new({}, "servers-that-are-not-there.json", [](const std::string&) {
+        return std::optional<PingResult>(PingResult{"Hallo", "26.3", 1, 10, 20, true});
+    });
+    f.game.title_menu.servers = {{"a", "a.example"}};
+    title_menu_set_screen(f.game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
+    bool done = false;
+    for (int i = 0; i < 2000 && !done; ++i) {
+        ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+        done = std::holds_alternative<PingState::Done>(f.game.title_menu.pings.at("a.example").value);
+        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(done);
 }
 
 // A connection started and the server's first position waiting; the next frame spawns.
