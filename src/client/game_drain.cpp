@@ -153,7 +153,8 @@ void game_mode(GameState& game, uint8_t m) {
 void disconnected(GameState& game, const std::string& text) {
     game_log_line(text);
     clear_connection_state(game);
-    game.window_title_extra = " | " + text;
+    // The reason is the server's text: the title gets what the log gets, never its controls.
+    game.window_title_extra = " | " + game_log_entry(text);
     // The socket has ended; the channel stays, now without a sender.
     game.play_sender.reset();
     game.connection.reset();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -144,7 +145,7 @@ struct GameState {
     std::vector<DiggingAction> digging_actions;  // sent after the frame's last event
     std::vector<CreativeSlotSend> creative_sends;
     std::vector<ContainerClick> container_clicks;
-    std::vector<uint64_t> left_clicks, right_clicks;  // press instants, for the clicks-per-second display
+    std::deque<uint64_t> left_clicks, right_clicks;  // press instants, oldest first, for the clicks-per-second display
     int32_t use_repeat_delay = 0;  // ticks before a held right button uses again
     // A use on a block opens a short window in which the server's change at the used
     // cell or the cell across the face plays the new block's place sound.

@@ -1,6 +1,7 @@
 #include "client/world_buttons.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "client/connection.h"
 #include "client/game_state.h"
@@ -32,10 +33,12 @@ std::optional<MiningTarget> mining_target_of(const CrosshairTarget& target) {
 }
 
 // Only the last second's presses are shown; older ones go as new ones come, so the
-// lists stay short whether or not the display trims them.
-void record_click(std::vector<uint64_t>& clicks, uint64_t now_nanos) {
+// lists stay short whether or not the display trims them. Presses arrive in time
+// order, so the old ones are all at the front and the rest is never looked at.
+void record_click(std::deque<uint64_t>& clicks, uint64_t now_nanos) {
     constexpr uint64_t kShownNanos = 1'000'000'000;
-    std::erase_if(clicks, [now_nanos](uint64_t at) { return now_nanos >= at && now_nanos - at > kShownNanos; });
+    while (!clicks.empty() && now_nanos >= clicks.front() && now_nanos - clicks.front() > kShownNanos)
+        clicks.pop_front();
     clicks.push_back(now_nanos);
 }
 

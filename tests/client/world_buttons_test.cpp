@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "client/item_use.h"
@@ -158,7 +159,7 @@ TEST(WorldButtons, RightPressPacketsUseAndSound) {
                                                              std::count(c.packets.begin(), c.packets.end(), 67)))
             << c.name;
         EXPECT_TRUE(game.input.use_started) << c.name;
-        EXPECT_EQ(game.right_clicks, (std::vector<uint64_t>{1000})) << c.name;
+        EXPECT_EQ(game.right_clicks, (std::deque<uint64_t>{1000})) << c.name;
         EXPECT_EQ(game.place_sound_pending, c.block.has_value()) << c.name;
         ASSERT_EQ(w.sounds.size(), c.sound ? 1u : 0u) << c.name;
         if (!c.sound) continue;
@@ -263,7 +264,7 @@ TEST(WorldButtons, LeftButtonHeldOnDirtBreaksItAfterTheMiningTicks) {
     std::vector<ReceivedPacket> sent = w.sent_only({41, 46});
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{46, 41}));
     EXPECT_EQ(to_hex(sent[1].body), "00" "0000008000000041" "04" "01");
-    EXPECT_EQ(w.f.game.left_clicks, (std::vector<uint64_t>{500}));
+    EXPECT_EQ(w.f.game.left_clicks, (std::deque<uint64_t>{500}));
     // One swing per tick while the dirt breaks, then the finish with the next sequence.
     const WorldBlocks world(w.f.game.world);
     const float per_tick = mining_break_progress(game_mining_context(w.f.game, world), kTarget);
