@@ -24,8 +24,8 @@
 #include "net/conn.h"
 #include "net/packet_ids.h"
 #include "net/raycast_hit.h"
-#include "net/session.h"
-#include "net/session_events.h"
+#include "net/play_types.h"
+#include "net/session_handles.h"
 
 inline constexpr size_t kChatMaxCharacters = 256;
 inline constexpr size_t kSuggestionMaxCharacters = 32500;
