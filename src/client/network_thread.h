@@ -18,7 +18,7 @@
 #include "base/error.h"
 #include "net/conn.h"
 #include "net/session.h"
-#include "world/game_handler.h"
+#include "client/session_forward.h"
 #include "world/game_message.h"
 
 struct ConnectionShutdown {

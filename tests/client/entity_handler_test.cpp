@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "entity_store_fixture.h"
+#include "world/entity_store_fixture.h"
 #include "world/entity_messages.h"
-#include "world/game_handler.h"
+#include "client/session_forward.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "world/game_handler.h"
+#include "client/session_forward.h"
 
 #include <fstream>
 

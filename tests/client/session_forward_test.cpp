@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "chunk_body_writer.h"
+#include "world/chunk_body_writer.h"
 #include "net/session.h"
 #include "net/session_stages.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
-#include "world/game_handler.h"
+#include "client/session_forward.h"
 
 namespace {
 
