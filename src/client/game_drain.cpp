@@ -224,10 +224,10 @@ void apply_game_message(GameState& game, GameMessage message) {
                 game_log_line(m.text);
                 game.chat_lines.push_back(m.text.starts_with("[chat] ") ? m.text.substr(7) : m.text);
                 game.ui_dirty = true;
-            } else if constexpr (std::is_same_v<T, M::Session>) {
-                apply_session_event(game, m.event);
             } else if constexpr (std::is_same_v<T, M::Disconnected>) {
                 disconnected(game, m.text);
+            } else {
+                apply_session_message(game, m);
             }
         },
         message.value);

@@ -26,7 +26,6 @@
 #include "client/queued_sends.h"
 #include "client/ui_action.h"
 #include "menu/menu_screen.h"
-#include "net/session_events.h"
 #include "render/chunk_mesh_sink.h"
 #include "world/block_physics.h"
 #include "world/entity_store.h"

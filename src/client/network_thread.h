@@ -17,9 +17,10 @@
 
 #include "base/error.h"
 #include "net/conn.h"
-#include "net/session.h"
-#include "client/session_forward.h"
 #include "world/game_message.h"
+
+class GameSessionHandler;
+struct SessionStages;
 
 struct ConnectionShutdown {
     std::mutex lock;

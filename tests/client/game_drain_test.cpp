@@ -158,7 +158,7 @@ TEST(GameDrain, DisconnectTitlesAndMessages) {
     GameFixture f;
     start_connection(f.game, "h", 1);
     f.game.window_title_extra = " | oud";
-    f.feed(M{M::Session{SessionEvent{SessionEvent::LoggedIn{Uuid{}, "tester"}}}});
+    f.feed(M{M::LoggedIn{"tester"}});
     EXPECT_EQ(f.game.window_title_extra, "");
 }
 
