@@ -266,6 +266,6 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t now
 
 bool input_drain_events(FrameState& state, uint64_t now_nanos) {
     for (const WindowEvent& event : state.events)
-        if (!input_route_event(state, event, now_nanos)) return false;
+        if (!input_route_event(state, event, event.time_nanos != 0 ? event.time_nanos : now_nanos)) return false;
     return true;
 }

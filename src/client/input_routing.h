@@ -15,8 +15,10 @@ struct WindowEvent;
 void input_frame_begin(FrameState& state, FrameIo& io);
 
 // Routes every event of state.events in order; false when a Close ended the drain
-// (the events after it are not routed).
+// (the events after it are not routed). Each event's timing rules (the double tap,
+// the clicks per second) read the time it happened; now_nanos stands in for an event
+// that carries none.
 bool input_drain_events(FrameState& state, uint64_t now_nanos);
 
-// One event; false for Close.
-bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t now_nanos);
+// One event that happened at at_nanos; false for Close.
+bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_nanos);

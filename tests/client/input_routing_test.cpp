@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -389,6 +390,27 @@ TEST(GameKeys, SpaceTwiceWithinThreeTenthsOfASecondTogglesFlight) {
     EXPECT_TRUE(r.game.input.held_keys[kSpace]);
     r.rig.handles.in_play->store(true);
     EXPECT_EQ(r.sent(), std::vector<std::string>{});
+}
+
+TEST(InputRouting, TimingRulesReadWhenEachEventHappenedNotWhenTheFrameDrainsIt) {
+    // A hitch: two Space taps a second apart and three clicks arrive in one frame.
+    InputRig r;
+    r.game.game_mode = 1;
+    r.game.player.may_fly = true;
+    const uint64_t t = r.now;
+    r.now = t + 2'000 * kMs;
+    r.run({down(kSpace).at(t), up(kSpace).at(t + 50 * kMs), down(kSpace).at(t + 1'000 * kMs),
+           up(kSpace).at(t + 1'050 * kMs), plain(Tag::LeftDown).at(t), plain(Tag::LeftUp).at(t),
+           plain(Tag::LeftDown).at(t + 1'100 * kMs), plain(Tag::LeftUp).at(t + 1'100 * kMs),
+           plain(Tag::RightDown).at(t + 1'200 * kMs), plain(Tag::RightUp).at(t + 1'200 * kMs)});
+    EXPECT_FALSE(r.game.player.flying);
+    EXPECT_EQ(r.game.input.last_jump_press, t + 1'000 * kMs);
+    // The first click is more than a second older than the second: it no longer counts.
+    EXPECT_EQ(r.game.left_clicks, (std::deque<uint64_t>{t + 1'100 * kMs}));
+    EXPECT_EQ(r.game.right_clicks, (std::deque<uint64_t>{t + 1'200 * kMs}));
+    // Two taps 0.2 s apart are a double tap even when the frame drains them much later.
+    r.run({down(kSpace).at(t + 1'500 * kMs), up(kSpace).at(t + 1'510 * kMs), down(kSpace).at(t + 1'700 * kMs)});
+    EXPECT_TRUE(r.game.player.flying);
 }
 
 TEST(MouseLook, TurnsBySensitivityAndZoomAndKeepsTheAnglesInRange) {
