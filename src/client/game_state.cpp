@@ -20,3 +20,10 @@ GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelS
     game.game_events = std::move(receiver);
     return game;
 }
+
+void game_state_new_connection(GameState& game) {
+    static_cast<ConnectionState&>(game) = ConnectionState{};
+    game_state_new_world(game);
+}
+
+void game_state_new_world(GameState& game) { static_cast<WorldState&>(game) = WorldState{}; }
