@@ -30,7 +30,8 @@ const char* game_mode_name(uint8_t mode) {
 }
 
 void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
-    game.block_predictions.clear();
+    // Also the next position is a first spawn again.
+    game_state_new_world(game);
     world_clear(game.world);
     game.world.dimension = joined.dimension;
     const bool flat = game.play_sender && game.play_sender->dimension &&
@@ -40,7 +41,6 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->clear_chunks();
     entity_store_clear(game.entities);
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
-    game.spawned = false;
 }
 
 // The first change at the used cell, or across its face, that puts a different block
@@ -155,19 +155,17 @@ void disconnected(GameState& game, const std::string& text) {
     clear_connection_state(game);
     // The reason is the server's text: the title gets what the log gets, never its controls.
     game.window_title_extra = " | " + game_log_entry(text);
-    // The socket has ended; the channel stays, now without a sender.
-    game.play_sender.reset();
-    game.connection.reset();
     const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
+    // The socket has ended and the connection's record goes with it; the channel stays,
+    // now without a sender.
+    game_state_new_connection(game);
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
     game.menu_screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
     game.in_game_menu = {};
     game.creative_open = false;
     game.chat_open = false;
-    game.in_game = false;
     game_grab_mouse(game, false);
     game.ui_dirty = true;
-    game.spawned = false;
 }
 
 }  // namespace
