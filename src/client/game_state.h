@@ -20,6 +20,7 @@
 #include "client/game_sound.h"
 #include "client/hand_state.h"
 #include "client/input_pages.h"
+#include "client/input_receivers.h"
 #include "client/input_state.h"
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
@@ -102,7 +103,7 @@ struct ProcessState {
     bool ui_dirty = false;
     MenuScreen menu_screen;
     InGameMenu in_game_menu;  // Escape and the loss of focus open its game menu page
-    AddonPages addon_pages;
+    ReceiverStack receivers = input_resident_receivers();  // pages push theirs over the game's
     bool chat_open = false;
     bool creative_open = false;
     bool mouse_grabbed = false;

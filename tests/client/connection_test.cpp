@@ -201,7 +201,9 @@ TEST(GameConnection, ASecondServerStartsFromAFreshSession) {
     apply_game_message(g, GameMessage{GameMessage::PermissionLevel{4}});
     apply_game_message(g, GameMessage{GameMessage::Health{3.0f, 7, 1.0f}});
     apply_game_message(g, GameMessage{GameMessage::Attributes{{{1, 12.0}, {23, 40.0}, {24, 3.0}}}});
-    apply_game_message(g, GameMessage{GameMessage::ContainerSlot{0, 9, 36, ItemStack{false, 5, 2}}});
+    ItemStack stack;
+    stack.empty = false, stack.item_id = 5, stack.count = 2;
+    apply_game_message(g, GameMessage{GameMessage::ContainerSlot{0, 9, 36, stack}});
     apply_game_message(g, GameMessage{GameMessage::HeldSlot{4}});
     apply_game_message(g, GameMessage{GameMessage::GameModeChanged{0}});
     g.use_sequence = 17;

@@ -14,6 +14,7 @@
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/game_keys.h"
+#include "client/input_receivers.h"
 #include "client/input_routing.h"
 #include "foundation/lang.h"
 #include "net/play_send_rig.h"
@@ -64,6 +65,10 @@ struct InputRig {
     }
 };
 
+InputReceiver::Route passing() {
+    return [](FrameState&, const WindowEvent&, uint64_t) { return Routed::Passed; };
+}
+
 // Player action body: the action, position (0, 0, 0), protocol face 0 (down), sequence 0.
 std::string blockless(int action) { return "41:0" + std::to_string(action) + "00000000000000000000"; }
 
@@ -104,6 +109,53 @@ TEST(InputRouting, FlagsAreReadPerEventSoAPageOpenedByAKeyTakesTheNextEvents) {
     r.run({down(kEsc), down(kEsc)});
     for (const UiAction& a : r.state.pending_ui_actions) lifecycle_ui_action(r.game, a);
     EXPECT_TRUE(r.game.mouse_grabbed);
+}
+
+TEST(InputRouting, APushedPageTakesEventsBeforeTheGameAndGivesThemBackWhenPopped) {
+    InputRig r;
+    std::vector<uint32_t> page_keys;
+    InputReceiver page{receiver_rank::kPage, [&page_keys](FrameState&, const WindowEvent& e, uint64_t) {
+                           if (e.tag == Tag::Key) page_keys.push_back(e.a);
+                           return e.tag == Tag::Key ? Routed::Taken : Routed::Passed;
+                       }};
+    const uint32_t id = receiver_push(r.game.receivers, page);
+    r.run({down(kQ), down(kW), up(kW), raw(10, 0), plain(Tag::LeftDown)});
+    EXPECT_EQ(page_keys, (std::vector<uint32_t>{kQ, kW, kW}));
+    EXPECT_FALSE(r.game.input.held_keys[kW]);
+    EXPECT_EQ(r.game.left_clicks.size(), 1u);  // what it passes on reaches the world: the left press
+    r.sent();
+    // Above the in-game menu too, whichever opened first.
+    r.game.in_game_menu = in_game_menu_game_page();
+    r.run({down(kEsc)});
+    EXPECT_EQ(page_keys.back(), kEsc);
+    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::GameMenu);
+    r.game.in_game_menu = {};
+    receiver_pop(r.game.receivers, id);
+    r.run({down(kQ), down(kW)});
+    EXPECT_EQ(page_keys.size(), 4u);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{blockless(5)});
+    EXPECT_TRUE(r.game.input.held_keys[kW]);
+
+    // A page a key opens takes the next event of the same frame; one a key closes gives it back.
+    InputRig o;
+    uint32_t opened = 0;
+    std::vector<uint32_t> taken;
+    InputReceiver opener{receiver_rank::kPage - 1, [&](FrameState&, const WindowEvent& e, uint64_t) {
+                             if (e.tag != Tag::Key || e.a != kT || e.flag == 0) return Routed::Passed;
+                             opened = receiver_push(o.game.receivers,
+                                                    InputReceiver{receiver_rank::kPage, [&](FrameState&, const WindowEvent& k, uint64_t) {
+                                                                      if (k.tag != Tag::Key) return Routed::Passed;
+                                                                      taken.push_back(k.a);
+                                                                      if (k.a == kEsc) receiver_pop(o.game.receivers, opened);
+                                                                      return Routed::Taken;
+                                                                  }});
+                             return Routed::Taken;
+                         }};
+    receiver_push(o.game.receivers, opener);
+    o.run({down(kT), down(kW), down(kEsc), down(116)});  // F5 reaches the game again
+    EXPECT_EQ(taken, (std::vector<uint32_t>{kW, kEsc}));
+    EXPECT_EQ(o.game.perspective, 1);
+    EXPECT_FALSE(o.game.in_game_menu.open());
 }
 
 TEST(InputRouting, EscapeMovesBetweenMenuPagesAndLeavesTheEndScreensAlone) {
@@ -169,16 +221,20 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
         r.game.spawned = c.spawned;
         r.game.chat_open = c.chat_open;
         r.game.permission_level = 2;
-        r.game.addon_pages.world_map_open = true;  // the map closes on every focus loss
         r.run({down(kW), down(kF3), down(kF4)});
-        r.game.addon_pages.world_map_open = true;
+        // A page that closes on every focus loss, like the world map, and one that stays.
+        const uint32_t closing =
+            receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, passing(), [](FrameState&) { return true; }});
+        receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, passing()});
+        ASSERT_EQ(r.game.receivers.receivers.size(), 6u);
         r.run({plain(Tag::Focus, 0)});
         EXPECT_FALSE(r.state.focused);
         EXPECT_FALSE(r.game.input.held_keys[kW]);
         EXPECT_FALSE(r.game.input.f3_held);
         EXPECT_FALSE(r.game.switcher_open);
-        EXPECT_FALSE(r.game.addon_pages.world_map_open);
-        EXPECT_TRUE(r.game.input.minimap_texture_stale);
+        EXPECT_EQ(r.game.receivers.receivers.size(), 5u);
+        EXPECT_TRUE(std::none_of(r.game.receivers.receivers.begin(), r.game.receivers.receivers.end(),
+                                 [closing](const InputReceiver& x) { return x.id == closing; }));
         EXPECT_EQ(r.game.in_game_menu.page, c.page);
         EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
         r.run({plain(Tag::Focus, 1)});
