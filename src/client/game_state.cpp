@@ -27,3 +27,8 @@ void game_state_new_connection(GameState& game) {
 }
 
 void game_state_new_world(GameState& game) { static_cast<WorldState&>(game) = WorldState{}; }
+
+void game_state_set_keys(GameState& game, const KeyBindings& keys) {
+    game.keys = keys;
+    game.key_actions = key_bindings_actions(keys);
+}

@@ -26,6 +26,7 @@
 #include "client/network_thread.h"
 #include "client/queued_sends.h"
 #include "client/ui_action.h"
+#include "menu/key_bindings.h"
 #include "menu/menu_screen.h"
 #include "render/chunk_mesh_sink.h"
 #include "world/block_physics.h"
@@ -113,6 +114,8 @@ struct ProcessState {
 
     // Input, the hand and the camera.
     InputState input;
+    KeyBindings keys = key_bindings_default();  // the options file's, set at start-up
+    std::array<KeyAction, 256> key_actions = key_bindings_actions(keys);  // by key code
     HandState hand;
     GameSounds sounds;
     std::deque<uint64_t> left_clicks, right_clicks;  // press instants, oldest first, for the clicks-per-second display
@@ -192,6 +195,8 @@ struct GameState : ProcessState, ConnectionState, WorldState {};
 
 // A new connection: fresh connection and world records. Shut the old connection first.
 void game_state_new_connection(GameState& game);
+// The key bindings and the lookup from key to action.
+void game_state_set_keys(GameState& game, const KeyBindings& keys);
 // A new world within the connection: a fresh world record.
 void game_state_new_world(GameState& game);
 

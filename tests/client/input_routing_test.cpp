@@ -14,6 +14,7 @@
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/game_keys.h"
+#include "client/game_tick.h"
 #include "client/input_receivers.h"
 #include "client/input_routing.h"
 #include "foundation/lang.h"
@@ -265,6 +266,23 @@ TEST(InputRouting, TheTitleLayerTakesOnlyF11AndACharFollowingAnOpeningKeyIsDropp
     t.run({down(kE)});
     EXPECT_TRUE(t.game.input.swallow_next_char);
     EXPECT_FALSE(t.game.mouse_grabbed);
+}
+
+TEST(GameKeys, ReboundKeysDoTheirActionAndTheDefaultKeysNoLonger) {
+    InputRig r;
+    KeyBindings keys = key_bindings_default();
+    keys.key_of[size_t(KeyAction::Drop)] = 46;     // Delete
+    keys.key_of[size_t(KeyAction::Forward)] = 38;  // the up arrow
+    keys.key_of[size_t(KeyAction::Hotbar1)] = 82;  // R
+    game_state_set_keys(r.game, keys);
+    r.run({down(kQ), down(46), down(82), down(38)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{blockless(5), "54:0000"}));  // the drop, then hotbar slot 0
+    EXPECT_TRUE(r.game.input.held_keys[kQ]);  // an unbound key is only held
+    movement_input_step(r.game);
+    EXPECT_EQ(r.game.movement_input.forward, 1.0);
+    r.run({up(38), down(kW)});
+    movement_input_step(r.game);
+    EXPECT_EQ(r.game.movement_input.forward, 0.0);
 }
 
 TEST(GameKeys, TheKeyTable) {
