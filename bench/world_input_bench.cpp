@@ -106,8 +106,8 @@ void BM_BarePlayerActionSender(benchmark::State& state) {
     uint32_t sequence = 0;
     for (auto _ : state) {
         for (int i = 0; i < kActionsPerFrame / 2; ++i) {
-            benchmark::DoNotOptimize(send_player_action(rig.sender, 0, kTarget, 0, ++sequence).ok());
-            benchmark::DoNotOptimize(send_player_action(rig.sender, 2, kTarget, 0, 0).ok());
+            benchmark::DoNotOptimize(send_player_action(rig.sender, PlayerActionCode::StartDigging, kTarget, 0, ++sequence).ok());
+            benchmark::DoNotOptimize(send_player_action(rig.sender, PlayerActionCode::AbortDigging, kTarget, 0, 0).ok());
         }
     }
     state.SetItemsProcessed(state.iterations() * kActionsPerFrame);

@@ -34,8 +34,6 @@ void leave(GameState& game) {
     game_log_line("Server verlaten.");
     game.in_game_menu = {};
     title_menu_set_screen(game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
-    game.in_game = false;
-    game.spawned = false;
     game_grab_mouse(game, false);
 }
 
@@ -44,6 +42,7 @@ void reconnect(GameState& game) {
     game.renderer->clear_chunks();
     // Dropping the handles alone would leave the old session running on the server.
     shut_current(game);
+    game_state_new_connection(game);
     game.window_title_extra.clear();
     if (game.last_server) {
         const ServerAddressPair server = *game.last_server;
@@ -51,8 +50,6 @@ void reconnect(GameState& game) {
         game_log_line("Opnieuw verbinden met " + address_text(server.host, server.port) + " ...");
     }
     game.in_game_menu = {};
-    game.setback_log_count = 0;
-    game.spawned = false;
     game_grab_mouse(game, true);
 }
 
@@ -65,6 +62,7 @@ void game_grab_mouse(GameState& game, bool grab) {
 
 void abandon_connection(GameState& game) {
     shut_current(game);
+    game_state_new_connection(game);
     auto [sender, receiver] = channel_new<GameMessage>();
     game.game_events = std::move(receiver);
 }
@@ -82,12 +80,11 @@ void start_connection(GameState& game, const std::string& host, uint16_t port) {
     entity_store_clear(game.entities);
     // The old session must end on the server too, not only lose its receiver here.
     shut_current(game);
+    game_state_new_connection(game);
     replace_events(game, host, port);
     game_log_line("Verbinden met " + address_text(host, port) + " als " + game.player_name + " ...");
     game.status_line = "Verbonden met " + address_text(host, port) + " als " + game.player_name;
     game.last_server = ServerAddressPair{host, port};
-    game.setback_log_count = 0;
-    game.spawned = false;
 }
 
 void connect_at_start(GameState& game, const std::string& host, uint16_t port) {

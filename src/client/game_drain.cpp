@@ -30,7 +30,8 @@ const char* game_mode_name(uint8_t mode) {
 }
 
 void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
-    game.block_predictions.clear();
+    // Also the next position is a first spawn again.
+    game_state_new_world(game);
     world_clear(game.world);
     game.world.dimension = joined.dimension;
     const bool flat = game.play_sender && game.play_sender->dimension &&
@@ -40,7 +41,6 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->clear_chunks();
     entity_store_clear(game.entities);
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
-    game.spawned = false;
 }
 
 // The first change at the used cell, or across its face, that puts a different block
@@ -153,20 +153,19 @@ void game_mode(GameState& game, uint8_t m) {
 void disconnected(GameState& game, const std::string& text) {
     game_log_line(text);
     clear_connection_state(game);
-    game.window_title_extra = " | " + text;
-    // The socket has ended; the channel stays, now without a sender.
-    game.play_sender.reset();
-    game.connection.reset();
+    // The reason is the server's text: the title gets what the log gets, never its controls.
+    game.window_title_extra = " | " + game_log_entry(text);
     const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
+    // The socket has ended and the connection's record goes with it; the channel stays,
+    // now without a sender.
+    game_state_new_connection(game);
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
     game.title_menu.screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
     game.in_game_menu = {};
     game.creative_open = false;
     game.chat_open = false;
-    game.in_game = false;
     game_grab_mouse(game, false);
     game.ui_dirty = true;
-    game.spawned = false;
 }
 
 }  // namespace
@@ -223,10 +222,10 @@ void apply_game_message(GameState& game, GameMessage message) {
                 game_log_line(m.text);
                 game.chat_lines.push_back(m.text.starts_with("[chat] ") ? m.text.substr(7) : m.text);
                 game.ui_dirty = true;
-            } else if constexpr (std::is_same_v<T, M::Session>) {
-                apply_session_event(game, m.event);
             } else if constexpr (std::is_same_v<T, M::Disconnected>) {
                 disconnected(game, m.text);
+            } else {
+                apply_session_message(game, m);
             }
         },
         message.value);

@@ -16,9 +16,7 @@
 namespace {
 
 namespace vk {
-inline constexpr uint32_t kEscape = 27, kSpace = 32, kDigit1 = 49, kDigit9 = 57, kB = 66, kE = 69, kF = 70,
-                          kM = 77, kQ = 81, kT = 84, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117,
-                          kF11 = 122;
+inline constexpr uint32_t kEscape = 27, kF3 = 114, kF4 = 115;
 }
 
 constexpr uint8_t kSpectator = 3, kCreative = 1;
@@ -38,12 +36,12 @@ void toggle_option(FrameState& state, bool& option, uint8_t id) {
 }
 
 // A player action the server reads without a block: at (0, 0, 0), facing down, sequence 0.
-void blockless_action(GameState& game, uint8_t action) {
+void blockless_action(GameState& game, PlayerActionCode action) {
     if (std::optional<PlaySender> sender = sender_of(game))
         (void)send_player_action(*sender, action, BlockPosition{0, 0, 0}, kFaceDown, 0);
 }
 
-void space_pressed(GameState& game, uint64_t now) {
+void space_pressed(GameState& game, uint32_t code, uint64_t now) {
     const std::optional<uint64_t> previous = game.input.last_jump_press;
     const bool double_tap = previous && now >= *previous && now - *previous < kDoubleTapNanos;
     if (double_tap && game.player.may_fly && game.game_mode != kSpectator) {
@@ -52,7 +50,7 @@ void space_pressed(GameState& game, uint64_t now) {
         if (sender) (void)send_player_abilities(*sender, game.player.flying ? 2 : 0);
     }
     game.input.last_jump_press = now;
-    game.input.held_keys[vk::kSpace] = true;
+    game.input.held_keys[code] = true;
 }
 
 void switcher_f4(GameState& game) {
@@ -94,16 +92,11 @@ void f3_released(FrameState& state, GameState& game) {
 }
 
 // The key downs of the table; false when the key has no binding right now and counts
-// as a held key.
+// as a held key. Escape and the F3 combinations are fixed; the rest goes through the
+// player's bindings.
 bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t now) {
     InputState& input = game.input;
     const bool acting = game.spawned && game.game_mode != kSpectator;
-    if (code >= vk::kDigit1 && code <= vk::kDigit9) {
-        game.selected_slot = static_cast<uint8_t>(code - vk::kDigit1);
-        // Sent even when the slot did not change: the server may have moved it.
-        if (std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, game.selected_slot);
-        return true;
-    }
     switch (code) {
         case vk::kEscape:
             if (game.switcher_open) {
@@ -115,10 +108,30 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
                 game_grab_mouse(game, false);
             }
             return true;
-        case vk::kB:
+        case vk::kF3:
+            input.f3_combo_used = input.f3_held && input.f3_combo_used;
+            input.f3_held = true;
+            return true;
+        case vk::kF4:
+            if (!input.f3_held) break;
+            switcher_f4(game);
+            return true;
+        default:
+            break;
+    }
+    using enum KeyAction;
+    const KeyAction action = game.key_actions[code];
+    if (action >= Hotbar1 && action <= Hotbar9) {
+        game.selected_slot = static_cast<uint8_t>(static_cast<uint8_t>(action) - static_cast<uint8_t>(Hotbar1));
+        // Sent even when the slot did not change: the server may have moved it.
+        if (std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, game.selected_slot);
+        return true;
+    }
+    switch (action) {
+        case Waypoint:
             // The waypoint editor comes with the waypoints addon, which is never active yet.
             return input.waypoints_active;
-        case vk::kE:
+        case Inventory:
             // The creative screen and the inventory screen hand over here once they exist;
             // the inventory's layout is not built yet, so survival changes nothing.
             if (game.game_mode == kCreative) {
@@ -127,48 +140,40 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
                 input.swallow_next_char = true;
             }
             return true;
-        case vk::kF:
+        case SwapHands:
             if (!acting) return false;
-            blockless_action(game, 7);
+            blockless_action(game, PlayerActionCode::SwapHands);
             return true;
-        case vk::kM:
+        case WorldMap:
             // The world map comes with its addon, which is never active yet.
             return input.worldmap_active;
-        case vk::kQ:
+        case Drop:
             if (!acting) return false;
-            blockless_action(game, input.ctrl_held ? 4 : 5);
+            blockless_action(game, input.ctrl_held ? PlayerActionCode::DropStack : PlayerActionCode::DropItem);
             arm_swing_start(game.hand);
             return true;
-        case vk::kT:
+        case Chat:
             // The chat input takes over here once it exists; its letter must not be typed.
             clear_keys(game);
             input.swallow_next_char = true;
             return true;
-        case vk::kF2:
+        case Screenshot:
             input.screenshot_requested = true;
             return true;
-        case vk::kF3:
-            input.f3_combo_used = input.f3_held && input.f3_combo_used;
-            input.f3_held = true;
-            return true;
-        case vk::kF4:
-            if (!input.f3_held) return false;
-            switcher_f4(game);
-            return true;
-        case vk::kF5:
+        case Perspective:
             game.perspective = static_cast<uint8_t>((game.perspective + 1) % 3);
             game.third_person = game.perspective != 0;
             return true;
-        case vk::kF6:
+        case SmoothLight:
             toggle_option(state, state.options.smooth_light, setting_id::kSmoothLight);
             game.chat_lines.push_back(state.options.smooth_light ? "Zachte belichting: aan (F6)"
                                                                  : "Zachte belichting: uit (F6)");
             return true;
-        case vk::kF11:
+        case Fullscreen:
             toggle_option(state, state.options.fullscreen, setting_id::kFullscreen);
             return true;
-        case vk::kSpace:
-            space_pressed(game, now);
+        case Jump:
+            space_pressed(game, code, now);
             return true;
         default:
             return false;

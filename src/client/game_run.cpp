@@ -131,6 +131,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     state.show_stats = state.options.show_stats;
     state.field_of_view = static_cast<float>(state.options.fov);
     game.player.auto_jump = state.options.auto_jump;
+    game_state_set_keys(game, state.options.keys);
     for (uint8_t id : {setting_id::kRenderDistance, setting_id::kVsync, setting_id::kSmoothLight,
                        setting_id::kFullscreen, setting_id::kGuiScale}) {
         state.pending_ui_actions.push_back(UiAction::setting(id));

@@ -20,3 +20,15 @@ GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelS
     game.game_events = std::move(receiver);
     return game;
 }
+
+void game_state_new_connection(GameState& game) {
+    static_cast<ConnectionState&>(game) = ConnectionState{};
+    game_state_new_world(game);
+}
+
+void game_state_new_world(GameState& game) { static_cast<WorldState&>(game) = WorldState{}; }
+
+void game_state_set_keys(GameState& game, const KeyBindings& keys) {
+    game.keys = keys;
+    game.key_actions = key_bindings_actions(keys);
+}

@@ -1,12 +1,13 @@
-// What the game thread keeps about the connection and the world it shows: the
-// connection's handles and channel, the world model, the local player and its
-// movement reports, and the title menu. One record, owned by the game thread
-// and built without a window, so the connection's life, the game channel and the
-// ticks can be driven by tests.
+// What the game thread keeps: the tables and the world model, the connection's handles
+// and channel, the local player and its movement reports, the title menu's screen and
+// the pages over the world. Kept in three records by how long each part lives, owned
+// by the game thread and built without a window, so the connection's life, the game
+// channel and the ticks can be driven by tests.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,13 +20,14 @@
 #include "client/game_sound.h"
 #include "client/hand_state.h"
 #include "client/input_pages.h"
+#include "client/input_receivers.h"
 #include "client/input_state.h"
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
 #include "client/queued_sends.h"
 #include "client/ui_action.h"
+#include "menu/key_bindings.h"
 #include "menu/title_menu.h"
-#include "net/session_events.h"
 #include "render/chunk_mesh_sink.h"
 #include "world/block_physics.h"
 #include "world/entity_store.h"
@@ -75,7 +77,9 @@ struct BlockPrediction {
     uint16_t previous_state = 0;
 };
 
-struct GameState {
+// What lives for the whole run: the tables, the world model and its renderer, the
+// title menu and the pages, the input and the camera.
+struct ProcessState {
     // The world and the local player.
     std::shared_ptr<const BlockStateTable> blocks;
     BlockPhysicsTable physics;
@@ -90,68 +94,31 @@ struct GameState {
     std::shared_ptr<ChunkMeshSink> renderer = std::make_shared<NullChunkMeshSink>();
     MeshResultSource mesh_results;
 
-    // The connection.
-    std::optional<SessionHandles> play_sender;
-    GameChannelReceiver game_events;
-    std::shared_ptr<ConnectionShutdown> connection;  // the current network thread's
+    // Where connections come from and what the title menu and the pages show.
+    GameChannelReceiver game_events;  // the current connection's; kept past its end until the next
     std::optional<ServerAddressPair> last_server;
     std::string player_name;
-    bool in_game = false;
-    bool spawned = false;
-    uint32_t setback_log_count = 0;
     std::vector<MenuRequest> menu_requests;
     std::string window_title_extra;
     std::string status_line;
     bool ui_dirty = false;
     TitleMenu title_menu;  // its screen shows while no world is
     InGameMenu in_game_menu;  // Escape and the loss of focus open its game menu page
-    AddonPages addon_pages;
+    ReceiverStack receivers = input_resident_receivers();  // pages push theirs over the game's
     bool chat_open = false;
     bool creative_open = false;
     bool mouse_grabbed = false;
     std::function<void(bool)> grab_mouse;  // the window's; nothing without one
     SessionStarter start_session;
-
-    // What the server said about the game.
-    uint8_t game_mode = 0;
-    uint8_t previous_game_mode = 0;
-    bool previous_game_mode_known = false;
-    uint8_t permission_level = 0;
-    double day_time = 6000.0;
-    float day_time_rate = 0.0f;
-    std::vector<BiomeEntry> biomes;
-    int32_t hurt_time = 0;
-    float hurt_direction = 0;
-    int32_t sky_flash_ticks = 0;
-    std::unordered_map<BlockPosition, BlockPrediction, BlockPredictionHash> block_predictions;
     std::vector<std::string> chat_lines;  // until the chat is drawn
 
-    // The local player's inventory and status as the server last sent them.
-    std::array<ItemStack, kInventorySlots> inventory{};
-    int32_t inventory_state_id = 0;
-    float health = 20.0f, saturation = 5.0f, max_health = 20.0f;
-    int32_t food_level = 20;
-    int32_t armour_points = 0;
-    MiningAttributes mining_attributes;
-
-    // Input, the hand and what they ask of the server and the mixer.
+    // Input, the hand and the camera.
     InputState input;
-    uint8_t selected_slot = 0;  // hotbar slot 0..8
+    KeyBindings keys = key_bindings_default();  // the options file's, set at start-up
+    std::array<KeyAction, 256> key_actions = key_bindings_actions(keys);  // by key code
     HandState hand;
     GameSounds sounds;
-    int32_t use_sequence = 0;  // block-action sequence, shared by digging and using
-    MiningState mining;
-    std::vector<DiggingAction> digging_actions;  // sent after the frame's last event
-    std::vector<CreativeSlotSend> creative_sends;
-    std::vector<ContainerClick> container_clicks;
-    std::vector<uint64_t> left_clicks, right_clicks;  // press instants, for the clicks-per-second display
-    int32_t use_repeat_delay = 0;  // ticks before a held right button uses again
-    // A use on a block opens a short window in which the server's change at the used
-    // cell or the cell across the face plays the new block's place sound.
-    BlockPosition use_clicked_pos, use_adjacent_pos;
-    bool place_sound_pending = false;
-    int32_t place_sound_ticks = 0;
-    CrosshairTarget crosshair;  // the tick's own ray
+    std::deque<uint64_t> left_clicks, right_clicks;  // press instants, oldest first, for the clicks-per-second display
     bool switcher_open = false;       // the F3+F4 game-mode switcher
     uint8_t switcher_selection = 0;   // its slot 0..3
     uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
@@ -162,13 +129,76 @@ struct GameState {
     bool freelook_active = false;
     float freelook_yaw = 0, freelook_pitch = 0;  // degrees, the camera while free look is on
 
-    // The 20 Hz tick.
+    // The 20 Hz tick's view of the input.
     bool previous_ctrl = false, previous_shift = false;
     MovementInput movement_input;
     uint8_t input_bits = 0;
     float fov_modifier = 1.0f, previous_fov_modifier = 1.0f;
+};
+
+// What lives for one connection: made when it starts, dropped when the session ends.
+struct ConnectionState {
+    std::optional<SessionHandles> play_sender;
+    std::shared_ptr<ConnectionShutdown> connection;  // the current network thread's
+    bool in_game = false;  // spawned once since the connect: the world shows
+    uint32_t setback_log_count = 0;
+
+    // What the server said about the game.
+    uint8_t game_mode = 0;
+    uint8_t previous_game_mode = 0;
+    bool previous_game_mode_known = false;
+    uint8_t permission_level = 0;
+    double day_time = 6000.0;
+    float day_time_rate = 0.0f;
+    std::vector<BiomeEntry> biomes;
+
+    // The local player's inventory and status as the server last sent them.
+    std::array<ItemStack, kInventorySlots> inventory{};
+    int32_t inventory_state_id = 0;
+    float health = 20.0f, saturation = 5.0f, max_health = 20.0f;
+    int32_t food_level = 20;
+    int32_t armour_points = 0;
+    MiningAttributes mining_attributes;
+    uint8_t selected_slot = 0;  // hotbar slot 0..8
+
+    // What the input asks of the server, and the movement reports.
+    int32_t use_sequence = 0;  // block-action sequence, shared by digging and using
+    std::vector<DiggingAction> digging_actions;  // sent after the frame's last event
+    std::vector<CreativeSlotSend> creative_sends;
+    std::vector<ContainerClick> container_clicks;
     MovementReport report;
 };
+
+// What lives for one world: made at the join and at every respawn or change of
+// dimension.
+struct WorldState {
+    bool spawned = false;  // the server placed the player in this world
+    std::unordered_map<BlockPosition, BlockPrediction, BlockPredictionHash> block_predictions;
+    int32_t hurt_time = 0;
+    float hurt_direction = 0;
+    int32_t sky_flash_ticks = 0;
+    MiningState mining;
+    int32_t use_repeat_delay = 0;  // ticks before a held right button uses again
+    // A use on a block opens a short window in which the server's change at the used
+    // cell or the cell across the face plays the new block's place sound.
+    BlockPosition use_clicked_pos, use_adjacent_pos;
+    bool place_sound_pending = false;
+    int32_t place_sound_ticks = 0;
+    CrosshairTarget crosshair;  // the tick's own ray
+};
+
+// The game thread's state: the three lifetimes side by side, so the game's code reads
+// game.inventory or game.renderer alike, while a new connection or world replaces its
+// whole record (game_state_new_connection, game_state_new_world) and nothing is left
+// to be reset by hand. A field goes into the record of the shortest life it has.
+struct GameState : ProcessState, ConnectionState, WorldState {};
+
+// A new connection: fresh connection and world records. Shut the old connection first.
+void game_state_new_connection(GameState& game);
+// The key bindings and the lookup from key to action.
+void game_state_set_keys(GameState& game, const KeyBindings& keys);
+// A new world within the connection: a fresh world record.
+void game_state_new_world(GameState& game);
 
 // A game state over the block table: an empty world whose mesh jobs go to the given
 // channel, the player at rest at (0.5, 100, 0.5), and a game channel with no sender.

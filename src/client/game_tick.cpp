@@ -14,7 +14,9 @@ namespace {
 constexpr int32_t kPositionReportTicks = 20;
 constexpr double kPositionReportDistanceSquared = 4e-8;
 
-bool held(const GameState& game, uint8_t key) { return game.input.held_keys[key]; }
+bool held(const GameState& game, KeyAction action) {
+    return game.input.held_keys[game.keys.key_of[static_cast<size_t>(action)]];
+}
 
 uint8_t input_bits_of(const MovementInput& input) {
     return static_cast<uint8_t>((input.forward > 0 ? 0x01 : 0) | (input.forward < 0 ? 0x02 : 0) |
@@ -207,17 +209,17 @@ void hand_equip_step(GameState& game) {
 }  // namespace
 
 void movement_input_step(GameState& game) {
-    using namespace movement_key;
+    using enum KeyAction;
     MovementInput& input = game.movement_input;
     const bool live = game.mouse_grabbed && !game.creative_open && !game.chat_open;
     if (live) {
-        input.forward = (held(game, kW) ? 1.0 : 0.0) - (held(game, kS) ? 1.0 : 0.0);
-        input.sideways = (held(game, kD) ? 1.0 : 0.0) - (held(game, kA) ? 1.0 : 0.0);
-        input.jump = held(game, kSpace);
-        input.sneak = held(game, kShift);
-        input.sprint = held(game, kCtrl);
-        game.previous_ctrl = held(game, kCtrl);
-        game.previous_shift = held(game, kShift);
+        input.forward = (held(game, Forward) ? 1.0 : 0.0) - (held(game, Back) ? 1.0 : 0.0);
+        input.sideways = (held(game, Right) ? 1.0 : 0.0) - (held(game, Left) ? 1.0 : 0.0);
+        input.jump = held(game, Jump);
+        input.sneak = held(game, Sneak);
+        input.sprint = held(game, Sprint);
+        game.previous_ctrl = held(game, Sprint);
+        game.previous_shift = held(game, Sneak);
     } else {
         input.forward = input.sideways = 0;
         input.jump = false;

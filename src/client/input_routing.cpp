@@ -36,172 +36,108 @@ void menu_escape(FrameState& state, GameState& game) {
     }
 }
 
-// The addon pages' keys that need nothing but their open flags; the rest of each
-// page's handling comes with the page.
-void addon_key(GameState& game, AddonLayer layer, uint32_t code, bool down) {
-    AddonPages& pages = game.addon_pages;
-    if (!down) return;
-    const bool escape = code == kVkEscape;
-    switch (layer) {
-        case AddonLayer::WaypointList:
-            if (escape) pages.waypoint_list_open = false, pages.mod_menu_open = true;
+bool screens_open(const GameState& game) { return game.chat_open || container_open(game) || game.creative_open; }
+
+// The character after the key that opened a text field is not typed into it.
+void typed_char(GameState& game) {
+    if (game.input.swallow_next_char) game.input.swallow_next_char = false;
+}
+
+// The in-game menu's page: everything while it is open; its clicks and drags come with
+// its widgets.
+Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
+    GameState& game = *state.game;
+    if (!game.in_game_menu.open()) return Routed::Passed;
+    switch (event.tag) {
+        case WindowEventTag::Key:
+            if (event.flag != 0 && event.a == kVkEscape) menu_escape(state, game);
             break;
-        case AddonLayer::WorldMap:
-            if (escape || code == 77) {
-                pages.world_map_open = false;
-                pages.world_map_dragging = false;
-                game.input.minimap_texture_stale = true;
-                game_grab_mouse(game, true);
-            }
-            break;
-        case AddonLayer::ServerRules:
-            if (escape) pages.server_rules_open = false, pages.mod_menu_open = true;
-            break;
-        case AddonLayer::AddonSettings:
-            if (escape) pages.addon_settings_page = 255, pages.mod_menu_open = true;
-            break;
-        case AddonLayer::Gallery:
-            if (escape) {
-                pages.gallery_open = false;
-                pages.mod_menu_open = true;
-                game.input.minimap_texture_stale = true;
-            }
-            break;
-        case AddonLayer::MinimapSettings:
-            if (escape) pages.minimap_page_open = false, pages.mod_menu_open = true;
+        case WindowEventTag::LeftUp:
+        case WindowEventTag::RightUp:
+            game.in_game_menu.held_slider = 255;
+            game.input.attack_held = false;
             break;
         default:
             break;
     }
+    return Routed::Taken;
 }
 
-void route_key(FrameState& state, const WindowEvent& event, uint64_t now) {
+// Outside a world: the title menu's own keys come with the title menu; F11 works
+// there already.
+Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
+    if (state.game->in_game) return Routed::Passed;
+    if (event.tag == WindowEventTag::Key && event.flag != 0 && event.a == kVkF11) {
+        state.options.fullscreen = !state.options.fullscreen;
+        state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
+    }
+    return Routed::Taken;
+}
+
+// The chat, a container and the creative screen take the keys before the game's key
+// table; the chat lets the world's buttons through, the other two do not. The
+// releases always reach the world, and typed text its text field once it exists.
+Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
+    GameState& game = *state.game;
+    if (!screens_open(game)) return Routed::Passed;
+    const bool blocks_buttons = container_open(game) || game.creative_open;
+    switch (event.tag) {
+        case WindowEventTag::Key:
+            if (game.chat_open && event.flag != 0 && event.a == kVkEscape) game.chat_open = false;
+            return Routed::Taken;
+        case WindowEventTag::LeftDown:
+        case WindowEventTag::RightDown:
+        case WindowEventTag::MiddleDown:
+            return blocks_buttons ? Routed::Taken : Routed::Passed;
+        case WindowEventTag::Wheel:
+            return Routed::Taken;
+        default:
+            return Routed::Passed;
+    }
+}
+
+// The bottom of the stack: the key table, the world's buttons and the hotbar wheel.
+Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
+    GameState& game = *state.game;
+    switch (event.tag) {
+        case WindowEventTag::Key: game_key(state, event.a, event.flag != 0, at_nanos); break;
+        case WindowEventTag::LeftDown: world_left_press(game, at_nanos); break;
+        case WindowEventTag::RightDown: world_right_press(game, at_nanos); break;
+        case WindowEventTag::LeftUp: world_left_release(game); break;
+        case WindowEventTag::RightUp: world_right_release(game); break;
+        case WindowEventTag::MiddleDown: world_middle_press(game); break;
+        case WindowEventTag::Wheel: world_wheel(game, event.fa()); break;
+        case WindowEventTag::Char: typed_char(game); break;
+        default: break;
+    }
+    return Routed::Taken;
+}
+
+void route_key(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     const bool down = event.flag != 0;
     GameState* game = state.game;
-    if (game) {
-        if (event.a == kVkCtrl) game->input.ctrl_held = down;
-        if (event.a == kVkShift) game->input.shift_held = down;
-    }
-    const AddonLayer layer = game ? addon_layer_open(game->addon_pages) : AddonLayer::None;
-    if (layer != AddonLayer::None) {
-        addon_key(*game, layer, event.a, down);
-        return;
-    }
-    if (game && game->in_game_menu.open()) {
-        if (down && event.a == kVkEscape) menu_escape(state, *game);
-        return;
-    }
-    if (!game || !game->in_game) {
-        // The title menu's own keys come with the title menu; F11 works there already.
+    if (!game) {
+        // A menu-only run: the title layer alone.
         if (down && event.a == kVkF11) {
             state.options.fullscreen = !state.options.fullscreen;
             state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
         }
         return;
     }
-    // The chat, a container and the creative screen take the keys before the table.
-    if (game->chat_open) {
-        if (down && event.a == kVkEscape) game->chat_open = false;
-        return;
-    }
-    if (container_open(*game) || game->creative_open) return;
-    game_key(state, event.a, down, now);
-}
-
-void route_char(GameState* game) {
-    if (!game || addon_layer_open(game->addon_pages) != AddonLayer::None || game->in_game_menu.open() ||
-        !game->in_game)
-        return;
-    // The letter of the key that opened a text field is not typed into it.
-    if (game->input.swallow_next_char) {
-        game->input.swallow_next_char = false;
-        return;
-    }
-    // The chat input, the container's text field and the creative search take the rest.
-}
-
-// The left or right release outside the addon pages; the mod menu lets them through.
-void route_release(GameState& game, bool left) {
-    if (game.in_game_menu.open()) {
-        game.in_game_menu.held_slider = 255;
-        game.input.attack_held = false;
-        return;
-    }
-    if (!game.in_game) return;
-    if (left) {
-        world_left_release(game);
-    } else {
-        world_right_release(game);
-    }
-}
-
-void route_button(GameState* game, WindowEventTag tag, uint64_t now) {
-    if (!game) return;
-    const AddonLayer layer = addon_layer_open(game->addon_pages);
-    switch (tag) {
-        case WindowEventTag::LeftUp:
-            if (layer != AddonLayer::None && layer != AddonLayer::ModMenu) {
-                game->input.attack_held = false;
-                if (layer == AddonLayer::WorldMap) game->addon_pages.world_map_dragging = false;
-                return;
-            }
-            route_release(*game, true);
-            return;
-        case WindowEventTag::RightUp:
-            if (layer != AddonLayer::None && layer != AddonLayer::ModMenu) {
-                game->input.use_started = false;
-                return;
-            }
-            route_release(*game, false);
-            return;
-        case WindowEventTag::MiddleDown:
-            // The addon pages never see the middle button.
-            if (game->in_game_menu.open() || !game->in_game) return;
-            if (!container_open(*game) && !game->creative_open) world_middle_press(*game);
-            return;
-        default:
-            break;
-    }
-    // The presses: the pages' and the menus' clicks come with them.
-    if (layer != AddonLayer::None || game->in_game_menu.open() || !game->in_game) return;
-    if (container_open(*game) || game->creative_open) return;
-    if (tag == WindowEventTag::LeftDown) {
-        world_left_press(*game, now);
-    } else {
-        world_right_press(*game, now);
-    }
-}
-
-void route_wheel(GameState* game, float notches) {
-    if (!game || addon_layer_open(game->addon_pages) != AddonLayer::None || game->in_game_menu.open() ||
-        !game->in_game)
-        return;
-    // The chat's scrolling and the creative screen's come with them.
-    if (game->chat_open || container_open(*game) || game->creative_open) return;
-    world_wheel(*game, notches);
+    if (event.a == kVkCtrl) game->input.ctrl_held = down;
+    if (event.a == kVkShift) game->input.shift_held = down;
+    receivers_route(game->receivers, state, event, at_nanos);
 }
 
 void focus_lost(FrameState& state, GameState& game) {
     InputState& input = game.input;
-    AddonPages& pages = game.addon_pages;
     game.in_game_menu.held_slider = 255;
     input.held_keys.fill(false);
-    if (pages.hud_editor_open) {
-        pages.hud_editor_open = false;
-        pages.hud_pressed_element = 255;
-    }
-    pages.minimap_page_open = false;
-    pages.waypoint_list_open = false;
+    receivers_focus_lost(game.receivers, state);
     game.switcher_open = false;
-    if (pages.world_map_open) {
-        pages.world_map_open = false;
-        pages.world_map_dragging = false;
-        input.minimap_texture_stale = true;
-    }
     input.f3_held = false;
     state.focused = false;
-    if (game.spawned && !game.in_game_menu.open() && !game.creative_open && !game.chat_open &&
-        !container_open(game)) {
+    if (game.spawned && !game.in_game_menu.open() && !screens_open(game)) {
         game.in_game_menu = in_game_menu_game_page();
         game_grab_mouse(game, false);
     }
@@ -220,7 +156,7 @@ void input_frame_begin(FrameState& state, FrameIo& io) {
     if (GameState* game = state.game) game->switcher_start_mode = switcher_start_mode_of(*game);
 }
 
-bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t now_nanos) {
+bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState* game = state.game;
     switch (event.tag) {
         case WindowEventTag::Close:
@@ -237,7 +173,7 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t now
             }
             break;
         case WindowEventTag::Key:
-            route_key(state, event, now_nanos);
+            route_key(state, event, at_nanos);
             break;
         case WindowEventTag::RawMouse:
             // Whatever is open: the pointer is only grabbed while the camera may turn.
@@ -248,17 +184,13 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t now
         case WindowEventTag::RightDown:
         case WindowEventTag::RightUp:
         case WindowEventTag::MiddleDown:
-            route_button(game, event.tag, now_nanos);
-            break;
         case WindowEventTag::Wheel:
-            route_wheel(game, event.fa());
+        case WindowEventTag::Char:
+            if (game) receivers_route(game->receivers, state, event, at_nanos);
             break;
         case WindowEventTag::MouseMove:
             // The switcher's hover, the pages' drags and the menu's slider come with them.
             if (game) game->input.mouse_x = event.fa(), game->input.mouse_y = event.fb();
-            break;
-        case WindowEventTag::Char:
-            route_char(game);
             break;
     }
     return true;
@@ -266,6 +198,15 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t now
 
 bool input_drain_events(FrameState& state, uint64_t now_nanos) {
     for (const WindowEvent& event : state.events)
-        if (!input_route_event(state, event, now_nanos)) return false;
+        if (!input_route_event(state, event, event.time_nanos != 0 ? event.time_nanos : now_nanos)) return false;
     return true;
+}
+
+ReceiverStack input_resident_receivers() {
+    ReceiverStack stack;
+    receiver_push(stack, InputReceiver{receiver_rank::kGameLayer, game_layer_receiver, nullptr});
+    receiver_push(stack, InputReceiver{receiver_rank::kGameScreens, game_screens_receiver, nullptr});
+    receiver_push(stack, InputReceiver{receiver_rank::kTitle, title_receiver, nullptr});
+    receiver_push(stack, InputReceiver{receiver_rank::kInGameMenu, in_game_menu_receiver, nullptr});
+    return stack;
 }

@@ -1,7 +1,9 @@
-// The start of every frame: the window's events, taken in arrival order and each
-// handed to exactly one receiver: an addon page, the in-game menu's page, the title
-// menu, or the game layer. Routing reads the open flags per event, so an event that
-// opens a page sends the next event of the same frame to that page.
+// The start of every frame: the window's events, taken in arrival order. Keys,
+// typed text, the buttons and the wheel go down the game's receiver stack
+// (client/input_receivers.h) until one takes them: a page, the in-game menu's page,
+// the title menu, the game's screens, or the game layer. Each event is routed on its
+// own, so an event that opens a page sends the next event of the same frame to it.
+// The mouse motion, the focus and the size are the frame's whatever is open.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,10 @@ struct WindowEvent;
 void input_frame_begin(FrameState& state, FrameIo& io);
 
 // Routes every event of state.events in order; false when a Close ended the drain
-// (the events after it are not routed).
+// (the events after it are not routed). Each event's timing rules (the double tap,
+// the clicks per second) read the time it happened; now_nanos stands in for an event
+// that carries none.
 bool input_drain_events(FrameState& state, uint64_t now_nanos);
 
-// One event; false for Close.
-bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t now_nanos);
+// One event that happened at at_nanos; false for Close.
+bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_nanos);

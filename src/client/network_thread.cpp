@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "client/session_forward.h"
 #include "foundation/shared_settings.h"
+#include "net/session.h"
 #include "net/session_login.h"
 #include "net/session_stages.h"
 #include "platform/thread.h"

@@ -17,9 +17,10 @@
 
 #include "base/error.h"
 #include "net/conn.h"
-#include "net/session.h"
-#include "world/game_handler.h"
 #include "world/game_message.h"
+
+class GameSessionHandler;
+struct SessionStages;
 
 struct ConnectionShutdown {
     std::mutex lock;

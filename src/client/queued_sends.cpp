@@ -5,9 +5,6 @@
 
 namespace {
 
-// The player-action numbers of the digging kinds.
-constexpr uint8_t kActionStart = 0, kActionFaceChange = 1, kActionAbort = 2, kActionFinish = 3;
-
 uint32_t next_sequence(GameState& game) {
     game.use_sequence = static_cast<int32_t>(static_cast<uint32_t>(game.use_sequence) + 1);
     return static_cast<uint32_t>(game.use_sequence);
@@ -45,7 +42,7 @@ void flush_digging(GameState& game, const PlaySender& sender, const std::vector<
         const uint8_t face = static_cast<uint8_t>(action.face);
         switch (action.code) {
         case DiggingCode::Start: {
-            (void)send_player_action(sender, kActionStart, action.cell, face, next_sequence(game));
+            (void)send_player_action(sender, PlayerActionCode::StartDigging, action.cell, face, next_sequence(game));
             if (game.game_mode == 1) {
                 predict_break(game, action.cell);
             } else if (i + 1 >= actions.size() || actions[i + 1].code != DiggingCode::Finish) {
@@ -53,12 +50,12 @@ void flush_digging(GameState& game, const PlaySender& sender, const std::vector<
             }
             break;
         }
-        case DiggingCode::Abort: (void)send_player_action(sender, kActionAbort, action.cell, face, 0); break;
+        case DiggingCode::Abort: (void)send_player_action(sender, PlayerActionCode::AbortDigging, action.cell, face, 0); break;
         case DiggingCode::Finish:
-            (void)send_player_action(sender, kActionFinish, action.cell, face, next_sequence(game));
+            (void)send_player_action(sender, PlayerActionCode::FinishDigging, action.cell, face, next_sequence(game));
             predict_break(game, action.cell);
             break;
-        case DiggingCode::FaceChange: (void)send_player_action(sender, kActionFaceChange, action.cell, face, 0); break;
+        case DiggingCode::FaceChange: (void)send_player_action(sender, PlayerActionCode::ChangeFace, action.cell, face, 0); break;
         }
     }
 }

@@ -46,21 +46,6 @@ std::optional<size_t> window_slot_of_inventory_index(int32_t index) {
     return std::nullopt;
 }
 
-void container_content(GameState& game, SessionEvent::ContainerContent& content) {
-    if (content.window_id != 0) return;  // other windows arrive with the container screens
-    const size_t kept = std::min(content.items.size(), kInventorySlots);
-    std::move(content.items.begin(), content.items.begin() + static_cast<ptrdiff_t>(kept), game.inventory.begin());
-    std::fill(game.inventory.begin() + static_cast<ptrdiff_t>(kept), game.inventory.end(), ItemStack{});
-    game.inventory_state_id = content.state_id;
-}
-
-void container_slot(GameState& game, SessionEvent::ContainerSlot& slot) {
-    if (slot.window_id != 0) return;
-    game.inventory_state_id = slot.state_id;
-    if (slot.slot >= 0 && static_cast<size_t>(slot.slot) < kInventorySlots)
-        game.inventory[static_cast<size_t>(slot.slot)] = std::move(slot.item);
-}
-
 // Every prediction up to the acknowledged sequence is settled: where the world now
 // shows something other than what the server last said, the server's state returns.
 void block_change_ack(GameState& game, int32_t sequence) {
@@ -78,32 +63,41 @@ void block_change_ack(GameState& game, int32_t sequence) {
 
 }  // namespace
 
-void apply_session_event(GameState& game, SessionEvent& event) {
-    using E = SessionEvent;
-    std::visit(
-        [&game](auto& e) {
-            using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, E::LoggedIn>) {
-                // A new login starts with a clean window title.
-                game.window_title_extra.clear();
-            } else if constexpr (std::is_same_v<T, E::Health>) {
-                game.health = e.health;
-                game.food_level = e.food;
-                game.saturation = e.saturation;
-            } else if constexpr (std::is_same_v<T, E::Attributes>) {
-                attributes(game, e.attributes);
-            } else if constexpr (std::is_same_v<T, E::ContainerContent>) {
-                container_content(game, e);
-            } else if constexpr (std::is_same_v<T, E::ContainerSlot>) {
-                container_slot(game, e);
-            } else if constexpr (std::is_same_v<T, E::InventorySlot>) {
-                if (const std::optional<size_t> slot = window_slot_of_inventory_index(e.slot))
-                    game.inventory[*slot] = std::move(e.item);
-            } else if constexpr (std::is_same_v<T, E::HeldSlot>) {
-                game.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(e.slot), 8));
-            } else if constexpr (std::is_same_v<T, E::BlockChangeAck>) {
-                block_change_ack(game, e.sequence);
-            }
-        },
-        event.value);
+void apply_session_message(GameState& game, GameMessage::LoggedIn&) {
+    // A new login starts with a clean window title.
+    game.window_title_extra.clear();
 }
+
+void apply_session_message(GameState& game, GameMessage::Health& status) {
+    game.health = status.health;
+    game.food_level = status.food;
+    game.saturation = status.saturation;
+}
+
+void apply_session_message(GameState& game, GameMessage::Attributes& message) { attributes(game, message.attributes); }
+
+void apply_session_message(GameState& game, GameMessage::ContainerContent& content) {
+    if (content.window_id != 0) return;  // other windows arrive with the container screens
+    const size_t kept = std::min(content.items.size(), kInventorySlots);
+    std::move(content.items.begin(), content.items.begin() + static_cast<ptrdiff_t>(kept), game.inventory.begin());
+    std::fill(game.inventory.begin() + static_cast<ptrdiff_t>(kept), game.inventory.end(), ItemStack{});
+    game.inventory_state_id = content.state_id;
+}
+
+void apply_session_message(GameState& game, GameMessage::ContainerSlot& slot) {
+    if (slot.window_id != 0) return;
+    game.inventory_state_id = slot.state_id;
+    if (slot.slot >= 0 && static_cast<size_t>(slot.slot) < kInventorySlots)
+        game.inventory[static_cast<size_t>(slot.slot)] = std::move(slot.item);
+}
+
+void apply_session_message(GameState& game, GameMessage::InventorySlot& slot) {
+    if (const std::optional<size_t> window_slot = window_slot_of_inventory_index(slot.slot))
+        game.inventory[*window_slot] = std::move(slot.item);
+}
+
+void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
+    game.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
+}
+
+void apply_session_message(GameState& game, GameMessage::BlockChangeAck& ack) { block_change_ack(game, ack.sequence); }

@@ -1,11 +1,18 @@
-// The session's own events as the game thread applies them: the player's status and
-// attributes, the player inventory, the selected slot, and the acknowledgement that
-// settles the blocks the client changed ahead of the server.
+// The session's news about the local player as the game thread applies it: the
+// player's status and attributes, the player inventory, the selected slot, a new
+// login, and the acknowledgement that settles the blocks the client changed ahead of
+// the server.
 #pragma once
 
-#include "net/session_events.h"
+#include "world/game_message.h"
 
 struct GameState;
 
-// Events this does not know are dropped.
-void apply_session_event(GameState& game, SessionEvent& event);
+void apply_session_message(GameState& game, GameMessage::LoggedIn& message);
+void apply_session_message(GameState& game, GameMessage::Health& message);
+void apply_session_message(GameState& game, GameMessage::Attributes& message);
+void apply_session_message(GameState& game, GameMessage::ContainerContent& message);
+void apply_session_message(GameState& game, GameMessage::ContainerSlot& message);
+void apply_session_message(GameState& game, GameMessage::InventorySlot& message);
+void apply_session_message(GameState& game, GameMessage::HeldSlot& message);
+void apply_session_message(GameState& game, GameMessage::BlockChangeAck& message);

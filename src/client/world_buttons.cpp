@@ -1,6 +1,7 @@
 #include "client/world_buttons.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "client/connection.h"
 #include "client/game_state.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kSneakKey = 16;
-constexpr uint8_t kReleaseUsedItem = 6;
 constexpr uint8_t kFaceDown = 2;
 constexpr int32_t kUseRepeatTicks = 4;
 constexpr uint8_t kHotbarSlots = 9;
@@ -32,10 +31,12 @@ std::optional<MiningTarget> mining_target_of(const CrosshairTarget& target) {
 }
 
 // Only the last second's presses are shown; older ones go as new ones come, so the
-// lists stay short whether or not the display trims them.
-void record_click(std::vector<uint64_t>& clicks, uint64_t now_nanos) {
+// lists stay short whether or not the display trims them. Presses arrive in time
+// order, so the old ones are all at the front and the rest is never looked at.
+void record_click(std::deque<uint64_t>& clicks, uint64_t now_nanos) {
     constexpr uint64_t kShownNanos = 1'000'000'000;
-    std::erase_if(clicks, [now_nanos](uint64_t at) { return now_nanos >= at && now_nanos - at > kShownNanos; });
+    while (!clicks.empty() && now_nanos >= clicks.front() && now_nanos - clicks.front() > kShownNanos)
+        clicks.pop_front();
     clicks.push_back(now_nanos);
 }
 
@@ -85,7 +86,7 @@ void game_send_arm_swing(const GameState& game) {
 void world_use_target(GameState& game, const CrosshairTarget& target) {
     const std::optional<std::string_view> held = game_held_item_name(game);
     const bool main_occupied = occupied(main_hand(game));
-    const bool sneaking = game.input.held_keys[kSneakKey];
+    const bool sneaking = game.input.held_keys[game.keys.key_of[static_cast<size_t>(KeyAction::Sneak)]];
     UseRequest request;
     request.yaw = game.yaw;
     request.pitch = game.pitch;
@@ -155,7 +156,7 @@ void world_right_press(GameState& game, uint64_t now_nanos) {
 void world_right_release(GameState& game) {
     if (game.input.use_started && game.spawned) {
         if (const std::optional<PlaySender> sender = sender_of(game))
-            (void)send_player_action(*sender, kReleaseUsedItem, BlockPosition{0, 0, 0}, kFaceDown, 0);
+            (void)send_player_action(*sender, PlayerActionCode::ReleaseUseItem, BlockPosition{0, 0, 0}, kFaceDown, 0);
     }
     game.hand.use_kind = ItemUseKind::None;
     game.input.use_started = false;

@@ -62,6 +62,12 @@ void apply_line(GameOptions& o, std::string_view key, std::string_view value) {
         for (size_t i = 0; i < kSoundOptions.size(); ++i) {
             if (key.substr(6) == kSoundOptions[i].key) o.sound[i] = capped_or(value, 100, 100);
         }
+    } else if (key.starts_with("key_")) {
+        // A key code the window can report (1..255); anything else keeps the binding.
+        const KeyAction action = key_action_of_name(key.substr(4));
+        const std::optional<uint32_t> code = parse_number(value);
+        if (action != KeyAction::None && code && *code >= 1 && *code <= 255)
+            o.keys.key_of[static_cast<size_t>(action)] = static_cast<uint8_t>(*code);
     }
 }
 
@@ -107,6 +113,10 @@ std::string options_to_text(const GameOptions& o) {
     flag("discord", o.discord);
     out += "language=" + o.language + "\n";
     for (size_t i = 0; i < kSoundOptions.size(); ++i) number(("sound_" + std::string(kSoundOptions[i].key)).c_str(), o.sound[i]);
+    for (const KeyBindingDefault& d : kKeyBindingDefaults) {
+        const uint8_t key = o.keys.key_of[static_cast<size_t>(d.action)];
+        if (key != d.key) number(("key_" + std::string(d.name)).c_str(), key);
+    }
     return out;
 }
 

@@ -1,13 +1,17 @@
 // The game's own options and their file "zarn-settings.txt": one key=value a line,
 // read at start-up, written whole after every change. The launcher edits the same
 // file with the same functions, so a parse never fails, a missing key keeps its
-// default and the written text always holds every key in one fixed order.
+// default and the written text always holds every key in one fixed order. The key
+// bindings follow as "key_<name>=<code>" lines, only those the player changed, so a
+// file with the default keys is the 28 option lines alone.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "menu/key_bindings.h"
 
 inline constexpr const char* kOptionsFileName = "zarn-settings.txt";
 
@@ -55,6 +59,7 @@ struct GameOptions {
     bool discord = true;
     std::string language = "en_us";  // "en_us" or "nl_nl"
     std::array<uint32_t, 9> sound = {100, 100, 100, 100, 100, 100, 100, 100, 100};  // by kSoundOptions
+    KeyBindings keys = key_bindings_default();
 
     bool operator==(const GameOptions&) const = default;
 };

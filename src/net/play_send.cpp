@@ -210,10 +210,10 @@ Result<void> send_close_container(const PlaySender& sender, int32_t container_id
     return send_in_play(sender, kPlaySbCloseContainer, body);
 }
 
-Result<void> send_player_action(const PlaySender& sender, uint8_t action, BlockPosition position, uint8_t face,
+Result<void> send_player_action(const PlaySender& sender, PlayerActionCode action, BlockPosition position, uint8_t face,
                                 uint32_t sequence) {
     PacketBuffer body;
-    packet_write_u8(body, action);
+    packet_write_u8(body, static_cast<uint8_t>(action));
     packet_write_i64(body, pack_block_position(position));
     packet_write_u8(body, protocol_face(face));
     packet_write_varint(body, sequence);

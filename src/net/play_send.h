@@ -24,8 +24,8 @@
 #include "net/conn.h"
 #include "net/packet_ids.h"
 #include "net/raycast_hit.h"
-#include "net/session.h"
-#include "net/session_events.h"
+#include "net/play_types.h"
+#include "net/session_handles.h"
 
 inline constexpr size_t kChatMaxCharacters = 256;
 inline constexpr size_t kSuggestionMaxCharacters = 32500;
@@ -113,7 +113,14 @@ Result<void> send_container_click(const PlaySender& sender, int32_t container_id
                                   const ItemStack& carried);
 Result<void> send_close_container(const PlaySender& sender, int32_t container_id);
 // face: the game's face index 0 to 5 (-X, +X, -Y, +Y, -Z, +Z); above 5 counts as 5.
-Result<void> send_player_action(const PlaySender& sender, uint8_t action, BlockPosition position, uint8_t face,
+// The player-action numbers: digging and its face change, the drops, the release of a
+// used item and the swap of the hands.
+enum class PlayerActionCode : uint8_t {
+    StartDigging = 0, ChangeFace = 1, AbortDigging = 2, FinishDigging = 3,
+    DropStack = 4, DropItem = 5, ReleaseUseItem = 6, SwapHands = 7,
+};
+
+Result<void> send_player_action(const PlaySender& sender, PlayerActionCode action, BlockPosition position, uint8_t face,
                                 uint32_t sequence);
 Result<void> send_player_command(const PlaySender& sender, int32_t entity_id, uint8_t action);
 Result<void> send_player_input(const PlaySender& sender, const PlayerInput& input);

@@ -70,11 +70,6 @@ struct PlayStep {
     std::string reason;  // Disconnected
 };
 
-// The session's shared values around the owner's settings: in_play true, the rest zero
-// or empty. The session makes them once the login has succeeded, so the configuration
-// can keep the server brand in them; nobody else holds them before play starts.
-SessionHandles session_new_handles(std::shared_ptr<ConnWriter> writer, std::shared_ptr<ClientSettings> settings);
-
 // The whole session; the value is the server's disconnect reason. The settings stay the
 // owner's: the session announces them and hands them on in its handles.
 Result<std::string> session_run(const std::string& host, uint16_t port, const std::string& name,

@@ -28,6 +28,7 @@
 #include "net/recipe_display.h"
 #include "net/registry.h"
 #include "net/scoreboard.h"
+#include "net/session_handles.h"
 #include "net/session_shared.h"
 
 // A tagged union; the alternatives are declared in the order of their tags and each
@@ -135,25 +136,6 @@ struct SessionEvent {
 };
 
 static_assert(std::variant_size_v<SessionEvent::Value> == 68);
-
-// The position the client last told the server, in blocks and degrees.
-struct SentPosition {
-    std::mutex lock;  // held for one read or one write of all five values
-    double x = 0, y = 0, z = 0, yaw = 0, pitch = 0;
-};
-
-// The values that outlive the session's own use of them, shared with whoever sends
-// play packets from another thread. Each is reference-counted.
-struct SessionHandles {
-    std::shared_ptr<ConnWriter> conn_writer;
-    std::shared_ptr<std::atomic<bool>> in_play;  // true while in the play phase
-    std::shared_ptr<SentPosition> sent_position;
-    // Server position packets answered and not yet applied by the game.
-    std::shared_ptr<std::atomic<uint32_t>> pending_teleports;
-    std::shared_ptr<CurrentDimension> dimension;  // kept by the join and respawn decoders
-    std::shared_ptr<ServerBrand> server_brand;    // kept from the configuration on
-    std::shared_ptr<ClientSettings> settings;     // the owner's; the game's sender changes them
-};
 
 // Where the session reports. Both operations run on the session's thread; the session
 // reads no further packet until they return.

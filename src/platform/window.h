@@ -34,24 +34,33 @@ enum class WindowEventTag : uint8_t {
     Focus = 12,      // flag: 1 gained, 0 lost
 };
 
-// 12 bytes: a tag, a flag and two 32-bit values that are unsigned or f32 by tag.
+// A tag, a flag, two 32-bit values that are unsigned or f32 by tag, and when it
+// happened.
 struct WindowEvent {
     WindowEventTag tag = WindowEventTag::Close;
     uint8_t flag = 0;
     uint32_t a = 0;
     uint32_t b = 0;
+    // Monotonic nanoseconds (clock_monotonic_nanos): the system's own stamp of the input
+    // where it gives one, else the moment the pump read it; 0 for an event no pump made.
+    uint64_t time_nanos = 0;
 
     float fa() const { return std::bit_cast<float>(a); }
     float fb() const { return std::bit_cast<float>(b); }
     static WindowEvent plain(WindowEventTag tag, uint8_t flag = 0, uint32_t a = 0, uint32_t b = 0) {
-        return {tag, flag, a, b};
+        return {tag, flag, a, b, 0};
     }
     static WindowEvent floats(WindowEventTag tag, float a, float b = 0.0f) {
-        return {tag, 0, std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)};
+        return {tag, 0, std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b), 0};
+    }
+    WindowEvent at(uint64_t nanos) const {
+        WindowEvent stamped = *this;
+        stamped.time_nanos = nanos;
+        return stamped;
     }
     bool operator==(const WindowEvent&) const = default;
 };
-static_assert(sizeof(WindowEvent) == 12);
+static_assert(sizeof(WindowEvent) == 24);
 
 // Virtual-key codes that code outside this file names.
 inline constexpr uint32_t kVkShift = 16;
@@ -107,8 +116,12 @@ void* gl_load_function(const GameWindow& window, const char* name);
 void window_set_swap_interval(GameWindow& window, int interval);
 void window_swap_buffers(GameWindow& window);
 
-// Appends one event to the calling thread's queue.
+// Appends one event to the calling thread's queue, stamped with its time.
 void window_push_event(const WindowEvent& event);
+
+// The system's millisecond stamp of the message being handled (X11's event time,
+// Win32's GetMessageTime), or nothing for one without; the pushes that follow take it.
+void window_set_event_system_time(std::optional<uint32_t> millis);
 
 // Handles every pending system message, then moves the queued events, in arrival
 // order, to the end of `events`. A Resize with both sides non-zero becomes the new

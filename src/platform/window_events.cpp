@@ -4,6 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "platform/clock.h"
+#include "platform/event_clock.h"
+
 namespace {
 
 // X11 key symbols (X11/keysymdef.h values) and their Windows virtual-key codes, for
@@ -109,9 +112,15 @@ std::optional<WindowEvent> char_event_for(uint32_t code_point) {
 
 namespace {
 thread_local std::vector<WindowEvent> queued_events;
-}
+thread_local EventClock event_clock;
+thread_local std::optional<uint32_t> system_time;
+}  // namespace
 
-void window_push_event(const WindowEvent& event) { queued_events.push_back(event); }
+void window_set_event_system_time(std::optional<uint32_t> millis) { system_time = millis; }
+
+void window_push_event(const WindowEvent& event) {
+    queued_events.push_back(event.at(event_clock_stamp(event_clock, system_time, clock_monotonic_nanos())));
+}
 
 void window_take_queued_events(GameWindow& window, std::vector<WindowEvent>& events) {
     const size_t first = events.size();

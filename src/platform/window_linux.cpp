@@ -493,7 +493,20 @@ void window_system_grab_end(GameWindow& window) {
 
 namespace {
 
+// The server's stamp of the input events; the others take the pump's clock.
+std::optional<uint32_t> x_event_time(const XEvent& event) {
+    switch (event.type) {
+        case KeyPress:
+        case KeyRelease: return static_cast<uint32_t>(event.xkey.time);
+        case ButtonPress:
+        case ButtonRelease: return static_cast<uint32_t>(event.xbutton.time);
+        case MotionNotify: return static_cast<uint32_t>(event.xmotion.time);
+        default: return std::nullopt;
+    }
+}
+
 void handle_event(WindowNative& n, XEvent& event) {
+    window_set_event_system_time(x_event_time(event));
     switch (event.type) {
         case ClientMessage:
             if (event.xclient.message_type == n.wm_protocols &&
@@ -594,7 +607,9 @@ void handle_event(WindowNative& n, XEvent& event) {
         case GenericEvent:
             if (event.xcookie.extension == n.xi_opcode && xl->XGetEventData(n.display, &event.xcookie)) {
                 if (event.xcookie.evtype == XI_RawMotion) {
-                    handle_raw_motion(n, *static_cast<XIRawEvent*>(event.xcookie.data));
+                    const auto& raw = *static_cast<XIRawEvent*>(event.xcookie.data);
+                    window_set_event_system_time(static_cast<uint32_t>(raw.time));
+                    handle_raw_motion(n, raw);
                 }
                 xl->XFreeEventData(n.display, &event.xcookie);
             }

@@ -71,7 +71,17 @@ void push_key(WPARAM wparam, LPARAM lparam, bool down) {
     if (wparam == VK_SHIFT && ((lparam >> 16) & 0xFF) == 0x36) push(WindowEventTag::Key, down ? 1 : 0, kVkRightShift);
 }
 
+// The input messages come through the pump's PeekMessageW, which sets their time;
+// the sent ones (size, focus, close) would read a stale one, so they take the pump's.
+std::optional<uint32_t> message_time(UINT message) {
+    const bool input = (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+                       (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_INPUT;
+    if (!input) return std::nullopt;
+    return static_cast<uint32_t>(GetMessageTime());
+}
+
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    window_set_event_system_time(message_time(message));
     switch (message) {
         case WM_SIZE:
             push(WindowEventTag::Resize, 0, LOWORD(lparam), HIWORD(lparam));

@@ -1,7 +1,8 @@
 // The messages of the game channel: what the network thread tells the game thread.
-// Most session events travel inside Session unchanged; the ones about the world, the
-// local player and the text shown to the player have variants of their own, and chunk
-// data arrives decoded.
+// Each kind of news the game acts on has a small record of its own here, and chunk
+// data arrives decoded; the session events the game has no use for stay on the network
+// thread. A new screen that needs more of the session adds its record here, so the
+// game's files never see the session's whole event list.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,12 @@
 #include <variant>
 #include <vector>
 
-#include "net/session_events.h"
 #include "base/channel.h"
+#include "net/biome.h"
+#include "net/entity_packet.h"
+#include "net/item_stack.h"
+#include "net/play_types.h"
+#include "net/session_handles.h"
 #include "world/chunk.h"
 
 struct GameMessage {
@@ -30,12 +35,23 @@ struct GameMessage {
     struct PermissionLevel { uint8_t level = 0; };
     struct BiomesReceived { std::vector<BiomeEntry> biomes; };
     struct TextLine { std::string text; };  // "[chat] " in front marks a server chat line
-    struct Session { SessionEvent event; };
     struct Disconnected { std::string text; };
+    struct LoggedIn { std::string name; };
+    // The local player's status and inventory as the server sends them.
+    struct Health { float health = 0; int32_t food = 0; float saturation = 0; };
+    struct Attributes { std::vector<AttributeValueEntry> attributes; };
+    // items holds what was read when reading stopped early.
+    struct ContainerContent { int32_t window_id = 0; int32_t state_id = 0; std::vector<ItemStack> items; ItemStack cursor; };
+    struct ContainerSlot { int32_t window_id = 0; int32_t state_id = 0; int16_t slot = 0; ItemStack item; };
+    struct InventorySlot { int32_t slot = 0; ItemStack item; };  // the player-inventory index
+    struct HeldSlot { int32_t slot = 0; };
+    struct BlockChangeAck { int32_t sequence = 0; };
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
-                               PermissionLevel, BiomesReceived, TextLine, Session, Disconnected>;
+                               PermissionLevel, BiomesReceived, TextLine, Disconnected, LoggedIn, Health,
+                               Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
+                               BlockChangeAck>;
     Value value;
 
     // The variant's place in the order above.
@@ -44,7 +60,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 17);
+static_assert(std::variant_size_v<GameMessage::Value> == 24);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

@@ -111,19 +111,3 @@ void mining_on_attack_press(MiningState& state, const std::optional<MiningTarget
     }
     act_on(state, *target, held, creative, context, actions);
 }
-
-Result<void> mining_send_actions(const PlaySender& sender, std::span<const DiggingAction> actions,
-                                 uint32_t& sequence) {
-    for (const DiggingAction& action : actions) {
-        uint8_t player_action = 0;
-        uint32_t action_sequence = 0;
-        switch (action.code) {
-        case DiggingCode::Start: player_action = 0, action_sequence = ++sequence; break;
-        case DiggingCode::Abort: player_action = 2; break;
-        case DiggingCode::Finish: player_action = 3, action_sequence = ++sequence; break;
-        case DiggingCode::FaceChange: player_action = 1; break;
-        }
-        TRY(send_player_action(sender, player_action, action.cell, static_cast<uint8_t>(action.face), action_sequence));
-    }
-    return {};
-}

@@ -74,9 +74,3 @@ void mining_tick(MiningState& state, bool attack_held, const std::optional<Minin
 // The attack key went down: never waits for the repeat delay.
 void mining_on_attack_press(MiningState& state, const std::optional<MiningTarget>& target, HeldItem held,
                             bool creative, const MiningContext& context, std::vector<DiggingAction>& actions);
-
-// Sends the queued actions in order as player actions: start and finish with the next
-// block-change sequence number (sequence is raised before each use), abort and face
-// change with 0. Stops at the first failed write and returns its error.
-Result<void> mining_send_actions(const PlaySender& sender, std::span<const DiggingAction> actions,
-                                 uint32_t& sequence);

@@ -186,6 +186,65 @@ TEST(GameConnection, EveryWayOfGivingUpEndsTheStreamAndKeepsTheOldSessionOut) {
     }
 }
 
+TEST(GameConnection, ASecondServerStartsFromAFreshSession) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
+    ScratchFile first_record, second_record;
+    std::optional<ScriptedPeer> first = start_scenario("hold-play", first_record);
+    std::optional<ScriptedPeer> second = start_scenario("hold-play", second_record);
+    ASSERT_TRUE(first && second);
+    GameFixture f;
+    f.game.start_session = nullptr;
+    start_connection(f.game, "127.0.0.1", first->port);
+    ASSERT_TRUE(run_frames(f.game, [&] { return f.game.spawned; }));
+    // The first server's session leaves its marks everywhere.
+    GameState& g = f.game;
+    apply_game_message(g, GameMessage{GameMessage::PermissionLevel{4}});
+    apply_game_message(g, GameMessage{GameMessage::Health{3.0f, 7, 1.0f}});
+    apply_game_message(g, GameMessage{GameMessage::Attributes{{{1, 12.0}, {23, 40.0}, {24, 3.0}}}});
+    ItemStack stack;
+    stack.empty = false, stack.item_id = 5, stack.count = 2;
+    apply_game_message(g, GameMessage{GameMessage::ContainerSlot{0, 9, 36, stack}});
+    apply_game_message(g, GameMessage{GameMessage::HeldSlot{4}});
+    apply_game_message(g, GameMessage{GameMessage::GameModeChanged{0}});
+    g.use_sequence = 17;
+    g.block_predictions[BlockPosition{1, 2, 3}] = BlockPrediction{17, 1};
+    g.mining = MiningState{true, BlockPosition{1, 2, 3}, Direction::Up, true, 5, 0.5f, 3};
+    g.digging_actions.push_back(DiggingAction{});
+    g.setback_log_count = 3;
+    g.report.ticks_since_position = 12;
+
+    const GameState fresh = game_state_new(nullptr, ChannelSender<MeshJob>(), "tester");
+    start_connection(g, "127.0.0.1", second->port);
+    EXPECT_EQ(g.permission_level, fresh.permission_level);
+    EXPECT_EQ(g.health, fresh.health);
+    EXPECT_EQ(g.food_level, fresh.food_level);
+    EXPECT_EQ(g.saturation, fresh.saturation);
+    EXPECT_EQ(g.max_health, fresh.max_health);
+    EXPECT_EQ(g.armour_points, fresh.armour_points);
+    EXPECT_EQ(g.mining_attributes.efficiency, fresh.mining_attributes.efficiency);
+    EXPECT_TRUE(std::all_of(g.inventory.begin(), g.inventory.end(), [](const ItemStack& s) { return s.empty; }));
+    EXPECT_EQ(g.inventory_state_id, 0);
+    EXPECT_EQ(g.selected_slot, fresh.selected_slot);
+    EXPECT_EQ(g.game_mode, fresh.game_mode);
+    EXPECT_EQ(g.previous_game_mode_known, fresh.previous_game_mode_known);
+    EXPECT_EQ(g.use_sequence, 0);
+    EXPECT_TRUE(g.block_predictions.empty());
+    EXPECT_FALSE(g.mining.active);
+    EXPECT_EQ(g.mining.delay, 0);
+    EXPECT_TRUE(g.digging_actions.empty());
+    EXPECT_EQ(g.setback_log_count, 0u);
+    EXPECT_EQ(g.report.ticks_since_position, 0);
+    EXPECT_FALSE(g.in_game || g.spawned || g.play_sender);
+    // The second server's spawn is a first spawn, with what it says and nothing else.
+    ASSERT_TRUE(run_frames(g, [&] { return g.spawned; }));
+    EXPECT_EQ(g.permission_level, 0);
+    EXPECT_EQ(g.health, 20.0f);
+    EXPECT_TRUE(logged(f.log, "Verbinden met 127.0.0.1:" + std::to_string(second->port) + " als tester ..."));
+    abandon_connection(g);
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_EQ(second->wait(), 0);
+}
+
 TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
     ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
     {

@@ -69,7 +69,7 @@ Chunk some_chunk(Input& in) {
 
 GameMessage some_message(Input& in, const SessionHandles& handles) {
     using M = GameMessage;
-    switch (in.byte() % 17) {
+    switch (in.byte() % 22) {
         case 0: {
             std::optional<DimensionHeight> range;
             if (in.byte() & 1) range = DimensionHeight{in.small() * 16, (in.byte() % 25) * 16};
@@ -109,7 +109,12 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
         case 12: return M{M::PermissionLevel{in.byte()}};
         case 13: return M{M::BiomesReceived{std::vector<BiomeEntry>(in.byte() % 3)}};
         case 14: return M{M::TextLine{(in.byte() & 1) ? "[chat] gg" : "hallo"}};
-        case 15: return M{M::Session{SessionEvent{SessionEvent::LoggedIn{Uuid{}, "tester"}}}};
+        case 15: return M{M::LoggedIn{"tester"}};
+        case 16: return M{M::ContainerContent{in.small() % 2, in.small(), std::vector<ItemStack>(in.byte()), {}}};
+        case 17: return M{M::ContainerSlot{in.small() % 2, in.small(), static_cast<int16_t>(in.small()), {}}};
+        case 18: return M{M::InventorySlot{in.small(), {}}};
+        case 19: return M{M::HeldSlot{in.small()}};
+        case 20: return M{M::BlockChangeAck{in.small()}};
         default: return M{M::Disconnected{(in.byte() & 1) ? "Verbinding gesloten door de server: bye" : "x"}};
     }
 }

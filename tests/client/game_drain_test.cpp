@@ -146,11 +146,19 @@ TEST(GameDrain, DisconnectTitlesAndMessages) {
         // The channel has no sender left: the drain ends at once from now on.
         EXPECT_TRUE(std::holds_alternative<ChannelEmpty>(f.game.game_events.try_receive()));
     }
+    // A reason with controls reaches the title as the log shows it.
+    {
+        GameFixture f;
+        start_connection(f.game, "h", 1);
+        f.feed(M{M::Disconnected{"Verbinding gesloten door de server: a\x1b]0;x\x07" "b\bc\rd\x7f" "\xc2\x9b" "e\nf"}});
+        EXPECT_EQ(f.game.window_title_extra, " | Verbinding gesloten door de server: a]0;xbcde f");
+        EXPECT_EQ(f.game.window_title_extra.substr(3), f.log.back());
+    }
     // A new login empties the window title's extra.
     GameFixture f;
     start_connection(f.game, "h", 1);
     f.game.window_title_extra = " | oud";
-    f.feed(M{M::Session{SessionEvent{SessionEvent::LoggedIn{Uuid{}, "tester"}}}});
+    f.feed(M{M::LoggedIn{"tester"}});
     EXPECT_EQ(f.game.window_title_extra, "");
 }
 

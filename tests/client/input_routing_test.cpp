@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/game_keys.h"
+#include "client/game_tick.h"
+#include "client/input_receivers.h"
 #include "client/input_routing.h"
 #include "foundation/lang.h"
 #include "net/play_send_rig.h"
@@ -63,6 +66,10 @@ struct InputRig {
     }
 };
 
+InputReceiver::Route passing() {
+    return [](FrameState&, const WindowEvent&, uint64_t) { return Routed::Passed; };
+}
+
 // Player action body: the action, position (0, 0, 0), protocol face 0 (down), sequence 0.
 std::string blockless(int action) { return "41:0" + std::to_string(action) + "00000000000000000000"; }
 
@@ -103,6 +110,53 @@ TEST(InputRouting, FlagsAreReadPerEventSoAPageOpenedByAKeyTakesTheNextEvents) {
     r.run({down(kEsc), down(kEsc)});
     for (const UiAction& a : r.state.pending_ui_actions) lifecycle_ui_action(r.game, a);
     EXPECT_TRUE(r.game.mouse_grabbed);
+}
+
+TEST(InputRouting, APushedPageTakesEventsBeforeTheGameAndGivesThemBackWhenPopped) {
+    InputRig r;
+    std::vector<uint32_t> page_keys;
+    InputReceiver page{receiver_rank::kPage, [&page_keys](FrameState&, const WindowEvent& e, uint64_t) {
+                           if (e.tag == Tag::Key) page_keys.push_back(e.a);
+                           return e.tag == Tag::Key ? Routed::Taken : Routed::Passed;
+                       }};
+    const uint32_t id = receiver_push(r.game.receivers, page);
+    r.run({down(kQ), down(kW), up(kW), raw(10, 0), plain(Tag::LeftDown)});
+    EXPECT_EQ(page_keys, (std::vector<uint32_t>{kQ, kW, kW}));
+    EXPECT_FALSE(r.game.input.held_keys[kW]);
+    EXPECT_EQ(r.game.left_clicks.size(), 1u);  // what it passes on reaches the world: the left press
+    r.sent();
+    // Above the in-game menu too, whichever opened first.
+    r.game.in_game_menu = in_game_menu_game_page();
+    r.run({down(kEsc)});
+    EXPECT_EQ(page_keys.back(), kEsc);
+    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::GameMenu);
+    r.game.in_game_menu = {};
+    receiver_pop(r.game.receivers, id);
+    r.run({down(kQ), down(kW)});
+    EXPECT_EQ(page_keys.size(), 4u);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{blockless(5)});
+    EXPECT_TRUE(r.game.input.held_keys[kW]);
+
+    // A page a key opens takes the next event of the same frame; one a key closes gives it back.
+    InputRig o;
+    uint32_t opened = 0;
+    std::vector<uint32_t> taken;
+    InputReceiver opener{receiver_rank::kPage - 1, [&](FrameState&, const WindowEvent& e, uint64_t) {
+                             if (e.tag != Tag::Key || e.a != kT || e.flag == 0) return Routed::Passed;
+                             opened = receiver_push(o.game.receivers,
+                                                    InputReceiver{receiver_rank::kPage, [&](FrameState&, const WindowEvent& k, uint64_t) {
+                                                                      if (k.tag != Tag::Key) return Routed::Passed;
+                                                                      taken.push_back(k.a);
+                                                                      if (k.a == kEsc) receiver_pop(o.game.receivers, opened);
+                                                                      return Routed::Taken;
+                                                                  }});
+                             return Routed::Taken;
+                         }};
+    receiver_push(o.game.receivers, opener);
+    o.run({down(kT), down(kW), down(kEsc), down(116)});  // F5 reaches the game again
+    EXPECT_EQ(taken, (std::vector<uint32_t>{kW, kEsc}));
+    EXPECT_EQ(o.game.perspective, 1);
+    EXPECT_FALSE(o.game.in_game_menu.open());
 }
 
 TEST(InputRouting, EscapeMovesBetweenMenuPagesAndLeavesTheEndScreensAlone) {
@@ -168,16 +222,20 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
         r.game.spawned = c.spawned;
         r.game.chat_open = c.chat_open;
         r.game.permission_level = 2;
-        r.game.addon_pages.world_map_open = true;  // the map closes on every focus loss
         r.run({down(kW), down(kF3), down(kF4)});
-        r.game.addon_pages.world_map_open = true;
+        // A page that closes on every focus loss, like the world map, and one that stays.
+        const uint32_t closing =
+            receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, passing(), [](FrameState&) { return true; }});
+        receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, passing()});
+        ASSERT_EQ(r.game.receivers.receivers.size(), 6u);
         r.run({plain(Tag::Focus, 0)});
         EXPECT_FALSE(r.state.focused);
         EXPECT_FALSE(r.game.input.held_keys[kW]);
         EXPECT_FALSE(r.game.input.f3_held);
         EXPECT_FALSE(r.game.switcher_open);
-        EXPECT_FALSE(r.game.addon_pages.world_map_open);
-        EXPECT_TRUE(r.game.input.minimap_texture_stale);
+        EXPECT_EQ(r.game.receivers.receivers.size(), 5u);
+        EXPECT_TRUE(std::none_of(r.game.receivers.receivers.begin(), r.game.receivers.receivers.end(),
+                                 [closing](const InputReceiver& x) { return x.id == closing; }));
         EXPECT_EQ(r.game.in_game_menu.page, c.page);
         EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
         r.run({plain(Tag::Focus, 1)});
@@ -208,6 +266,23 @@ TEST(InputRouting, TheTitleLayerTakesOnlyF11AndACharFollowingAnOpeningKeyIsDropp
     t.run({down(kE)});
     EXPECT_TRUE(t.game.input.swallow_next_char);
     EXPECT_FALSE(t.game.mouse_grabbed);
+}
+
+TEST(GameKeys, ReboundKeysDoTheirActionAndTheDefaultKeysNoLonger) {
+    InputRig r;
+    KeyBindings keys = key_bindings_default();
+    keys.key_of[size_t(KeyAction::Drop)] = 46;     // Delete
+    keys.key_of[size_t(KeyAction::Forward)] = 38;  // the up arrow
+    keys.key_of[size_t(KeyAction::Hotbar1)] = 82;  // R
+    game_state_set_keys(r.game, keys);
+    r.run({down(kQ), down(46), down(82), down(38)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{blockless(5), "54:0000"}));  // the drop, then hotbar slot 0
+    EXPECT_TRUE(r.game.input.held_keys[kQ]);  // an unbound key is only held
+    movement_input_step(r.game);
+    EXPECT_EQ(r.game.movement_input.forward, 1.0);
+    r.run({up(38), down(kW)});
+    movement_input_step(r.game);
+    EXPECT_EQ(r.game.movement_input.forward, 0.0);
 }
 
 TEST(GameKeys, TheKeyTable) {
@@ -389,6 +464,27 @@ TEST(GameKeys, SpaceTwiceWithinThreeTenthsOfASecondTogglesFlight) {
     EXPECT_TRUE(r.game.input.held_keys[kSpace]);
     r.rig.handles.in_play->store(true);
     EXPECT_EQ(r.sent(), std::vector<std::string>{});
+}
+
+TEST(InputRouting, TimingRulesReadWhenEachEventHappenedNotWhenTheFrameDrainsIt) {
+    // A hitch: two Space taps a second apart and three clicks arrive in one frame.
+    InputRig r;
+    r.game.game_mode = 1;
+    r.game.player.may_fly = true;
+    const uint64_t t = r.now;
+    r.now = t + 2'000 * kMs;
+    r.run({down(kSpace).at(t), up(kSpace).at(t + 50 * kMs), down(kSpace).at(t + 1'000 * kMs),
+           up(kSpace).at(t + 1'050 * kMs), plain(Tag::LeftDown).at(t), plain(Tag::LeftUp).at(t),
+           plain(Tag::LeftDown).at(t + 1'100 * kMs), plain(Tag::LeftUp).at(t + 1'100 * kMs),
+           plain(Tag::RightDown).at(t + 1'200 * kMs), plain(Tag::RightUp).at(t + 1'200 * kMs)});
+    EXPECT_FALSE(r.game.player.flying);
+    EXPECT_EQ(r.game.input.last_jump_press, t + 1'000 * kMs);
+    // The first click is more than a second older than the second: it no longer counts.
+    EXPECT_EQ(r.game.left_clicks, (std::deque<uint64_t>{t + 1'100 * kMs}));
+    EXPECT_EQ(r.game.right_clicks, (std::deque<uint64_t>{t + 1'200 * kMs}));
+    // Two taps 0.2 s apart are a double tap even when the frame drains them much later.
+    r.run({down(kSpace).at(t + 1'500 * kMs), up(kSpace).at(t + 1'510 * kMs), down(kSpace).at(t + 1'700 * kMs)});
+    EXPECT_TRUE(r.game.player.flying);
 }
 
 TEST(MouseLook, TurnsBySensitivityAndZoomAndKeepsTheAnglesInRange) {

@@ -17,11 +17,9 @@ std::string event_of(uint16_t state, BlockSoundKind kind) {
     return block_sound(&gamedata(), *block_table(), state, kind).value().event;
 }
 
-SessionEvent ack(int32_t sequence) { return SessionEvent{SessionEvent::BlockChangeAck{sequence}}; }
+GameMessage ack(int32_t sequence) { return GameMessage{GameMessage::BlockChangeAck{sequence}}; }
 
-void feed_session(WorldInput& w, SessionEvent event) {
-    apply_game_message(w.f.game, GameMessage{GameMessage::Session{std::move(event)}});
-}
+void feed_session(WorldInput& w, GameMessage message) { apply_game_message(w.f.game, std::move(message)); }
 
 // Instant breaking in survival: the start and the finish of the target's dirt in
 // the same frame.

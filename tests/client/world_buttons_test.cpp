@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "client/item_use.h"
-#include "client/session_apply.h"
+#include "client/game_drain.h"
 #include "client/world_input_fixture.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST(WorldButtons, RightPressPacketsUseAndSound) {
                                                              std::count(c.packets.begin(), c.packets.end(), 67)))
             << c.name;
         EXPECT_TRUE(game.input.use_started) << c.name;
-        EXPECT_EQ(game.right_clicks, (std::vector<uint64_t>{1000})) << c.name;
+        EXPECT_EQ(game.right_clicks, (std::deque<uint64_t>{1000})) << c.name;
         EXPECT_EQ(game.place_sound_pending, c.block.has_value()) << c.name;
         ASSERT_EQ(w.sounds.size(), c.sound ? 1u : 0u) << c.name;
         if (!c.sound) continue;
@@ -263,7 +264,7 @@ TEST(WorldButtons, LeftButtonHeldOnDirtBreaksItAfterTheMiningTicks) {
     std::vector<ReceivedPacket> sent = w.sent_only({41, 46});
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{46, 41}));
     EXPECT_EQ(to_hex(sent[1].body), "00" "0000008000000041" "04" "01");
-    EXPECT_EQ(w.f.game.left_clicks, (std::vector<uint64_t>{500}));
+    EXPECT_EQ(w.f.game.left_clicks, (std::deque<uint64_t>{500}));
     // One swing per tick while the dirt breaks, then the finish with the next sequence.
     const WorldBlocks world(w.f.game.world);
     const float per_tick = mining_break_progress(game_mining_context(w.f.game, world), kTarget);
@@ -403,36 +404,36 @@ TEST(WorldButtons, UseCountdownArmSwingAndHandEquipInTheTick) {
 TEST(SessionApply, InventoryEventsFillTheWindowSlots) {
     WorldInput w(false);
     GameState& game = w.f.game;
-    auto apply = [&game](SessionEvent event) { apply_session_event(game, event); };
+    auto apply = [&game](GameMessage message) { apply_game_message(game, std::move(message)); };
     std::vector<ItemStack> sixty(60, item_stack_of(Stick, 1));
-    apply(SessionEvent{SessionEvent::ContainerContent{0, 5, sixty, ItemStack{}}});
+    apply(GameMessage{GameMessage::ContainerContent{0, 5, sixty, ItemStack{}}});
     EXPECT_EQ(std::count_if(game.inventory.begin(), game.inventory.end(), [](const ItemStack& s) { return !s.empty; }),
               46);
-    apply(SessionEvent{SessionEvent::ContainerContent{0, 6, std::vector<ItemStack>(5, item_stack_of(Bow, 1)), {}}});
+    apply(GameMessage{GameMessage::ContainerContent{0, 6, std::vector<ItemStack>(5, item_stack_of(Bow, 1)), {}}});
     EXPECT_EQ(game.inventory[4].item_id, Bow);
     EXPECT_TRUE(game.inventory[5].empty);
     EXPECT_TRUE(game.inventory[45].empty);
     EXPECT_EQ(game.inventory_state_id, 6);
-    apply(SessionEvent{SessionEvent::ContainerContent{3, 9, sixty, {}}});  // another window
+    apply(GameMessage{GameMessage::ContainerContent{3, 9, sixty, {}}});  // another window
     EXPECT_EQ(game.inventory_state_id, 6);
-    apply(SessionEvent{SessionEvent::ContainerSlot{0, 7, 46, item_stack_of(Bread, 1)}});
+    apply(GameMessage{GameMessage::ContainerSlot{0, 7, 46, item_stack_of(Bread, 1)}});
     EXPECT_EQ(game.inventory_state_id, 7);
-    apply(SessionEvent{SessionEvent::ContainerSlot{0, 8, 36, item_stack_of(Bread, 2)}});
+    apply(GameMessage{GameMessage::ContainerSlot{0, 8, 36, item_stack_of(Bread, 2)}});
     EXPECT_EQ(game.inventory[36].count, 2);
     const std::pair<int32_t, int32_t> inventory_slots[] = {{0, 36}, {8, 44}, {9, 9}, {36, 8}, {38, 6}, {39, 5}, {40, 45}};
     for (auto [index, slot] : inventory_slots) {
-        apply(SessionEvent{SessionEvent::InventorySlot{index, item_stack_of(GoldenApple, index + 1)}});
+        apply(GameMessage{GameMessage::InventorySlot{index, item_stack_of(GoldenApple, index + 1)}});
         EXPECT_EQ(game.inventory[static_cast<size_t>(slot)].count, index + 1) << index;
     }
     const auto before = game.inventory;
-    apply(SessionEvent{SessionEvent::InventorySlot{41, item_stack_of(Stick, 1)}});
-    apply(SessionEvent{SessionEvent::InventorySlot{-1, item_stack_of(Stick, 1)}});
+    apply(GameMessage{GameMessage::InventorySlot{41, item_stack_of(Stick, 1)}});
+    apply(GameMessage{GameMessage::InventorySlot{-1, item_stack_of(Stick, 1)}});
     for (size_t i = 0; i < kInventorySlots; ++i) EXPECT_EQ(game.inventory[i].count, before[i].count) << i;
     for (auto [sent, selected] : {std::pair{3, 3}, {12, 8}, {-1, 8}}) {
-        apply(SessionEvent{SessionEvent::HeldSlot{sent}});
+        apply(GameMessage{GameMessage::HeldSlot{sent}});
         EXPECT_EQ(game.selected_slot, selected) << sent;
     }
-    apply(SessionEvent{SessionEvent::Health{15.0f, 20, 3.0f}});
+    apply(GameMessage{GameMessage::Health{15.0f, 20, 3.0f}});
     EXPECT_EQ(game.food_level, 20);
 }
 
@@ -447,9 +448,8 @@ TEST(SessionApply, AttributesHoldBrokenValuesInRangeAndMiningStaysDefined) {
     for (const Case& c : cases) {
         WorldInput w(false);
         GameState& game = w.f.game;
-        SessionEvent event{SessionEvent::Attributes{{{1, c.value}, {7, c.value}, {23, c.value}, {24, c.value},
-                                                     {34, c.value}, {99, c.value}}}};
-        apply_session_event(game, event);
+        apply_game_message(game, GameMessage{GameMessage::Attributes{{{1, c.value}, {7, c.value}, {23, c.value},
+                                                                       {24, c.value}, {34, c.value}, {99, c.value}}}});
         EXPECT_EQ(game.armour_points, c.armour) << c.value;
         if (std::isfinite(c.value) && std::fabs(c.value) < 1e30) {
             EXPECT_FLOAT_EQ(game.mining_attributes.block_break_speed, static_cast<float>(c.value));
@@ -463,8 +463,7 @@ TEST(SessionApply, AttributesHoldBrokenValuesInRangeAndMiningStaysDefined) {
         input_flush_queued_sends(game);
     }
     WorldInput w(false);
-    SessionEvent event{SessionEvent::Attributes{{{24, 2.0}, {7, 0.5}, {34, 1.0}, {23, 40.0}}}};
-    apply_session_event(w.f.game, event);
+    apply_game_message(w.f.game, GameMessage{GameMessage::Attributes{{{24, 2.0}, {7, 0.5}, {34, 1.0}, {23, 40.0}}}});
     EXPECT_EQ(w.f.game.mining_attributes.efficiency, 2.0f);
     EXPECT_EQ(w.f.game.mining_attributes.block_break_speed, 0.5f);
     EXPECT_EQ(w.f.game.mining_attributes.submerged_mining_speed, 1.0f);

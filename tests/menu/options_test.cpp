@@ -78,7 +78,42 @@ TEST(Options, WrittenThenReadGivesTheSameRecord) {
     o.music = 33;
     o.language = "nl_nl";
     o.sound = {0, 1, 2, 3, 4, 5, 6, 7, 100};
+    o.keys.key_of[size_t(KeyAction::Forward)] = 38;  // the arrow keys
+    o.keys.key_of[size_t(KeyAction::Hotbar9)] = 48;
     EXPECT_EQ(options_parse(options_to_text(o)), o);
+}
+
+TEST(Options, KeyBindingsAreWrittenOnlyWhenChangedAndReadOnlyWhenUsable) {
+    GameOptions o;
+    o.keys.key_of[size_t(KeyAction::Drop)] = 46;
+    const std::string text = options_to_text(o);
+    EXPECT_TRUE(text.ends_with("sound_ui=100\nkey_drop=46\n")) << text;
+    struct Case {
+        const char* line;
+        KeyAction action;
+        uint8_t key;
+    };
+    const Case cases[] = {
+        {"key_jump=86", KeyAction::Jump, 86},
+        {" key_hotbar_1 = +48 ", KeyAction::Hotbar1, 48},
+        {"key_jump=0", KeyAction::Jump, 32},       // no key
+        {"key_jump=256", KeyAction::Jump, 32},     // beyond what a window reports
+        {"key_jump=V", KeyAction::Jump, 32},
+        {"key_Jump=86", KeyAction::Jump, 32},      // names are exact
+        {"key_escape=86", KeyAction::Jump, 32},    // not bindable
+    };
+    for (const Case& c : cases) {
+        const GameOptions read = options_parse(c.line);
+        EXPECT_EQ(read.keys.key_of[size_t(c.action)], c.key) << c.line;
+        EXPECT_EQ(read.fov, 70u) << c.line;
+    }
+    // The game's lookup: every default key does its action, a rebound key its new one.
+    GameOptions rebound = options_parse("key_drop=46\nkey_chat=81\n");
+    const std::array<KeyAction, 256> actions = key_bindings_actions(rebound.keys);
+    EXPECT_EQ(actions[46], KeyAction::Drop);
+    EXPECT_EQ(actions[81], KeyAction::Chat);
+    EXPECT_EQ(actions[84], KeyAction::None);
+    EXPECT_EQ(actions[87], KeyAction::Forward);
 }
 
 class OptionsFile : public ::testing::Test {

@@ -14,7 +14,7 @@
 #include "platform/socket.h"
 #include "net/play_send.h"
 #include "net/conn.h"
-#include "net/session.h"
+#include "net/session_handles.h"
 
 namespace play_send_rig {
 

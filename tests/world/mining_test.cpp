@@ -1,7 +1,6 @@
 #include "world/mining.h"
 
 #include "hand_world.h"
-#include "net/play_send_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -179,39 +178,6 @@ TEST(Mining, BreakProgressOfACell) {
     context.tables = nullptr;  // tables not installed: nothing breaks
     EXPECT_EQ(mining_break_progress(context, kStone), 0.0f);
     EXPECT_EQ(mining_break_progress(context, {1, 64, 0}), 0.0f);
-}
-
-TEST(Mining, ActionsReachTheServerAsPlayerActions) {
-    using namespace play_send_rig;
-    SenderRig rig = SenderRig::make();
-    const BlockPosition cell{1, 64, -2};  // 0x0000007fffffe040 packed
-    const std::vector<DiggingAction> actions = {
-        act(Code::Start, cell, Direction::Up),
-        act(Code::FaceChange, cell, Direction::North),
-        act(Code::Finish, cell, Direction::North),
-        act(Code::Start, cell, Direction::West),
-        act(Code::Abort, cell, Direction::South),
-    };
-    uint32_t sequence = 7;
-    ASSERT_TRUE(mining_send_actions(rig.sender, actions, sequence).ok());
-    EXPECT_EQ(sequence, 10u);
-    const std::vector<std::string> expected = {
-        "00" "0000007fffffe040" "01" "08",  // start, up, the next sequence number
-        "01" "0000007fffffe040" "02" "00",  // face change, north, sequence 0
-        "03" "0000007fffffe040" "02" "09",  // finish
-        "00" "0000007fffffe040" "04" "0a",
-        "02" "0000007fffffe040" "03" "00",  // abort
-    };
-    const std::vector<ReceivedPacket> sent = rig.sent();
-    ASSERT_EQ(sent.size(), expected.size());
-    for (size_t i = 0; i < sent.size(); ++i) {
-        EXPECT_EQ(sent[i].id, 41) << i;
-        EXPECT_EQ(to_hex(sent[i].body), expected[i]) << i;
-    }
-
-    rig.handles.in_play->store(false);  // reconfiguring: nothing goes out, no error
-    EXPECT_TRUE(mining_send_actions(rig.sender, actions, sequence).ok());
-    EXPECT_TRUE(rig.sent().empty());
 }
 
 }  // namespace

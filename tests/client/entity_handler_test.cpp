@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "entity_store_fixture.h"
+#include "world/entity_store_fixture.h"
 #include "world/entity_messages.h"
-#include "world/game_handler.h"
+#include "client/session_forward.h"
 
 namespace {
 
@@ -193,9 +193,9 @@ TEST_F(EntityHandlerTest, EventTable) {
 TEST_F(EntityHandlerTest, LocalPlayerIdAndOtherEventsOfTheSession) {
     std::vector<SessionEvent> events;
     events.push_back(SessionEvent::PlayerEntityId{42});
-    events.push_back(SessionEvent::EffectAdded{42, 1, 0, 200, 0});  // the local player's effects, not the store's
+    events.push_back(SessionEvent::EffectAdded{42, 1, 0, 200, 0});  // not the store's, and not sent on yet
     events.push_back(SessionEvent::Chat{"hallo"});
-    EXPECT_EQ(deliver(std::move(events)), 2u);
+    EXPECT_EQ(deliver(std::move(events)), 1u);
     EXPECT_EQ(store.local_player_id, 42);
     EXPECT_TRUE(store.entities.empty());
     entity_store_ensure_player(store, 42, uuid_of(1), "Steve");

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "world/game_handler.h"
+#include "client/session_forward.h"
 #include "world/light_update.h"
 #include "world/world.h"
 

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "chunk_body_writer.h"
+#include "world/chunk_body_writer.h"
 #include "net/session.h"
 #include "net/session_stages.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
-#include "world/game_handler.h"
+#include "client/session_forward.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ SessionEvent dimension_event(int64_t seed, bool known, int32_t min_y, int32_t he
 enum Tag : size_t {
     WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, EntityUpdate,
     LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities, PermissionLevel, BiomesReceived,
-    TextLine, Session, Disconnected
+    TextLine, Disconnected, LoggedIn, Health, Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
+    BlockChangeAck
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -78,36 +79,51 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     events.push_back(SessionEvent::ChunkBatchDone{2});
     events.push_back(SessionEvent::Health{20, 20, 5});
     events.push_back(SessionEvent::Entity{});
+    // What no screen shows yet stays on the network thread.
+    events.push_back(SessionEvent::Title{"kop"});
+    events.push_back(SessionEvent::Experience{0.5f, 3, 40});
+    events.push_back(SessionEvent::Attributes{{{23, 40.0}}});
+    events.push_back(SessionEvent::ContainerContent{0, 4, std::vector<ItemStack>(2), ItemStack{}});
+    events.push_back(SessionEvent::ContainerSlot{0, 5, 36, ItemStack{}});
+    events.push_back(SessionEvent::InventorySlot{40, ItemStack{}});
+    events.push_back(SessionEvent::HeldSlot{3});
+    events.push_back(SessionEvent::BlockChangeAck{9});
     for (SessionEvent& event : events) game_on_session_event(r.handler, std::move(event));
 
     const std::vector<GameMessage> messages = r.drain();
-    const std::vector<size_t> expected = {Session, TextLine, GameModeChanged, LocalEntityId, Session, WorldJoined,
+    const std::vector<size_t> expected = {LoggedIn, TextLine, GameModeChanged, LocalEntityId, WorldJoined,
                                           ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, PlayerPosition,
-                                          Abilities, PermissionLevel, BiomesReceived, TextLine, TextLine, Session,
-                                          EntityUpdate};
+                                          Abilities, PermissionLevel, BiomesReceived, TextLine, TextLine, Health,
+                                          EntityUpdate, Attributes, ContainerContent, ContainerSlot, InventorySlot,
+                                          HeldSlot, BlockChangeAck};
     ASSERT_EQ(tags(messages), expected);
-    EXPECT_EQ(messages[0].get<GameMessage::Session>()->event.get<SessionEvent::LoggedIn>()->name, "Steve");
+    EXPECT_EQ(messages[0].get<GameMessage::LoggedIn>()->name, "Steve");
     EXPECT_EQ(text_lines(messages), (std::vector<std::string>{"Ingelogd als Steve", "[chat] hallo", "\xc2\xa7" "cLet op"}));
     EXPECT_EQ(messages[2].get<GameMessage::GameModeChanged>()->game_mode, 1);
     EXPECT_EQ(messages[3].get<GameMessage::LocalEntityId>()->entity_id, 17);
-    EXPECT_EQ(messages[4].get<GameMessage::Session>()->event.get<SessionEvent::Dimension>()->hashed_seed, -2);
-    const auto* joined = messages[5].get<GameMessage::WorldJoined>();
+    const auto* joined = messages[4].get<GameMessage::WorldJoined>();
     EXPECT_EQ(joined->hashed_seed, UINT64_MAX - 1);
     EXPECT_EQ(joined->dimension, (DimensionHeight{-64, 384}));
     EXPECT_EQ(r.handler.dimension, (DimensionHeight{-64, 384}));
-    EXPECT_EQ(messages[6].get<GameMessage::ChunkUnloaded>()->chunk_z, -3);
-    EXPECT_EQ(messages[7].get<GameMessage::BlocksChanged>()->changes.size(), 2u);
-    EXPECT_EQ(messages[8].get<GameMessage::LightUpdate>()->body, (Bytes{9, 8, 7}));
-    EXPECT_EQ(messages[9].get<GameMessage::TimeUpdate>()->time, 6000);
-    EXPECT_EQ(messages[10].get<GameMessage::PlayerPosition>()->yaw, 90.0f);
-    EXPECT_TRUE(messages[11].get<GameMessage::Abilities>()->may_fly);
-    EXPECT_EQ(messages[12].get<GameMessage::PermissionLevel>()->level, 4);
-    EXPECT_TRUE(messages[16].get<GameMessage::Session>()->event.get<SessionEvent::Health>());
+    EXPECT_EQ(messages[5].get<GameMessage::ChunkUnloaded>()->chunk_z, -3);
+    EXPECT_EQ(messages[6].get<GameMessage::BlocksChanged>()->changes.size(), 2u);
+    EXPECT_EQ(messages[7].get<GameMessage::LightUpdate>()->body, (Bytes{9, 8, 7}));
+    EXPECT_EQ(messages[8].get<GameMessage::TimeUpdate>()->time, 6000);
+    EXPECT_EQ(messages[9].get<GameMessage::PlayerPosition>()->yaw, 90.0f);
+    EXPECT_TRUE(messages[10].get<GameMessage::Abilities>()->may_fly);
+    EXPECT_EQ(messages[11].get<GameMessage::PermissionLevel>()->level, 4);
+    EXPECT_EQ(messages[15].get<GameMessage::Health>()->saturation, 5.0f);
+    EXPECT_EQ(messages[17].get<GameMessage::Attributes>()->attributes.at(0).value, 40.0);
+    EXPECT_EQ(messages[18].get<GameMessage::ContainerContent>()->items.size(), 2u);
+    EXPECT_EQ(messages[19].get<GameMessage::ContainerSlot>()->slot, 36);
+    EXPECT_EQ(messages[20].get<GameMessage::InventorySlot>()->slot, 40);
+    EXPECT_EQ(messages[21].get<GameMessage::HeldSlot>()->slot, 3);
+    EXPECT_EQ(messages[22].get<GameMessage::BlockChangeAck>()->sequence, 9);
 
     // A dimension type without a usable height leaves the handler without a dimension.
     game_on_session_event(r.handler, dimension_event(1, false, 0, 0));
     EXPECT_EQ(r.handler.dimension, std::nullopt);
-    EXPECT_EQ(r.drain()[1].get<GameMessage::WorldJoined>()->dimension, std::nullopt);
+    EXPECT_EQ(r.drain()[0].get<GameMessage::WorldJoined>()->dimension, std::nullopt);
 }
 
 TEST(GameHandler, ChunksDecodeWithTheCurrentDimension) {
@@ -122,13 +138,13 @@ TEST(GameHandler, ChunksDecodeWithTheCurrentDimension) {
     game_on_session_event(r.handler, SessionEvent::ChunkData{chunk_writer::chunk_body(6, 7, chunk_writer::uniform_sections(16, 3))});
     game_on_session_event(r.handler, SessionEvent::ChunkData{chunk_writer::chunk_body(6, 7, chunk_writer::uniform_sections(24, 3))});
     const std::vector<GameMessage> messages = r.drain();
-    ASSERT_EQ(tags(messages), (std::vector<size_t>{ChunkLoaded, Session, WorldJoined, ChunkLoaded, Session,
-                                                   WorldJoined, TextLine, ChunkLoaded}));
+    ASSERT_EQ(tags(messages),
+              (std::vector<size_t>{ChunkLoaded, WorldJoined, ChunkLoaded, WorldJoined, TextLine, ChunkLoaded}));
     const Chunk& first = messages[0].get<GameMessage::ChunkLoaded>()->chunk;
     EXPECT_EQ(first.x, 2);
     EXPECT_EQ(first.min_section, 0);
-    EXPECT_EQ(messages[3].get<GameMessage::ChunkLoaded>()->chunk.sections.size(), 16u);
-    EXPECT_EQ(messages[7].get<GameMessage::ChunkLoaded>()->chunk.min_section, -4);
+    EXPECT_EQ(messages[2].get<GameMessage::ChunkLoaded>()->chunk.sections.size(), 16u);
+    EXPECT_EQ(messages[5].get<GameMessage::ChunkLoaded>()->chunk.min_section, -4);
 }
 
 TEST(GameHandler, UndecodableChunksAreReportedThreeTimesAndDumpedOnce) {
@@ -189,7 +205,7 @@ TEST(GameHandler, RecordedPlaySession) {
 
     std::vector<size_t> seen = tags(messages);
     // The join: game mode, the local entity id, then the dimension event and the world.
-    const std::vector<size_t> join_messages = {GameModeChanged, LocalEntityId, Session, WorldJoined};
+    const std::vector<size_t> join_messages = {GameModeChanged, LocalEntityId, WorldJoined};
     const auto join = std::search(seen.begin(), seen.end(), join_messages.begin(), join_messages.end());
     EXPECT_NE(join, seen.end()) << testing::PrintToString(seen);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), Connected), 1);

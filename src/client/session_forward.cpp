@@ -1,4 +1,4 @@
-#include "world/game_handler.h"
+#include "client/session_forward.h"
 
 #include <fstream>
 
@@ -54,12 +54,11 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
         [&](auto& e) {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, E::LoggedIn>) {
-                if (!send(M::Session{SessionEvent{E::LoggedIn{e.uuid, e.name}}})) return;
+                if (!send(M::LoggedIn{e.name})) return;
                 send(M::TextLine{"Ingelogd als " + e.name});
             } else if constexpr (std::is_same_v<T, E::ConfigurationDone> || std::is_same_v<T, E::JoinedWorld> ||
                                  std::is_same_v<T, E::ChunkBatchDone>) {
             } else if constexpr (std::is_same_v<T, E::Dimension>) {
-                if (!send(M::Session{SessionEvent{e}})) return;
                 handler.dimension = dimension_of(e.dimension_type);
                 send(M::WorldJoined{static_cast<uint64_t>(e.hashed_seed), handler.dimension});
             } else if constexpr (std::is_same_v<T, E::ChunkData>) {
@@ -90,9 +89,22 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::TextLine{"[chat] " + e.text});
             } else if constexpr (std::is_same_v<T, E::Notice>) {
                 send(M::TextLine{std::move(e.text)});
-            } else {
-                send(M::Session{SessionEvent{std::move(e)}});
+            } else if constexpr (std::is_same_v<T, E::Health>) {
+                send(M::Health{e.health, e.food, e.saturation});
+            } else if constexpr (std::is_same_v<T, E::Attributes>) {
+                send(M::Attributes{std::move(e.attributes)});
+            } else if constexpr (std::is_same_v<T, E::ContainerContent>) {
+                send(M::ContainerContent{e.window_id, e.state_id, std::move(e.items), std::move(e.cursor)});
+            } else if constexpr (std::is_same_v<T, E::ContainerSlot>) {
+                send(M::ContainerSlot{e.window_id, e.state_id, e.slot, std::move(e.item)});
+            } else if constexpr (std::is_same_v<T, E::InventorySlot>) {
+                send(M::InventorySlot{e.slot, std::move(e.item)});
+            } else if constexpr (std::is_same_v<T, E::HeldSlot>) {
+                send(M::HeldSlot{e.slot});
+            } else if constexpr (std::is_same_v<T, E::BlockChangeAck>) {
+                send(M::BlockChangeAck{e.sequence});
             }
+            // The rest waits for the screens that show it; each brings its own record.
         },
         event.value);
 }
