@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "render/world_gl.h"
+#include "render/world_visibility.h"
 
 namespace {
 
@@ -285,6 +286,13 @@ WorldPassStats world_render_frame(WorldRenderer& r, const FrameCamera& camera, u
     Mat4 bobbed{};
     mat4_mul(bobbed, projection, r.bob_matrix);
     mat4_mul(r.view_proj, bobbed, view);
+
+    const auto section_of = [](int64_t block) {
+        return static_cast<int32_t>(std::clamp<int64_t>(block >> 4, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
+    world_visibility_exchange(r, {section_of(r.camera_block[0]), section_of(r.camera_block[1]), section_of(r.camera_block[2])},
+                              clock_monotonic_nanos());
 
     const Lightmap lightmap = lightmap_compute(r.lightmap_inputs);
     bool changed = false;

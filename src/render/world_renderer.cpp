@@ -2,9 +2,12 @@
 
 #include <bit>
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/thread.h"
 #include "render/gl_program.h"
 #include "render/gl_texture_array.h"
 #include "render/world_gl.h"
@@ -127,6 +130,9 @@ void bind_arena_vertex_arrays(WorldRenderer& r) {
     gl.glBindVertexArray(0);
 }
 
+// The thread keeps its map and grid on the heap; its own frames are small.
+constexpr size_t kCullThreadStack = 256 * 1024;
+
 void log_to_standard_error(std::string_view line) { std::cerr << line << '\n'; }
 
 // Tells an arena fault once per arena and kind; a full arena and a refused buffer
@@ -247,6 +253,18 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     r.model_arena = TRY(gpu_arena_new(gl, kArenaStartCapacity, limit));
     bind_arena_vertex_arrays(r);
 
+    auto [messages_out, messages_in] = channel_new<CullMessage>();
+    auto [results_out, results_in] = channel_new<CullResult>();
+    // The thread's loop takes the channel ends by value; a shared holder lets the
+    // copyable thread body carry them over.
+    auto ends = std::make_shared<std::pair<ChannelReceiver<CullMessage>, ChannelSender<CullResult>>>(
+        std::move(messages_in), std::move(results_out));
+    TRY(thread_start_detached([ends] { cull_thread_main(std::move(ends->first), std::move(ends->second)); },
+                              kCullThreadStack));
+    r.cull_sender = std::move(messages_out);
+    r.cull_results = std::move(results_in);
+    r.last_query_nanos = clock_monotonic_nanos();
+
     r.environment = environment_sample_attributes(environment_default_attributes({}), 6000, {});
 
     gl.glEnable(GL_DEPTH_TEST);
@@ -283,7 +301,14 @@ void world_renderer_upload_chunk(WorldRenderer& r, int32_t chunk_x, int32_t chun
     chunk_gpu_drop(r, chunk_x, chunk_z);
     const ChunkKey key{chunk_x, chunk_z};
     auto first = r.first_upload.try_emplace(key, clock_monotonic_nanos()).first->second;
-    // The cave culling would be told the column's connectivity here.
+    CullMessage add;
+    add.kind = CullKind::Add;
+    add.x = chunk_x;
+    add.z = chunk_z;
+    add.base_section = mesh.base_section;
+    add.connectivity = mesh.connectivity;
+    r.cull_sender.send(std::move(add));
+    r.visibility_dirty = true;
     const auto quad_count = static_cast<uint32_t>(mesh.quad_words.size() / 4);
     const auto model_count = static_cast<uint32_t>(mesh.model_words.size() / 4);
     if ((quad_count == 0 && model_count == 0) || mesh.sections.empty()) return;
@@ -326,11 +351,22 @@ void world_renderer_upload_chunk(WorldRenderer& r, int32_t chunk_x, int32_t chun
 void world_renderer_remove_chunk(WorldRenderer& r, int32_t chunk_x, int32_t chunk_z) {
     chunk_gpu_drop(r, chunk_x, chunk_z);
     r.first_upload.erase({chunk_x, chunk_z});
+    CullMessage remove;
+    remove.kind = CullKind::Remove;
+    remove.x = chunk_x;
+    remove.z = chunk_z;
+    r.cull_sender.send(std::move(remove));
+    r.visibility_dirty = true;
 }
 
 void world_renderer_clear_chunks(WorldRenderer& r) {
+    r.cull_sender.send(CullMessage{});  // a message is a clear unless it says otherwise
+    // A query still out describes the world being left: its answer will only hand
+    // its buffers back.
+    ++r.clear_count;
     r.visibility = CullResult{};
     r.first_upload.clear();
+    r.last_query.reset();
     std::vector<ChunkKey> keys;
     keys.reserve(r.chunks.size());
     for (const auto& [key, chunk] : r.chunks) keys.push_back(key);
