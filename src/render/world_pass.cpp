@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "render/biome_map_upload.h"
 #include "render/world_gl.h"
 #include "render/world_visibility.h"
 
@@ -279,6 +280,7 @@ WorldPassStats world_render_frame(WorldRenderer& r, const FrameCamera& camera, u
     r.camera_block = {saturating_floor(camera.x), saturating_floor(camera.y), saturating_floor(camera.z)};
     const std::array<float, 3> eye{float(camera.x - std::floor(camera.x)), float(camera.y - std::floor(camera.y)),
                                    float(camera.z - std::floor(camera.z))};
+    biome_map_upload(gl, r.biome_texture, r.biome_map);
     r.viewport = {std::max(width, 1u), std::max(height, 1u)};
     const float aspect = float(r.viewport[0]) / float(r.viewport[1]);
     const Mat4 projection = world_projection(camera.fov, aspect, r.render_distance, r.cloud_range);

@@ -220,12 +220,12 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     const std::vector<uint32_t> indices = quad_index_pattern();
     gl.glBindBuffer(world_gl::ELEMENT_ARRAY_BUFFER, r.quad_index_buffer);
     gl.glBufferData(world_gl::ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    // Every texel white until the biome colour map fills it: no tint.
+    r.biome_map = biome_map_new();
     gl.glGenTextures(1, &r.biome_texture);
     gl.glActiveTexture(GL_TEXTURE0 + 1);
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, r.biome_texture);
-    const std::vector<uint8_t> white(size_t{1024} * 1024 * 3 * 4, 255);
-    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), 1024, 1024, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), GLsizei(kBiomeMapSide), GLsizei(kBiomeMapSide), 3, 0, GL_RGBA,
+                    GL_UNSIGNED_BYTE, r.biome_map.texels.data());
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GLint(GL_NEAREST));
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GLint(GL_NEAREST));
     gl.glActiveTexture(GL_TEXTURE0);
@@ -266,6 +266,10 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     r.last_query_nanos = clock_monotonic_nanos();
 
     r.environment = environment_sample_attributes(environment_default_attributes({}), 6000, {});
+
+    // Until the server's biomes arrive every column is plains.
+    const std::vector<Rgba> plains = biome_palette_colours(biome_default_colour_table());
+    biome_map_set_palette(r.biome_map, plains);
 
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(world_gl::LESS);

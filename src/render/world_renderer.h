@@ -17,6 +17,7 @@
 #include "base/error.h"
 #include "foundation/math.h"
 #include "gamedata/tint_table.h"
+#include "render/biome_map.h"
 #include "render/chunk_geometry.h"
 #include "render/chunk_key.h"
 #include "render/chunk_shaders.h"
@@ -88,6 +89,7 @@ struct WorldRenderer {
     // Worlds cleared so far. A query carries the count and its answer brings it back,
     // so an answer computed before the last clear is known to describe a world gone.
     uint64_t clear_count = 0;
+    BiomeMap biome_map;
     GpuArena quad_arena;   // ChunkQuad words, read as storage buffer binding 2
     GpuArena model_arena;  // ChunkModelVertex words, the model VAO's attributes
     std::unordered_map<ChunkKey, ChunkGpu, ChunkKeyHash> chunks;
