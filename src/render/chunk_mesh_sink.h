@@ -24,8 +24,6 @@ public:
     virtual void update_chunk_biomes(const Chunk& /*chunk*/) {}
     virtual void remove_chunk_biomes(int32_t /*chunk_x*/, int32_t /*chunk_z*/) {}
     virtual void set_biome_colours(const BiomeColours& /*table*/) {}
-    // The animation clock, in game ticks, before each frame is drawn.
-    virtual void animate_textures(double /*ticks*/) {}
 };
 
 // Keeps nothing: the sink of a game without a world renderer.

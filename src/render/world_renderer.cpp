@@ -267,6 +267,10 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
 
     r.environment = environment_sample_attributes(environment_default_attributes({}), 6000, {});
 
+    r.animated_textures =
+        animated_textures_from(data.animations, static_cast<uint32_t>(std::max<size_t>(data.block_layers.size() / kBlockLayerBytes, 1)));
+    r.animation_states.assign(r.animated_textures.size(), AnimationState{});
+
     // Until the server's biomes arrive every column is plains.
     const std::vector<Rgba> plains = biome_palette_colours(biome_default_colour_table());
     biome_map_set_palette(r.biome_map, plains);
@@ -277,6 +281,10 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     gl.glCullFace(world_gl::BACK);
     gl.glFrontFace(world_gl::CCW);
     return r;
+}
+
+void world_renderer_animate_textures(WorldRenderer& r, uint64_t ticks) {
+    animated_textures_update(r.gl, r.block_textures, r.animated_textures, r.animation_states, ticks);
 }
 
 void world_renderer_install_sky(WorldRenderer& r, std::span<const SkyImage> celestial) {

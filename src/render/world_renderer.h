@@ -17,6 +17,7 @@
 #include "base/error.h"
 #include "foundation/math.h"
 #include "gamedata/tint_table.h"
+#include "render/animated_textures.h"
 #include "render/biome_map.h"
 #include "render/chunk_geometry.h"
 #include "render/chunk_key.h"
@@ -57,6 +58,7 @@ struct WorldRendererData {
     // Per family its variants, each the six face operations (bit 2 mirrors u, bits
     // 0-1 count quarter turns).
     std::vector<std::vector<std::array<uint8_t, 6>>> variant_families;
+    std::vector<TextureAnimation> animations;
 };
 
 inline constexpr size_t kBlockLayerBytes = 32 * 32 * 4;
@@ -90,6 +92,9 @@ struct WorldRenderer {
     // so an answer computed before the last clear is known to describe a world gone.
     uint64_t clear_count = 0;
     BiomeMap biome_map;
+    std::vector<AnimatedTexture> animated_textures;
+    std::vector<AnimationState> animation_states;  // one per animated texture
+    double animation_ticks = 0;                     // the game loop's clock, 20 a second
     GpuArena quad_arena;   // ChunkQuad words, read as storage buffer binding 2
     GpuArena model_arena;  // ChunkModelVertex words, the model VAO's attributes
     std::unordered_map<ChunkKey, ChunkGpu, ChunkKeyHash> chunks;
@@ -166,6 +171,10 @@ void world_renderer_upload_chunk(WorldRenderer& renderer, int32_t chunk_x, int32
 void world_renderer_remove_chunk(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z);
 void world_renderer_clear_chunks(WorldRenderer& renderer);
 void chunk_gpu_drop(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z);
+
+// Shows every animated texture's image for the clock's whole ticks, uploading only
+// those whose image or blend step changed.
+void world_renderer_animate_textures(WorldRenderer& renderer, uint64_t ticks);
 
 // The 1088 words of the variants storage buffer: 64 variant_bits, then 16 operation
 // words for each of 64 families. Family 0 is none; families 1..63 are the first 63 of

@@ -464,6 +464,50 @@ TEST(WorldScene, GrassAcrossABiomeBorderTakesEachColumnsBlendedColour) {
     EXPECT_LT(swampish, 14);
 }
 
+// A floor whose texture animates from red to blue in 10-tick frames, blended: the
+// first call uploads it, a clock that shows the same image uploads nothing, and the
+// face shows frame 0, the halfway blend and frame 1.
+TEST(WorldScene, AnAnimatedFaceShowsItsFramesAndTheBlendBetween) {
+    ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);
+    const GlFunctions& gl = context.gl;
+    WorldRendererData data = scene_data();
+    TextureAnimation animation;
+    for (const uint8_t blue : {uint8_t(0), uint8_t(255)})
+        for (int i = 0; i < 32 * 32; ++i)
+            animation.frame_images.insert(animation.frame_images.end(), {uint8_t(255 - blue), 0, blue, 255});
+    animation.frame_count = 2;
+    animation.frames = {{0, 10}, {1, 10}};
+    animation.interpolate = true;
+    animation.layer = 0;
+    data.animations = {animation, TextureAnimation{}};
+    auto made = world_renderer_new(gl, data, [](std::string_view) {});
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    SceneFixture scene = scene_of(std::move(made).value());
+    WorldRenderer& r = scene.renderer;
+    ASSERT_EQ(r.animated_textures.size(), 1u) << "the one without images is left out";
+    world_renderer_upload_chunk(r, 0, 0, scene_mesh());
+
+    const FrameCamera camera{4.5, 65.0 + 6.0, 4.5, 0, 90, 70};
+    const std::array<double, 3> point{4.5, 65.0, 4.5};
+    const std::array<float, 3> eye{0.5f, 0.0f, 0.5f};
+    const Colour lit = scene.light(15, 0);
+    struct Step {
+        uint64_t ticks;
+        size_t uploads;
+        float red, blue;
+    };
+    const Step steps[] = {{0, 1, 1, 0}, {0, 0, 1, 0}, {5, 1, 127 / 255.0f, 127 / 255.0f}, {10, 1, 0, 1}, {20, 1, 1, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.ticks);
+        EXPECT_EQ(animated_textures_update(gl, r.block_textures, r.animated_textures, r.animation_states, step.ticks), step.uploads);
+        world_render_frame(r, camera, kView, kView);
+        const std::array<double, 3> rel{point[0] - double(r.camera_block[0]), point[1] - double(r.camera_block[1]),
+                                        point[2] - double(r.camera_block[2])};
+        const Colour c{step.red * lit.r, 0, step.blue * lit.b};
+        expect_probe(gl, r, {point, mix(c, scene.sky(), scene.fog(eye, rel))}, "animated floor");
+    }
+}
+
 }  // namespace
 
 #include "render/mesh_variant.h"
