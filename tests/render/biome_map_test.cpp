@@ -209,7 +209,7 @@ TEST(BiomeMap, BadInputStaysBounded) {
     // The far edges of the world and of the 32-bit chunk numbers.
     for (int32_t c : {1'875'000, -1'875'000, 2147483647, -2147483647 - 1}) {
         biome_map_update_chunk(map, stone_chunk(c, c, 1, -2147483647 - 1));
-        biome_map_update_chunk(map, stone_chunk(c, -c, 1, 2147483647));
+        biome_map_update_chunk(map, stone_chunk(c, int32_t(0u - uint32_t(c)), 1, 2147483647));
         EXPECT_TRUE(map.loaded_chunks.contains({c, c}));
     }
     // Many updates in one frame: every chunk of a 45 x 45 square.
