@@ -42,11 +42,12 @@ std::array<uint8_t, kAnimationImageBytes> animation_level0(const AnimatedTexture
     std::copy_n(current, kAnimationImageBytes, out.begin());
     if (choice.fraction > 0) {
         const uint8_t* next = texture.images.data() + std::min(choice.next, count - 1) * kAnimationImageBytes;
-        const double f = choice.fraction;
-        for (size_t i = 0; i < kAnimationImageBytes; ++i) {
-            const double v = double(next[i]) * f + double(current[i]) * (1 - f);
-            out[i] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
-        }
+        // With the fraction in 0..1 a value never falls below 0; the upper bound only
+        // guards against a fraction past 1. A loop without branches, so it runs in
+        // vector lanes.
+        const double f = choice.fraction, g = 1 - f;
+        for (size_t i = 0; i < kAnimationImageBytes; ++i)
+            out[i] = static_cast<uint8_t>(static_cast<int>(std::min(double(next[i]) * f + double(current[i]) * g, 255.0)));
     }
     return out;
 }
