@@ -39,6 +39,7 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     const double lowest = joined.dimension ? static_cast<double>(joined.dimension->min_y) : -64.0;
     game.renderer->set_sky_levels(lowest, flat ? lowest : 63.0, flat ? 1.0f : 32.0f);
     game.renderer->clear_chunks();
+    game.renderer->clear_biomes(joined.hashed_seed);
     entity_store_clear(game.entities);
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
 }
@@ -183,10 +184,12 @@ void apply_game_message(GameState& game, GameMessage message) {
             if constexpr (std::is_same_v<T, M::WorldJoined>) {
                 new_world(game, m);
             } else if constexpr (std::is_same_v<T, M::ChunkLoaded>) {
+                game.renderer->update_chunk_biomes(m.chunk);
                 world_insert_chunk(game.world, std::move(m.chunk));
             } else if constexpr (std::is_same_v<T, M::ChunkUnloaded>) {
                 world_remove_chunk(game.world, m.chunk_x, m.chunk_z);
                 game.renderer->remove_chunk(m.chunk_x, m.chunk_z);
+                game.renderer->remove_chunk_biomes(m.chunk_x, m.chunk_z);
             } else if constexpr (std::is_same_v<T, M::BlocksChanged>) {
                 block_changes(game, std::move(m.changes));
             } else if constexpr (std::is_same_v<T, M::LightUpdate>) {
@@ -218,6 +221,10 @@ void apply_game_message(GameState& game, GameMessage message) {
             } else if constexpr (std::is_same_v<T, M::BiomesReceived>) {
                 game_log_line(std::to_string(m.biomes.size()) + " biomen ontvangen");
                 game.biomes = std::move(m.biomes);
+                const BlockStateTable* blocks = game.blocks.get();
+                game.renderer->set_biome_colours(biome_build_colour_table(
+                    game.biomes, blocks && blocks->grass_colormap ? &*blocks->grass_colormap : nullptr,
+                    blocks && blocks->foliage_colormap ? &*blocks->foliage_colormap : nullptr));
             } else if constexpr (std::is_same_v<T, M::TextLine>) {
                 game_log_line(m.text);
                 game.chat_lines.push_back(m.text.starts_with("[chat] ") ? m.text.substr(7) : m.text);

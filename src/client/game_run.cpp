@@ -117,7 +117,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     FrameIo io = frame_io_for_window(window, gl);
     if (world_view) {
         io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
-            world_view_draw(world_view->renderer, game, state.timing.partial_tick, state.field_of_view, width, height);
+            world_view_draw(world_view->renderer, game, state.timing.partial_tick, state.field_of_view, width, height,
+                            state.timing.frame_delta);
         };
     }
     const GlInfo gl_info = gl_query_info(gl);

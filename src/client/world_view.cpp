@@ -17,7 +17,9 @@ FrameCamera world_view_camera(const GameState& game, float partial_tick, float f
 }
 
 void world_view_draw(WorldRenderer& renderer, const GameState& game, float partial_tick, float fov_degrees,
-                     uint32_t width, uint32_t height) {
+                     uint32_t width, uint32_t height, float frame_seconds) {
+    renderer.animation_ticks += double(frame_seconds) * 20.0;
+    world_renderer_animate_textures(renderer, animation_clock_ticks(renderer.animation_ticks));
     renderer.render_distance = static_cast<float>(view_distance_setting.load()) * 16.0f;
     (void)world_render_frame(renderer, world_view_camera(game, partial_tick, fov_degrees), width, height);
     ++renderer.frame_counter;

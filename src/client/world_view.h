@@ -17,9 +17,10 @@
 // position to the current one, looking along the game's view angles.
 FrameCamera world_view_camera(const GameState& game, float partial_tick, float fov_degrees);
 
-// Draws the world into the current framebuffer at the render distance of the options.
+// Advances the texture animations by the frame's seconds, then draws the world into
+// the current framebuffer at the render distance of the options.
 void world_view_draw(WorldRenderer& renderer, const GameState& game, float partial_tick, float fov_degrees,
-                     uint32_t width, uint32_t height);
+                     uint32_t width, uint32_t height, float frame_seconds = 0);
 
 // The world renderer over the block table's textures, with the sky when the celestial
 // images are there; the renderer's messages go to the game log. Nothing (and one log

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "render/chunk_geometry.h"
+#include "world/biome_colours.h"
+#include "world/chunk.h"
 
 class ChunkMeshSink {
 public:
@@ -16,6 +18,12 @@ public:
     virtual void clear_chunks() = 0;
     // The sky's reference heights of a new world.
     virtual void set_sky_levels(double lowest_y, double horizon_height, float void_fade_distance) = 0;
+    // Biome colours: a new world's seed, each chunk's biome cells before the world
+    // takes it, unloads, and the colour table when the server's biomes arrive.
+    virtual void clear_biomes(uint64_t /*seed*/) {}
+    virtual void update_chunk_biomes(const Chunk& /*chunk*/) {}
+    virtual void remove_chunk_biomes(int32_t /*chunk_x*/, int32_t /*chunk_z*/) {}
+    virtual void set_biome_colours(const BiomeColours& /*table*/) {}
 };
 
 // Keeps nothing: the sink of a game without a world renderer.

@@ -13,6 +13,7 @@ inline constexpr GLenum SRC_ALPHA = 0x0302;
 inline constexpr GLenum ONE_MINUS_SRC_ALPHA = 0x0303;
 inline constexpr GLenum BACK = 0x0405;
 inline constexpr GLenum CCW = 0x0901;
+inline constexpr GLenum UNPACK_ROW_LENGTH = 0x0CF2;
 inline constexpr GLenum OUT_OF_MEMORY = 0x0505;
 inline constexpr GLenum UNSIGNED_INT = 0x1405;
 inline constexpr GLenum NEAREST_MIPMAP_LINEAR = 0x2702;

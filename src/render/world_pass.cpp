@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "render/biome_map_upload.h"
 #include "render/world_gl.h"
+#include "render/world_visibility.h"
 
 namespace {
 
@@ -278,6 +280,7 @@ WorldPassStats world_render_frame(WorldRenderer& r, const FrameCamera& camera, u
     r.camera_block = {saturating_floor(camera.x), saturating_floor(camera.y), saturating_floor(camera.z)};
     const std::array<float, 3> eye{float(camera.x - std::floor(camera.x)), float(camera.y - std::floor(camera.y)),
                                    float(camera.z - std::floor(camera.z))};
+    biome_map_upload(gl, r.biome_texture, r.biome_map);
     r.viewport = {std::max(width, 1u), std::max(height, 1u)};
     const float aspect = float(r.viewport[0]) / float(r.viewport[1]);
     const Mat4 projection = world_projection(camera.fov, aspect, r.render_distance, r.cloud_range);
@@ -285,6 +288,13 @@ WorldPassStats world_render_frame(WorldRenderer& r, const FrameCamera& camera, u
     Mat4 bobbed{};
     mat4_mul(bobbed, projection, r.bob_matrix);
     mat4_mul(r.view_proj, bobbed, view);
+
+    const auto section_of = [](int64_t block) {
+        return static_cast<int32_t>(std::clamp<int64_t>(block >> 4, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
+    world_visibility_exchange(r, {section_of(r.camera_block[0]), section_of(r.camera_block[1]), section_of(r.camera_block[2])},
+                              clock_monotonic_nanos());
 
     const Lightmap lightmap = lightmap_compute(r.lightmap_inputs);
     bool changed = false;

@@ -2,9 +2,12 @@
 
 #include <bit>
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/thread.h"
 #include "render/gl_program.h"
 #include "render/gl_texture_array.h"
 #include "render/world_gl.h"
@@ -127,6 +130,9 @@ void bind_arena_vertex_arrays(WorldRenderer& r) {
     gl.glBindVertexArray(0);
 }
 
+// The thread keeps its map and grid on the heap; its own frames are small.
+constexpr size_t kCullThreadStack = 256 * 1024;
+
 void log_to_standard_error(std::string_view line) { std::cerr << line << '\n'; }
 
 // Tells an arena fault once per arena and kind; a full arena and a refused buffer
@@ -214,12 +220,12 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     const std::vector<uint32_t> indices = quad_index_pattern();
     gl.glBindBuffer(world_gl::ELEMENT_ARRAY_BUFFER, r.quad_index_buffer);
     gl.glBufferData(world_gl::ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    // Every texel white until the biome colour map fills it: no tint.
+    r.biome_map = biome_map_new();
     gl.glGenTextures(1, &r.biome_texture);
     gl.glActiveTexture(GL_TEXTURE0 + 1);
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, r.biome_texture);
-    const std::vector<uint8_t> white(size_t{1024} * 1024 * 3 * 4, 255);
-    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), 1024, 1024, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), GLsizei(kBiomeMapSide), GLsizei(kBiomeMapSide), 3, 0, GL_RGBA,
+                    GL_UNSIGNED_BYTE, r.biome_map.texels.data());
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GLint(GL_NEAREST));
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GLint(GL_NEAREST));
     gl.glActiveTexture(GL_TEXTURE0);
@@ -247,7 +253,27 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     r.model_arena = TRY(gpu_arena_new(gl, kArenaStartCapacity, limit));
     bind_arena_vertex_arrays(r);
 
+    auto [messages_out, messages_in] = channel_new<CullMessage>();
+    auto [results_out, results_in] = channel_new<CullResult>();
+    // The thread's loop takes the channel ends by value; a shared holder lets the
+    // copyable thread body carry them over.
+    auto ends = std::make_shared<std::pair<ChannelReceiver<CullMessage>, ChannelSender<CullResult>>>(
+        std::move(messages_in), std::move(results_out));
+    TRY(thread_start_detached([ends] { cull_thread_main(std::move(ends->first), std::move(ends->second)); },
+                              kCullThreadStack));
+    r.cull_sender = std::move(messages_out);
+    r.cull_results = std::move(results_in);
+    r.last_query_nanos = clock_monotonic_nanos();
+
     r.environment = environment_sample_attributes(environment_default_attributes({}), 6000, {});
+
+    r.animated_textures =
+        animated_textures_from(data.animations, static_cast<uint32_t>(std::max<size_t>(data.block_layers.size() / kBlockLayerBytes, 1)));
+    r.animation_states.assign(r.animated_textures.size(), AnimationState{});
+
+    // Until the server's biomes arrive every column is plains.
+    const std::vector<Rgba> plains = biome_palette_colours(biome_default_colour_table());
+    biome_map_set_palette(r.biome_map, plains);
 
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(world_gl::LESS);
@@ -255,6 +281,10 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     gl.glCullFace(world_gl::BACK);
     gl.glFrontFace(world_gl::CCW);
     return r;
+}
+
+void world_renderer_animate_textures(WorldRenderer& r, uint64_t ticks) {
+    animated_textures_update(r.gl, r.block_textures, r.animated_textures, r.animation_states, ticks);
 }
 
 void world_renderer_install_sky(WorldRenderer& r, std::span<const SkyImage> celestial) {
@@ -283,7 +313,14 @@ void world_renderer_upload_chunk(WorldRenderer& r, int32_t chunk_x, int32_t chun
     chunk_gpu_drop(r, chunk_x, chunk_z);
     const ChunkKey key{chunk_x, chunk_z};
     auto first = r.first_upload.try_emplace(key, clock_monotonic_nanos()).first->second;
-    // The cave culling would be told the column's connectivity here.
+    CullMessage add;
+    add.kind = CullKind::Add;
+    add.x = chunk_x;
+    add.z = chunk_z;
+    add.base_section = mesh.base_section;
+    add.connectivity = mesh.connectivity;
+    r.cull_sender.send(std::move(add));
+    r.visibility_dirty = true;
     const auto quad_count = static_cast<uint32_t>(mesh.quad_words.size() / 4);
     const auto model_count = static_cast<uint32_t>(mesh.model_words.size() / 4);
     if ((quad_count == 0 && model_count == 0) || mesh.sections.empty()) return;
@@ -326,11 +363,22 @@ void world_renderer_upload_chunk(WorldRenderer& r, int32_t chunk_x, int32_t chun
 void world_renderer_remove_chunk(WorldRenderer& r, int32_t chunk_x, int32_t chunk_z) {
     chunk_gpu_drop(r, chunk_x, chunk_z);
     r.first_upload.erase({chunk_x, chunk_z});
+    CullMessage remove;
+    remove.kind = CullKind::Remove;
+    remove.x = chunk_x;
+    remove.z = chunk_z;
+    r.cull_sender.send(std::move(remove));
+    r.visibility_dirty = true;
 }
 
 void world_renderer_clear_chunks(WorldRenderer& r) {
+    r.cull_sender.send(CullMessage{});  // a message is a clear unless it says otherwise
+    // A query still out describes the world being left: its answer will only hand
+    // its buffers back.
+    ++r.clear_count;
     r.visibility = CullResult{};
     r.first_upload.clear();
+    r.last_query.reset();
     std::vector<ChunkKey> keys;
     keys.reserve(r.chunks.size());
     for (const auto& [key, chunk] : r.chunks) keys.push_back(key);

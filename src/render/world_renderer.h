@@ -17,8 +17,12 @@
 #include "base/error.h"
 #include "foundation/math.h"
 #include "gamedata/tint_table.h"
+#include "render/animated_textures.h"
+#include "render/biome_map.h"
 #include "render/chunk_geometry.h"
+#include "render/chunk_key.h"
 #include "render/chunk_shaders.h"
+#include "render/cull.h"
 #include "render/gl_functions.h"
 #include "render/gpu_arena.h"
 #include "render/model_batch.h"
@@ -26,32 +30,12 @@
 #include "world/environment.h"
 #include "world/lightmap.h"
 
-struct ChunkKey {
-    int32_t x = 0;
-    int32_t z = 0;
-    bool operator==(const ChunkKey&) const = default;
-};
-
-struct ChunkKeyHash {
-    size_t operator()(const ChunkKey& key) const { return static_cast<size_t>(fx_hash_chunk(key.x, key.z)); }
-};
-
 // One resident column: where its geometry lies in the arenas and its sections' ranges.
 struct ChunkGpu {
     std::vector<SectionDrawRanges> sections;  // never empty, lowest section first
     uint64_t first_upload_nanos = 0;
     uint32_t quad_offset = 0, quad_count = 0;    // quads
     uint32_t model_offset = 0, model_count = 0;  // vertices
-};
-
-// Which sections the camera can see through open space. Sections outside the grid,
-// and all sections while all_visible is set, count as visible. Cave culling is not
-// built yet: the renderer keeps the empty answer, in which everything is visible.
-struct CullResult {
-    std::vector<uint8_t> visited;  // one per grid cell, x fastest, then z, then y
-    int32_t origin_x = 0, origin_y = 0, origin_z = 0;
-    int32_t size_x = 0, size_y = 0, size_z = 0;
-    uint8_t all_visible = 1;
 };
 
 // Program and uniform locations of one chunk list.
@@ -74,6 +58,7 @@ struct WorldRendererData {
     // Per family its variants, each the six face operations (bit 2 mirrors u, bits
     // 0-1 count quarter turns).
     std::vector<std::vector<std::array<uint8_t, 6>>> variant_families;
+    std::vector<TextureAnimation> animations;
 };
 
 inline constexpr size_t kBlockLayerBytes = 32 * 32 * 4;
@@ -93,7 +78,23 @@ struct WorldRenderer {
     // Where the renderer's few messages go; the game points it at its log.
     std::function<void(std::string_view)> log;
 
+    // Cave culling: the thread's two channel ends, its newest answer, and the answer
+    // before it, whose buffers go out with the next query.
+    ChannelSender<CullMessage> cull_sender;
+    ChannelReceiver<CullResult> cull_results;
     CullResult visibility;
+    std::optional<CullResult> spare_visibility = CullResult{};
+    bool query_pending = false;
+    std::optional<std::array<int32_t, 3>> last_query;  // camera section of the last query
+    uint64_t last_query_nanos = 0;
+    bool visibility_dirty = true;  // a column changed since the last query
+    // Worlds cleared so far. A query carries the count and its answer brings it back,
+    // so an answer computed before the last clear is known to describe a world gone.
+    uint64_t clear_count = 0;
+    BiomeMap biome_map;
+    std::vector<AnimatedTexture> animated_textures;
+    std::vector<AnimationState> animation_states;  // one per animated texture
+    double animation_ticks = 0;                     // the game loop's clock, 20 a second
     GpuArena quad_arena;   // ChunkQuad words, read as storage buffer binding 2
     GpuArena model_arena;  // ChunkModelVertex words, the model VAO's attributes
     std::unordered_map<ChunkKey, ChunkGpu, ChunkKeyHash> chunks;
@@ -170,6 +171,10 @@ void world_renderer_upload_chunk(WorldRenderer& renderer, int32_t chunk_x, int32
 void world_renderer_remove_chunk(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z);
 void world_renderer_clear_chunks(WorldRenderer& renderer);
 void chunk_gpu_drop(WorldRenderer& renderer, int32_t chunk_x, int32_t chunk_z);
+
+// Shows every animated texture's image for the clock's whole ticks, uploading only
+// those whose image or blend step changed.
+void world_renderer_animate_textures(WorldRenderer& renderer, uint64_t ticks);
 
 // The 1088 words of the variants storage buffer: 64 variant_bits, then 16 operation
 // words for each of 64 families. Family 0 is none; families 1..63 are the first 63 of

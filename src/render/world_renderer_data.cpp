@@ -11,6 +11,7 @@ WorldRendererData world_renderer_data_from_blocks(const BlockStateTable& blocks)
     if (data.block_layers.empty()) data.block_layers.assign(kBlockLayerBytes, 255);
     data.tints = blocks.tint_colours;
     data.variant_families = blocks.rotation_sets;
+    data.animations = blocks.texture_animations;
     return data;
 }
 

@@ -16,3 +16,16 @@ void WorldRendererSink::set_sky_levels(double lowest_y, double horizon_height, f
     // A zero distance would divide the void darkening by zero.
     renderer.void_onset = void_fade_distance > 0.0f ? void_fade_distance : 1.0f;
 }
+
+void WorldRendererSink::clear_biomes(uint64_t seed) { biome_map_clear(renderer.biome_map, seed); }
+
+void WorldRendererSink::update_chunk_biomes(const Chunk& chunk) { biome_map_update_chunk(renderer.biome_map, chunk); }
+
+void WorldRendererSink::remove_chunk_biomes(int32_t chunk_x, int32_t chunk_z) {
+    biome_map_remove_chunk(renderer.biome_map, chunk_x, chunk_z);
+}
+
+void WorldRendererSink::set_biome_colours(const BiomeColours& table) {
+    const std::vector<Rgba> colours = biome_palette_colours(table);
+    biome_map_set_palette(renderer.biome_map, colours);
+}

@@ -16,6 +16,10 @@ public:
     void remove_chunk(int32_t chunk_x, int32_t chunk_z) override;
     void clear_chunks() override;
     void set_sky_levels(double lowest_y, double horizon_height, float void_fade_distance) override;
+    void clear_biomes(uint64_t seed) override;
+    void update_chunk_biomes(const Chunk& chunk) override;
+    void remove_chunk_biomes(int32_t chunk_x, int32_t chunk_z) override;
+    void set_biome_colours(const BiomeColours& table) override;
 
     WorldRenderer renderer;
 };

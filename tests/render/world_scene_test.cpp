@@ -10,6 +10,7 @@
 #include "mesh_fixture.h"
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
+#include "render/biome_map.h"
 #include "support/gl_test_context.h"
 
 namespace {
@@ -397,6 +398,113 @@ TEST(WorldScene, AMeshedStoneFloorShowsItsTopAndSideFaces) {
         const Colour c{byte_of(t.r) / 255.0f * lit.r, byte_of(t.g) / 255.0f * lit.g, byte_of(t.b) / 255.0f * lit.b};
         expect_probe(gl, r, {view.point, mix(c * kShade[view.face], scene.sky(), scene.fog(eye, rel))},
                      "meshed stone face " + std::to_string(view.face));
+    }
+}
+
+// A flat grass floor across a plains-swamp border: every column shows the floor's
+// texture times its own blended grass colour from the biome map, uploaded by the frame.
+TEST(WorldScene, GrassAcrossABiomeBorderTakesEachColumnsBlendedColour) {
+    ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);
+    const GlFunctions& gl = context.gl;
+    auto made = world_renderer_new(gl, scene_data(), [](std::string_view) {});
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    SceneFixture scene = scene_of(std::move(made).value());
+    WorldRenderer& r = scene.renderer;
+
+    BiomeEntry plains;
+    plains.name = "plains";
+    BiomeEntry swamp;
+    swamp.name = "swamp";
+    swamp.grass_colour = kSwampGrassColour;
+    const std::vector<Rgba> colours = biome_palette_colours(biome_build_colour_table(std::vector{plains, swamp}, nullptr, nullptr));
+    biome_map_set_palette(r.biome_map, colours);
+    biome_map_clear(r.biome_map, 42);
+    // Plains west of x = 0, swamp east of it; the floor is section 4's bottom layer.
+    ChunkMesh floor;
+    SectionDrawRanges section;
+    section.section_y = kSection;
+    ChunkQuad top = scene_quads()[0].quad;
+    const auto words = chunk_quad_pack(top);
+    floor.quad_words.assign(words.begin(), words.end());
+    section.quad_ranges[3] = {0, 1};
+    floor.sections.push_back(section);
+    floor.connectivity.assign(24, connectivity_all_joined);
+    for (int32_t cx = -2; cx <= 1; ++cx)
+        for (int32_t cz = -1; cz <= 1; ++cz) {
+            Chunk chunk;
+            chunk.x = cx;
+            chunk.z = cz;
+            chunk.min_section = kSection;
+            chunk.sections.push_back({SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells, 0)});
+            for (int i = 0; i < 256; ++i) chunk.sections[0].cells[size_t(i)] = 1;  // the floor layer
+            BiomeCells cells;
+            cells.fill(cx < 0 ? 0 : 1);
+            chunk.biomes.push_back(cells);
+            biome_map_update_chunk(r.biome_map, chunk);
+            world_renderer_upload_chunk(r, cx, cz, floor);
+        }
+    const FrameCamera camera{0.0, 65.0 + 14.0, 8.5, 0, 90, 70};
+    world_render_frame(r, camera, kView, kView);
+    EXPECT_TRUE(r.biome_map.dirty_chunks.empty()) << "the frame uploaded the changed chunks";
+    const std::array<float, 3> eye{0.0f, 0.0f, 0.5f};
+    const Colour lit = scene.light(15, 0);
+    const Colour t = texel(0, 0.5f, 0.5f);
+    int swampish = 0;
+    for (int x = -8; x < 8; ++x) {
+        const uint32_t grass = r.biome_map.texels[size_t((8 << 10) | (x & 1023))];
+        swampish += (grass & 0xFF) < 0x80;
+        const Colour g{float(grass & 0xFF) / 255, float((grass >> 8) & 0xFF) / 255, float((grass >> 16) & 0xFF) / 255};
+        const std::array<double, 3> world{x + 0.5, 65.0, 8.5};
+        const std::array<double, 3> rel{world[0] - double(r.camera_block[0]), world[1] - double(r.camera_block[1]),
+                                        world[2] - double(r.camera_block[2])};
+        const Colour c{t.r * g.r * lit.r, t.g * g.g * lit.g, t.b * g.b * lit.b};
+        expect_probe(gl, r, {world, mix(c, scene.sky(), scene.fog(eye, rel))}, "grass of column x " + std::to_string(x));
+    }
+    EXPECT_GT(swampish, 2) << "the border lies in view";
+    EXPECT_LT(swampish, 14);
+}
+
+// A floor whose texture animates from red to blue in 10-tick frames, blended: the
+// first call uploads it, a clock that shows the same image uploads nothing, and the
+// face shows frame 0, the halfway blend and frame 1.
+TEST(WorldScene, AnAnimatedFaceShowsItsFramesAndTheBlendBetween) {
+    ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);
+    const GlFunctions& gl = context.gl;
+    WorldRendererData data = scene_data();
+    TextureAnimation animation;
+    for (const uint8_t blue : {uint8_t(0), uint8_t(255)})
+        for (int i = 0; i < 32 * 32; ++i)
+            animation.frame_images.insert(animation.frame_images.end(), {uint8_t(255 - blue), 0, blue, 255});
+    animation.frame_count = 2;
+    animation.frames = {{0, 10}, {1, 10}};
+    animation.interpolate = true;
+    animation.layer = 0;
+    data.animations = {animation, TextureAnimation{}};
+    auto made = world_renderer_new(gl, data, [](std::string_view) {});
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    SceneFixture scene = scene_of(std::move(made).value());
+    WorldRenderer& r = scene.renderer;
+    ASSERT_EQ(r.animated_textures.size(), 1u) << "the one without images is left out";
+    world_renderer_upload_chunk(r, 0, 0, scene_mesh());
+
+    const FrameCamera camera{4.5, 65.0 + 6.0, 4.5, 0, 90, 70};
+    const std::array<double, 3> point{4.5, 65.0, 4.5};
+    const std::array<float, 3> eye{0.5f, 0.0f, 0.5f};
+    const Colour lit = scene.light(15, 0);
+    struct Step {
+        uint64_t ticks;
+        size_t uploads;
+        float red, blue;
+    };
+    const Step steps[] = {{0, 1, 1, 0}, {0, 0, 1, 0}, {5, 1, 127 / 255.0f, 127 / 255.0f}, {10, 1, 0, 1}, {20, 1, 1, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.ticks);
+        EXPECT_EQ(animated_textures_update(gl, r.block_textures, r.animated_textures, r.animation_states, step.ticks), step.uploads);
+        world_render_frame(r, camera, kView, kView);
+        const std::array<double, 3> rel{point[0] - double(r.camera_block[0]), point[1] - double(r.camera_block[1]),
+                                        point[2] - double(r.camera_block[2])};
+        const Colour c{step.red * lit.r, 0, step.blue * lit.b};
+        expect_probe(gl, r, {point, mix(c, scene.sky(), scene.fog(eye, rel))}, "animated floor");
     }
 }
 
