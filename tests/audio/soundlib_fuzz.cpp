@@ -13,10 +13,18 @@
 
 namespace {
 
+// Removed when the fuzzer ends.
+struct ObjectsDir {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("zarn-soundlib-fuzz-" + std::to_string(getpid()));
+    ~ObjectsDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 const std::filesystem::path& objects_dir() {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zarn-soundlib-fuzz-" + std::to_string(getpid()));
-    return dir;
+    static const ObjectsDir dir;
+    return dir.path;
 }
 
 }  // namespace
