@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "client/game_state.h"
+#include "client/sound_system.h"
 #include "world/float_cast.h"
 
 namespace {
@@ -103,6 +104,8 @@ void apply_session_event(GameState& game, SessionEvent& event) {
                 game.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(e.slot), 8));
             } else if constexpr (std::is_same_v<T, E::BlockChangeAck>) {
                 block_change_ack(game, e.sequence);
+            } else if constexpr (std::is_same_v<T, E::LevelEvent>) {
+                play_level_event_sound(game.sounds, e.event_type, e.position, e.data);
             }
         },
         event.value);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,9 @@ protected:
         // for leaks (the other sanitizer checks stay on).
         env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
 #endif
+        // The sound loader would fetch the asset index: tests never reach the internet.
+        if (std::none_of(env.begin(), env.end(), [](const auto& e) { return e.first == "ZARN_OFFLINE"; }))
+            env.emplace_back("ZARN_OFFLINE", "1");
         ProcessOptions options;
         options.program = ZARN_BINARY_DIR "/zarn";
         options.args = std::move(args);
