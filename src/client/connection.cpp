@@ -68,6 +68,7 @@ void abandon_connection(GameState& game) {
 }
 
 void clear_connection_state(GameState& game) {
+    sound_stop_all(game.sounds);
     game.entities.players.clear();
     world_clear(game.world);
     game.renderer->clear_chunks();

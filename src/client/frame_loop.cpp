@@ -10,6 +10,7 @@
 #include "client/game_tick.h"
 #include "client/input_routing.h"
 #include "client/queued_sends.h"
+#include "client/sound_system.h"
 #include "client/world_view.h"
 #include "net/play_send.h"
 #include "foundation/shared_settings.h"
@@ -152,11 +153,14 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         (void)frame_advance(state.timing, state.stats, io.clock.now_nanos(), state.spawned);
     }
 
-    // The sound listener at the camera.
+    // The sound listener at the camera, and the sound clock's music and ambience.
+    SoundView sound_view;
     if (state.game && state.mixer) {
         const FrameCamera camera = world_view_camera(*state.game, state.timing.partial_tick, state.field_of_view);
         mixer_set_listener(*state.mixer, camera.x, camera.y, camera.z, camera.yaw);
+        sound_view = SoundView{camera.x, camera.y, camera.z};
     }
+    if (state.sound) sound_system_frame(*state.sound, state.timing.frame_delta, state.game, sound_view);
 
     // 9. End of the frame: statistics and title, then the scene in or outside a world.
     refresh_statistics(state, io, io.clock.now_nanos());

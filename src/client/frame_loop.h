@@ -41,11 +41,13 @@ FrameIo frame_io_for_window(GameWindow& window, const GlFunctions& gl);
 
 // The state the frame loop keeps between frames.
 struct GameState;
+struct SoundSystem;
 
 struct FrameState {
     GameState* game = nullptr;    // the connection and the world; none in a menu-only run
     GameOptions options;
     MixerHandle mixer;            // the volumes and the listener go here; none in tests without sound
+    std::shared_ptr<SoundSystem> sound;  // the sound library; none in tests without sound
     FrameStats stats = frame_stats_new();
     FrameTiming timing;
     uint64_t stats_timer = 0;     // instant of the last statistics refresh

@@ -10,6 +10,7 @@
 #include "client/game_log.h"
 #include "client/world_view.h"
 #include "client/loading_screen.h"
+#include "client/sound_system.h"
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
 #include "foundation/shared_settings.h"
@@ -54,8 +55,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     BootHandle boot = TRY(boot_start(BootConfig{data_dir()}));
     // The mixer and "geluid"; without a device the game runs silent.
     const GameAudio audio = game_audio_start();
-    const SharedPcm fallback_click = startup_click_sound();  // for the sound library once it exists
-    (void)fallback_click;
+    // "geluiden laden" and the library that plays the game's sounds by name.
+    const std::shared_ptr<SoundSystem> sound = sound_system_start(audio.mixer);
     // Read once: the start-up volumes and the frame state's options.
     GameOptions options = options_load();
     game_audio_apply_volumes(*audio.mixer, options);
@@ -99,11 +100,13 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     ui_set_bitmap_font(interface_list, game_data.font);
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
     game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
+    game.sounds = game_sounds_for(sound);
 
     FrameState state;
     state.game = &game;
     state.options = std::move(options);
     state.mixer = audio.mixer;
+    state.sound = sound;
     view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
     clock_raise_timer_resolution();
 

@@ -1,5 +1,5 @@
-// The sounds the game thread asks for. The mixer plays them once it exists; until
-// then the game's sink drops them, and tests record them.
+// The sounds the game thread asks for. The running game plays them through its sound
+// library (client/sound_system.h); a game without one drops them, and tests record them.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ struct SoundRequest {
 struct GameSounds {
     std::function<void(const SoundRequest&)> play_event;  // empty: dropped
     std::function<void()> play_click;                     // "ui.button.click" or the built-in click
+    std::function<void()> stop_all;                       // every voice and the ambient loops, on leaving a world
 };
 
 inline void sound_play_event(const GameSounds& sounds, SoundRequest request) {
@@ -33,4 +34,8 @@ inline void sound_play_event(const GameSounds& sounds, SoundRequest request) {
 
 inline void sound_play_click(const GameSounds& sounds) {
     if (sounds.play_click) sounds.play_click();
+}
+
+inline void sound_stop_all(const GameSounds& sounds) {
+    if (sounds.stop_all) sounds.stop_all();
 }

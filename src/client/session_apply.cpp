@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "client/game_state.h"
+#include "client/sound_system.h"
 #include "world/float_cast.h"
 
 namespace {
@@ -101,3 +102,7 @@ void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
 }
 
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& ack) { block_change_ack(game, ack.sequence); }
+
+void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
+    play_level_event_sound(game.sounds, event.event_type, event.position, event.data);
+}

@@ -46,12 +46,13 @@ struct GameMessage {
     struct InventorySlot { int32_t slot = 0; ItemStack item; };  // the player-inventory index
     struct HeldSlot { int32_t slot = 0; };
     struct BlockChangeAck { int32_t sequence = 0; };
+    struct LevelEvent { int32_t event_type = 0; BlockPosition position; int32_t data = 0; };  // sounds and effects by number
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
                                PermissionLevel, BiomesReceived, TextLine, Disconnected, LoggedIn, Health,
                                Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
-                               BlockChangeAck>;
+                               BlockChangeAck, LevelEvent>;
     Value value;
 
     // The variant's place in the order above.
@@ -60,7 +61,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 24);
+static_assert(std::variant_size_v<GameMessage::Value> == 25);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

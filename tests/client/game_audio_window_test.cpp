@@ -155,6 +155,7 @@ TEST_F(GameAudioWindow, TheWindowsProgramUnderWinePlaysTheSameBytes) {
     options.stdout_mode = StdioMode::Pipe;
     options.stderr_mode = StdioMode::Pipe;
     options.env = {{"ZARN_DATA", (folder_ / "leeg").string()},
+                   {"ZARN_OFFLINE", "1"},
                    {"ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + conf.string()}};
     play_until_heard(process_start(options), raw, 0);
 

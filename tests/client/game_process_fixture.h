@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -46,11 +47,10 @@ protected:
         // for leaks (the other sanitizer checks stay on).
         env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
 #endif
-        // The boot would fetch the extra game files the data folder lacks; a test
-        // that wants the fetch sets the variable itself.
-        bool offline_given = false;
-        for (const auto& [name, value] : env) offline_given = offline_given || name == "ZARN_OFFLINE";
-        if (!offline_given) env.emplace_back("ZARN_OFFLINE", "1");
+        // The boot would fetch the extra game files the data folder lacks and the sound
+        // loader the asset index; a test that wants a fetch sets the variable itself.
+        if (std::none_of(env.begin(), env.end(), [](const auto& e) { return e.first == "ZARN_OFFLINE"; }))
+            env.emplace_back("ZARN_OFFLINE", "1");
         ProcessOptions options;
         options.program = ZARN_BINARY_DIR "/zarn";
         options.args = std::move(args);

@@ -54,7 +54,7 @@ enum Tag : size_t {
     WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, EntityUpdate,
     LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities, PermissionLevel, BiomesReceived,
     TextLine, Disconnected, LoggedIn, Health, Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
-    BlockChangeAck
+    BlockChangeAck, LevelEvent
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -88,6 +88,7 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     events.push_back(SessionEvent::InventorySlot{40, ItemStack{}});
     events.push_back(SessionEvent::HeldSlot{3});
     events.push_back(SessionEvent::BlockChangeAck{9});
+    events.push_back(SessionEvent::LevelEvent{1000, BlockPosition{1, 2, 3}, 0});
     for (SessionEvent& event : events) game_on_session_event(r.handler, std::move(event));
 
     const std::vector<GameMessage> messages = r.drain();
@@ -95,7 +96,7 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
                                           ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, PlayerPosition,
                                           Abilities, PermissionLevel, BiomesReceived, TextLine, TextLine, Health,
                                           EntityUpdate, Attributes, ContainerContent, ContainerSlot, InventorySlot,
-                                          HeldSlot, BlockChangeAck};
+                                          HeldSlot, BlockChangeAck, LevelEvent};
     ASSERT_EQ(tags(messages), expected);
     EXPECT_EQ(messages[0].get<GameMessage::LoggedIn>()->name, "Steve");
     EXPECT_EQ(text_lines(messages), (std::vector<std::string>{"Ingelogd als Steve", "[chat] hallo", "\xc2\xa7" "cLet op"}));
@@ -119,6 +120,8 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     EXPECT_EQ(messages[20].get<GameMessage::InventorySlot>()->slot, 40);
     EXPECT_EQ(messages[21].get<GameMessage::HeldSlot>()->slot, 3);
     EXPECT_EQ(messages[22].get<GameMessage::BlockChangeAck>()->sequence, 9);
+    EXPECT_EQ(messages[23].get<GameMessage::LevelEvent>()->event_type, 1000);
+    EXPECT_EQ(messages[23].get<GameMessage::LevelEvent>()->position.z, 3);
 
     // A dimension type without a usable height leaves the handler without a dimension.
     game_on_session_event(r.handler, dimension_event(1, false, 0, 0));

@@ -1,0 +1,90 @@
+#include "client/sound_system.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "audio/soundlib_loader.h"
+#include "client/game_state.h"
+#include "client/startup_sounds.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float kSoundTick = 0.05f;
+
+int32_t block_of(double value) {
+    const double floored = std::floor(value);
+    if (std::isnan(floored)) return 0;
+    return static_cast<int32_t>(std::clamp(floored, -2147483648.0, 2147483647.0));
+}
+
+const BiomeEntry* biome_at(const GameState& game, const SoundView& camera) {
+    const std::optional<uint8_t> id = world_get_biome(game.world, block_of(camera.x), block_of(camera.y), block_of(camera.z));
+    if (!id || *id >= game.biomes.size()) return nullptr;
+    return &game.biomes[*id];
+}
+
+bool in_world(const GameState* game) { return game && game->in_game && game->spawned; }
+
+}  // namespace
+
+std::shared_ptr<SoundSystem> sound_system_start(MixerHandle mixer) {
+    ChannelReceiver<SoundBank> bank = soundlib_start_loader();
+    auto sound = std::make_shared<SoundSystem>();
+    sound->library = soundlib_new(std::move(mixer), startup_click_sound(), std::move(bank));
+    return sound;
+}
+
+GameSounds game_sounds_for(std::shared_ptr<SoundSystem> sound) {
+    GameSounds sounds;
+    sounds.play_event = [sound](const SoundRequest& request) {
+        std::optional<SoundPlace> place;
+        if (request.position) place = SoundPlace{request.position->x, request.position->y, request.position->z};
+        (void)sound_play_event(sound->library, request.event, place, request.volume, request.pitch, request.category);
+    };
+    sounds.play_click = [sound] { (void)sound_play_click(sound->library); };
+    sounds.stop_all = [sound] {
+        mixer_stop_category(*sound->library.mixer, kEveryCategory);
+        sound_stop_ambient_loops(sound->ambient, *sound->library.mixer);
+    };
+    return sounds;
+}
+
+std::optional<MusicDefinition> sound_music_definition(const GameState* game, const SoundView& camera) {
+    if (!game || !game->in_game) return music_menu_definition();
+    if (!game->spawned) return std::nullopt;
+    const BiomeEntry* biome = biome_at(*game, camera);
+    if (!biome || !biome->background_music) return std::nullopt;
+    const BackgroundMusic& music = *biome->background_music;
+    if (game->player.eye_in_water && music.underwater) return music.underwater;
+    if (game->game_mode == 1 && music.creative) return music.creative;
+    return music.default_music;
+}
+
+void sound_system_frame(SoundSystem& sound, float frame_seconds, const GameState* game, const SoundView& camera) {
+    if (!(frame_seconds > 0)) return;
+    sound.tick_accumulator += frame_seconds;
+    while (sound.tick_accumulator >= kSoundTick) {
+        sound.tick_accumulator -= kSoundTick;
+        music_tick(sound.library, sound_music_definition(game, camera));
+        if (!in_world(game)) continue;
+        const BiomeEntry* biome = biome_at(*game, camera);
+        const std::optional<AmbientSounds> ambient = biome ? biome->ambient_sounds : std::nullopt;
+        const AmbientPlace place{game->player.x, game->player.y, game->player.z, camera.y, game->player.eye_in_water};
+        const World& world = game->world;
+        sound_ambient_tick(sound.ambient, sound.library, ambient, place,
+                           [&world](int32_t x, int32_t y, int32_t z) { return world_get_light(world, x, y, z); });
+    }
+}
+
+void play_level_event_sound(const GameSounds& sounds, int32_t event, const BlockPosition& position, int32_t data) {
+    if (event == 2001 || event == 2019 || event == 2020) return;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    uint64_t rng = static_cast<uint64_t>(millis) | 1;  // xorshift needs a state other than 0
+    const LevelEventSound sound = level_event_sound(event, data, rng);
+    if (sound.category == kNoLevelSound) return;
+    sound_play_event(sounds, SoundRequest{sound.event, Vec3d{position.x + 0.5, position.y + 0.5, position.z + 0.5},
+                                          sound.volume, sound.pitch, sound.category});
+}

@@ -1,0 +1,75 @@
+// The title menu's music as the running game plays it: `zarn menu` with a data folder
+// holding an asset index, a sounds.json whose "music.menu" streams a tone, and the tone,
+// captured through ZARN_AUDIO's WAV file: silence after the jingle, the music from the
+// 100th sound tick (5 s) on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "audio/sound_bank_fixture.h"
+#include "audio/soundlib_loader.h"
+#include "client/game_process_fixture.h"
+#include "support/platform_skip.h"
+#include "support/x_display.h"
+#include "support/x_tools.h"
+
+namespace {
+
+using MenuMusicWindow = GameProcessTest;
+
+constexpr size_t kRate = 48000;
+
+std::vector<int16_t> capture_samples(const std::filesystem::path& path) {
+    const std::string bytes = file_bytes(path);
+    std::vector<int16_t> out;
+    for (size_t at = 44; at + 2 <= bytes.size(); at += 2)
+        out.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8));
+    return out;
+}
+
+// The loudest sample between two instants, in seconds.
+int peak_between(const std::vector<int16_t>& samples, double from, double to) {
+    int peak = 0;
+    for (size_t i = static_cast<size_t>(from * kRate) * 2; i < samples.size() && i < static_cast<size_t>(to * kRate) * 2; ++i)
+        peak = std::max(peak, std::abs(int{samples[i]}));
+    return peak;
+}
+
+TEST_F(MenuMusicWindow, TheMenuMusicStartsFiveSecondsIn) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools, sox and oggenc");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    if (std::system("command -v sox >/dev/null 2>&1 && command -v oggenc >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox or vorbis-tools missing; scripts/install-deps.sh --tests";
+    BankWorld world;
+    const std::filesystem::path tone = world.folder.encode("menu", 44100, 2, "synth 30 sine 440 sine 660 vol 0.5", 2);
+    ASSERT_FALSE(tone.empty());
+    world.add_sound("music/menu/tone", tone);
+    world.sounds_json(R"({"music.menu": {"sounds": [{"name": "music/menu/tone", "stream": true}]}})");
+    SoundLoaderPlaces places;
+    places.data_dir = folder_ / "data";
+    std::filesystem::create_directories(places.data_dir / "assets");
+    std::filesystem::copy(world.objects, places.data_dir / "assets" / "objects", std::filesystem::copy_options::recursive);
+    write_bytes(sound_index_path(places), json_to_string(world.index()));
+
+    const std::filesystem::path capture = folder_ / "menu.wav";
+    auto child = start_game({{"ZARN_DATA", places.data_dir.string()}, {"ZARN_AUDIO", "wav:" + capture.string()},
+                             {"HOME", folder_.string()}});
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    const std::string window = x_wait_for_window(child->id, "Zarn Client", 60000);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    for (int i = 0; i < 600 && capture_samples(capture).size() < 2 * 8 * kRate; ++i) clock_sleep_millis(50);
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+
+    const std::vector<int16_t> heard = capture_samples(capture);
+    ASSERT_GE(heard.size(), 2 * 8 * kRate);
+    // The jingle (1.6 s) first, then nothing until the sound clock has run 100 ticks.
+    EXPECT_GT(peak_between(heard, 0.0, 2.0), 1000);
+    EXPECT_EQ(peak_between(heard, 2.2, 4.5), 0);
+    EXPECT_GT(peak_between(heard, 5.0, 8.0), 3000);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "client/sound_system.h"
+
+#include <gtest/gtest.h>
+
+#include "client/connection.h"
+#include "client/game_fixture.h"
+
+namespace {
+
+// A library whose bank already holds one decoded sound, so nothing is read from disk.
+std::shared_ptr<SoundSystem> sound_with_stone_break() {
+    auto sound = std::make_shared<SoundSystem>();
+    sound->library = soundlib_new(mixer_new(), pcm_i16_to_f32(std::vector<int16_t>(64, 100)), std::nullopt);
+    SoundBank bank;
+    bank.events["block.stone.break"] = {SoundEntry{.name = "dig/stone1", .volume = 0.8f}};
+    bank.cache["dig/stone1"] = pcm_i16_to_f32(std::vector<int16_t>(32, -100));
+    sound->library.bank = std::move(bank);
+    return sound;
+}
+
+TEST(GameSoundSystem, TheGamesRequestsPlayThroughTheLibraryAndLeavingSilencesThem) {
+    GameFixture fixture;
+    const std::shared_ptr<SoundSystem> sound = sound_with_stone_break();
+    fixture.game.sounds = game_sounds_for(sound);
+    sound_play_event(fixture.game.sounds, SoundRequest{"minecraft:block.stone.break", Vec3d{1, 2, 3}, 0.5f, 1.25f,
+                                                       sound_category::kBlocks});
+    sound_play_event(fixture.game.sounds, SoundRequest{"no.such.event", std::nullopt, 1.0f, 1.0f, sound_category::kMaster});
+    sound_play_click(fixture.game.sounds);  // no "ui.button.click" in the table: the built-in click
+    {
+        MixerLock lock(*sound->library.mixer);
+        const std::vector<Voice>& voices = lock.mixer().voices;
+        ASSERT_EQ(voices.size(), 2u);
+        EXPECT_FLOAT_EQ(voices[0].volume, 0.4f);
+        EXPECT_EQ(voices[0].position->z, 3.0);
+        EXPECT_FLOAT_EQ(voices[0].attenuation, 16.0f);
+        EXPECT_EQ(voices[0].category, SoundCategory::Block);
+        EXPECT_EQ(std::get<SharedPcm>(voices[1].source), sound->library.fallback_click);
+        EXPECT_EQ(voices[1].category, SoundCategory::Ui);
+        EXPECT_FALSE(voices[0].stopped || voices[1].stopped);
+    }
+    clear_connection_state(fixture.game);
+    MixerLock lock(*sound->library.mixer);
+    for (const Voice& voice : lock.mixer().voices) EXPECT_TRUE(voice.stopped);
+}
+
+TEST(GameSoundSystem, TheMenuMusicStartsOnTheHundredthSoundTick) {
+    auto sound = std::make_shared<SoundSystem>();
+    sound->library = soundlib_new(mixer_new(), nullptr, std::nullopt);
+    SoundBank bank;
+    bank.events["music.menu"] = {SoundEntry{.name = "music/menu/m1"}};
+    bank.cache["music/menu/m1"] = pcm_i16_to_f32(std::vector<int16_t>(32, 7));
+    sound->library.bank = std::move(bank);
+    // 0.1 s frames: two sound ticks each; a frame of no time adds none.
+    for (int frame = 0; frame < 49; ++frame) sound_system_frame(*sound, 0.1f, nullptr, {});
+    sound_system_frame(*sound, 0.0f, nullptr, {});
+    EXPECT_FALSE(sound->library.music_event);
+    sound_system_frame(*sound, 0.1f, nullptr, {});
+    EXPECT_EQ(sound->library.music_event, "music.menu");
+    MixerLock lock(*sound->library.mixer);
+    ASSERT_EQ(lock.mixer().voices.size(), 1u);
+    EXPECT_EQ(lock.mixer().voices[0].category, SoundCategory::Music);
+}
+
+TEST(GameSoundSystem, TheMusicDefinitionFollowsThePlaceAndTheGameMode) {
+    GameFixture fixture;
+    GameState& game = fixture.game;
+    world_insert_chunk(game.world, stone_floor_chunk(0, 0));
+    BiomeEntry biome;
+    biome.background_music = BackgroundMusic{MusicDefinition{.sound = "music.overworld"},
+                                             MusicDefinition{.sound = "music.creative"},
+                                             MusicDefinition{.sound = "music.under_water"}};
+    game.biomes = {biome};
+    const SoundView camera{0.5, 70, 0.5};
+    struct Case {
+        bool in_game, spawned, eye_in_water;
+        uint8_t game_mode;
+        std::optional<std::string> music;
+    };
+    const std::vector<Case> cases = {
+        {false, false, false, 0, "music.menu"},
+        {true, false, false, 0, std::nullopt},  // joined, not placed yet
+        {true, true, false, 0, "music.overworld"},
+        {true, true, false, 1, "music.creative"},
+        {true, true, true, 1, "music.under_water"},
+    };
+    for (const Case& c : cases) {
+        game.in_game = c.in_game;
+        game.spawned = c.spawned;
+        game.player.eye_in_water = c.eye_in_water;
+        game.game_mode = c.game_mode;
+        const std::optional<MusicDefinition> music = sound_music_definition(&game, camera);
+        EXPECT_EQ(music ? std::optional<std::string>(music->sound) : std::nullopt, c.music) << c.in_game << c.spawned;
+    }
+    EXPECT_EQ(sound_music_definition(&game, SoundView{0.5, 70, 40.5}), std::nullopt);  // no chunk: no biome
+    game.player.eye_in_water = false;
+    game.biomes[0].background_music->creative.reset();
+    EXPECT_EQ(sound_music_definition(&game, camera)->sound, "music.overworld");
+}
+
+TEST(GameSoundSystem, LevelEventsPlayAtTheBlockCentreExceptThoseLeftToOthers) {
+    std::vector<SoundRequest> played;
+    GameSounds sounds;
+    sounds.play_event = [&played](const SoundRequest& request) { played.push_back(request); };
+    play_level_event_sound(sounds, 1054, BlockPosition{3, -2, 7}, 0);
+    for (int32_t event : {2001, 2019, 2020, 1500}) play_level_event_sound(sounds, event, BlockPosition{}, 0);
+    play_level_event_sound(sounds, 1009, BlockPosition{}, 2);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].event, "entity.splash_potion.break");
+    EXPECT_EQ(played[0].position, (Vec3d{3.5, -1.5, 7.5}));
+    EXPECT_EQ(played[0].category, 6);
+    EXPECT_GE(played[0].pitch, 0.9f);
+}
+
+}  // namespace
