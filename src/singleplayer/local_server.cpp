@@ -72,9 +72,9 @@ Result<WorldEntry> chosen_world(const std::optional<WorldEntry>& world, const st
     entry.difficulty = create->difficulty;
     entry.version = std::string(kServerVersion);
     entry.last_played = 0;
-    entry.game_type = create->mode == 1 ? 1 : 0;
+    entry.game_type = create->game_mode == 1 ? 1 : 0;
     entry.data_version = kHighestDataVersion;
-    entry.hardcore = create->mode == 2;
+    entry.hardcore = create->game_mode == 2;
     entry.cheats = create->cheats;
     entry.from_launcher = false;
     return entry;

@@ -89,9 +89,9 @@ std::string write_server_properties(uint16_t game_port, const WorldEntry& world,
     std::string difficulty = world.difficulty;
     bool hardcore = world.hardcore;
     if (create) {
-        gamemode = create->mode == 1 ? "creative" : "survival";
-        difficulty = create->mode == 2 ? "hard" : create->difficulty;
-        hardcore = create->mode == 2;
+        gamemode = create->game_mode == 1 ? "creative" : "survival";
+        difficulty = create->game_mode == 2 ? "hard" : create->difficulty;
+        hardcore = create->game_mode == 2;
     }
     const auto flag = [](bool value) { return value ? "true" : "false"; };
     std::string out;
@@ -137,7 +137,7 @@ std::string write_server_properties(uint16_t game_port, const WorldEntry& world,
     }
     if (create) {
         line("level-seed=" + properties_escape(trim_white(create->seed)));
-        line("level-type=" + properties_escape(create->level_type));
+        line("level-type=" + properties_escape(create->world_type));
         line(std::string("generate-structures=") + flag(create->structures));
     }
     return out;

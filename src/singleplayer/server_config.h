@@ -13,19 +13,11 @@
 #include <utility>
 
 #include "base/error.h"
+#include "menu/menu_screen.h"
 #include "menu/world_entry.h"
 
 // What the create-world screen chose for a world that does not exist yet.
-struct WorldCreateOptions {
-    std::string name;
-    std::string seed;
-    std::string difficulty = "normal";  // "peaceful", "easy", "normal", "hard"
-    std::string level_type = "minecraft:normal";
-    bool cheats = false;
-    bool structures = true;
-    bool bonus_chest = false;
-    uint8_t mode = 0;  // 0 survival, 1 creative, 2 hardcore
-};
+using WorldCreateOptions = NewWorldSettings;
 
 struct RconSettings {
     uint16_t port = 0;

@@ -91,7 +91,7 @@ TEST(ServerProperties, ModesAndRenderDistanceClamps) {
         if (c.create_mode) {
             create.emplace();
             create->difficulty = "peaceful";
-            create->mode = *c.create_mode;
+            create->game_mode = *c.create_mode;
         }
         auto read = read_back(write_server_properties(1, world, create, 8, std::nullopt));
         EXPECT_EQ(read["gamemode"], c.gamemode);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.cheats = true;
     WorldCreateOptions create;
     create.seed = parts[1];
-    create.level_type = parts[2];
+    create.world_type = parts[2];
     const bool creating = size % 2 == 0;
     const std::string text =
         write_server_properties(25565, world, creating ? std::optional(create) : std::nullopt, 8, RconSettings{1, "pw"});
