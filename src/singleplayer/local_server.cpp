@@ -196,6 +196,8 @@ Result<LocalServer> local_server_start(const std::optional<WorldEntry>& world,
     return server;
 }
 
+bool local_server_exited(const LocalServer& server) { return has_exited(server); }
+
 std::vector<LocalServerEvent> local_server_poll_events(LocalServer& server) {
     std::vector<LocalServerEvent> out;
     while (std::optional<LocalServerEvent> event = server.events.poll()) out.push_back(std::move(*event));

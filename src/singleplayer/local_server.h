@@ -57,6 +57,11 @@ Result<LocalServer> local_server_start(const std::optional<WorldEntry>& world,
 std::vector<std::string> local_server_arguments(const std::filesystem::path& jar, const WorldEntry& world,
                                                 uint16_t game_port, bool bonus_chest);
 
+// Whether the server has ended and the watcher's work is done. The final Stopped or
+// Failed event is sent before this turns true, so an owner that polls once more after
+// seeing it always gets that event before it drops the handle.
+bool local_server_exited(const LocalServer& server);
+
 // Every event waiting now, oldest first; never blocks.
 std::vector<LocalServerEvent> local_server_poll_events(LocalServer& server);
 

@@ -134,6 +134,21 @@ TEST_F(LocalServerTest, NewWorldRunsIsJoinableAndStopsOnce) {
     EXPECT_FALSE(session_lock_held(world));
 }
 
+TEST_F(LocalServerTest, StopWaitReturnsOnceTheServerHasEndedAndTheLastEventWaits) {
+    Result<LocalServer> started = local_server_start(std::nullopt, new_world("wacht"), "Steve", 8);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    LocalServer server = std::move(started).value();
+    ASSERT_EQ(events_until(server, Kind::Ready).back().kind, Kind::Ready);
+    const auto begin = std::chrono::steady_clock::now();
+    local_server_stop_wait(server, 60);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+    ASSERT_TRUE(local_server_exited(server));
+    // The owner's last poll, made after it saw the end: the final event is there.
+    const std::vector<LocalServerEvent> last = local_server_poll_events(server);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back().kind, Kind::Stopped);
+}
+
 TEST_F(LocalServerTest, EachFailureGivesItsMessage) {
     const std::pair<const char*, std::string> cases[] = {
         {"old-java", "De Java op deze computer is te oud voor deze Minecraft-versie."},
