@@ -15,6 +15,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     libasound2 libasound2-data             # ALSA at run time (never linked) and Debian's alsa.conf, for the sound tests
     zlib1g-dev libssl-dev libpng-dev rapidjson-dev nlohmann-json3-dev  # bench references
     imagemagick pngcheck libcommons-io-java
+    default-jdk-headless                   # javac and java for the stand-in of the official server
     libvorbis-dev vorbis-tools sox         # the Vorbis reference decoder and test sounds
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build, its tests run under Wine
     libxcursor1 libxfixes3 libxcomposite1 libxinerama1 libxxf86vm1  # Wine's X11 driver loads them (only recommended)

@@ -73,7 +73,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 phase "g++ build: the program and the tests of every folder but base and net"
 # Optimised without debug information: the sanitizer build above gives the traces.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
-  "-DZARN_TEST_FOLDERS=platform;foundation;gamedata;world;render;audio;ui;menu;client;launcher;cli" "${launcher[@]}" >/dev/null
+  "-DZARN_TEST_FOLDERS=platform;foundation;gamedata;world;render;audio;ui;menu;singleplayer;client;launcher;cli" "${launcher[@]}" >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 

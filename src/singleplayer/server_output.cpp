@@ -1,0 +1,156 @@
+#include "singleplayer/server_output.h"
+
+#include <array>
+#include <chrono>
+#include <utility>
+
+#include "base/utf8.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::string_view kWorldInUse =
+    "Deze wereld is al open in een ander programma (bijvoorbeeld Minecraft). Sluit hem daar eerst.";
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool blank(std::string_view line) {
+    for (char c : line)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') return false;
+    return true;
+}
+
+// How long the watcher waits, once the process has ended, for the readers to hand
+// over what was still in the pipes: the last lines are what explains a crash.
+constexpr uint64_t kDrainMillis = 2000;
+
+}  // namespace
+
+std::string LineSplitter::take() {
+    std::string line = text_is_utf8(pending_) ? std::move(pending_) : utf8_lossy(pending_);
+    pending_.clear();
+    return line;
+}
+
+void server_output_reader(Pipe stream, ChannelSender<std::string> lines) {
+    LineSplitter splitter;
+    std::array<uint8_t, 8192> buffer;
+    bool listening = true;
+    const auto send = [&](std::string line) {
+        if (listening && !lines.send(std::move(line))) listening = false;
+    };
+    while (listening) {
+        Result<size_t> got = stream.read(buffer);
+        if (!got || *got == 0) break;
+        splitter.feed(std::string_view(reinterpret_cast<const char*>(buffer.data()), *got), send);
+    }
+    splitter.finish(send);
+}
+
+std::vector<std::string> server_log_last_lines(const std::deque<std::string>& lines, size_t count) {
+    std::vector<std::string> out;
+    for (auto it = lines.rbegin(); it != lines.rend() && out.size() < count; ++it) {
+        if (blank(*it) || it->starts_with('\t')) continue;
+        out.push_back(*it);
+    }
+    return out;
+}
+
+std::string server_failure_text(const std::deque<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    const std::string lower = ascii_lower(text);
+    if (contains(text, "session.lock") || contains(lower, "vergrendeld") || contains(lower, "locked a portion") ||
+        contains(lower, "already locked") || contains(lower, "directorylock"))
+        return std::string(kWorldInUse);
+    if (contains(text, "UnsupportedClassVersionError"))
+        return "De Java op deze computer is te oud voor deze Minecraft-versie.";
+    if (contains(text, "incompatible version"))
+        return "Deze wereld is gemaakt met een Minecraft-versie die Zarn niet kan openen.";
+    if (contains(text, "must be opened in an older version"))
+        return "Deze wereld is te oud: open hem eerst in een oudere Minecraft-versie.";
+    if (contains(text, "Failed to bind to port") || contains(text, "FAILED TO BIND"))
+        return "De server kon geen poort openen op je computer.";
+    std::vector<std::string> last = server_log_last_lines(lines, 4);
+    std::string out = "De server is gestopt. Laatste regels:\n";
+    for (auto it = last.rbegin(); it != last.rend(); ++it) {
+        if (it != last.rbegin()) out += '\n';
+        out += *it;
+    }
+    return out;
+}
+
+void ServerWatch::on_line(std::string line, std::vector<LocalServerEvent>& events) {
+    using Kind = LocalServerEvent::Kind;
+    if (contains(line, "Preparing level")) {
+        events.push_back({Kind::Progress, "Wereld voorbereiden...", 0});
+    } else if (contains(line, "Upgrading") || contains(line, "file fix") || contains(line, "Fixing")) {
+        events.push_back({Kind::Progress, "Wereld omzetten naar deze versie...", 0});
+    } else if (!ready_ && contains(line, "Done (") && contains(line, "For help")) {
+        events.push_back({Kind::Progress, "Verbinden met de wereld...", 0});
+        events.push_back({Kind::Ready, "", port_});
+        ready_ = true;
+    }
+    last_lines_.push_back(std::move(line));
+    if (last_lines_.size() > kKeptLines) last_lines_.erase(last_lines_.begin(), last_lines_.begin() + 100);
+}
+
+LocalServerEvent ServerWatch::final_event(int exit_code, bool stop_requested) const {
+    if (ready_) {
+        if (exit_code == 0) return {LocalServerEvent::Kind::Stopped, "", 0};
+        if (stop_requested)
+            for (const std::string& line : last_lines_)
+                if (contains(line, "Saving worlds") || contains(line, "ThreadedAnvilChunkStorage"))
+                    return {LocalServerEvent::Kind::Stopped, "", 0};
+    }
+    return {LocalServerEvent::Kind::Failed, server_failure_text(last_lines_), 0};
+}
+
+void local_server_watch(WatchSetup setup) {
+    ServerWatch watch(setup.game_port);
+    std::vector<LocalServerEvent> events;
+    int exit_code = 0;
+    for (;;) {
+        auto taken = setup.lines.receive_for(std::chrono::milliseconds(100));
+        if (auto* line = std::get_if<std::string>(&taken)) {
+            watch.on_line(std::move(*line), events);
+            for (LocalServerEvent& event : events) setup.events.send(std::move(event));
+            events.clear();
+        } else if (std::get<ChannelEmpty>(taken) == ChannelEmpty::Closed) {
+            clock_sleep_millis(50);
+        }
+        std::lock_guard lock(setup.child->mutex);
+        Result<std::optional<int>> ended = process_try_wait(setup.child->process);
+        if (ended && *ended) {
+            exit_code = **ended;
+            break;
+        }
+    }
+    const uint64_t deadline = clock_monotonic_millis() + kDrainMillis;
+    for (;;) {
+        const uint64_t now = clock_monotonic_millis();
+        if (now >= deadline) break;
+        auto taken = setup.lines.receive_for(std::chrono::milliseconds(deadline - now));
+        if (auto* line = std::get_if<std::string>(&taken)) watch.on_late_line(std::move(*line));
+        else if (std::get<ChannelEmpty>(taken) == ChannelEmpty::Closed) break;
+    }
+    while (std::optional<std::string> line = setup.lines.poll()) watch.on_late_line(std::move(*line));
+    setup.lines.close();
+    path_remove_quietly(setup.pid_file);
+    const LocalServerEvent final_event = watch.final_event(exit_code, setup.flags->stop_requested.load());
+    // The event goes first: an owner that sees the flag and polls once more before it
+    // drops the handle is sure to find it.
+    setup.events.send(final_event);
+    setup.flags->exited.store(true);
+}

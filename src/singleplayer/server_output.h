@@ -1,0 +1,116 @@
+// The local server's console output turned into what the game shows: progress lines
+// while the world loads, the moment it is ready to join, and at the end a normal stop
+// or a Dutch text that says why the server failed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/channel.h"
+#include "platform/process.h"
+
+struct LocalServerEvent {
+    enum class Kind : uint16_t { Progress, Ready, Failed, Stopped };
+    Kind kind = Kind::Progress;
+    std::string text;   // Progress and Failed
+    uint16_t port = 0;  // Ready: the game port on 127.0.0.1
+
+    bool operator==(const LocalServerEvent&) const = default;
+};
+
+// The server process, shared by the game thread (which may end it) and the watcher
+// (which looks whether it has ended).
+struct SharedChild {
+    std::mutex mutex;
+    ChildProcess process;
+};
+
+// What the game thread and the watcher share besides the child.
+struct LocalServerFlags {
+    std::atomic<bool> exited{false};          // set once by the watcher, after its work at the end
+    std::atomic<bool> stop_requested{false};  // set by the game thread when it sends "stop"
+};
+
+// Cuts a byte stream into lines at "\n", dropping a "\r" before it. Bytes that are
+// not UTF-8 become U+FFFD, so one bad byte never ends the reading and leaves the
+// server blocked on a full pipe. A line longer than kMaxLine is handed on in pieces.
+class LineSplitter {
+public:
+    static constexpr size_t kMaxLine = 64 * 1024;
+    template <class Emit>
+    void feed(std::string_view bytes, Emit&& emit) {
+        for (char c : bytes) {
+            if (c == '\n') {
+                if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
+                emit(take());
+            } else {
+                pending_ += c;
+                if (pending_.size() >= kMaxLine) emit(take());
+            }
+        }
+    }
+    // The last line, when the stream ended without "\n".
+    template <class Emit>
+    void finish(Emit&& emit) {
+        if (!pending_.empty()) emit(take());
+    }
+
+private:
+    std::string take();
+    std::string pending_;
+};
+
+// Reads the stream to its end (or to a read failure, or until nobody listens),
+// sending each line.
+void server_output_reader(Pipe stream, ChannelSender<std::string> lines);
+
+// The last `count` lines that are not blank and do not start with a TAB (a stack
+// trace's continuation lines), newest first.
+std::vector<std::string> server_log_last_lines(const std::deque<std::string>& lines, size_t count);
+
+// The Dutch text for a run that ended without a normal stop, from its last lines.
+std::string server_failure_text(const std::deque<std::string>& lines);
+
+// The watcher's reading of the output, without threads or a process: the game's
+// events for each line, and the final event once the process has ended.
+class ServerWatch {
+public:
+    static constexpr size_t kKeptLines = 200;
+    explicit ServerWatch(uint16_t game_port) : port_(game_port) {}
+
+    void on_line(std::string line, std::vector<LocalServerEvent>& events);
+    // A line that arrived after the end: kept for the failure text, without limit.
+    void on_late_line(std::string line) { last_lines_.push_back(std::move(line)); }
+    // Stopped only for a run that was ready and then ended cleanly: exit code 0, or a
+    // save announced after a stop this client asked for. A crash after readiness that
+    // happens to print "Saving worlds" on its way down is still a failure.
+    LocalServerEvent final_event(int exit_code, bool stop_requested) const;
+
+    bool ready() const { return ready_; }
+    const std::deque<std::string>& last_lines() const { return last_lines_; }
+
+private:
+    uint16_t port_;
+    bool ready_ = false;
+    std::deque<std::string> last_lines_;
+};
+
+// The watcher thread's body: reads lines until the process has ended, then waits a
+// little for the lines still in the pipes, removes "server.pid", marks the run as
+// exited and sends the final event.
+struct WatchSetup {
+    std::shared_ptr<SharedChild> child;
+    std::shared_ptr<LocalServerFlags> flags;
+    ChannelReceiver<std::string> lines;
+    ChannelSender<LocalServerEvent> events;
+    uint16_t game_port = 0;
+    std::filesystem::path pid_file;
+};
+void local_server_watch(WatchSetup setup);

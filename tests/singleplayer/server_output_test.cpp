@@ -1,0 +1,114 @@
+#include "singleplayer/server_output.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = LocalServerEvent::Kind;
+
+std::vector<LocalServerEvent> feed(ServerWatch& watch, std::initializer_list<std::string> lines) {
+    std::vector<LocalServerEvent> events;
+    for (const std::string& line : lines) watch.on_line(line, events);
+    return events;
+}
+
+const std::string kDone = "[Server thread/INFO]: Done (0.4s)! For help, type \"help\"";
+
+TEST(ServerWatch, LoadingStagesAndReadinessOnce) {
+    ServerWatch watch(4711);
+    EXPECT_EQ(feed(watch, {"Preparing level \"w\"", "Upgrading chunks", "Done (0.4s)! no help here"}),
+              (std::vector<LocalServerEvent>{{Kind::Progress, "Wereld voorbereiden...", 0},
+                                             {Kind::Progress, "Wereld omzetten naar deze versie...", 0}}));
+    EXPECT_FALSE(watch.ready());
+    EXPECT_EQ(feed(watch, {kDone, kDone, "Preparing level again"}),
+              (std::vector<LocalServerEvent>{{Kind::Progress, "Verbinden met de wereld...", 0},
+                                             {Kind::Ready, "", 4711},
+                                             {Kind::Progress, "Wereld voorbereiden...", 0}}));
+}
+
+TEST(ServerWatch, KeepsBetweenOneAndTwoHundredLines) {
+    ServerWatch watch(1);
+    std::vector<LocalServerEvent> events;
+    for (int i = 1; i <= 200; ++i) watch.on_line(std::to_string(i), events);
+    EXPECT_EQ(watch.last_lines().size(), 200u);
+    watch.on_line("201", events);
+    EXPECT_EQ(watch.last_lines().size(), 101u);
+    EXPECT_EQ(watch.last_lines().front(), "101");
+    watch.on_line("202", events);
+    EXPECT_EQ(watch.last_lines().size(), 102u);
+}
+
+TEST(ServerWatch, StoppedOnlyAfterReadinessAndACleanOrAskedEnd) {
+    struct Case {
+        bool ready;
+        std::string last;
+        int exit_code;
+        bool stop_asked;
+        Kind expected;
+    };
+    const Case cases[] = {
+        {true, "Stopping", 0, false, Kind::Stopped},
+        {true, "Saving worlds", 1, true, Kind::Stopped},
+        {true, "ThreadedAnvilChunkStorage: saved", 137, true, Kind::Stopped},
+        // A crash after readiness that prints the save on its way down, with no stop
+        // asked for, is a failure.
+        {true, "Saving worlds", 1, false, Kind::Failed},
+        {true, "Stopping", 1, true, Kind::Failed},
+        {false, "Saving worlds", 0, true, Kind::Failed},
+    };
+    for (const Case& c : cases) {
+        ServerWatch watch(1);
+        if (c.ready) feed(watch, {kDone});
+        feed(watch, {c.last});
+        EXPECT_EQ(watch.final_event(c.exit_code, c.stop_asked).kind, c.expected) << c.last << " " << c.exit_code;
+    }
+}
+
+TEST(ServerFailureText, FirstMatchingRowWins) {
+    const std::pair<std::deque<std::string>, std::string> cases[] = {
+        {{"java.lang.UnsupportedClassVersionError: x", "/w/session.lock: already locked"},
+         "Deze wereld is al open in een ander programma (bijvoorbeeld Minecraft). Sluit hem daar eerst."},
+        {{"DirectoryLock$LockException"},
+         "Deze wereld is al open in een ander programma (bijvoorbeeld Minecraft). Sluit hem daar eerst."},
+        {{"Exception: java.lang.UnsupportedClassVersionError: x"},
+         "De Java op deze computer is te oud voor deze Minecraft-versie."},
+        {{"incompatible version of world"}, "Deze wereld is gemaakt met een Minecraft-versie die Zarn niet kan openen."},
+        {{"it must be opened in an older version"}, "Deze wereld is te oud: open hem eerst in een oudere Minecraft-versie."},
+        {{"**** FAILED TO BIND TO PORT!"}, "De server kon geen poort openen op je computer."},
+        {{"Failed to bind to port 1"}, "De server kon geen poort openen op je computer."},
+    };
+    for (const auto& [lines, expected] : cases) EXPECT_EQ(server_failure_text(lines), expected) << lines.front();
+}
+
+TEST(ServerFailureText, StackTraceShowsLastFourLinesWithoutTabs) {
+    const std::deque<std::string> lines = {"one",          "two",      "Exception: boom", "\tat a.b(C.java:1)",
+                                           "Caused by: x", "   ",      "\tat d.e(F.java:2)", "last"};
+    EXPECT_EQ(server_failure_text(lines), "De server is gestopt. Laatste regels:\ntwo\nException: boom\nCaused by: x\nlast");
+    EXPECT_EQ(server_log_last_lines(lines, 2), (std::vector<std::string>{"last", "Caused by: x"}));
+    EXPECT_EQ(server_failure_text({}), "De server is gestopt. Laatste regels:\n");
+}
+
+TEST(LineSplitter, LinesCarriageReturnsAndBadBytes) {
+    LineSplitter splitter;
+    std::vector<std::string> lines;
+    const auto emit = [&](std::string line) { lines.push_back(std::move(line)); };
+    splitter.feed("a\r\nb", emit);
+    splitter.feed("c\nbad \xFF\xFE end\n\r\n\xC3", emit);
+    splitter.feed("\xA9", emit);
+    splitter.finish(emit);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc", "bad \xEF\xBF\xBD\xEF\xBF\xBD end", "", "\xC3\xA9"}));
+}
+
+TEST(LineSplitter, ALineWithoutEndIsHandedOnInPieces) {
+    LineSplitter splitter;
+    size_t count = 0, longest = 0;
+    const auto emit = [&](std::string line) {
+        ++count;
+        longest = std::max(longest, line.size());
+    };
+    splitter.feed(std::string(3 * LineSplitter::kMaxLine, 'x'), emit);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(longest, LineSplitter::kMaxLine);
+}
+
+}  // namespace
