@@ -4,6 +4,7 @@
 // is left from a Closed answer, never from a message.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -114,6 +115,16 @@ public:
         auto taken = take_locked();
         if (auto* value = std::get_if<T>(&taken)) return std::move(*value);
         return std::nullopt;
+    }
+
+    // Waits at most `timeout` for a message: Empty when none came in time, Closed at
+    // once when every sender is gone and the queue is drained.
+    template <class Rep, class Period>
+    std::variant<T, ChannelEmpty> receive_for(std::chrono::duration<Rep, Period> timeout) {
+        if (!shared_) return ChannelEmpty::Closed;
+        std::unique_lock lock(shared_->mutex);
+        shared_->arrived.wait_for(lock, timeout, [&] { return !shared_->queue.empty() || shared_->senders == 0; });
+        return take_locked();
     }
 
     // Drops the queue; later sends fail. The destructor does the same.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "client/discord_presence.h"
 #include "client/frame_stats.h"
 #include "client/frame_timing.h"
 #include "client/ui_action.h"
@@ -34,6 +35,10 @@ struct FrameIo {
     std::function<void()> toggle_fullscreen;
     std::function<void(const GameOptions&)> save_options;
     std::function<MemoryUsage()> memory_usage;
+    // The Discord presence thread, started the first time the option is seen on; empty:
+    // no presence (tests without Discord).
+    std::function<DiscordPresence()> start_presence;
+    std::function<uint64_t()> unix_seconds;  // the wall clock, for the presence's start
 };
 
 // FrameIo for the real window and context.
@@ -65,6 +70,9 @@ struct FrameState {
     double cpu_seconds = 0;
     double present_seconds = 0;
     uint32_t frames_counted = 0;
+    // Discord: the handle once started, and the details whose start time is kept.
+    std::optional<DiscordPresence> presence;
+    DiscordActivityTrack presence_track;
 };
 
 enum class FrameEnd { Continue, Close, Quit };

@@ -137,6 +137,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     while (frame_run(state, io) == FrameEnd::Continue) {
     }
+    // The presence thread sees its channel close and ends; nothing is sent on the way out.
+    state.presence.reset();
     // No thread is joined and the window is not taken down one piece at a time: the
     // end of the process releases them.
     return {};
