@@ -16,11 +16,14 @@
 #include "client/discord_presence.h"
 #include "client/discord_product.h"
 #include "client/frame_loop.h"
+#include "client/game_process_fixture.h"
 #include "client/game_log.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
+#include "support/x_display.h"
+#include "support/x_tools.h"
 
 namespace {
 
@@ -483,6 +486,45 @@ TEST(DiscordFrameLoop, TheOptionStartsOneThreadAndSwitchingItOffClearsOnce) {
     while (auto message = receiver.poll()) handed.push_back(*message);
     const DiscordActivity menu{"In het hoofdmenu", "", 1700000001};
     EXPECT_EQ(handed, (std::vector<DiscordMessage>{menu, std::nullopt, menu}));
+}
+
+// The whole game against the scripted server: once in the world, Discord shows the
+// server's address and the game mode the server gave.
+using DiscordGame = GameProcessTest;
+
+TEST_F(DiscordGame, PlayingOnTheScriptedServerShowsItsAddressAndTheGameMode) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    const std::filesystem::path runtime = folder_ / "run";
+    std::filesystem::create_directories(runtime);
+    std::optional<FakeDiscord> discord = start_fake_discord((runtime / "discord-ipc-0").string(), "ready");
+    ASSERT_TRUE(discord);
+    std::optional<ScriptedPeer> server = start_peer(
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-world", "--seconds", "30", "--ticks", "100"});
+    ASSERT_TRUE(server);
+    const std::string address = "127.0.0.1:" + std::to_string(server->port);
+    auto child = start_game({{"XDG_RUNTIME_DIR", runtime.string()}}, {"play", address, "tester"});
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    const std::string window = x_wait_for_window(child->id, "Zarn Client");
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+
+    EXPECT_EQ(discord->line(), kHandshakeLine);
+    const std::string wanted = "\"details\":\"Speelt op " + address + "\",\"state\":\"Creative\",";
+    std::string seen;
+    for (std::string line = discord->line(); !line.empty(); line = discord->line()) {
+        seen += line + "\n";
+        if (line.find(wanted) != std::string::npos) break;
+    }
+    EXPECT_NE(seen.find(wanted), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\"pid\":" + std::to_string(child->id) + "}"), std::string::npos) << seen;
+
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Discord: verbonden, status staat aan\n"), std::string::npos) << log;
+    EXPECT_EQ(output.out.find("Discord"), std::string::npos) << output.out;
 }
 
 }  // namespace
