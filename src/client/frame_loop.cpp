@@ -185,6 +185,14 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         io.draw_title_backdrop(state.width, state.height);
     }
 
+    // 14. The crosshair layer over the finished world.
+    if (state.game && state.game->in_game && state.game->spawned && io.draw_crosshair_layer) {
+        io.draw_crosshair_layer(state.width, state.height);
+    }
+
+    // 17. The GPU timing of the frame closes after the interface.
+    if (io.close_gpu_frame) io.close_gpu_frame();
+
     // 18. Present.
     const uint64_t present_start = io.clock.now_nanos();
     io.present();

@@ -28,6 +28,10 @@ struct FrameIo {
     std::function<void(uint32_t width, uint32_t height)> draw_title_backdrop;
     // The scene in a world until the world renderer draws it: the sky colour #78a7ff.
     std::function<void(uint32_t width, uint32_t height)> draw_world_backdrop;
+    // In a world with the player spawned: the crosshair layer, inverting what is below.
+    std::function<void(uint32_t width, uint32_t height)> draw_crosshair_layer;
+    // The world renderer's closing GPU stamp, after everything of the frame is drawn.
+    std::function<void()> close_gpu_frame;
     std::function<void()> present;
     std::function<void(std::string_view)> set_title;
     std::function<void(int interval)> set_swap_interval;  // empty when the driver has none

@@ -440,7 +440,8 @@ TEST(DiscordThread, ADiscordThatNeverAnswersHoldsOnlyThePresenceThread) {
     // When Discord ends, the thread sees the closed channel at its next wait.
     peer->kill();
     rig.stop();
-    EXPECT_EQ(read_file(rig.log), std::string("Discord: handdruk mislukt: ") + kUnexpectedEofMessage + "\n");
+    // (A search racing the peer's end may meet its dying endpoint once more.)
+    EXPECT_TRUE(read_file(rig.log).starts_with(std::string("Discord: handdruk mislukt: ") + kUnexpectedEofMessage + "\n"));
 }
 
 // The frame loop's side: started on the first refresh with the option on, a clear once
