@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "client/connection.h"
+#include "client/discord_product.h"
 #include "client/game_audio.h"
 #include "client/game_drain.h"
 #include "client/game_log.h"
@@ -14,6 +15,7 @@
 #include "client/world_view.h"
 #include "net/play_send.h"
 #include "foundation/shared_settings.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -21,12 +23,36 @@ constexpr uint64_t kStatsPeriodNanos = 500'000'000;
 
 double seconds_between(uint64_t from, uint64_t to) { return to > from ? static_cast<double>(to - from) / 1e9 : 0.0; }
 
+// What Discord shows; with the option off a started thread is told once to clear it.
+void refresh_presence(FrameState& state, FrameIo& io) {
+    if (!state.options.discord) {
+        if (state.presence) discord_activity_update(*state.presence, std::nullopt);
+        return;
+    }
+    if (!state.presence) {
+        if (!io.start_presence) return;
+        state.presence = io.start_presence();
+    }
+    DiscordScene scene;
+    if (state.game && state.game->in_game) {
+        scene.in_world = true;
+        if (state.game->last_server) {
+            scene.host = state.game->last_server->host;
+            scene.port = state.game->last_server->port;
+        }
+        scene.game_mode = state.game->game_mode;
+    }
+    const uint64_t now = io.unix_seconds ? io.unix_seconds() : clock_unix_nanos() / 1'000'000'000;
+    discord_activity_update(*state.presence, discord_activity_build(scene, state.presence_track, now));
+}
+
 // Step 1 of the end of the frame: statistics and the window title, twice a second.
 void refresh_statistics(FrameState& state, FrameIo& io, uint64_t now) {
     const uint64_t elapsed = now > state.stats_timer ? now - state.stats_timer : 0;
     if (elapsed < kStatsPeriodNanos) return;
     state.stats_timer = now;
     frame_stats_update(state.stats);
+    refresh_presence(state, io);
     const MemoryUsage memory = io.memory_usage ? io.memory_usage() : MemoryUsage{};
     const double dt = std::max(seconds_between(state.rate_timer, now), 0.001);
     const uint64_t growth = memory.resident > state.memory.resident ? memory.resident - state.memory.resident : 0;
@@ -170,6 +196,14 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         io.draw_title_backdrop(state.width, state.height);
     }
 
+    // 14. The crosshair layer over the finished world.
+    if (state.game && state.game->in_game && state.game->spawned && io.draw_crosshair_layer) {
+        io.draw_crosshair_layer(state.width, state.height);
+    }
+
+    // 17. The GPU timing of the frame closes after the interface.
+    if (io.close_gpu_frame) io.close_gpu_frame();
+
     // 18. Present.
     const uint64_t present_start = io.clock.now_nanos();
     io.present();
@@ -209,5 +243,6 @@ FrameIo frame_io_for_window(GameWindow& window, const GlFunctions& gl) {
     io.toggle_fullscreen = [&window] { window_toggle_fullscreen(window); };
     io.save_options = [](const GameOptions& options) { options_save(options); };
     io.memory_usage = process_memory_usage;
+    io.start_presence = [] { return discord_thread_start(kDiscordApplicationId); };
     return io;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "client/discord_presence.h"
 #include "client/frame_stats.h"
 #include "client/frame_timing.h"
 #include "client/ui_action.h"
@@ -27,6 +28,10 @@ struct FrameIo {
     std::function<void(uint32_t width, uint32_t height)> draw_title_backdrop;
     // The scene in a world until the world renderer draws it: the sky colour #78a7ff.
     std::function<void(uint32_t width, uint32_t height)> draw_world_backdrop;
+    // In a world with the player spawned: the crosshair layer, inverting what is below.
+    std::function<void(uint32_t width, uint32_t height)> draw_crosshair_layer;
+    // The world renderer's closing GPU stamp, after everything of the frame is drawn.
+    std::function<void()> close_gpu_frame;
     std::function<void()> present;
     std::function<void(std::string_view)> set_title;
     std::function<void(int interval)> set_swap_interval;  // empty when the driver has none
@@ -34,6 +39,10 @@ struct FrameIo {
     std::function<void()> toggle_fullscreen;
     std::function<void(const GameOptions&)> save_options;
     std::function<MemoryUsage()> memory_usage;
+    // The Discord presence thread, started the first time the option is seen on; empty:
+    // no presence (tests without Discord).
+    std::function<DiscordPresence()> start_presence;
+    std::function<uint64_t()> unix_seconds;  // the wall clock, for the presence's start
 };
 
 // FrameIo for the real window and context.
@@ -67,6 +76,9 @@ struct FrameState {
     double cpu_seconds = 0;
     double present_seconds = 0;
     uint32_t frames_counted = 0;
+    // Discord: the handle once started, and the details whose start time is kept.
+    std::optional<DiscordPresence> presence;
+    DiscordActivityTrack presence_track;
 };
 
 enum class FrameEnd { Continue, Close, Quit };

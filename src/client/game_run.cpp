@@ -4,6 +4,7 @@
 
 #include "client/connection.h"
 #include "client/boot.h"
+#include "client/crosshair_layer.h"
 #include "client/frame_loop.h"
 #include "client/game_audio.h"
 #include "client/game_state.h"
@@ -98,6 +99,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // what the HUD and the menus draw into.
     UiDrawList interface_list = TRY(ui_renderer_new(gl, game_data.sprites));
     ui_set_bitmap_font(interface_list, game_data.font);
+    // The crosshair's own list, drawn with inverting blending over the world.
+    UiDrawList crosshair_layer = TRY(crosshair_layer_new(gl, game_data.sprites));
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
     game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
     game.sounds = game_sounds_for(sound);
@@ -124,6 +127,10 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
                             state.timing.frame_delta);
         };
     }
+    io.draw_crosshair_layer = [&crosshair_layer, gl](uint32_t width, uint32_t height) {
+        crosshair_layer_draw(crosshair_layer, gl, width, height);
+    };
+    if (world_view) io.close_gpu_frame = [&world_view] { world_render_close_frame(world_view->renderer); };
     const GlInfo gl_info = gl_query_info(gl);
     const uint32_t refresh_rate = display_refresh_rate(window);
     (void)gl_info;
@@ -143,6 +150,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     while (frame_run(state, io) == FrameEnd::Continue) {
     }
+    // The presence thread sees its channel close and ends; nothing is sent on the way out.
+    state.presence.reset();
     // No thread is joined and the window is not taken down one piece at a time: the
     // end of the process releases them.
     return {};

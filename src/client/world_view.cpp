@@ -22,7 +22,6 @@ void world_view_draw(WorldRenderer& renderer, const GameState& game, float parti
     world_renderer_animate_textures(renderer, animation_clock_ticks(renderer.animation_ticks));
     renderer.render_distance = static_cast<float>(view_distance_setting.load()) * 16.0f;
     (void)world_render_frame(renderer, world_view_camera(game, partial_tick, fov_degrees), width, height);
-    ++renderer.frame_counter;
 }
 
 std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,

@@ -18,7 +18,8 @@
 FrameCamera world_view_camera(const GameState& game, float partial_tick, float fov_degrees);
 
 // Advances the texture animations by the frame's seconds, then draws the world into
-// the current framebuffer at the render distance of the options.
+// the current framebuffer at the render distance of the options. The frame's GPU
+// timing stays open for the interface: world_render_close_frame ends it.
 void world_view_draw(WorldRenderer& renderer, const GameState& game, float partial_tick, float fov_degrees,
                      uint32_t width, uint32_t height, float frame_seconds = 0);
 

@@ -270,6 +270,11 @@ std::array<uint32_t, kChunkListCount> world_pass_join(WorldRenderer& r) {
     return base;
 }
 
+void world_render_close_frame(WorldRenderer& r) {
+    stamp(r, r.frame_counter & 3, 9);
+    ++r.frame_counter;
+}
+
 WorldPassStats world_render_frame(WorldRenderer& r, const FrameCamera& camera, uint32_t width, uint32_t height) {
     const GlFunctions& gl = r.gl;
     read_timings(r);

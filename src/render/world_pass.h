@@ -49,5 +49,9 @@ std::array<uint32_t, kChunkListCount> world_pass_join(WorldRenderer& renderer);
 // Draws the frame into the current framebuffer and returns its statistics.
 WorldPassStats world_render_frame(WorldRenderer& renderer, const FrameCamera& camera, uint32_t width, uint32_t height);
 
+// Ends the frame's GPU timing once everything after the world (the interface) is
+// drawn: the closing stamp of the frame's query set, then the next frame's set.
+void world_render_close_frame(WorldRenderer& renderer);
+
 // The fog and clear colour of the frame.
 Rgb world_fog_colour(const WorldRenderer& renderer, const std::array<float, 3>& forward, double camera_y);

@@ -71,6 +71,7 @@ TEST(WorldView, DrawsTheMeshedFloorFromThePlayersEyes) {
     for (const Case& c : cases) {
         place_player(game, c.previous, c.now, c.pitch);
         world_view_draw(sink->renderer, game, c.partial, 70, kView, kView);
+        world_render_close_frame(sink->renderer);
         const GlPixel centre = gl_read_pixel(context.gl, kView / 2, kView / 2);
         EXPECT_EQ(!is_fog(centre, sink->renderer), c.floor) << c.what << ": " << centre;
     }
