@@ -16,7 +16,6 @@
 
 namespace {
 
-Error os_error(int code) { return other_error(os_error_text(code)); }
 Error last_error() { return os_error(WSAGetLastError()); }
 
 SOCKET raw(const Socket& socket) { return static_cast<SOCKET>(socket.handle()); }
