@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -30,29 +29,27 @@ TEST(ConnectionPool, BoundedThreadsServeEveryConnection) {
             changed.notify_all();
         },
         2);
-    std::atomic<int> submitted{0};
+    // How many connections had been served when each submit returned: a submit past
+    // the two running connections and one waiting one must wait for a thread to come
+    // free, which none does before the release below. No sleep: the order alone shows it.
+    int served_when_submitted[6] = {};
     std::thread accept([&] {
         for (int i = 0; i < 6; ++i) {
             pool.submit(Socket());
-            ++submitted;
+            std::lock_guard lock(mutex);
+            served_when_submitted[i] = served;
         }
     });
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return running == 2; });
-    }
-    // Two busy threads: the loop has handed over at most the two running connections
-    // and one waiting one, and is held back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LE(submitted.load(), 3);
-    {
-        std::lock_guard lock(mutex);
         release = true;
         changed.notify_all();
     }
     accept.join();
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return served == 6; });
+    for (int i = 3; i < 6; ++i) EXPECT_GE(served_when_submitted[i], i - 2) << "submit " << i;
     EXPECT_EQ(most, 2);
 }
 
