@@ -14,13 +14,15 @@
 #   4. the Windows program and the tests of the folders that call the operating system
 #      or open the window, cross-built with mingw-w64 and run under Wine.
 # Each library is compiled once per tree, in unity batches; ccache is used when present.
-# Exits non-zero on any failure. ZARN_FUZZ_RUNS sets the runs per fuzzer (default 4000).
+# Exits non-zero on any failure. ZARN_FUZZ_RUNS sets the runs per fuzzer (default 4000),
+# ZARN_JOBS the parallel compiles and tests (default: the cores this process may use).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/install-deps.sh --tests
 
-jobs=$(nproc)
+jobs=${ZARN_JOBS:-$(nproc)}
+export ZARN_JOBS=$jobs
 fuzz_runs=${ZARN_FUZZ_RUNS:-4000}
 launcher=()
 if command -v ccache >/dev/null; then
@@ -47,7 +49,7 @@ phase "clang build with ASan/UBSan: libraries, unit tests, fuzzers"
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON \
   "${launcher[@]}" >/dev/null
-cmake --build build-san
+cmake --build build-san -j "$jobs"
 phase "unit tests under ASan/UBSan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -78,7 +80,7 @@ phase "g++ build: the program, the link checks, the tests of platform, foundatio
 # Optimised without debug information: the sanitizer build above gives the traces.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
   "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "${launcher[@]}" >/dev/null
-cmake --build build
+cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 phase "Windows build, its tests under Wine"
