@@ -19,7 +19,7 @@
 namespace {
 
 // Solid ground below y 64; a checkerboard of slabs and cubes on top of it.
-void terrain_boxes(const void*, const CellRange& r, std::vector<ParticleBox>& out) {
+void terrain_boxes(const void*, const ParticleCells& r, std::vector<ParticleBox>& out) {
     for (int32_t y = r.min_y; y <= r.max_y; ++y)
         for (int32_t z = r.min_z; z <= r.max_z; ++z)
             for (int32_t x = r.min_x; x <= r.max_x; ++x) {

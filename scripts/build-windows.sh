@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows program (zarn.exe) and the test programs of the folders
-# whose code differs on Windows or runs the program (zarn_<folder>_tests.exe) with
-# mingw-w64 into build-win/ (or the folder given as the first argument). The other
-# tests are plain C++ that the Linux builds already run.
+# whose code calls the operating system through platform/ or opens the window
+# (zarn_<folder>_tests.exe) with mingw-w64 into build-win/ (or the folder given as the
+# first argument). world/ and audio/ reach the OS only through the clock and random
+# numbers, which platform/'s tests cover there; the Linux trees run their tests.
 #   scripts/build-windows.sh [build-folder]
 # ZARN_WINDOWS_TEST_FOLDERS overrides the folders (a CMake list, "platform;net").
 # -O2 rather than CMake's -O3: g++ 12 raises false array-bounds and restrict warnings
@@ -13,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-win}"
 jobs="${ZARN_JOBS:-$(nproc)}"
-folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;gamedata;world;render;audio;ui;menu;singleplayer;client;launcher;cli}"
+folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;gamedata;render;ui;menu;singleplayer;client;launcher;cli}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 

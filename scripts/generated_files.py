@@ -3,11 +3,30 @@
 With --check a script writes nothing: it names each committed file that differs from
 what its sources give and exits with 1, so a stale table never passes unnoticed.
 """
+import os
+import subprocess
 import sys
 from pathlib import Path
 
-# The game data the tables are made from: ../shared/data26 beside the repository.
-DATA26 = Path(__file__).resolve().parent.parent.parent / "shared" / "data26"
+REPOSITORY = Path(__file__).resolve().parent.parent
+
+
+def find_data26():
+    """The game data the tables are made from: ZARN_DATA26 when set, else shared/data26
+    beside the repository, or beside the main checkout when this is a git worktree."""
+    if os.environ.get("ZARN_DATA26"):
+        return Path(os.environ["ZARN_DATA26"])
+    candidates = [REPOSITORY.parent / "shared" / "data26"]
+    try:
+        common = subprocess.run(["git", "-C", str(REPOSITORY), "rev-parse", "--path-format=absolute",
+                                 "--git-common-dir"], capture_output=True, text=True, check=True).stdout.strip()
+        candidates.append(Path(common).parent.parent / "shared" / "data26")
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    return next((c for c in candidates if c.is_dir()), candidates[0])
+
+
+DATA26 = find_data26()
 
 
 def write_or_check(outputs, check):
@@ -16,7 +35,7 @@ def write_or_check(outputs, check):
         stale = [path for path, text in outputs.items()
                  if not path.exists() or path.read_text(encoding="utf-8") != text]
         for path in stale:
-            print(f"{path} is out of date", file=sys.stderr)
+            print(f"{path} is out of date: {Path(sys.argv[0]).as_posix()} writes it anew", file=sys.stderr)
         return 1 if stale else 0
     for path, text in outputs.items():
         path.write_text(text, encoding="utf-8")

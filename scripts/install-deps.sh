@@ -35,11 +35,80 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+apt_updated=0
 if ((${#missing[@]})); then
-  sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
+  apt_updated=1
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The reference tools the tests start must really start: an installed package is not
+# enough (an alternatives link can be missing, a wrapper can want a folder). Each is
+# tried, repaired when it fails (the repair named, then a reinstall of its packages),
+# and tried again; one that still fails stops the script with its name, so no test
+# fails later for the machine's sake.
+check_output=""
+starts() {
+  check_output=$("$@" 2>&1) && return 0
+  return 1
+}
+reinstall() {
+  ((apt_updated)) || { "${sudo_cmd[@]}" apt-get update -qq; apt_updated=1; }
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends --reinstall "$@" >/dev/null
+}
+# Debian's numpy belongs to the system's Python (another python3 on PATH may lack it)
+# and loads libblas.so.3 and liblapack.so.3 through Debian's alternatives links.
+repair_numpy() {
+  local name
+  for name in $(update-alternatives --get-selections 2>/dev/null | awk '/^lib(blas|lapack)\.so\.3/ {print $1}'); do
+    "${sudo_cmd[@]}" update-alternatives --auto "$name" >/dev/null 2>&1 || true
+  done
+  starts /usr/bin/python3 -c 'import numpy' || reinstall python3-numpy libblas3 liblapack3
+}
+# Debian's chromium wrapper reads every file of /etc/chromium.d and stops without it.
+repair_chromium() {
+  [[ -d /etc/chromium.d ]] || "${sudo_cmd[@]}" mkdir -p /etc/chromium.d
+  starts chromium --headless --no-sandbox --version || reinstall chromium chromium-common
+}
+# Xvfb once: started, a display number written when it takes clients, then stopped.
+xvfb_starts() {
+  local out pid
+  out=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 64x64x24 -nolisten tcp 3>"$out" 2>/dev/null &
+  pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$out" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  local display
+  display=$(head -n1 "$out")
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -f "$out"
+  check_output="no display number from Xvfb"
+  [[ -n "$display" ]]
+}
+verify_tool() {  # name, repair command, then the command that must succeed
+  local name=$1 repair=$2
+  shift 2
+  starts "$@" && return 0
+  echo "install-deps: $name start niet (${check_output:0:300}); herstellen ..."
+  $repair || true
+  if ! starts "$@"; then
+    echo "install-deps: FOUT: $name start nog steeds niet na herstel: ${check_output:0:500}" >&2
+    echo "install-deps: de tests hebben $name nodig ($*); herstel het met de hand en probeer opnieuw." >&2
+    exit 1
+  fi
+  echo "install-deps: $name hersteld"
+}
+if [[ "${1:-}" == "--tests" ]]; then
+  verify_tool "python3 met numpy" repair_numpy /usr/bin/python3 -c 'import numpy'
+  verify_tool chromium repair_chromium chromium --headless --no-sandbox --version
+  verify_tool wine "reinstall wine wine64" wine --version
+  verify_tool Xvfb "reinstall xvfb" xvfb_starts
 fi
 
 # The npm reference peers live in their own folder of the test tree.

@@ -78,10 +78,31 @@ folder_of() {
 # the tests' Linux paths to fixtures and programs resolve as they are.
 cd "$build"
 status=0
-for program in zarn_*_tests.exe; do
-  echo "== $program under Wine"
+# The programs run side by side in the one Wine server, as many at a time as there are
+# cores; each one's output is shown whole once it ends.
+jobs="${ZARN_JOBS:-$(nproc)}"
+logs="$build/wine-logs"
+rm -rf "$logs" && mkdir -p "$logs"
+run_headless() {
+  local program=$1 filter
   filter=$(display_filter "$(folder_of "$program")")
-  timeout 1200 wine "./$program" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"} || status=1
+  timeout 1200 wine "./$program" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"} >"$logs/$program.txt" 2>&1
+  echo $? >"$logs/$program.code"
+}
+programs=(zarn_*_tests.exe)
+for program in "${programs[@]}"; do
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  run_headless "$program" &
+done
+wait
+for program in "${programs[@]}"; do
+  echo "== $program under Wine"
+  cat "$logs/$program.txt"
+  code=$(cat "$logs/$program.code" 2>/dev/null || echo 1)
+  if [[ "$code" != 0 ]]; then
+    echo "$program under Wine: FAILED (exit code $code)"
+    status=1
+  fi
 done
 
 echo "== zarn.exe ping against tests/tools/test_server.py"

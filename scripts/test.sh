@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
-#   1. the layer check of src/ and its own test;
+#   1. the layer check of src/ and tests/ with its own test, and every generator's
+#      --check against the game data (a stale committed table fails here);
 #   2. one clang tree with AddressSanitizer and UBSan: every library, every unit-test
 #      program (one per folder) and every fuzz target; the tests run, then each fuzzer
 #      over its committed seeds for a fixed number of runs;
-#   3. one g++ tree, optimised as the program ships: the program and the tests of the
-#      folders whose code the optimiser and the platform change most (platform, the
-#      codecs' SIMD paths, the audio decoder's float arithmetic, the program end to
-#      end); the sanitizer tree runs the rest;
-#   4. the Windows program and its platform tests, cross-built with mingw-w64 and run
-#      under Wine.
-# Each library is compiled once per tree; ccache is used when present. Exits non-zero
-# on any failure. ZARN_FUZZ_RUNS sets the runs per fuzzer (default 4000).
+#   3. one g++ tree, optimised as the program ships: the program, a link check of each
+#      library on its own dependencies, and the tests of the folders whose code the
+#      optimiser and the platform change most: platform, foundation (the codecs' SIMD
+#      paths and their checksums, which the fuzz-mode sanitizer tree skips), audio (the
+#      decoder's float arithmetic) and cli (the program end to end); the sanitizer tree
+#      runs them all;
+#   4. the Windows program and the tests of the folders that call the operating system
+#      or open the window, cross-built with mingw-w64 and run under Wine.
+# Each library is compiled once per tree, in unity batches; ccache is used when present.
+# Exits non-zero on any failure. ZARN_FUZZ_RUNS sets the runs per fuzzer (default 4000),
+# ZARN_JOBS the parallel compiles and tests (default: the cores this process may use).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/install-deps.sh --tests
 
-jobs=$(nproc)
+jobs=${ZARN_JOBS:-$(nproc)}
+export ZARN_JOBS=$jobs
 fuzz_runs=${ZARN_FUZZ_RUNS:-4000}
 launcher=()
 if command -v ccache >/dev/null; then
@@ -34,16 +39,17 @@ phase() {
   echo "== $1"
 }
 
-echo "== layer check"
+echo "== layer check, generated tables"
 python3 scripts/check_layers.py
 python3 tests/tools/check_layers_test.py
+python3 scripts/check_generated.py
 
 phase "clang build with ASan/UBSan: libraries, unit tests, fuzzers"
 # -O1 keeps the sanitizer build quick to compile and still fast enough to run.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON \
   "${launcher[@]}" >/dev/null
-cmake --build build-san
+cmake --build build-san -j "$jobs"
 phase "unit tests under ASan/UBSan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -70,11 +76,11 @@ for fuzzer in build-san/*_fuzz; do
 done
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-phase "g++ build: the program and the tests of every folder but base and net"
+phase "g++ build: the program, the link checks, the tests of platform, foundation, audio and cli"
 # Optimised without debug information: the sanitizer build above gives the traces.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
-  "-DZARN_TEST_FOLDERS=platform;foundation;gamedata;world;render;audio;ui;menu;singleplayer;client;launcher;cli" "${launcher[@]}" >/dev/null
-cmake --build build
+  "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "${launcher[@]}" >/dev/null
+cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 phase "Windows build, its tests under Wine"

@@ -30,6 +30,13 @@ Utf8Char utf8_decode(std::string_view text, size_t pos);
 // character stands for.
 size_t utf8_char_length(std::string_view text, size_t pos);
 
+// The number of characters as utf8_char_length steps through them.
+inline size_t utf8_char_count(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); i += utf8_char_length(text, i)) ++n;
+    return n;
+}
+
 // Whether the bytes are well-formed UTF-8.
 bool text_is_utf8(std::string_view text);
 

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr uint8_t kFaceDown = 2;
-constexpr int32_t kUseRepeatTicks = 4;
+constexpr uint8_t kButtonFaceDown = 2;
+constexpr int32_t kButtonUseRepeatTicks = 4;
 constexpr uint8_t kHotbarSlots = 9;
 
-std::optional<PlaySender> sender_of(const GameState& game) {
+std::optional<PlaySender> button_sender(const GameState& game) {
     if (!game.play_sender) return std::nullopt;
     return play_sender_of(*game.play_sender);
 }
@@ -42,7 +42,7 @@ void record_click(std::deque<uint64_t>& clicks, uint64_t now_nanos) {
 
 void select_slot(GameState& game, uint8_t slot) {
     game.selected_slot = slot;
-    if (const std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, slot);
+    if (const std::optional<PlaySender> sender = button_sender(game)) (void)send_set_held_item(*sender, slot);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ void world_use_target(GameState& game, const CrosshairTarget& target) {
     }
     HandSwing swing{game.hand.swing_progress, game.hand.swinging};
     uint32_t sequence = static_cast<uint32_t>(game.use_sequence);
-    const RaycastHit used = send_use_item_on_block(sender_of(game), sequence, request, swing);
+    const RaycastHit used = send_use_item_on_block(button_sender(game), sequence, request, swing);
     game.use_sequence = static_cast<int32_t>(sequence);
     game.hand.swing_progress = swing.time;
     game.hand.swinging = swing.swinging;
@@ -135,7 +135,7 @@ void world_left_press(GameState& game, uint64_t now_nanos) {
     game.input.attack_held = true;
     if (game.game_mode == 3) return;
     if (target.entity_targeted) {
-        if (const std::optional<PlaySender> sender = sender_of(game)) (void)send_attack(*sender, target.entity_id);
+        if (const std::optional<PlaySender> sender = button_sender(game)) (void)send_attack(*sender, target.entity_id);
         return;
     }
     const WorldBlocks world(game.world);
@@ -150,13 +150,13 @@ void world_right_press(GameState& game, uint64_t now_nanos) {
     record_click(game.right_clicks, now_nanos);
     world_use_target(game, game_crosshair_target(game, game.game_mode == 1));
     game.input.use_started = true;
-    game.use_repeat_delay = kUseRepeatTicks;
+    game.use_repeat_delay = kButtonUseRepeatTicks;
 }
 
 void world_right_release(GameState& game) {
     if (game.input.use_started && game.spawned) {
-        if (const std::optional<PlaySender> sender = sender_of(game))
-            (void)send_player_action(*sender, PlayerActionCode::ReleaseUseItem, BlockPosition{0, 0, 0}, kFaceDown, 0);
+        if (const std::optional<PlaySender> sender = button_sender(game))
+            (void)send_player_action(*sender, PlayerActionCode::ReleaseUseItem, BlockPosition{0, 0, 0}, kButtonFaceDown, 0);
     }
     game.hand.use_kind = ItemUseKind::None;
     game.input.use_started = false;
@@ -181,7 +181,7 @@ void world_middle_press(GameState& game) {
     game.selected_slot = chosen;
     // A fresh single item, also over a full stack of the same item.
     game.inventory[kHotbarFirstSlot + chosen] = item_stack_of(item, 1);
-    if (const std::optional<PlaySender> sender = sender_of(game)) {
+    if (const std::optional<PlaySender> sender = button_sender(game)) {
         (void)send_creative_hotbar_slot(*sender, chosen, static_cast<int32_t>(item));
         (void)send_set_held_item(*sender, chosen);
     }

@@ -5,6 +5,7 @@
 // defers the modulo to every 5552 bytes, the most that cannot overflow 32-bit sums,
 // and uses AVX2 where the processor has it.
 #include "foundation/checksum.h"
+#include "foundation/byte_order.h"
 
 #include "foundation/checksum_x86.h"
 #include "platform/cpu.h"
@@ -31,13 +32,6 @@ constexpr Crc32Tables make_crc32_tables() {
 }
 
 constexpr Crc32Tables kCrc32Tables = make_crc32_tables();
-
-inline uint64_t load_le64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
 
 constexpr uint32_t kAdlerBase = 65521;
 constexpr size_t kAdlerBlock = 5552;

@@ -2,6 +2,7 @@
 // live in crypto_x86.cpp; every block goes there when the cipher state's hardware flag
 // is set, and both paths give the same bytes.
 #include "foundation/crypto.h"
+#include "foundation/byte_order.h"
 
 #include <algorithm>
 #include <bit>
@@ -72,24 +73,13 @@ constexpr std::array<std::array<uint32_t, 256>, 4> make_tables() {
     return t;
 }
 
-constexpr auto kTables = make_tables();
-
-uint32_t load_be32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-void store_be32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
+constexpr auto kAesTables = make_tables();
 
 void aes128_block_portable(const uint8_t* rk, uint8_t* block) {
-    const auto& T0 = kTables[0];
-    const auto& T1 = kTables[1];
-    const auto& T2 = kTables[2];
-    const auto& T3 = kTables[3];
+    const auto& T0 = kAesTables[0];
+    const auto& T1 = kAesTables[1];
+    const auto& T2 = kAesTables[2];
+    const auto& T3 = kAesTables[3];
     uint32_t s0 = load_be32(block) ^ load_be32(rk);
     uint32_t s1 = load_be32(block + 4) ^ load_be32(rk + 4);
     uint32_t s2 = load_be32(block + 8) ^ load_be32(rk + 8);

@@ -14,6 +14,7 @@
 // pattern that starts no code fails only once fifteen bits have been seen, which is
 // where reading one bit at a time would give up.
 #include "foundation/inflate.h"
+#include "foundation/byte_order.h"
 
 #include "foundation/checksum.h"
 
@@ -218,13 +219,6 @@ const FixedTables& fixed_tables() {
         return t;
     }();
     return tables;
-}
-
-inline uint64_t load_le64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
 }
 
 inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n) - 1); }
@@ -539,12 +533,6 @@ Result<std::vector<uint8_t>> inflate_with_hint(InflateBitReader& reader, size_t 
     return out;
 }
 
-inline uint32_t load_be32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-inline uint32_t load_le32(const uint8_t* p) {
-    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 }  // namespace
 

@@ -190,7 +190,7 @@ struct ByteTables {
         for (int c = 'A'; c <= 'F'; c++) hex[c] = static_cast<int8_t>(c - 'A' + 10);
     }
 };
-constexpr ByteTables kTables;
+constexpr ByteTables kByteClasses;
 
 // True when any byte of the word is '"', '\\' or has its top bit set: the bytes that
 // end the plain copying of a string.
@@ -228,7 +228,7 @@ struct Cursor {
     }
 
     void skip_whitespace() {
-        while (pos != end && kTables.whitespace[static_cast<unsigned char>(*pos)]) {
+        while (pos != end && kByteClasses.whitespace[static_cast<unsigned char>(*pos)]) {
             pos++;
             // Pretty-printed files indent with long runs of blanks; take them in words.
             while (end - pos >= 8) {
@@ -268,7 +268,7 @@ bool json_parse_unicode_escape(Cursor& c, uint32_t& unit) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(c.pos);
     uint32_t value = 0;
     for (int i = 0; i < 4; i++) {
-        int digit = kTables.hex[p[i]];
+        int digit = kByteClasses.hex[p[i]];
         if (digit < 0) {
             // A leading '+' stands in for the first digit, as a lenient integer parse
             // of the four bytes would take it.
@@ -416,7 +416,7 @@ double out_of_range_value(const char* run, const char* run_end) {
 bool parse_number(Cursor& c, JsonValue& out) {
     const char* run = c.pos;
     const char* p = run;
-    while (p != c.end && kTables.number[static_cast<unsigned char>(*p)]) p++;
+    while (p != c.end && kByteClasses.number[static_cast<unsigned char>(*p)]) p++;
     const char* run_end = p;
     c.pos = run_end;
 

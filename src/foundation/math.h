@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+// Degrees to radians, as the renderers turn their angles.
+inline constexpr float kRadiansPerDegree = 0.017453292f;
+
 inline constexpr uint64_t kFxHashMultiplier = 0x517cc1b727220a95;
 
 // One rotate, one XOR and one multiplication per word: fast for tables queried many

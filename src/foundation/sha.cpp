@@ -2,6 +2,7 @@
 // blocks are read straight from the input; only the tail is copied into a padded
 // buffer of one or two blocks.
 #include "foundation/sha.h"
+#include "foundation/byte_order.h"
 
 #include <bit>
 #include <cstring>
@@ -11,10 +12,6 @@
 #include "foundation/sha_x86.h"
 
 namespace {
-
-uint32_t load_be32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 void sha1_blocks_portable(uint32_t h[5], const uint8_t* data, size_t blocks) {
     for (; blocks > 0; --blocks, data += 64) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kRuntimeBatch = 40;
 
-std::optional<uint32_t> parse_u32(std::string_view text) {
+std::optional<uint32_t> parse_digits_u32(std::string_view text) {
     if (text.empty()) return std::nullopt;
     for (char c : text)
         if (c < '0' || c > '9') return std::nullopt;
@@ -198,11 +198,11 @@ Result<JavaRuntime> download_into(const fs::path& staging, const fs::path& folde
 
 std::optional<uint32_t> java_major_version(std::string_view version) {
     size_t pos = 0;
-    auto first = parse_u32(component_at(version, pos));
+    auto first = parse_digits_u32(component_at(version, pos));
     if (!first) return std::nullopt;
     if (*first != 1) return first;
     if (pos >= version.size()) return std::nullopt;
-    return parse_u32(component_at(version, pos));
+    return parse_digits_u32(component_at(version, pos));
 }
 
 std::optional<uint32_t> java_release_version(std::string_view text) {

@@ -6,7 +6,7 @@ namespace {
 
 JsonValue object_of(std::vector<JsonMember> members) { return JsonValue(JsonObject::from_members(std::move(members))); }
 
-JsonValue account_json(const Account& a) {
+JsonValue public_account_json(const Account& a) {
     return object_of({{"id", JsonValue(a.id)}, {"name", JsonValue(a.name)}, {"kind", JsonValue(a.kind)}});
 }
 
@@ -36,9 +36,9 @@ JsonValue launcher_state_json(const LauncherState& state) {
     doc.insert_or_assign("ms_available", JsonValue(false));
     doc.insert_or_assign("ms", JsonValue());
     const Account* account = state.account_deselected ? nullptr : effective_account(store);
-    doc.insert_or_assign("account", account ? account_json(*account) : JsonValue());
+    doc.insert_or_assign("account", account ? public_account_json(*account) : JsonValue());
     JsonArray accounts;
-    for (const Account& a : store.accounts) accounts.push_back(account_json(a));
+    for (const Account& a : store.accounts) accounts.push_back(public_account_json(a));
     doc.insert_or_assign("accounts", JsonValue(std::move(accounts)));
 
     const std::string* running = state.game ? &state.game->client_id : nullptr;

@@ -31,24 +31,6 @@ Result<int64_t> read_varlong_lenient(PacketReader& reader) {
     return static_cast<int64_t>(value);
 }
 
-BlockPosition block_position_from(uint64_t packed) {
-    int64_t v = static_cast<int64_t>(packed);
-    return BlockPosition{
-        static_cast<int32_t>(v >> 38),
-        static_cast<int32_t>(static_cast<int64_t>(packed << 52) >> 52),
-        static_cast<int32_t>(static_cast<int64_t>(packed << 26) >> 38),
-    };
-}
-
-Result<BlockPosition> read_block_position(PacketReader& reader) {
-    return block_position_from(TRY(packet_read_u64(reader)));
-}
-
-Result<std::string> read_text(PacketReader& reader) {
-    JsonValue component = TRY(packet_read_nbt(reader));
-    return text_component_to_legacy(component);
-}
-
 Result<PaintingRef> read_painting(PacketReader& reader) {
     int32_t holder = TRY(packet_read_varint(reader));
     if (holder > 0) return PaintingRef{PaintingRef::Registered{holder - 1}};
@@ -73,12 +55,12 @@ Result<void> read_value_into(PacketReader& reader, int32_t serializer_id, Entity
         case 2: value.emplace<V::Long>(V::Long{TRY(read_varlong_lenient(reader))}); return {};
         case 3: value.emplace<V::Float>(V::Float{TRY(packet_read_f32(reader))}); return {};
         case 4: value.emplace<V::String>(V::String{TRY(packet_read_string(reader, kIdentifierMaxBytes))}); return {};
-        case 5: value.emplace<V::Text>(V::Text{TRY(read_text(reader))}); return {};
+        case 5: value.emplace<V::Text>(V::Text{TRY(read_legacy_text(reader))}); return {};
         case 6: {
             if (!TRY(packet_read_bool(reader))) {
                 value.emplace<V::OptionalText>();
             } else {
-                value.emplace<V::OptionalText>(V::OptionalText{TRY(read_text(reader))});
+                value.emplace<V::OptionalText>(V::OptionalText{TRY(read_legacy_text(reader))});
             }
             return {};
         }

@@ -163,7 +163,7 @@ constexpr std::array<ParticleType, kParticleTypeCount> kParticleTypes = {{
     {"sulfur_cube_goo", Nothing},
 }};
 
-Result<void> skip_bytes(PacketReader& reader, size_t count) {
+Result<void> skip_fixed_bytes(PacketReader& reader, size_t count) {
     TRY(packet_read_bytes(reader, count));
     return {};
 }
@@ -197,7 +197,7 @@ Result<ParticleOptions> read_options(PacketReader& reader, OptionsLayout layout)
         return ParticleOptions{ParticleOptions::Color{color}};
     }
     case Trail: {
-        TRY(skip_bytes(reader, 3 * 8));  // target position
+        TRY(skip_fixed_bytes(reader, 3 * 8));  // target position
         const int32_t color = TRY(packet_read_i32(reader));
         TRY(packet_read_varint(reader));  // duration
         return ParticleOptions{ParticleOptions::Color{color}};
@@ -207,10 +207,10 @@ Result<ParticleOptions> read_options(PacketReader& reader, OptionsLayout layout)
         return ParticleOptions{ParticleOptions::Item{item_id}};
     }
     case OneWord:
-        TRY(skip_bytes(reader, 4));
+        TRY(skip_fixed_bytes(reader, 4));
         return ParticleOptions{};
     case TwoWords:
-        TRY(skip_bytes(reader, 8));
+        TRY(skip_fixed_bytes(reader, 8));
         return ParticleOptions{};
     case OneVarInt:
         TRY(packet_read_varint(reader));

@@ -20,6 +20,20 @@ struct BlockPosition {
     friend bool operator==(const BlockPosition&, const BlockPosition&) = default;
 };
 
+// x in the top 26 bits, z in the next 26, y in the low 12, each signed.
+inline BlockPosition unpack_block_position(uint64_t packed) {
+    const int64_t v = static_cast<int64_t>(packed);
+    return BlockPosition{
+        static_cast<int32_t>(v >> 38),
+        static_cast<int32_t>(static_cast<int64_t>(packed << 52) >> 52),
+        static_cast<int32_t>(static_cast<int64_t>(packed << 26) >> 38),
+    };
+}
+
+inline Result<BlockPosition> read_block_position(PacketReader& reader) {
+    return unpack_block_position(TRY(packet_read_u64(reader)));
+}
+
 struct BlockChange {
     int32_t x = 0;
     int32_t y = 0;

@@ -46,7 +46,7 @@ Result<void> read_profile(PacketReader& reader, PlayerInfoEntry& entry) {
     return {};
 }
 
-Result<void> skip_bytes(PacketReader& reader, size_t max) {
+Result<void> skip_counted_bytes(PacketReader& reader, size_t max) {
     size_t length = TRY(packet_read_count(reader, max));
     TRY(packet_read_bytes(reader, length));
     return {};
@@ -56,8 +56,8 @@ Result<void> skip_chat_session(PacketReader& reader) {
     if (!TRY(packet_read_bool(reader))) return {};
     TRY(packet_read_uuid(reader));
     TRY(packet_read_u64(reader));  // key expiry
-    TRY(skip_bytes(reader, kChatSessionKeyMaxBytes));
-    TRY(skip_bytes(reader, kChatSessionSignatureMaxBytes));
+    TRY(skip_counted_bytes(reader, kChatSessionKeyMaxBytes));
+    TRY(skip_counted_bytes(reader, kChatSessionSignatureMaxBytes));
     return {};
 }
 

@@ -8,16 +8,11 @@
 #include <utility>
 
 #include "foundation/nbt.h"
+#include "net/text_component.h"
 
 namespace {
 
 Result<std::string> read_name(PacketReader& reader) { return packet_read_string(reader, kScoreboardStringMax); }
-
-// A network NBT text component, flattened at once.
-Result<std::string> read_legacy_text(PacketReader& reader) {
-    const JsonValue component = TRY(packet_read_nbt(reader));
-    return text_component_to_legacy(component);
-}
 
 // A presence flag and, when set, a number format.
 Result<std::optional<ScoreNumberFormat>> read_optional_format(PacketReader& reader) {

@@ -21,15 +21,6 @@ constexpr std::string_view kHelloChannel = "zarn:hello";
 constexpr std::string_view kClientVersion = "0.40.2";
 constexpr float kChunksPerTick = 64.0f;
 
-Result<std::string> read_legacy_text(PacketReader& reader) {
-    JsonValue component = TRY(packet_read_nbt(reader));
-    return text_component_to_legacy(component);
-}
-
-Result<BlockPosition> read_block_position(PacketReader& reader) {
-    return unpack_block_position(TRY(packet_read_u64(reader)));
-}
-
 // Lower case for the scripts feature names can reasonably use: Latin, Greek and
 // Cyrillic capitals map to their small letters; everything else stays.
 char32_t lower_code_point(char32_t cp) {
@@ -396,15 +387,6 @@ Result<PlayStep> handle_inline(PlayState& state, int32_t id, std::vector<uint8_t
 }
 
 }  // namespace
-
-BlockPosition unpack_block_position(uint64_t packed) {
-    int64_t v = static_cast<int64_t>(packed);
-    BlockPosition position;
-    position.x = static_cast<int32_t>(v >> 38);
-    position.y = static_cast<int32_t>(static_cast<int64_t>(packed << 52) >> 52);
-    position.z = static_cast<int32_t>(static_cast<int64_t>(packed << 26) >> 38);
-    return position;
-}
 
 std::optional<std::vector<std::string>> parse_server_features(PacketReader& reader) {
     Result<int32_t> count = packet_read_varint(reader);

@@ -93,5 +93,3 @@ Result<PlayStep> play_handle_packet(PlayState& state, ReceivedPacket packet, Ses
 // trimmed and lower-cased; nothing when the list is unreadable or too long.
 std::optional<std::vector<std::string>> parse_server_features(PacketReader& reader);
 
-// x in the top 26 bits, z in the next 26, y in the low 12, each signed.
-BlockPosition unpack_block_position(uint64_t packed);

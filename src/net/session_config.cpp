@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kBrandChannel = "minecraft:brand";
 
-Result<void> send(ConnWriter& writer, int32_t id, const PacketBuffer& body) {
-    return conn_send_packet(writer, id, body.bytes);
-}
-
 ConfigurationOutcome failed(Error error) {
     return ConfigurationOutcome{ConfigurationEnd::Failed, {}, std::move(error)};
 }
@@ -42,7 +38,7 @@ Result<void> reply_cookie_absent(ConnWriter& writer, int32_t answer_id, PacketRe
     PacketBuffer body;
     packet_write_string(body, identifier);
     packet_write_u8(body, 0);
-    return send(writer, answer_id, body);
+    return send_packet(writer, answer_id, body);
 }
 
 Result<void> decline_resource_pack(ConnWriter& writer, int32_t answer_id, PacketReader& reader,
@@ -51,7 +47,7 @@ Result<void> decline_resource_pack(ConnWriter& writer, int32_t answer_id, Packet
     PacketBuffer body;
     packet_write_uuid(body, pack);
     packet_write_varint(body, 1);  // declined
-    TRY(send(writer, answer_id, body));
+    TRY(send_packet(writer, answer_id, body));
     handler.on_event(SessionEvent::Notice{kResourcePackNotice});
     return {};
 }
@@ -149,7 +145,7 @@ std::optional<ConfigurationOutcome> configuration_handle_packet(
         case kConfigCbSelectKnownPacks: {
             PacketBuffer body;
             packet_write_varint(body, 0);  // we bring no packs of our own
-            if (Result<void> sent = send(writer, kConfigSbKnownPacks, body); !sent)
+            if (Result<void> sent = send_packet(writer, kConfigSbKnownPacks, body); !sent)
                 return failed(std::move(sent).error());
             return std::nullopt;
         }
@@ -192,4 +188,8 @@ ConfigurationOutcome session_configure(Connection& connection, ConnWriter& write
         }
         return std::move(*outcome);
     }
+}
+
+Result<void> send_packet(ConnWriter& writer, int32_t id, const PacketBuffer& body) {
+    return conn_send_packet(writer, id, body.bytes);
 }

@@ -17,6 +17,7 @@
 #include "base/error.h"
 #include "foundation/packet_reader.h"
 #include "net/conn.h"
+#include "net/packet_buffer.h"
 #include "net/packet_ids.h"
 #include "net/registry.h"
 #include "net/session_events.h"
@@ -40,6 +41,9 @@ struct ConfigurationOutcome {
 // Locale of the selected language, the view distance, and fixed settings: chat shown
 // with colours, all skin parts, right hand, no text filtering, listed, all particles.
 std::vector<uint8_t> build_client_information(uint8_t view_distance);
+
+// One packet of the given id and body, framed and sent.
+Result<void> send_packet(ConnWriter& writer, int32_t id, const PacketBuffer& body);
 
 // Reads the cookie identifier and answers with answer_id that we hold no such cookie.
 Result<void> reply_cookie_absent(ConnWriter& writer, int32_t answer_id, PacketReader& reader);

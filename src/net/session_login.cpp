@@ -47,10 +47,6 @@ std::string uuid_hex(const Uuid& uuid) {
     return out;
 }
 
-Result<void> send(ConnWriter& writer, int32_t id, const PacketBuffer& body) {
-    return conn_send_packet(writer, id, body.bytes);
-}
-
 // Errors of the key exchange travel as Other, whatever the crypto layer called them.
 template <class T>
 Result<T> as_other(Result<T> result) {
@@ -84,7 +80,7 @@ Result<void> answer_encryption_request(Connection& connection, std::span<const u
     packet_write_bytes(response, encrypted_secret);
     packet_write_varint(response, static_cast<uint32_t>(encrypted_token.size()));
     packet_write_bytes(response, encrypted_token);
-    TRY(send(*connection.writer, kLoginSbEncryptionResponse, response));
+    TRY(send_packet(*connection.writer, kLoginSbEncryptionResponse, response));
 
     std::span<const uint8_t, 16> secret_key(secret.data(), 16);
     conn_set_read_cipher(connection, secret_key);
@@ -239,7 +235,7 @@ Result<LoginEnd> login_exchange(Connection& connection, std::string_view host, u
                 PacketBuffer answer;
                 packet_write_varint(answer, static_cast<uint32_t>(message_id));
                 packet_write_u8(answer, 0);  // not understood
-                TRY(send(writer, kLoginSbPluginResponse, answer));
+                TRY(send_packet(writer, kLoginSbPluginResponse, answer));
                 break;
             }
             case kLoginCbCookieRequest:

@@ -438,3 +438,8 @@ Result<ScoreNumberFormat> packet_read_number_format(PacketReader& reader) {
     }
     return format;
 }
+
+Result<std::string> read_legacy_text(PacketReader& reader) {
+    const JsonValue component = TRY(packet_read_nbt(reader));
+    return text_component_to_legacy(component);
+}

@@ -74,3 +74,6 @@ std::string translate_builtin(std::string_view key, std::span<const std::string>
 // anything else stays as written.
 std::string format_translation(std::string_view pattern, std::span<const std::string> args);
 std::string text_component_plain_walk(const JsonValue& component, int depth);
+
+// A network NBT text component from a packet, flattened to the legacy form at once.
+Result<std::string> read_legacy_text(PacketReader& reader);

@@ -13,8 +13,6 @@
 
 namespace {
 
-Error os_error(int code) { return other_error(os_error_text(code)); }
-
 int fd_of(const LocalPipe& pipe) { return static_cast<int>(pipe.handle()); }
 
 }  // namespace

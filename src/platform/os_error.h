@@ -4,4 +4,9 @@
 
 #include <string>
 
+#include "base/error.h"
+
 std::string os_error_text(int code);
+
+// That text as an error value.
+inline Error os_error(int code) { return other_error(os_error_text(code)); }

@@ -11,7 +11,6 @@
 
 namespace {
 
-Error os_failure(int code) { return other_error(os_error_text(code)); }
 
 // A directory's entry for a renamed file reaches the disk only when the directory
 // itself is flushed.
@@ -28,19 +27,19 @@ Result<void> dir_create_private(const std::filesystem::path& path) {
     std::filesystem::path partial;
     for (const auto& part : path) {
         partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return os_failure(errno);
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return os_error(errno);
     }
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return os_failure(errno);
-    if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
-    if ((info.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return os_failure(errno);
+    if (::stat(path.c_str(), &info) != 0) return os_error(errno);
+    if (!S_ISDIR(info.st_mode)) return os_error(ENOTDIR);
+    if ((info.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return os_error(errno);
     return {};
 }
 
 Result<void> file_replace_private(const std::filesystem::path& path, const std::filesystem::path& temporary,
                                   std::string_view bytes, Flush flush) {
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return os_failure(errno);
+    if (fd < 0) return os_error(errno);
     // A temporary file left by an older run may carry wider bits than a new one gets.
     bool ok = ::fchmod(fd, 0600) == 0 && fd_write_all(fd, bytes) && (flush == Flush::No || ::fsync(fd) == 0);
     int error = errno;
@@ -54,7 +53,7 @@ Result<void> file_replace_private(const std::filesystem::path& path, const std::
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        return os_failure(error);
+        return os_error(error);
     }
     if (flush == Flush::Yes) sync_folder(path.parent_path());
     return {};
@@ -62,6 +61,6 @@ Result<void> file_replace_private(const std::filesystem::path& path, const std::
 
 Result<unsigned> path_mode_bits(const std::filesystem::path& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return os_failure(errno);
+    if (::stat(path.c_str(), &info) != 0) return os_error(errno);
     return static_cast<unsigned>(info.st_mode & 07777);
 }

@@ -7,17 +7,11 @@
 #include "platform/handle_write_win32.h"
 #include "platform/os_error.h"
 
-namespace {
-
-Error os_failure(DWORD code) { return other_error(os_error_text(static_cast<int>(code))); }
-
-}  // namespace
-
 Result<void> dir_create_private(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (error) return other_error(os_error_text(error.value()));
-    if (!std::filesystem::is_directory(path, error)) return os_failure(ERROR_DIRECTORY);
+    if (!std::filesystem::is_directory(path, error)) return os_error(ERROR_DIRECTORY);
     return {};
 }
 
@@ -25,7 +19,7 @@ Result<void> file_replace_private(const std::filesystem::path& path, const std::
                                   std::string_view bytes, Flush flush) {
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
-    if (file == INVALID_HANDLE_VALUE) return os_failure(GetLastError());
+    if (file == INVALID_HANDLE_VALUE) return os_error(GetLastError());
     bool ok = handle_write_all(file, bytes);
     DWORD error = ok ? 0 : GetLastError();
     if (ok && flush == Flush::Yes && !FlushFileBuffers(file)) {
@@ -41,12 +35,12 @@ Result<void> file_replace_private(const std::filesystem::path& path, const std::
     }
     if (!ok) {
         DeleteFileW(temporary.c_str());
-        return os_failure(error);
+        return os_error(error);
     }
     return {};
 }
 
 Result<unsigned> path_mode_bits(const std::filesystem::path& path) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return os_failure(GetLastError());
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return os_error(GetLastError());
     return 0u;
 }

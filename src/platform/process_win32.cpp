@@ -16,7 +16,6 @@
 
 namespace {
 
-Error os_error(DWORD code) { return other_error(os_error_text(static_cast<int>(code))); }
 Error last_error() { return os_error(GetLastError()); }
 
 HANDLE as_handle(intptr_t value) { return reinterpret_cast<HANDLE>(value); }

@@ -8,12 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-Error os_error(int code) { return other_error(os_error_text(code)); }
-
-}  // namespace
-
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     if (this != &other) {
         if (handle_ != -1) ::close(static_cast<int>(handle_));

@@ -22,7 +22,6 @@
 
 namespace {
 
-Error os_error(int code) { return other_error(os_error_text(code)); }
 
 int fd_of(const Socket& socket) { return static_cast<int>(socket.handle()); }
 

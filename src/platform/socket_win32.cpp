@@ -17,8 +17,7 @@
 
 namespace {
 
-Error os_error(int code) { return other_error(os_error_text(code)); }
-Error last_error() { return os_error(WSAGetLastError()); }
+Error last_socket_error() { return os_error(WSAGetLastError()); }
 
 SOCKET raw(const Socket& socket) { return static_cast<SOCKET>(socket.handle()); }
 Socket own(SOCKET s) { return Socket(static_cast<std::intptr_t>(s)); }
@@ -40,14 +39,14 @@ Result<Socket> new_socket(int family) {
     TRY(winsock_ready());
     SOCKET s = WSASocketW(family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
                           WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-    if (s == INVALID_SOCKET) return last_error();
+    if (s == INVALID_SOCKET) return last_socket_error();
     return own(s);
 }
 
 
 Result<void> set_blocking(SOCKET s, bool blocking) {
     u_long non_blocking = blocking ? 0 : 1;
-    if (ioctlsocket(s, FIONBIO, &non_blocking) != 0) return last_error();
+    if (ioctlsocket(s, FIONBIO, &non_blocking) != 0) return last_socket_error();
     return {};
 }
 
@@ -56,7 +55,7 @@ Result<void> set_timeout(Socket& socket, int option, std::chrono::milliseconds t
     const auto ms = std::clamp<int64_t>(timeout.count(), 0, 0x7FFFFFFF);
     DWORD value = static_cast<DWORD>(ms);
     if (setsockopt(raw(socket), SOL_SOCKET, option, reinterpret_cast<const char*>(&value), sizeof value) != 0)
-        return last_error();
+        return last_socket_error();
     return {};
 }
 
@@ -120,12 +119,12 @@ Result<Socket> socket_connect(const SocketAddress& address, std::chrono::millise
         FD_SET(s, &writable);
         FD_SET(s, &failed);
         const int ready = ::select(0, nullptr, &writable, &failed, &wait);
-        if (ready == SOCKET_ERROR) return last_error();
+        if (ready == SOCKET_ERROR) return last_socket_error();
         if (ready == 0) return os_error(WSAETIMEDOUT);
         int failure = 0;
         int failure_length = sizeof failure;
         if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&failure), &failure_length) != 0)
-            return last_error();
+            return last_socket_error();
         if (failure != 0) return os_error(failure);
         if (FD_ISSET(s, &failed)) return os_error(WSAECONNREFUSED);
     }
@@ -136,7 +135,7 @@ Result<Socket> socket_connect(const SocketAddress& address, std::chrono::millise
 Result<void> socket_set_nodelay(Socket& socket) {
     BOOL on = TRUE;
     if (setsockopt(raw(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on) != 0)
-        return last_error();
+        return last_socket_error();
     return {};
 }
 
@@ -198,17 +197,17 @@ Result<size_t> socket_receive(Socket& socket, std::span<uint8_t> bytes) {
 }
 
 Result<void> socket_shutdown(Socket& socket, ShutdownDirection direction) {
-    if (::shutdown(raw(socket), shutdown_how(direction)) != 0) return last_error();
+    if (::shutdown(raw(socket), shutdown_how(direction)) != 0) return last_socket_error();
     return {};
 }
 
 Result<Socket> socket_duplicate(const Socket& socket) {
     TRY(winsock_ready());
     WSAPROTOCOL_INFOW info{};
-    if (WSADuplicateSocketW(raw(socket), GetCurrentProcessId(), &info) != 0) return last_error();
+    if (WSADuplicateSocketW(raw(socket), GetCurrentProcessId(), &info) != 0) return last_socket_error();
     SOCKET copy = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
                              WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-    if (copy == INVALID_SOCKET) return last_error();
+    if (copy == INVALID_SOCKET) return last_socket_error();
     return own(copy);
 }
 
@@ -221,8 +220,8 @@ Result<Socket> socket_listen_loopback(uint16_t port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(raw(listener), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return last_error();
-    if (::listen(raw(listener), SOMAXCONN) != 0) return last_error();
+    if (::bind(raw(listener), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return last_socket_error();
+    if (::listen(raw(listener), SOMAXCONN) != 0) return last_socket_error();
     return listener;
 }
 
@@ -243,7 +242,7 @@ Result<Socket> socket_accept(Socket& listener) {
 Result<uint16_t> socket_local_port(const Socket& socket) {
     sockaddr_storage storage{};
     int length = sizeof storage;
-    if (getsockname(raw(socket), reinterpret_cast<sockaddr*>(&storage), &length) != 0) return last_error();
+    if (getsockname(raw(socket), reinterpret_cast<sockaddr*>(&storage), &length) != 0) return last_socket_error();
     if (storage.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
     if (storage.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
     return os_error(WSAEAFNOSUPPORT);

@@ -7,7 +7,7 @@ namespace {
 
 constexpr float kFullHeight = 0.8888889f;  // 8/9: a full still fluid
 constexpr uint64_t kKeyWater = uint64_t{1} << 41;
-constexpr uint64_t kKeyPresent = uint64_t{1} << 42;
+constexpr uint64_t kFluidKeyPresent = uint64_t{1} << 42;
 constexpr uint8_t kWaterTint = 5;
 
 // A sloped or flowing fluid face before it becomes twelve vertices.
@@ -161,7 +161,7 @@ void merge_fluid_grid(MeshScratch& scratch, std::array<FluidGridCell, 4096>& gri
         for (int z = 0; z < 16; ++z)
             for (int x = 0; x < 16; ++x) {
                 const FluidGridCell first = layer[z * 16 + x];
-                if (!(first.key & kKeyPresent)) continue;
+                if (!(first.key & kFluidKeyPresent)) continue;
                 const auto same = [&](int cx, int cz) {
                     const FluidGridCell& cell = layer[cz * 16 + cx];
                     return cell.key == first.key && cell.light == first.light;
@@ -228,7 +228,7 @@ void mesh_fluids(MeshScratch& scratch, const BlockStateTable& table) {
                 const uint16_t still = water ? layers[0] : layers[3];
                 const uint16_t flowing = water ? layers[1] : layers[4];
                 const uint8_t tint = water ? kWaterTint : 0;
-                const uint64_t key = uint64_t{still} | uint64_t{tint} << 16 | (water ? kKeyWater : 0) | kKeyPresent;
+                const uint64_t key = uint64_t{still} | uint64_t{tint} << 16 | (water ? kKeyWater : 0) | kFluidKeyPresent;
                 FluidFace face;
                 face.water = water;
                 face.tint = tint;

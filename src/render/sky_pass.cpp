@@ -7,17 +7,17 @@
 #include "render/gl_program.h"
 #include "render/java_lcg.h"
 #include "render/world_gl.h"
+#include "foundation/math.h"
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 constexpr uint32_t kCelestialSide = 32;
 constexpr uint32_t kCelestialLayers = 9;
 
 Mat4 identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 Mat4 rotation(int axis, float degrees) {
-    const float c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
+    const float c = std::cos(degrees * kRadiansPerDegree), s = std::sin(degrees * kRadiansPerDegree);
     Mat4 m = identity();
     const int a = (axis + 1) % 3, b = (axis + 2) % 3;  // the plane the rotation turns
     m[a * 4 + a] = c;
@@ -59,7 +59,7 @@ void sky_disc(std::vector<float>& out, float h) {
     out.clear();
     const float s = h < 0 ? -1.0f : 1.0f;
     for (int i = 0; i < 8; ++i) {
-        const float a0 = float(-180 + 45 * i) * kDegrees, a1 = float(-180 + 45 * (i + 1)) * kDegrees;
+        const float a0 = float(-180 + 45 * i) * kRadiansPerDegree, a1 = float(-180 + 45 * (i + 1)) * kRadiansPerDegree;
         push_vertex(out, 0, h, 0, 0, 0, 1, 1, 1, 1);
         push_vertex(out, s * 512 * std::cos(a0), h, 512 * std::sin(a0), 0, 0, 1, 1, 1, 1);
         push_vertex(out, s * 512 * std::cos(a1), h, 512 * std::sin(a1), 0, 0, 1, 1, 1, 1);
@@ -122,7 +122,7 @@ void set_mode(const GlFunctions& gl, const SkyResources& sky, const Mat4& mvp, s
 }  // namespace
 
 Mat4 world_view_rotation(float yaw_degrees, float pitch_degrees) {
-    const float y = yaw_degrees * kDegrees, p = pitch_degrees * kDegrees;
+    const float y = yaw_degrees * kRadiansPerDegree, p = pitch_degrees * kRadiansPerDegree;
     const float l = std::max(std::sqrt(std::sin(y) * std::sin(y) + std::cos(y) * std::cos(y)), 1e-9f);
     const float rows[3][3] = {{-std::cos(y) / l, 0.0f, -std::sin(y) / l},
                               {-std::sin(y) * std::sin(p) / l, std::cos(p) / l, std::cos(y) * std::sin(p) / l},
@@ -135,7 +135,7 @@ Mat4 world_view_rotation(float yaw_degrees, float pitch_degrees) {
 }
 
 Mat4 sky_projection(float fov_degrees, float aspect) {
-    const float f = 1.0f / std::tan(fov_degrees * kDegrees / 2.0f);
+    const float f = 1.0f / std::tan(fov_degrees * kRadiansPerDegree / 2.0f);
     Mat4 m{};
     m[0] = f / aspect;
     m[5] = f;
@@ -255,7 +255,7 @@ void sky_pass_draw(const GlFunctions& gl, SkyResources& sky, const SkyFrame& fra
         gl.glBlendFuncSeparate(world_gl::SRC_ALPHA, world_gl::ONE_MINUS_SRC_ALPHA, world_gl::ONE,
                                world_gl::ONE_MINUS_SRC_ALPHA);
         sunrise_fan(sky.vertices);
-        const float turn = std::sin(env.sun_angle * kDegrees) < 0 ? 270.0f : 90.0f;
+        const float turn = std::sin(env.sun_angle * kRadiansPerDegree) < 0 ? 270.0f : 90.0f;
         const Mat4 mvp = mul(mul(mul(view_proj, rotation(0, 90)), rotation(2, turn)), scaling(1, 1, strength));
         set_mode(gl, sky, mvp, {env.sunrise_sunset_color[0], env.sunrise_sunset_color[1], env.sunrise_sunset_color[2], 1},
                  2, 0);

@@ -8,10 +8,10 @@
 #include "render/biome_map_upload.h"
 #include "render/world_gl.h"
 #include "render/world_visibility.h"
+#include "foundation/math.h"
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 constexpr uint32_t kCommandWords = 5;
 
 int64_t saturating_floor(double v) {
@@ -23,7 +23,7 @@ int64_t saturating_floor(double v) {
 }
 
 std::array<float, 3> camera_forward(float yaw_degrees, float pitch_degrees) {
-    const float y = yaw_degrees * kDegrees, p = pitch_degrees * kDegrees;
+    const float y = yaw_degrees * kRadiansPerDegree, p = pitch_degrees * kRadiansPerDegree;
     return {-std::sin(y) * std::cos(p), -std::sin(p), std::cos(y) * std::cos(p)};
 }
 
@@ -145,7 +145,7 @@ Mat4 world_projection(float fov_degrees, float aspect, float render_distance, fl
     const float cloud_far = cloud_range + 256.0f;
     float far = 2.0f * render_distance + 64.0f;
     if (!std::isnan(cloud_far)) far = std::max(far, cloud_far);
-    const float f = 1.0f / std::tan(fov_degrees * kDegrees / 2.0f);
+    const float f = 1.0f / std::tan(fov_degrees * kRadiansPerDegree / 2.0f);
     Mat4 m{};
     m[0] = f / aspect;
     m[5] = f;
@@ -169,7 +169,7 @@ Rgb world_fog_colour(const WorldRenderer& r, const std::array<float, 3>& forward
     const float chunks = r.render_distance / 16.0f;
     const float strength = env.sunrise_sunset_color[3];
     if (chunks >= 4.0f && strength > 0.0f) {
-        const float d = std::sin(env.sun_angle * kDegrees) > 0.0f ? -forward[0] : forward[0];
+        const float d = std::sin(env.sun_angle * kRadiansPerDegree) > 0.0f ? -forward[0] : forward[0];
         if (d > 0.0f) {
             const Rgb sunrise{env.sunrise_sunset_color[0], env.sunrise_sunset_color[1], env.sunrise_sunset_color[2]};
             colour = lerp_rgb(colour, sunrise, strength * d);

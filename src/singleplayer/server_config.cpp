@@ -16,7 +16,7 @@ void append_unicode_escape(std::string& out, uint32_t unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
 }
 
-std::string trim_white(std::string_view text) {
+std::string trim_property_white(std::string_view text) {
     const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!text.empty() && white(text.front())) text.remove_prefix(1);
     while (!text.empty() && white(text.back())) text.remove_suffix(1);
@@ -136,7 +136,7 @@ std::string write_server_properties(uint16_t game_port, const WorldEntry& world,
         line("enable-rcon=false");
     }
     if (create) {
-        line("level-seed=" + properties_escape(trim_white(create->seed)));
+        line("level-seed=" + properties_escape(trim_property_white(create->seed)));
         line("level-type=" + properties_escape(create->world_type));
         line(std::string("generate-structures=") + flag(create->structures));
     }

@@ -8,11 +8,11 @@
 
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_name_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::string_view trim_white(std::string_view text) {
-    while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+std::string_view trim_name_white(std::string_view text) {
+    while (!text.empty() && is_name_white(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_name_white(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -47,9 +47,9 @@ std::string world_folder_clean_name(std::string_view desired) {
         else if (c.valid) replaced += bytes;
         else replaced += kUtf8Replacement;
     }
-    std::string_view name = trim_white(replaced);
+    std::string_view name = trim_name_white(replaced);
     while (!name.empty() && name.back() == '.') name.remove_suffix(1);
-    name = trim_white(name);
+    name = trim_name_white(name);
     if (name.empty()) return "Nieuwe wereld";
     // Windows opens the device for "con.txt" as well as for "con": the part before the
     // first dot decides.

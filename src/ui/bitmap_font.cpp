@@ -13,19 +13,9 @@ std::optional<BitmapGlyph> bitmap_font_glyph(const BitmapFont& font, uint32_t co
     return found->second;
 }
 
-namespace {
-
-size_t count_characters(std::string_view text) {
-    size_t n = 0;
-    for (size_t i = 0; i < text.size(); i += utf8_char_length(text, i)) ++n;
-    return n;
-}
-
-}  // namespace
-
 float bitmap_font_text_width(const BitmapFont& font, std::string_view text, float scale) {
     if (font.glyphs.empty())
-        return scale * 6.0f * static_cast<float>(count_characters(strip_formatting_codes(text)));
+        return scale * 6.0f * static_cast<float>(utf8_char_count(strip_formatting_codes(text)));
     bool bold = false;
     float sum = 0;
     size_t i = 0;

@@ -40,12 +40,6 @@ std::vector<std::string_view> words_of(std::string_view text) {
     return words;
 }
 
-size_t count_characters(std::string_view text) {
-    size_t n = 0;
-    for (size_t i = 0; i < text.size(); i += utf8_char_length(text, i)) ++n;
-    return n;
-}
-
 // Byte offsets of the character boundaries: offsets[k] is where character k starts,
 // the last entry the text's end.
 std::vector<size_t> character_offsets(std::string_view text) {
@@ -120,7 +114,7 @@ std::vector<std::string> chat_wrap_message(const BitmapFont& font, std::string_v
         }
         // Break what is still too wide at characters; each round takes at least one
         // visible character, so a maximum narrower than a glyph still ends.
-        while (width(current) > max_width && count_characters(strip_formatting_codes(current)) >= 2) {
+        while (width(current) > max_width && utf8_char_count(strip_formatting_codes(current)) >= 2) {
             const std::vector<size_t> offsets = character_offsets(current);
             const size_t total = offsets.size() - 1;
             const size_t least = std::max<size_t>(characters_to_first_visible(current, offsets), 1);

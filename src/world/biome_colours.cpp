@@ -7,7 +7,6 @@
 
 namespace {
 
-float unit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 uint32_t grass_with_modifier(uint32_t colour, GrassColourModifier modifier) {
     switch (modifier) {
@@ -32,8 +31,8 @@ Rgba biome_colour_rgba(uint32_t rgb) {
 
 uint32_t colormap_lookup(const PngImage* colormap, float temperature, float downfall, uint32_t fallback) {
     if (!colormap || colormap->width <= 255 || colormap->height <= 255) return fallback;
-    float t = unit(temperature);
-    float d = unit(downfall) * t;
+    float t = unit_clamped(temperature);
+    float d = unit_clamped(downfall) * t;
     // Both stay within 0..255 after the clamps; the saturating cast only guards NaN.
     auto x = static_cast<uint64_t>(std::max(float_to_i32_saturating((1.0f - t) * 255.0f), 0));
     auto y = static_cast<uint64_t>(std::max(float_to_i32_saturating((1.0f - d) * 255.0f), 0));

@@ -38,11 +38,11 @@ EntityBox point_box(const Vec3d& s) {
 
 // floor() for values the motion has already bounded, without a call into the maths
 // library: the motion asks for a handful of cells per entity and tick.
-int32_t cell(double v) {
+int32_t motion_cell(double v) {
     auto truncated = static_cast<int32_t>(v);
     return truncated - (v < truncated ? 1 : 0);
 }
-int32_t cell_above(double v) {
+int32_t motion_cell_above(double v) {
     auto truncated = static_cast<int32_t>(v);
     return truncated + (v > truncated ? 1 : 0);
 }
@@ -104,7 +104,7 @@ struct Ticker {
         Landed landed{moved.clipped};
         if (entity.on_ground) {
             Vec3d n{s.x + moved.clipped.x, s.y + moved.clipped.y, s.z + moved.clipped.z};
-            EntityCell under = blocks.cell_at(cell(n.x), cell(n.y - 0.999999), cell(n.z));
+            EntityCell under = blocks.cell_at(motion_cell(n.x), motion_cell(n.y - 0.999999), motion_cell(n.z));
             landed.friction = static_cast<double>(under.friction) * 0.98;
         }
         return landed;
@@ -136,11 +136,11 @@ struct Ticker {
 
     std::optional<Vec3d> experience_orb(Entity& entity, const Vec3d& s, Vec3d& v, const EntityBox& box) {
         double eye = s.y + 0.85 * static_cast<double>(entity.height);
-        EntityCell at = blocks.cell_at(cell(s.x), cell(eye), cell(s.z));
+        EntityCell at = blocks.cell_at(motion_cell(s.x), motion_cell(eye), motion_cell(s.z));
         bool in_water = false;
         if (at.fluid == EntityFluid::Water) {
-            EntityCell above = blocks.cell_at(cell(s.x), cell(eye) + 1, cell(s.z));
-            double surface = cell(eye) + (above.fluid != EntityFluid::None
+            EntityCell above = blocks.cell_at(motion_cell(s.x), motion_cell(eye) + 1, motion_cell(s.z));
+            double surface = motion_cell(eye) + (above.fluid != EntityFluid::None
                                                     ? 1.0
                                                     : static_cast<double>(static_cast<float>(at.fluid_amount) / 9.0f));
             in_water = surface > eye;
@@ -266,10 +266,10 @@ double entity_fluid_height(const EntityBlocks& blocks, const EntityBox& box, Ent
         return 0;
     }
     double best = 0;
-    int32_t x1 = cell_above(box.max_x) - 1, y1 = cell_above(box.max_y) - 1, z1 = cell_above(box.max_z) - 1;
-    for (int32_t x = cell(box.min_x); x <= x1; ++x) {
-        for (int32_t y = cell(box.min_y); y <= y1; ++y) {
-            for (int32_t z = cell(box.min_z); z <= z1; ++z) {
+    int32_t x1 = motion_cell_above(box.max_x) - 1, y1 = motion_cell_above(box.max_y) - 1, z1 = motion_cell_above(box.max_z) - 1;
+    for (int32_t x = motion_cell(box.min_x); x <= x1; ++x) {
+        for (int32_t y = motion_cell(box.min_y); y <= y1; ++y) {
+            for (int32_t z = motion_cell(box.min_z); z <= z1; ++z) {
                 EntityCell here = blocks.cell_at(x, y, z);
                 if (here.fluid != fluid) continue;
                 double surface = blocks.cell_at(x, y + 1, z).fluid == fluid

@@ -128,7 +128,6 @@ AttributeValue combine(const AttributeValue& so_far, const AttributeValue& track
 }
 
 // Clamped to 0..1, NaN as 0 so that no later step sees it.
-float unit(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); }
 
 Rgb rgb_of(const AttributeValue& value) {
     if (const Rgba* c = value.as_colour()) return {(*c)[0], (*c)[1], (*c)[2]};
@@ -235,12 +234,12 @@ EnvironmentAttributes environment_sample_attributes(const DimensionEnvironment& 
     a.sun_angle = number("visual/sun_angle", 0);
     a.moon_angle = number("visual/moon_angle", 0);
     a.star_angle = number("visual/star_angle", 0);
-    a.star_brightness = unit(number("visual/star_brightness", 0));
+    a.star_brightness = unit_clamped(number("visual/star_brightness", 0));
     AttributeValue phase = eval("visual/moon_phase", AttributeValue::text("full_moon"));
     a.moon_phase = phase.as_text() ? environment_moon_phase(*phase.as_text()) : 0;
     a.cloud_color = rgba_of(colour("visual/cloud_color", "#00000000"));
     a.cloud_height = number("visual/cloud_height", 192.33f);
-    a.sky_light_factor = unit(number("visual/sky_light_factor", 1));
+    a.sky_light_factor = unit_clamped(number("visual/sky_light_factor", 1));
     a.sky_light_color = rgb_of(colour("visual/sky_light_color", "#ffffff"));
     a.ambient_light_color = rgb_of(colour("visual/ambient_light_color", "#000000"));
     a.water_fog_color = rgb_of(colour("visual/water_fog_color", "#050533"));

@@ -4,6 +4,7 @@
 // values held at the nearest limit.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -25,3 +26,6 @@ inline int64_t float_to_i64_saturating(double value) {
 
 // floor() as an i32 cell coordinate, with the same saturation.
 inline int32_t floor_to_i32_saturating(double value) { return float_to_i32_saturating(std::floor(value)); }
+
+// A fraction kept to [0, 1], NaN as 0.
+inline float unit_clamped(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }

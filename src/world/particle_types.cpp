@@ -72,8 +72,8 @@ struct Spawn {
     ParticleSystem& system;
     std::string_view name;
     const ParticleOptions& options;
-    const Vec3d& p;
-    const Vec3d& v;
+    const ParticleVec& p;
+    const ParticleVec& v;
     const ParticleSpawnContext& context;
 
     float r() { return particle_random_float(system); }
@@ -92,7 +92,7 @@ struct Spawn {
     }
     static ParticleTextureRef sprite(uint16_t index) { return {kParticleTextureSprite, index, 0, 0}; }
 
-    LiveParticle init(const Vec3d& velocity, ParticleTextureRef texture) {
+    LiveParticle init(const ParticleVec& velocity, ParticleTextureRef texture) {
         return particle_init(system, p, velocity, texture);
     }
 };
@@ -102,7 +102,7 @@ int32_t short_life(Spawn& s, double k) { return float_to_i32_saturating(k / (s.r
 
 void grey(LiveParticle& p, float c) { p.color = {c, c, c, 1}; }
 
-void scale_velocity(LiveParticle& p, double by, const Vec3d& plus) {
+void scale_velocity(LiveParticle& p, double by, const ParticleVec& plus) {
     for (size_t i = 0; i < 3; ++i) p.velocity[i] = p.velocity[i] * by + plus[i];
 }
 
@@ -226,7 +226,7 @@ std::optional<LiveParticle> flame(Spawn& s) {
 std::optional<LiveParticle> heart(Spawn& s) {
     std::optional<ParticleTextureRef> sprite = s.random_sprite(s.name);
     if (!sprite) return std::nullopt;
-    Vec3d at = s.p;
+    ParticleVec at = s.p;
     if (s.name == "angry_villager") at[1] += 0.5;
     LiveParticle p = particle_init(s.system, at, {0, 0, 0}, *sprite);
     p.speed_up_when_blocked = true;
@@ -587,7 +587,7 @@ std::vector<uint16_t> particles_sprite_frames(const ParticleSystem& system, std:
 }
 
 void particles_spawn_named(ParticleSystem& system, std::string_view name, const ParticleOptions& options,
-                           const Vec3d& pos, const Vec3d& velocity, const ParticleSpawnContext& spawn) {
+                           const ParticleVec& pos, const ParticleVec& velocity, const ParticleSpawnContext& spawn) {
     Spawn s{system, name, options, pos, velocity, spawn};
     if (std::optional<LiveParticle> particle = build(s)) particles_add(system, std::move(*particle));
 }

@@ -19,4 +19,4 @@ std::vector<uint16_t> particles_sprite_frames(const ParticleSystem& system, std:
 // Creates at most one particle; nothing when the family's sprite, item or block
 // texture is missing or the name is unknown and has no sprites.
 void particles_spawn_named(ParticleSystem& system, std::string_view name, const ParticleOptions& options,
-                           const Vec3d& pos, const Vec3d& velocity, const ParticleSpawnContext& spawn);
+                           const ParticleVec& pos, const ParticleVec& velocity, const ParticleSpawnContext& spawn);

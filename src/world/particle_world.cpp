@@ -24,7 +24,7 @@ void push_state(const World& world, uint16_t state, int32_t x, int32_t y, int32_
 }
 
 // Each column of the sweep is found once; cells below or above its sections are air.
-void world_boxes(const void* context, const CellRange& r, std::vector<ParticleBox>& out) {
+void world_boxes(const void* context, const ParticleCells& r, std::vector<ParticleBox>& out) {
     const auto& world = *static_cast<const World*>(context);
     for (int64_t x = r.min_x; x <= r.max_x; ++x)
         for (int64_t z = r.min_z; z <= r.max_z; ++z) {

@@ -16,10 +16,10 @@ namespace {
 constexpr double kMaxCollisionSpeedSquared = 100.0 * 100.0;
 constexpr int64_t kMaxCollisionCells = 1024;
 
-constexpr double kEpsilon = 1e-7;
+constexpr double kParticleEpsilon = 1e-7;
 
 bool overlaps(double a_min, double a_max, double b_min, double b_max) {
-    return b_max > a_min + kEpsilon && b_min < a_max - kEpsilon;
+    return b_max > a_min + kParticleEpsilon && b_min < a_max - kParticleEpsilon;
 }
 
 // How far a box may move along one axis before it meets another box; `axis` is 0, 1
@@ -29,9 +29,9 @@ double clip_axis(const ParticleBox& moving, double motion, size_t axis, std::spa
     for (const ParticleBox& box : boxes) {
         if (!overlaps(moving.min[a], moving.max[a], box.min[a], box.max[a])) continue;
         if (!overlaps(moving.min[b], moving.max[b], box.min[b], box.max[b])) continue;
-        if (motion > 0 && moving.max[axis] <= box.min[axis] + kEpsilon)
+        if (motion > 0 && moving.max[axis] <= box.min[axis] + kParticleEpsilon)
             motion = std::min(motion, box.min[axis] - moving.max[axis]);
-        else if (motion < 0 && moving.min[axis] >= box.max[axis] - kEpsilon)
+        else if (motion < 0 && moving.min[axis] >= box.max[axis] - kParticleEpsilon)
             motion = std::max(motion, box.max[axis] - moving.min[axis]);
     }
     return motion;
@@ -68,7 +68,7 @@ bool collect_boxes(const ParticleWorld& world, const LiveParticle& p, std::vecto
     boxes.clear();
     if (!world.block_boxes) return true;
     // The count check keeps every end within i32 except the lowest y, held here.
-    const CellRange cells{static_cast<int32_t>(xs.low),
+    const ParticleCells cells{static_cast<int32_t>(xs.low),
                           static_cast<int32_t>(std::max<int64_t>(ys.low, std::numeric_limits<int32_t>::min())),
                           static_cast<int32_t>(zs.low),
                           static_cast<int32_t>(xs.high),
@@ -80,13 +80,13 @@ bool collect_boxes(const ParticleWorld& world, const LiveParticle& p, std::vecto
 
 struct QueuedSpawn {
     std::string name;
-    Vec3d pos;
-    Vec3d velocity;
+    ParticleVec pos;
+    ParticleVec velocity;
 };
 
 void tick_emitter(ParticleSystem& system, LiveParticle& p, std::vector<QueuedSpawn>& queue) {
     for (int i = 0; i < 6; ++i) {
-        Vec3d at = p.pos;
+        ParticleVec at = p.pos;
         for (double& c : at) {
             double a = particle_random_double(system);
             double b = particle_random_double(system);
@@ -101,8 +101,8 @@ void tick_emitter(ParticleSystem& system, LiveParticle& p, std::vector<QueuedSpa
 
 void move(const ParticleWorld& world, LiveParticle& p, std::vector<ParticleBox>& boxes) {
     if (p.stopped) return;
-    const Vec3d v = p.velocity;
-    Vec3d motion = v;
+    const ParticleVec v = p.velocity;
+    ParticleVec motion = v;
     bool moving = v[0] != 0 || v[1] != 0 || v[2] != 0;
     if (p.has_physics && moving && collect_boxes(world, p, boxes)) {
         ParticleBox self{{p.pos[0] - p.half_width, p.pos[1], p.pos[2] - p.half_width},
@@ -197,7 +197,7 @@ void particles_add(ParticleSystem& system, LiveParticle particle) {
     system.particles.push_back(std::move(particle));
 }
 
-LiveParticle particle_init_still(ParticleSystem& system, const Vec3d& pos, ParticleTextureRef texture) {
+LiveParticle particle_init_still(ParticleSystem& system, const ParticleVec& pos, ParticleTextureRef texture) {
     LiveParticle p;
     p.lifetime = static_cast<int32_t>(4.0f / (particle_random_float(system) * 0.9f + 0.1f));
     p.size = (particle_random_float(system) * 0.5f + 0.5f) * 0.1f * 2.0f;
@@ -207,9 +207,9 @@ LiveParticle particle_init_still(ParticleSystem& system, const Vec3d& pos, Parti
     return p;
 }
 
-LiveParticle particle_init(ParticleSystem& system, const Vec3d& pos, const Vec3d& velocity, ParticleTextureRef texture) {
+LiveParticle particle_init(ParticleSystem& system, const ParticleVec& pos, const ParticleVec& velocity, ParticleTextureRef texture) {
     LiveParticle p = particle_init_still(system, pos, texture);
-    Vec3d v = velocity;
+    ParticleVec v = velocity;
     for (double& c : v) c += (static_cast<double>(particle_random_float(system)) * 2.0 - 1.0) * 0.4;
     double length = std::max(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 1e-9);
     double r1 = particle_random_float(system);
@@ -221,7 +221,7 @@ LiveParticle particle_init(ParticleSystem& system, const Vec3d& pos, const Vec3d
     return p;
 }
 
-LiveParticle particle_init_terrain(ParticleSystem& system, const Vec3d& pos, const Vec3d& velocity, uint16_t layer,
+LiveParticle particle_init_terrain(ParticleSystem& system, const ParticleVec& pos, const ParticleVec& velocity, uint16_t layer,
                                    const Rgb& tint) {
     ParticleTextureRef texture{kParticleTextureBlock, layer, 0, 0};
     texture.cell_u = particle_random_float(system) * 3.0f;
@@ -257,9 +257,9 @@ float particle_drawn_size(const LiveParticle& p, float partial_tick) {
     return p.size * factor;
 }
 
-Vec3d particle_clip_motion(const ParticleBox& moving, const Vec3d& velocity, std::span<const ParticleBox> boxes) {
+ParticleVec particle_clip_motion(const ParticleBox& moving, const ParticleVec& velocity, std::span<const ParticleBox> boxes) {
     ParticleBox box = moving;
-    Vec3d out{};
+    ParticleVec out{};
     out[1] = clip_axis(box, velocity[1], 1, boxes);
     shift(box, 1, out[1]);
     const size_t first = std::fabs(velocity[0]) < std::fabs(velocity[2]) ? 2 : 0;
@@ -281,7 +281,7 @@ void particles_tick(ParticleSystem& system, const ParticleWorld& world, const Pa
 
 void particles_spawn_block_hit(ParticleSystem& system, const std::array<int32_t, 3>& cell,
                                const std::array<float, 6>& box, uint8_t face, uint16_t layer, const Rgb& tint) {
-    Vec3d pos{};
+    ParticleVec pos{};
     for (size_t i = 0; i < 3; ++i) {
         double low = box[i], high = box[i + 3];
         pos[i] = cell[i] + low + 0.1 + particle_random_double(system) * (high - low - 0.2);
@@ -318,7 +318,7 @@ void particles_spawn_block_break(ParticleSystem& system, const std::array<int32_
             for (int j = 0; j < counts[1]; ++j)
                 for (int k = 0; k < counts[2]; ++k) {
                     double f[3] = {(i + 0.5) / counts[0], (j + 0.5) / counts[1], (k + 0.5) / counts[2]};
-                    Vec3d pos{}, velocity{};
+                    ParticleVec pos{}, velocity{};
                     for (size_t a = 0; a < 3; ++a) {
                         pos[a] = cell[a] + static_cast<double>(box[a]) + f[a] * extent[a];
                         velocity[a] = f[a] - 0.5;

@@ -31,14 +31,14 @@ struct ParticleTextureRef {
     float cell_v = 0;
 };
 
-using Vec3d = std::array<double, 3>;
+using ParticleVec = std::array<double, 3>;
 
 struct LiveParticle {
     std::vector<uint16_t> frames;  // sprite frames chosen by age; empty keeps the sprite
     std::optional<Rgb> fade_to;
-    Vec3d pos{};       // bottom centre of the box
-    Vec3d prev_pos{};  // at the start of the tick, for interpolation
-    Vec3d velocity{};  // blocks per tick
+    ParticleVec pos{};       // bottom centre of the box
+    ParticleVec prev_pos{};  // at the start of the tick, for interpolation
+    ParticleVec velocity{};  // blocks per tick
     double gravity = 0;
     double friction = 0.98;
     double half_width = 0.1;
@@ -79,12 +79,12 @@ struct ParticleSystem {
 
 // A box in world space, in blocks.
 struct ParticleBox {
-    Vec3d min{};
-    Vec3d max{};
+    ParticleVec min{};
+    ParticleVec max{};
 };
 
 // Block cells from min to max on every axis, both ends included.
-struct CellRange {
+struct ParticleCells {
     int32_t min_x = 0, min_y = 0, min_z = 0;
     int32_t max_x = 0, max_y = 0, max_z = 0;
 };
@@ -97,7 +97,7 @@ struct CellRange {
 struct ParticleWorld {
     const void* context = nullptr;
     // Appends the collision boxes of every block in the range, already moved to their cells.
-    void (*block_boxes)(const void* context, const CellRange& cells, std::vector<ParticleBox>& out) = nullptr;
+    void (*block_boxes)(const void* context, const ParticleCells& cells, std::vector<ParticleBox>& out) = nullptr;
     bool (*is_water)(const void* context, int32_t x, int32_t y, int32_t z) = nullptr;
 };
 
@@ -129,9 +129,9 @@ uint64_t particle_random_below(ParticleSystem& system, uint64_t n);  // 0 when n
 void particles_add(ParticleSystem& system, LiveParticle particle);
 
 // The shared constructors.
-LiveParticle particle_init(ParticleSystem& system, const Vec3d& pos, const Vec3d& velocity, ParticleTextureRef texture);
-LiveParticle particle_init_still(ParticleSystem& system, const Vec3d& pos, ParticleTextureRef texture);
-LiveParticle particle_init_terrain(ParticleSystem& system, const Vec3d& pos, const Vec3d& velocity, uint16_t layer,
+LiveParticle particle_init(ParticleSystem& system, const ParticleVec& pos, const ParticleVec& velocity, ParticleTextureRef texture);
+LiveParticle particle_init_still(ParticleSystem& system, const ParticleVec& pos, ParticleTextureRef texture);
+LiveParticle particle_init_terrain(ParticleSystem& system, const ParticleVec& pos, const ParticleVec& velocity, uint16_t layer,
                                    const Rgb& tint);
 void particle_sprite_from_age(LiveParticle& particle);
 
@@ -153,4 +153,4 @@ void particles_spawn_block_break(ParticleSystem& system, const std::array<int32_
 
 // Moves a box by a velocity as far as the boxes allow: y first, then the faster of
 // x and z. Returns the motion actually made.
-Vec3d particle_clip_motion(const ParticleBox& moving, const Vec3d& velocity, std::span<const ParticleBox> boxes);
+ParticleVec particle_clip_motion(const ParticleBox& moving, const ParticleVec& velocity, std::span<const ParticleBox> boxes);

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr double kHalfWidth = double(0.3f);
-
-int32_t cell(double v) { return floor_to_i32_saturating(v); }
-
 float sine_at(float scaled) {
     const uint32_t index = static_cast<uint32_t>(float_to_i32_saturating(scaled)) & 0xffffu;
     return float(std::sin(double(index) * 2 * std::numbers::pi / 65536));
@@ -32,7 +28,7 @@ double pose_height(uint8_t pose) {
 double pose_eye_height(uint8_t pose) { return pose == 1 ? 1.27 : pose == 2 ? 0.4 : 1.62; }
 
 Aabb player_pose_box(const PlayerState& p, uint8_t pose) {
-    return {p.x - kHalfWidth, p.y, p.z - kHalfWidth, p.x + kHalfWidth, p.y + pose_height(pose), p.z + kHalfWidth};
+    return {p.x - kPlayerHalfWidth, p.y, p.z - kPlayerHalfWidth, p.x + kPlayerHalfWidth, p.y + pose_height(pose), p.z + kPlayerHalfWidth};
 }
 
 EyePosition player_eye_position(const PlayerState& p, double t) {
@@ -114,14 +110,14 @@ void fluid_contact(PlayerState& p, const CollisionContext& c) {
     const Aabb box{full.min_x + 0.001, full.min_y + 0.001, full.min_z + 0.001,
                    full.max_x - 0.001, full.max_y - 0.001, full.max_z - 0.001};
     const double eye = p.y + pose_eye_height(p.pose);
-    const int32_t col_x = cell(p.x), col_z = cell(p.z);
+    const int32_t col_x = player_cell(p.x), col_z = player_cell(p.z);
     double height[2] = {0, 0};
     double sum[2][3] = {{0, 0, 0}, {0, 0, 0}};
     int count[2] = {0, 0};
     bool eye_in_water = false;
-    const int32_t x0 = cell(box.min_x), x1 = cell(std::ceil(box.max_x)) - 1;
-    const int32_t y0 = cell(box.min_y), y1 = cell(std::ceil(box.max_y)) - 1;
-    const int32_t z0 = cell(box.min_z), z1 = cell(std::ceil(box.max_z)) - 1;
+    const int32_t x0 = player_cell(box.min_x), x1 = player_cell(std::ceil(box.max_x)) - 1;
+    const int32_t y0 = player_cell(box.min_y), y1 = player_cell(std::ceil(box.max_y)) - 1;
+    const int32_t z0 = player_cell(box.min_z), z1 = player_cell(std::ceil(box.max_z)) - 1;
     for (int64_t x = x0; x <= x1; ++x)
         for (int64_t y = y0; y <= y1; ++y)
             for (int64_t z = z0; z <= z1; ++z) {
@@ -172,7 +168,7 @@ void fluid_contact(PlayerState& p, const CollisionContext& c) {
 }
 
 bool column_blocked(const PlayerState& p, const CollisionContext& c, int32_t x, int32_t z) {
-    const int32_t y0 = cell(p.y + 0.0000001), y1 = cell(p.y + pose_height(p.pose) - 0.0000001);
+    const int32_t y0 = player_cell(p.y + 0.0000001), y1 = player_cell(p.y + pose_height(p.pose) - 0.0000001);
     for (int64_t y = y0; y <= y1; ++y) {
         const auto state = c.blocks.block_at({x, int32_t(y), z});
         if (!state || block_props_at(c, x, int32_t(y), z).solid_cube) return true;
@@ -181,7 +177,7 @@ bool column_blocked(const PlayerState& p, const CollisionContext& c, int32_t x, 
 }
 
 void push_out(PlayerState& p, const CollisionContext& c, double px, double pz) {
-    const int32_t x = cell(px), z = cell(pz);
+    const int32_t x = player_cell(px), z = player_cell(pz);
     if (!column_blocked(p, c, x, z)) return;
     const double fx = px - std::floor(px), fz = pz - std::floor(pz);
     const struct {
@@ -218,7 +214,7 @@ bool auto_jump_probe(const PlayerState& p, const CollisionContext& c) {
 
 void ground_jump(PlayerState& p, const CollisionContext& c) {
     if (p.no_jump_delay != 0) return;
-    float factor = block_props_at(c, cell(p.x), cell(p.y), cell(p.z)).jump_factor;
+    float factor = block_props_at(c, player_cell(p.x), player_cell(p.y), player_cell(p.z)).jump_factor;
     if (factor == 1.0f) {
         const BlockPosition mb = player_movement_block(p);
         factor = block_props_at(c, mb.x, mb.y, mb.z).jump_factor;
@@ -313,9 +309,9 @@ void after_travel(PlayerState& p, const CollisionContext& c) {
         }
     }
     const double e = 0.00001;
-    const int32_t x0 = cell(p.x - kHalfWidth + e), x1 = cell(p.x + kHalfWidth - e);
-    const int32_t y0 = cell(p.y + e), y1 = cell(p.y + pose_height(p.pose) - e);
-    const int32_t z0 = cell(p.z - kHalfWidth + e), z1 = cell(p.z + kHalfWidth - e);
+    const int32_t x0 = player_cell(p.x - kPlayerHalfWidth + e), x1 = player_cell(p.x + kPlayerHalfWidth - e);
+    const int32_t y0 = player_cell(p.y + e), y1 = player_cell(p.y + pose_height(p.pose) - e);
+    const int32_t z0 = player_cell(p.z - kPlayerHalfWidth + e), z1 = player_cell(p.z + kPlayerHalfWidth - e);
     for (int64_t y = y0; y <= y1; ++y)
         for (int64_t z = z0; z <= z1; ++z)
             for (int64_t x = x0; x <= x1; ++x) {
@@ -363,7 +359,7 @@ uint8_t player_physics_tick(PlayerState& p, const MovementInput& raw_input, floa
     else if (p.swimming) p.swimming = p.sprinting && p.in_water;
     else
         p.swimming = p.sprinting && p.under_water &&
-                     block_props_at(c, cell(p.x), cell(p.y), cell(p.z)).fluid_kind == FluidKind::Water;
+                     block_props_at(c, player_cell(p.x), player_cell(p.y), player_cell(p.z)).fluid_kind == FluidKind::Water;
 
     if (p.sprint_trigger_time > 0) --p.sprint_trigger_time;
     p.crouching = !p.flying && !p.swimming && player_pose_fits(p, c, 1) && (prev_sneak || !player_pose_fits(p, c, 0));
@@ -392,7 +388,7 @@ uint8_t player_physics_tick(PlayerState& p, const MovementInput& raw_input, floa
     if (p.swimming) {
         const double look_y = -double(table_sin(pitch));
         const bool fluid_above =
-            block_props_at(c, cell(p.x), cell(p.y + 1 - 0.1), cell(p.z)).fluid_kind != FluidKind::None;
+            block_props_at(c, player_cell(p.x), player_cell(p.y + 1 - 0.1), player_cell(p.z)).fluid_kind != FluidKind::None;
         if (look_y <= 0 || p.jumping || fluid_above) p.vy += (look_y - p.vy) * (look_y < -0.2 ? 0.085 : 0.06);
     }
 

@@ -8,12 +8,8 @@
 
 namespace {
 
-constexpr double kHalfWidth = double(0.3f);
-
-int32_t cell(double v) { return floor_to_i32_saturating(v); }
-
 BlockPhysicsProps props_at_feet(const PlayerState& p, const CollisionContext& c) {
-    return block_props_at(c, cell(p.x), cell(p.y), cell(p.z));
+    return block_props_at(c, player_cell(p.x), player_cell(p.y), player_cell(p.z));
 }
 
 Aabb moved(const Aabb& b, double dx, double dy, double dz) {
@@ -29,9 +25,9 @@ Aabb expanded_towards(const Aabb& b, double dx, double dy, double dz) {
 }
 
 bool box_has_fluid(const CollisionContext& c, const Aabb& b) {
-    const int32_t x0 = cell(b.min_x), y0 = cell(b.min_y), z0 = cell(b.min_z);
-    const int32_t x1 = cell(std::ceil(b.max_x)) - 1, y1 = cell(std::ceil(b.max_y)) - 1,
-                  z1 = cell(std::ceil(b.max_z)) - 1;
+    const int32_t x0 = player_cell(b.min_x), y0 = player_cell(b.min_y), z0 = player_cell(b.min_z);
+    const int32_t x1 = player_cell(std::ceil(b.max_x)) - 1, y1 = player_cell(std::ceil(b.max_y)) - 1,
+                  z1 = player_cell(std::ceil(b.max_z)) - 1;
     for (int64_t x = x0; x <= x1; ++x)
         for (int64_t y = y0; y <= y1; ++y)
             for (int64_t z = z0; z <= z1; ++z)
@@ -54,8 +50,8 @@ Dir2 input_direction(const PlayerState& p) {
 
 BlockPosition player_movement_block(const PlayerState& p) {
     const double y = p.y - double(0.500001f);
-    if (p.supporting_block) return {p.supporting_block->x, cell(y), p.supporting_block->z};
-    return {cell(p.x), cell(y), cell(p.z)};
+    if (p.supporting_block) return {p.supporting_block->x, player_cell(y), p.supporting_block->z};
+    return {player_cell(p.x), player_cell(y), player_cell(p.z)};
 }
 
 BlockPosition player_standing_block(const PlayerState& p, const CollisionContext& c) {
@@ -63,9 +59,9 @@ BlockPosition player_standing_block(const PlayerState& p, const CollisionContext
     if (p.supporting_block) {
         const BlockPosition& s = *p.supporting_block;
         if (block_props_at(c, s.x, s.y, s.z).fence_like) return s;
-        return {s.x, cell(y), s.z};
+        return {s.x, player_cell(y), s.z};
     }
-    return {cell(p.x), cell(y), cell(p.z)};
+    return {player_cell(p.x), player_cell(y), player_cell(p.z)};
 }
 
 void move_relative(PlayerState& p, float speed, double in_x, double in_y, double in_z) {
@@ -83,8 +79,8 @@ void move_relative(PlayerState& p, float speed, double in_x, double in_y, double
 }
 
 bool player_can_fall(const PlayerState& p, const CollisionContext& c, double dx, double dz, double distance) {
-    const Aabb box{p.x - kHalfWidth + 0.0000001 + dx, p.y - distance - 0.0000001, p.z - kHalfWidth + 0.0000001 + dz,
-                   p.x + kHalfWidth - 0.0000001 + dx, p.y, p.z + kHalfWidth - 0.0000001 + dz};
+    const Aabb box{p.x - kPlayerHalfWidth + 0.0000001 + dx, p.y - distance - 0.0000001, p.z - kPlayerHalfWidth + 0.0000001 + dz,
+                   p.x + kPlayerHalfWidth - 0.0000001 + dx, p.y, p.z + kPlayerHalfWidth - 0.0000001 + dz};
     return !box_collides(c, box);
 }
 
@@ -204,7 +200,7 @@ void player_move(PlayerState& p, const CollisionContext& c, Motion3 m) {
     p.on_ground = p.vertical_collision && m.y < 0;
 
     if (p.on_ground) {
-        const Aabb feet{p.x - kHalfWidth, p.y - 0.000001, p.z - kHalfWidth, p.x + kHalfWidth, p.y, p.z + kHalfWidth};
+        const Aabb feet{p.x - kPlayerHalfWidth, p.y - 0.000001, p.z - kPlayerHalfWidth, p.x + kPlayerHalfWidth, p.y, p.z + kPlayerHalfWidth};
         auto found = find_supporting_block(p, c, feet);
         if (!found && !p.on_ground_no_blocks) found = find_supporting_block(p, c, moved(feet, -r.x, 0, -r.z));
         p.supporting_block = found;

@@ -4,7 +4,14 @@
 #pragma once
 
 #include "world/block_physics.h"
+#include "world/float_cast.h"
 #include "world/player_tick.h"
+
+// Half the player's width, as the float the game keeps it in.
+inline constexpr double kPlayerHalfWidth = double(0.3f);
+
+// The block cell a coordinate lies in.
+inline int32_t player_cell(double v) { return floor_to_i32_saturating(v); }
 
 void player_travel(PlayerState& player, const CollisionContext& context, double in_x, double in_y, double in_z);
 void move_relative(PlayerState& player, float speed, double in_x, double in_y, double in_z);

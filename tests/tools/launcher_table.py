@@ -409,14 +409,14 @@ def scenario_kill_during_save(zarn, scratch):
             check(l.post("/api/login", {"name": "Steve"})[0] == 200, "login")
         stop = threading.Event()
 
-        def spam():
+        def spam(rng):
             while not stop.is_set():
                 try:
-                    l.post("/api/client/create", {"name": "c%d" % random.randrange(1000)})
-                    l.post("/api/server/add", {"address": "h%d.example" % random.randrange(10 ** 9)})
+                    l.post("/api/client/create", {"name": "c%d" % rng.randrange(1000)})
+                    l.post("/api/server/add", {"address": "h%d.example" % rng.randrange(10 ** 9)})
                 except OSError:
                     return
-        threads = [threading.Thread(target=spam) for _ in range(3)]
+        threads = [threading.Thread(target=spam, args=(random.Random(random.getrandbits(64)),)) for _ in range(3)]
         for t in threads:
             t.start()
         time.sleep(random.uniform(0.05, 0.4))
@@ -633,7 +633,13 @@ def main():
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("--zarn", required=True)
     parser.add_argument("--wine", action="store_true")
+    # The kill-during-save rounds pick their moments at random: a failing run names its
+    # seed, and --seed repeats it.
+    parser.add_argument("--seed", type=int, default=None)
     args = parser.parse_args()
+    seed = args.seed if args.seed is not None else int.from_bytes(os.urandom(4), "little")
+    random.seed(seed)
+    print("%s: seed %d (--seed %d repeats this run)" % (args.scenario, seed, seed), flush=True)
     global WINE
     WINE = args.wine
     scratch = tempfile.mkdtemp(prefix="zarn-launcher-")
@@ -641,7 +647,7 @@ def main():
         SCENARIOS[args.scenario](os.path.abspath(args.zarn), scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    print("%s: %d fouten" % (args.scenario, len(FAILURES)))
+    print("%s: %d fouten (seed %d)" % (args.scenario, len(FAILURES), seed))
     return 1 if FAILURES else 0
 
 

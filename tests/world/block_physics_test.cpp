@@ -126,10 +126,23 @@ TEST(BlockPhysics, QueryRangeOfBrokenBoxesStaysSmall) {
     EXPECT_EQ(int64_t{wide.to} - wide.from + 1, kMaxQueryCells);
     const CellRange far = block_query_range(1e300, 1e300);
     EXPECT_LE(far.from, far.to);
+    // A box from a broken position visits at most the capped range on each axis.
+    struct CountingStone final : BlockLookup {
+        mutable size_t asked = 0;
+        std::optional<uint16_t> block_at(const BlockPosition&) const override {
+            ++asked;
+            return uint16_t{Stone};
+        }
+    } stone;
     Fixture f;
     std::vector<Aabb> out;
-    block_collision_boxes(f.context(), {-1e300, -1e300, -1e300, 1e300, 1e300, 1e300}, out);
-    SUCCEED();
+    block_collision_boxes(CollisionContext{stone, *f.blocks, f.physics, 0, false},
+                          {-1e300, -1e300, -1e300, 1e300, 1e300, 1e300}, out);
+    const size_t most = size_t{kMaxQueryCells} * kMaxQueryCells * kMaxQueryCells;
+    EXPECT_GT(stone.asked, 0u);
+    EXPECT_LE(stone.asked, most);
+    EXPECT_GT(out.size(), 0u);
+    EXPECT_LE(out.size(), stone.asked);
 }
 
 }  // namespace

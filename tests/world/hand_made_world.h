@@ -28,7 +28,7 @@ struct HandMadeWorld {
     ParticleWorld view() const {
         ParticleWorld w;
         w.context = this;
-        w.block_boxes = [](const void* c, const CellRange& r, std::vector<ParticleBox>& out) {
+        w.block_boxes = [](const void* c, const ParticleCells& r, std::vector<ParticleBox>& out) {
             const auto* self = static_cast<const HandMadeWorld*>(c);
             for (int64_t y = r.min_y; y <= r.max_y; ++y)
                 for (int64_t z = r.min_z; z <= r.max_z; ++z)

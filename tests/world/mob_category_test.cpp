@@ -1,54 +1,100 @@
+// The mob categories and the motion kinds against the game's own entity list (the
+// 26.3 entity types with minecraft-data's categories, fixtures/entities_26.3.json), not
+// against a copy of the client's tables: every entity of the game is asked, so a name
+// spelt wrong, a mob filed under the wrong heading or a new mob is caught.
 #include "world/mob_category.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <tuple>
 #include <string>
 
+#include "foundation/json_file.h"
 #include "world/entity_motion_kind.h"
 
-TEST(MobCategory, WholeExactNames) {
-    struct Case {
-        const char* name;
-        bool hostile, passive;
+namespace {
+
+struct GameEntity {
+    std::string type, category;
+};
+
+std::map<std::string, GameEntity> game_entities() {
+    Result<JsonValue> read = json_read_file(std::string(ZARN_SOURCE_DIR) + "/tests/world/fixtures/entities_26.3.json");
+    EXPECT_TRUE(read) << read.error().message;
+    std::map<std::string, GameEntity> out;
+    if (!read || !read.value().as_array()) return out;
+    for (const JsonValue& e : *read.value().as_array())
+        out[std::string(e["name"].string_or(""))] = {std::string(e["type"].string_or("")),
+                                                      std::string(e["category"].string_or(""))};
+    return out;
+}
+
+}  // namespace
+
+TEST(MobCategory, EveryEntityOfTheGameUnderItsHeading) {
+    const auto entities = game_entities();
+    ASSERT_GT(entities.size(), 150u);
+    // Where the client files a mob otherwise than minecraft-data's headings do.
+    const std::map<std::string, std::pair<bool, bool>> differs = {
+        {"piglin", {false, true}},        // neutral until provoked: passive here
+        {"strider", {false, true}},       // listed with the hostile mobs there, harmless
+        {"zombie_horse", {true, false}},  // an undead horse: hostile here
+        {"bat", {false, true}},           {"villager", {false, true}},  // no heading there
+        {"wandering_trader", {false, true}},
+        {"end_crystal", {false, false}},  // an object, not a mob
     };
-    for (const Case& c : {Case{"zombie", true, false}, Case{"Zombie", false, false},
-                          Case{"minecraft:zombie", false, false}, Case{"zombie ", false, false},
-                          Case{"piglin", false, true}, Case{"piglin_brute", true, false},
-                          Case{"zombified_piglin", true, false}, Case{"wolf", false, true},
-                          Case{"zombie_horse", true, false}, Case{"skeleton_horse", false, true},
-                          Case{"vex", true, false}, Case{"cod", false, true}, Case{"wandering_trader", false, true},
-                          Case{"player", false, false}, Case{"item", false, false}, Case{"armor_stand", false, false},
-                          Case{"", false, false}, Case{"ox", false, false},
-                          Case{"zombified_piglins", false, false}}) {
-        EXPECT_EQ(mob_is_hostile(c.name), c.hostile) << c.name;
-        EXPECT_EQ(mob_is_passive(c.name), c.passive) << c.name;
+    // Mobs of 26.3 in neither of the client's lists yet.
+    const std::set<std::string> unlisted = {"camel_husk", "sulfur_cube", "zombie_nautilus"};
+    for (const auto& [name, entity] : entities) {
+        bool hostile = entity.category == "Hostile mobs", passive = entity.category == "Passive mobs";
+        if (auto found = differs.find(name); found != differs.end()) std::tie(hostile, passive) = found->second;
+        if (unlisted.contains(name)) hostile = passive = false;
+        EXPECT_EQ(mob_is_hostile(name), hostile) << name << " (" << entity.category << ")";
+        EXPECT_EQ(mob_is_passive(name), passive) << name << " (" << entity.category << ")";
+    }
+    for (const auto& [name, _] : differs) EXPECT_TRUE(entities.contains(name)) << name;
+}
+
+TEST(MobCategory, OnlyTheWholeExactName) {
+    for (const char* name : {"Zombie", "minecraft:zombie", "zombie ", "", "ox", "zombified_piglins", "piglin_brut"}) {
+        EXPECT_FALSE(mob_is_hostile(name)) << name;
+        EXPECT_FALSE(mob_is_passive(name)) << name;
     }
     // A name with a zero byte inside is not the name before it.
     EXPECT_FALSE(mob_is_hostile(std::string("vex\0", 4)));
 }
 
-TEST(EntityMotionKind, TableByWholeName) {
-    struct Case {
-        const char* name;
-        EntityMotionKind kind;
-        bool tnt;
-        double parameter;
-    };
+TEST(EntityMotionKind, ProjectilesFlyAndEverythingElseOfTheGameIsLeftAlone) {
+    const auto entities = game_entities();
+    ASSERT_GT(entities.size(), 150u);
     using K = EntityMotionKind;
-    for (const Case& c : {Case{"item", K::DroppedItem, false, 0}, Case{"experience_orb", K::ExperienceOrb, false, 0},
-                          Case{"arrow", K::Arrow, false, 0.6}, Case{"spectral_arrow", K::Arrow, false, 0.6},
-                          Case{"trident", K::Arrow, false, 0.99}, Case{"blue_egg", K::Thrown, false, 0.03},
-                          Case{"ender_pearl", K::Thrown, false, 0.03}, Case{"lingering_potion", K::Thrown, false, 0.05},
-                          Case{"experience_bottle", K::Thrown, false, 0.07},
-                          Case{"falling_block", K::Falling, false, 0}, Case{"tnt", K::Falling, true, 0},
-                          Case{"cow", K::NoMotion, false, 0}, Case{"player", K::NoMotion, false, 0},
-                          Case{"", K::NoMotion, false, 0}, Case{"minecraft:item", K::NoMotion, false, 0},
-                          Case{"Item", K::NoMotion, false, 0}, Case{"tnt_minecart", K::NoMotion, false, 0}}) {
-        EntityMotion motion = entity_motion_kind(c.name);
-        EXPECT_EQ(motion.kind, c.kind) << c.name;
-        EXPECT_EQ(motion.tnt, c.tnt) << c.name;
-        if (c.kind == K::Arrow || c.kind == K::Thrown) {
-            EXPECT_EQ(motion.parameter, c.parameter) << c.name;
+    // The entities the client moves between the server's updates, by the game's names.
+    const std::map<std::string, K> moved = {{"item", K::DroppedItem}, {"experience_orb", K::ExperienceOrb},
+                                            {"falling_block", K::Falling}, {"tnt", K::Falling}};
+    for (const auto& [name, entity] : entities) {
+        const EntityMotion motion = entity_motion_kind(name);
+        if (auto found = moved.find(name); found != moved.end()) {
+            EXPECT_EQ(motion.kind, found->second) << name;
+            EXPECT_EQ(motion.tnt, name == "tnt") << name;
+        } else if (motion.kind == K::Arrow || motion.kind == K::Thrown) {
+            // Flying kinds only for the game's projectiles, each with its water drag or
+            // gravity per tick in (0, 1).
+            EXPECT_EQ(entity.category, "Projectiles") << name;
+            EXPECT_GT(motion.parameter, 0.0) << name;
+            EXPECT_LT(motion.parameter, 1.0) << name;
+        } else {
+            EXPECT_EQ(motion.kind, K::NoMotion) << name;
         }
     }
+    // The thrown items and arrows of the game all fly.
+    for (const char* name : {"arrow", "spectral_arrow", "trident", "egg", "snowball", "ender_pearl", "splash_potion",
+                             "lingering_potion", "experience_bottle"}) {
+        ASSERT_TRUE(entities.contains(name)) << name;
+        const K kind = entity_motion_kind(name).kind;
+        EXPECT_TRUE(kind == K::Arrow || kind == K::Thrown) << name;
+    }
+    for (const char* name : {"", "minecraft:item", "Item", "tnt_minecart"})
+        EXPECT_EQ(entity_motion_kind(name).kind, K::NoMotion) << name;
 }

@@ -70,8 +70,8 @@ void particles(Input& in) {
     for (size_t i = 0; i < count; ++i) {
         std::string_view name = kNames[in.take<uint8_t>() % kNameCount];
         ParticleOptions options = options_from(in);
-        Vec3d pos{in.take<double>(), in.take<double>(), in.take<double>()};
-        Vec3d velocity{in.take<double>(), in.take<double>(), in.take<double>()};
+        ParticleVec pos{in.take<double>(), in.take<double>(), in.take<double>()};
+        ParticleVec velocity{in.take<double>(), in.take<double>(), in.take<double>()};
         particles_spawn_named(system, name, options, pos, velocity, spawn);
         const std::array<float, 6> box{in.take<float>(), in.take<float>(), in.take<float>(),
                                        in.take<float>(), in.take<float>(), in.take<float>()};

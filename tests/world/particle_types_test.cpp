@@ -46,7 +46,7 @@ ParticleSystem stocked(uint64_t seed = 99) {
 }
 
 std::optional<LiveParticle> spawn(ParticleSystem& s, std::string_view name, ParticleOptions options = {},
-                                  Vec3d v = {0, 0, 0}) {
+                                  ParticleVec v = {0, 0, 0}) {
     size_t before = s.particles.size();
     particles_spawn_named(s, name, options, {10, 70, 10}, v, kBlocks);
     if (s.particles.size() == before) return std::nullopt;
@@ -186,7 +186,7 @@ TEST(ParticleTypes, BlockParticlesNeedABlockTexture) {
     EXPECT_FLOAT_EQ(p->color[1], 0.6f);
     std::optional<LiveParticle> crumble = spawn(s, "block_crumble", block_options(5));
     EXPECT_TRUE(crumble->lifetime >= 1 && crumble->lifetime <= 10);
-    EXPECT_EQ(crumble->velocity, (Vec3d{0, 0, 0}));
+    EXPECT_EQ(crumble->velocity, (ParticleVec{0, 0, 0}));
 }
 
 TEST(ParticleTypes, BubblesNeedWater) {
@@ -251,7 +251,7 @@ TEST(ParticleTypes, HostileVelocitiesFromTheServer) {
         ParticleSystem s = stocked();
         HandMadeWorld world;
         world.put(10, 69, 10, {kFullCube});
-        for (Vec3d v : {Vec3d{NAN, NAN, NAN}, Vec3d{1e300, -1e300, inf}, Vec3d{-inf, 5e9, 0}})
+        for (ParticleVec v : {ParticleVec{NAN, NAN, NAN}, ParticleVec{1e300, -1e300, inf}, ParticleVec{-inf, 5e9, 0}})
             particles_spawn_named(s, name, block_options(1), {10, 70, 10}, v, kBlocks);
         for (int i = 0; i < 3; ++i) particles_tick(s, world.view(), kBlocks);
         EXPECT_LE(world.cells_visited, uint64_t{1024} * 100) << name;

@@ -38,7 +38,7 @@ ParticleRig particle_rig() {
     return {table, std::move(world), std::move(receiver)};
 }
 
-LiveParticle dropped_at(Vec3d pos) {
+LiveParticle dropped_at(ParticleVec pos) {
     LiveParticle p;
     p.pos = p.prev_pos = pos;
     p.velocity = {0, -0.5, 0};
@@ -68,7 +68,7 @@ TEST(ParticleWorld, CollidesWithTheShapesOfLoadedBlocks) {
 TEST(ParticleWorld, WaterKeepsBubbles) {
     ParticleRig rig = particle_rig();
     ParticleSystem s;
-    for (Vec3d at : {Vec3d{2.5, 10.5, 0.5}, Vec3d{1.5, 10.5, 0.5}, Vec3d{2.5, 10.5, 40.5}}) {
+    for (ParticleVec at : {ParticleVec{2.5, 10.5, 0.5}, ParticleVec{1.5, 10.5, 0.5}, ParticleVec{2.5, 10.5, 40.5}}) {
         LiveParticle p = dropped_at(at);
         p.velocity = {0, 0, 0};
         p.needs_water = true;

@@ -18,7 +18,7 @@ ParticleSystem seeded(uint64_t seed = 12345) {
     return s;
 }
 
-LiveParticle still_at(Vec3d pos, Vec3d velocity = {0, 0, 0}) {
+LiveParticle still_at(ParticleVec pos, ParticleVec velocity = {0, 0, 0}) {
     LiveParticle p;
     p.pos = p.prev_pos = pos;
     p.velocity = velocity;
@@ -91,7 +91,7 @@ TEST(Particles, LandsOnASlabAndStops) {
     particles_tick(s, world.view(), {});
     EXPECT_TRUE(q.stopped);
     EXPECT_DOUBLE_EQ(q.pos[1], 0.5);
-    const Vec3d rest = q.pos;
+    const ParticleVec rest = q.pos;
     const double vx = q.velocity[0];
     for (int i = 0; i < 5; ++i) particles_tick(s, world.view(), {});
     EXPECT_EQ(q.pos, rest);
@@ -101,9 +101,9 @@ TEST(Particles, LandsOnASlabAndStops) {
 TEST(Particles, ClipsAgainstWallsAndCeilings) {
     struct Case {
         const char* what;
-        Vec3d pos;
-        Vec3d velocity;
-        Vec3d expected;
+        ParticleVec pos;
+        ParticleVec velocity;
+        ParticleVec expected;
     };
     // A particle box 0.2 wide and 0.2 high beside a full block at cell (1, 0, 0).
     const ParticleBox block{{1, 0, 0}, {2, 1, 1}};
@@ -118,7 +118,7 @@ TEST(Particles, ClipsAgainstWallsAndCeilings) {
     };
     for (const Case& c : cases) {
         ParticleBox self{{c.pos[0] - 0.1, c.pos[1], c.pos[2] - 0.1}, {c.pos[0] + 0.1, c.pos[1] + 0.2, c.pos[2] + 0.1}};
-        Vec3d got = particle_clip_motion(self, c.velocity, std::span(&block, 1));
+        ParticleVec got = particle_clip_motion(self, c.velocity, std::span(&block, 1));
         for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-9) << c.what << " axis " << i;
     }
 }
@@ -260,10 +260,10 @@ TEST(Particles, HostileNumbersNeitherCrashNorStall) {
     HandMadeWorld world;
     world.put(0, 0, 0, {kFullCube});
     const double inf = std::numeric_limits<double>::infinity();
-    const Vec3d velocities[] = {{NAN, NAN, NAN}, {1e30, -1e30, 1e30}, {inf, 0, 0}, {60, 60, 60}, {9, 9, 9}};
-    const Vec3d positions[] = {{0.5, 1.5, 0.5}, {NAN, 0, 0}, {1e300, -1e300, 1e300}, {2.1e9, 5, -2.1e9}};
-    for (const Vec3d& v : velocities)
-        for (const Vec3d& p : positions) {
+    const ParticleVec velocities[] = {{NAN, NAN, NAN}, {1e30, -1e30, 1e30}, {inf, 0, 0}, {60, 60, 60}, {9, 9, 9}};
+    const ParticleVec positions[] = {{0.5, 1.5, 0.5}, {NAN, 0, 0}, {1e300, -1e300, 1e300}, {2.1e9, 5, -2.1e9}};
+    for (const ParticleVec& v : velocities)
+        for (const ParticleVec& p : positions) {
             LiveParticle q = still_at(p, v);
             q.gravity = 1;
             q.needs_water = true;
