@@ -1,0 +1,65 @@
+#include "platform/running_copies.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+std::filesystem::path exact_folder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
+    if (error) real = folder.lexically_normal();
+    if (!real.has_filename() && real.has_parent_path() && real != real.root_path()) real = real.parent_path();
+    return real;
+}
+
+}  // namespace
+
+std::vector<int64_t> processes_running_from(const std::filesystem::path& folder) {
+    const std::filesystem::path wanted = exact_folder(folder);
+    const int64_t self = ::getpid();
+    std::vector<int64_t> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int64_t id = std::stoll(name);
+        if (id == self) continue;
+        char target[4096];
+        const ssize_t length = ::readlink((it->path() / "exe").c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof target) continue;
+        std::string_view exe(target, static_cast<size_t>(length));
+        // A program file that was replaced or removed while it ran.
+        constexpr std::string_view kGone = " (deleted)";
+        if (exe.ends_with(kGone)) exe.remove_suffix(kGone.size());
+        if (std::filesystem::path(exe).parent_path() == wanted) found.push_back(id);
+    }
+    return found;
+}
+
+void stop_processes_running_from(const std::filesystem::path& folder) {
+    const std::vector<int64_t> ids = processes_running_from(folder);
+    for (const int64_t id : ids) (void)::kill(static_cast<pid_t>(id), SIGKILL);
+    // The caller replaces or removes their files next: give them up to 2 s to go.
+    for (int round = 0; round < 200; ++round) {
+        bool alive = false;
+        for (const int64_t id : ids) alive = alive || ::kill(static_cast<pid_t>(id), 0) == 0;
+        if (!alive) return;
+        ::usleep(10000);
+    }
+}
+
+bool wait_for_process_end(int64_t id, std::chrono::milliseconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (::kill(static_cast<pid_t>(id), 0) == 0) {
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        ::usleep(20000);
+    }
+    return true;
+}
+
+int64_t current_process_id() { return ::getpid(); }
