@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,6 +16,22 @@ std::filesystem::path exact_folder(const std::filesystem::path& folder) {
     if (error) real = folder.lexically_normal();
     if (!real.has_filename() && real.has_parent_path() && real != real.root_path()) real = real.parent_path();
     return real;
+}
+
+// Still running: a process that has ended but whose parent has not collected it yet
+// (a zombie) counts as gone.
+bool still_running(int64_t id) {
+    if (::kill(static_cast<pid_t>(id), 0) != 0) return false;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(id));
+    FILE* file = std::fopen(path, "r");
+    if (!file) return false;
+    char text[512];
+    const size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    const std::string_view stat(text, length);
+    const size_t close = stat.rfind(')');
+    return close == std::string_view::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
 }
 
 }  // namespace
@@ -47,7 +64,7 @@ void stop_processes_running_from(const std::filesystem::path& folder) {
     // The caller replaces or removes their files next: give them up to 2 s to go.
     for (int round = 0; round < 200; ++round) {
         bool alive = false;
-        for (const int64_t id : ids) alive = alive || ::kill(static_cast<pid_t>(id), 0) == 0;
+        for (const int64_t id : ids) alive = alive || still_running(id);
         if (!alive) return;
         ::usleep(10000);
     }
@@ -55,7 +72,7 @@ void stop_processes_running_from(const std::filesystem::path& folder) {
 
 bool wait_for_process_end(int64_t id, std::chrono::milliseconds limit) {
     const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (::kill(static_cast<pid_t>(id), 0) == 0) {
+    while (still_running(id)) {
         if (std::chrono::steady_clock::now() >= give_up) return false;
         ::usleep(20000);
     }
