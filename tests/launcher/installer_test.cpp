@@ -199,3 +199,19 @@ TEST(InstallerIcon, HoldsTheSevenSizesAsPng) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallerFixture, ProgramInsideTheHomeFolderCountsOnceAsTheProgram) {
+    shared_->state.uninstall = true;
+    InstallerFolders& f = shared_->state.folders;
+    f.program_dir = f.home_dir / "Programs" / "Zarn Client";
+    write(f.program_dir / "zarn", std::string(4000, 'p'));
+    write(f.local_dir / "webview" / "x", std::string(600, 'w'));
+    write(f.home_dir / "launcher.json", std::string(40, 'j'));
+    const JsonValue state = json_parse(state_text()).value();
+    EXPECT_EQ(json_index(state, "program_size").number_or(-1), 4600);
+    EXPECT_EQ(json_index(state, "settings_size").number_or(-1), 40);
+}
+
+}  // namespace
