@@ -57,7 +57,7 @@ void end_window(LauncherState& state) {
 // answer.
 Result<void> launcher_uninstall(LauncherState& state) {
     if (state.game) return other_error("Sluit Zarn eerst af");
-    if (!is_installation(state.exe_path.parent_path()))
+    if (!state.exe_path.has_parent_path() || !is_installation(state.exe_path.parent_path()))
         return other_error("Deze Zarn is niet geïnstalleerd (hij draait vanuit de bronmap)");
     ProcessOptions options;
     options.program = path_to_utf8(state.exe_path);
