@@ -199,7 +199,7 @@ void installer_self_delete(const InstallerState& state) {
 }
 
 void installer_late_removal(const std::vector<std::string>& args) {
-    if (args.size() < 4) return;
+    if (args.size() < 4 || args[0].empty() || args[0].size() > 18) return;
     int64_t id = 0;
     for (char c : args[0]) {
         if (c < '0' || c > '9') return;

@@ -11,6 +11,9 @@
 #include "launcher/installer_files.h"
 #include "launcher/installer_icon.h"
 #include "launcher/installer_main.h"
+#include "launcher/installer_work.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "launcher/page.h"
 #include "platform/program_names.h"
 
@@ -212,6 +215,34 @@ TEST_F(InstallerFixture, ProgramInsideTheHomeFolderCountsOnceAsTheProgram) {
     const JsonValue state = json_parse(state_text()).value();
     EXPECT_EQ(json_index(state, "program_size").number_or(-1), 4600);
     EXPECT_EQ(json_index(state, "settings_size").number_or(-1), 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallerFixture, LateRemovalWaitsForTheProcessAndKeepsToTheGuards) {
+    const fs::path program_dir = root_ / "Zarn Client";
+    const fs::path local = root_ / "local";
+    write(program_dir / "install.json", "{}");
+    write(program_dir / kProgramFileName);
+    write(program_dir / "mine.txt");
+    write(local / "webview" / "x");
+    const std::string folder = path_to_utf8(program_dir);
+    const std::string file = path_to_utf8(program_dir / kProgramFileName);
+    // Not a process id: nothing happens.
+    installer_late_removal({"12x", folder, file, path_to_utf8(local)});
+    EXPECT_TRUE(fs::exists(program_dir / "install.json"));
+    // A process that has ended.
+    ProcessOptions options;
+    options.program = "true";
+    ChildProcess child = process_start(options).value();
+    (void)process_wait(child);
+    installer_late_removal({std::to_string(child.id), folder, file, path_to_utf8(local)});
+    EXPECT_FALSE(fs::exists(program_dir / "install.json"));
+    EXPECT_FALSE(fs::exists(program_dir / kProgramFileName));
+    EXPECT_TRUE(fs::exists(program_dir / "mine.txt")) << "a user's file keeps the folder";
+    EXPECT_FALSE(fs::exists(local));
 }
 
 }  // namespace
