@@ -21,6 +21,11 @@ constexpr std::string_view kPinNote =
     "Windows liet Zarn niet automatisch vastzetten op de taakbalk. Zoek Zarn in Start, klik er met rechts op en "
     "kies \"Vastmaken aan taakbalk\".";
 
+// The names the program has in an installation folder.
+std::vector<std::string> program_names() {
+    return {std::string(kProgramFileName), std::string(kProgramOldName), std::string(kProgramDownloadName)};
+}
+
 bool same_file(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error) || a.lexically_normal() == b.lexically_normal();
@@ -51,7 +56,7 @@ Result<std::vector<std::string>> install_steps(InstallerShared& shared, const In
         return other_error("kan " + path_to_utf8(folder) + " niet maken: " + made.error().message);
 
     installer_set_step(shared, 0.45f, "Zarn installeren");
-    stop_processes_running_from(folder);
+    stop_processes_running_from(folder, program_names());
     const fs::path target = folder / kProgramFileName;
     if (!same_file(program, target)) {
         if (Result<void> placed = place_program(program, target, folder); !placed) return std::move(placed).error();
@@ -147,7 +152,7 @@ void installer_uninstall(const InstallerHandle& shared, bool full, bool keep_dat
     const fs::path& program_dir = folders.program_dir;
     const fs::path& home = folders.home_dir;
     installer_set_step(*shared, 0.1f, "Zarn afsluiten");
-    stop_processes_running_from(program_dir);
+    stop_processes_running_from(program_dir, program_names());
     installer_set_step(*shared, 0.3f, "Snelkoppelingen weghalen");
     shortcut_remove(ShortcutPlace::Desktop);
     shortcut_remove(ShortcutPlace::ProgramList);

@@ -36,7 +36,7 @@ bool still_running(int64_t id) {
 
 }  // namespace
 
-std::vector<int64_t> processes_running_from(const std::filesystem::path& folder) {
+std::vector<int64_t> processes_running_from(const std::filesystem::path& folder, const std::vector<std::string>& names) {
     const std::filesystem::path wanted = exact_folder(folder);
     const int64_t self = ::getpid();
     std::vector<int64_t> found;
@@ -53,13 +53,20 @@ std::vector<int64_t> processes_running_from(const std::filesystem::path& folder)
         // A program file that was replaced or removed while it ran.
         constexpr std::string_view kGone = " (deleted)";
         if (exe.ends_with(kGone)) exe.remove_suffix(kGone.size());
-        if (std::filesystem::path(exe).parent_path() == wanted) found.push_back(id);
+        const std::filesystem::path program(exe);
+        if (program.parent_path() != wanted) continue;
+        for (const std::string& name : names) {
+            if (program.filename() == name) {
+                found.push_back(id);
+                break;
+            }
+        }
     }
     return found;
 }
 
-void stop_processes_running_from(const std::filesystem::path& folder) {
-    const std::vector<int64_t> ids = processes_running_from(folder);
+void stop_processes_running_from(const std::filesystem::path& folder, const std::vector<std::string>& names) {
+    const std::vector<int64_t> ids = processes_running_from(folder, names);
     for (const int64_t id : ids) (void)::kill(static_cast<pid_t>(id), SIGKILL);
     // The caller replaces or removes their files next: give them up to 2 s to go.
     for (int round = 0; round < 200; ++round) {

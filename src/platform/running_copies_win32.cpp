@@ -13,21 +13,19 @@ std::wstring folder_text(const std::filesystem::path& folder) {
     return text;
 }
 
-// The folder of a process's program file; empty when it cannot be read.
-std::wstring program_folder_of(DWORD id) {
+// The program file of a process; empty when it cannot be read.
+std::filesystem::path program_of(DWORD id) {
     HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
     if (!process) return {};
     wchar_t buffer[32768];
     DWORD size = 32768;
-    std::wstring folder;
-    if (::QueryFullProcessImageNameW(process, 0, buffer, &size)) {
-        folder = std::filesystem::path(std::wstring(buffer, size)).parent_path().lexically_normal().wstring();
-        while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-    }
+    std::filesystem::path program;
+    if (::QueryFullProcessImageNameW(process, 0, buffer, &size)) program = std::wstring(buffer, size);
     ::CloseHandle(process);
-    return folder;
+    return program;
 }
 
+// Equal texts, letter case ignored as the file system does.
 bool same_folder(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
@@ -35,7 +33,7 @@ bool same_folder(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-std::vector<int64_t> processes_running_from(const std::filesystem::path& folder) {
+std::vector<int64_t> processes_running_from(const std::filesystem::path& folder, const std::vector<std::string>& names) {
     const std::wstring wanted = folder_text(folder);
     const DWORD self = ::GetCurrentProcessId();
     std::vector<int64_t> found;
@@ -45,15 +43,25 @@ std::vector<int64_t> processes_running_from(const std::filesystem::path& folder)
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
         if (entry.th32ProcessID == self || entry.th32ProcessID == 0) continue;
-        const std::wstring folder_of = program_folder_of(entry.th32ProcessID);
-        if (!folder_of.empty() && same_folder(folder_of, wanted)) found.push_back(entry.th32ProcessID);
+        const std::filesystem::path program = program_of(entry.th32ProcessID);
+        if (program.empty()) continue;
+        std::wstring folder_of = program.parent_path().lexically_normal().wstring();
+        while (folder_of.size() > 3 && (folder_of.back() == L'\\' || folder_of.back() == L'/')) folder_of.pop_back();
+        if (!same_folder(folder_of, wanted)) continue;
+        const std::wstring file = program.filename().wstring();
+        for (const std::string& name : names) {
+            if (same_folder(file, std::filesystem::path(name).wstring())) {
+                found.push_back(entry.th32ProcessID);
+                break;
+            }
+        }
     }
     ::CloseHandle(snapshot);
     return found;
 }
 
-void stop_processes_running_from(const std::filesystem::path& folder) {
-    for (const int64_t id : processes_running_from(folder)) {
+void stop_processes_running_from(const std::filesystem::path& folder, const std::vector<std::string>& names) {
+    for (const int64_t id : processes_running_from(folder, names)) {
         HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
         if (!process) continue;
         if (::TerminateProcess(process, 1)) ::WaitForSingleObject(process, 5000);

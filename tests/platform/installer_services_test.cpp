@@ -87,22 +87,26 @@ TEST_F(ServiceFolder, RunningCopiesMatchTheExactFolder) {
     const fs::path twin = root_ / "Zarn 2";
     const fs::path below = zarn / "sub";
     std::vector<ChildProcess> children;
-    for (const fs::path& folder : {zarn, twin, below}) {
-        fs::create_directories(folder);
-        fs::copy_file("/bin/sleep", folder / "slaap");
+    auto start = [&children](const fs::path& program) {
+        fs::create_directories(program.parent_path());
+        fs::copy_file("/bin/sleep", program);
         ProcessOptions options;
-        options.program = path_to_utf8(folder / "slaap");
+        options.program = path_to_utf8(program);
         options.args = {"30"};
         children.push_back(process_start(options).value());
-    }
-    std::vector<int64_t> found = processes_running_from(zarn);
+    };
+    start(zarn / "zarn");
+    start(twin / "zarn");
+    start(below / "zarn");
+    start(zarn / "slaap");  // another program in the same folder
+    const std::vector<std::string> names = {"zarn", "zarn.old"};
+    std::vector<int64_t> found = processes_running_from(zarn, names);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], children[0].id);
-    EXPECT_EQ(processes_running_from(root_ / "Zarn" / ".." / "Zarn"), found) << "the folder's own spelling";
-    stop_processes_running_from(zarn);
+    EXPECT_EQ(processes_running_from(root_ / "Zarn" / ".." / "Zarn", names), found) << "the folder's own spelling";
+    stop_processes_running_from(zarn, names);
     EXPECT_TRUE(process_try_wait(children[0]).value().has_value());
-    EXPECT_FALSE(process_try_wait(children[1]).value().has_value());
-    EXPECT_FALSE(process_try_wait(children[2]).value().has_value());
+    for (size_t i = 1; i < children.size(); ++i) EXPECT_FALSE(process_try_wait(children[i]).value().has_value()) << i;
     for (ChildProcess& child : children) {
         (void)process_kill(child);
         (void)process_wait(child);

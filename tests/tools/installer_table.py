@@ -408,14 +408,17 @@ def scenario_copies(zarn, scratch):
     shutil.copy2(os.path.join(s.install_dir, "zarn"), os.path.join(elsewhere, "zarn"))
     write(os.path.join(elsewhere, "zarn.ico"), "van de gebruiker")
     write(os.path.join(elsewhere, "zarn.old"), "van de gebruiker")
-    # Programs running from the installation and from a folder whose name starts alike.
+    # Zarn running from the installation and from a folder whose name starts alike,
+    # and another program in the installation folder.
     twin = s.install_dir + " 2"
     os.makedirs(twin)
-    sleeps = []
-    for folder in (s.install_dir, twin):
-        exe = os.path.join(folder, "zarn-slaap")
-        shutil.copy2("/bin/sleep", exe)
-        sleeps.append(subprocess.Popen([exe, "60"]))
+    shutil.copy2(os.path.join(s.install_dir, "zarn"), os.path.join(twin, "zarn"))
+    installed = Role(os.path.join(s.install_dir, "zarn"), ["--setup"], s.env)
+    twin_role = Role(os.path.join(twin, "zarn"), ["--setup"], s.env)
+    exe = os.path.join(s.install_dir, "zarn-slaap")
+    shutil.copy2("/bin/sleep", exe)
+    other = subprocess.Popen([exe, "60"])
+    sleeps = [installed.proc, twin_role.proc, other]
     try:
         before = s.snapshot()
         first, done = uninstall_run(s, os.path.join(elsewhere, "zarn"), {"mode": "partial", "keep_data": True})
@@ -427,7 +430,8 @@ def scenario_copies(zarn, scratch):
         # Now from the installation: its running program ends, the twin's does not.
         uninstall_run(s, os.path.join(s.install_dir, "zarn"), {"mode": "partial", "keep_data": True})
         check(wait(sleeps[0], 5) is not None, "the copy running from the installation was ended")
-        check(sleeps[1].poll() is None, "a program in \"Zarn Client 2\" kept running")
+        check(sleeps[1].poll() is None, "Zarn in \"Zarn Client 2\" kept running")
+        check(sleeps[2].poll() is None, "another program in the installation folder kept running")
         # The installation folder keeps what the install did not make.
         check(os.path.isfile(os.path.join(s.install_dir, "zarn-slaap")), "a file the install did not make stays")
         check(not os.path.exists(os.path.join(s.install_dir, "zarn")) and
