@@ -124,10 +124,18 @@ class Role:
     def __init__(self, program, args, env):
         self.proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                      text=True)
-        line = self.proc.stdout.readline()
-        m = re.search(r"http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32})", line)
+        seen = []
+        m = None
+        # Wine may print lines of its own first.
+        while m is None and len(seen) < 50:
+            line = self.proc.stdout.readline()
+            if not line:
+                break
+            seen.append(line)
+            m = re.search(r"http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32})", line)
         if not m:
-            raise RuntimeError("no address in %r (stderr %r)" % (line, self.proc.stderr.read()))
+            self.proc.kill()
+            raise RuntimeError("no address in %r (stderr %r)" % (seen, self.proc.communicate()[1]))
         self.port, self.token = int(m.group(1)), m.group(2)
         self.base = "http://127.0.0.1:%d" % self.port
 
@@ -544,7 +552,60 @@ def find_process(program, arg):
     return None
 
 
+def scenario_wine(zarn, scratch):
+    """The Windows program under Wine: the uninstall entry lands in the registry and goes
+    again; Wine has no PowerShell, so the shortcuts end as notes."""
+    def win(path):
+        return "Z:" + path.replace("/", "\\")
+    key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\RodoRedave"
+    env = dict(os.environ, ZARN_HOME=win(os.path.join(scratch, "zarn-home")))
+    env.pop("DISPLAY", None)
+    folder = os.path.join(scratch, "Zarn Client")
+    write(os.path.join(scratch, "Documents", "brief.txt"), "niet van Zarn\n")
+
+    def role(args):
+        return Role("wine", [zarn] + args, env)
+
+    def reg_query():
+        return subprocess.run(["wine", "reg", "query", key], env=env, capture_output=True, text=True, timeout=60)
+
+    r = role(["--setup"])
+    try:
+        r.post("/api/install", {"dir": win(os.path.join(scratch, "Documents"))})
+        st = r.wait_done(60)
+        check(st["error"] == "Kies een lege map of je bestaande Zarn-map", "refusal under Wine: %r" % st)
+        r.post("/api/install", {"dir": win(folder)})
+        st = r.wait_done(120)
+        check(st["error"] is None and st["step"] == "Klaar", "install under Wine: %r" % st)
+        check("De snelkoppeling op het bureaublad kon niet worden gemaakt." in st["notes"], "notes %r" % st["notes"])
+        r.finish({"launch": False})
+    finally:
+        r.kill()
+    for name in ("zarn.exe", "zarn.ico", "install.json"):
+        check(os.path.isfile(os.path.join(folder, name)), "installed " + name)
+    out = reg_query()
+    for value in ("DisplayName", "DisplayVersion", "InstallLocation", "UninstallString", "EstimatedSize", "NoRepair"):
+        check(value in out.stdout, "registry value %s: %r" % (value, out.stdout))
+    check("--uninstall" in out.stdout and win(folder) in out.stdout, "UninstallString: %r" % out.stdout)
+    u = Role("wine", [os.path.join(folder, "zarn.exe"), "--uninstall"], env)
+    try:
+        u.post("/api/uninstall", {"mode": "partial", "keep_data": True})
+        st = u.wait_done(120)
+        check(st["step"] == "Klaar", "uninstall under Wine: %r" % st)
+        u.finish()
+    finally:
+        u.kill()
+    check(reg_query().returncode != 0, "the uninstall entry is gone")
+    # The helper copy removes the rest once the uninstaller has ended.
+    deadline = time.time() + 30
+    while time.time() < deadline and os.path.exists(os.path.join(folder, "install.json")):
+        time.sleep(0.2)
+    check(not os.path.exists(folder), "the installation folder is gone after the uninstaller ended")
+    check(os.path.isfile(os.path.join(scratch, "Documents", "brief.txt")), "Documents untouched")
+
+
 SCENARIOS = {
+    "wine": scenario_wine,
     "routes": scenario_routes,
     "install": scenario_install,
     "refusals": scenario_refusals,
