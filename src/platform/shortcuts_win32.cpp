@@ -24,7 +24,7 @@ std::optional<std::filesystem::path> shortcut_path(ShortcutPlace place) {
 }
 
 Result<void> shortcut_create(ShortcutPlace place, const ShortcutTarget& target) {
-    return powershell_run(
+    Result<void> ran = powershell_run(
         "$s = New-Object -ComObject WScript.Shell; "
         "$p = Join-Path ([Environment]::GetFolderPath($env:ZARN_SHORTCUT_PLACE)) 'Zarn Client.lnk'; "
         "New-Item -ItemType Directory -Force -Path (Split-Path $p) | Out-Null; "
@@ -35,6 +35,12 @@ Result<void> shortcut_create(ShortcutPlace place, const ShortcutTarget& target) 
          {"ZARN_SHORTCUT_PROGRAM", path_to_utf8(target.program)},
          {"ZARN_SHORTCUT_FOLDER", path_to_utf8(target.folder)},
          {"ZARN_SHORTCUT_ICON", path_to_utf8(target.icon)}});
+    if (!ran) return ran;
+    // A PowerShell that ends well without doing anything (a stand-in, as Wine has)
+    // must not count as a made shortcut.
+    const std::optional<std::filesystem::path> path = shortcut_path(place);
+    if (path && !path_exists(*path)) return other_error("de snelkoppeling is niet gemaakt");
+    return {};
 }
 
 void shortcut_remove(ShortcutPlace place) {

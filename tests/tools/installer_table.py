@@ -9,6 +9,8 @@ folder. Every run is followed by a snapshot of the whole scratch tree, and the c
 must be exactly what the run may make. Requests go through curl.
 
 Usage: installer_table.py SCENARIO --zarn PATH. Exit code 0 when every check held.
+The scenario "wine" takes the Windows program and runs it under Wine (WINEPREFIX as
+scripts/test-windows.sh sets it).
 """
 import argparse
 import hashlib
@@ -121,9 +123,29 @@ class Scratch:
 class Role:
     """One run of the program without a browser: it prints the page address."""
 
-    def __init__(self, program, args, env):
+    def __init__(self, program, args, env, forwarder_dir=None):
         self.proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                      text=True)
+        if forwarder_dir:
+            # Under Wine the desktop's opener takes the page and nothing is printed: the
+            # address is in the forwarding page it was given.
+            deadline = time.time() + 60
+            m = None
+            while m is None and time.time() < deadline:
+                for name in os.listdir(forwarder_dir) if os.path.isdir(forwarder_dir) else []:
+                    if name.startswith("open-") and name.endswith(".html"):
+                        with open(os.path.join(forwarder_dir, name), encoding="utf-8") as f:
+                            m = re.search(r"url=http://127\.0\.0\.1:(\d+)/\?t=([0-9a-f]{32})", f.read())
+                        if m:
+                            os.remove(os.path.join(forwarder_dir, name))
+                            break
+                time.sleep(0.1)
+            if not m:
+                self.proc.kill()
+                raise RuntimeError("no forwarding page in " + forwarder_dir)
+            self.port, self.token = int(m.group(1)), m.group(2)
+            self.base = "http://127.0.0.1:%d" % self.port
+            return
         seen = []
         m = None
         # Wine may print lines of its own first.
@@ -563,13 +585,12 @@ def scenario_wine(zarn, scratch):
     folder = os.path.join(scratch, "Zarn Client")
     write(os.path.join(scratch, "Documents", "brief.txt"), "niet van Zarn\n")
 
-    def role(args):
-        return Role("wine", [zarn] + args, env)
+    forwarders = os.path.join(scratch, "zarn-home", "local", "installer")
 
     def reg_query():
         return subprocess.run(["wine", "reg", "query", key], env=env, capture_output=True, text=True, timeout=60)
 
-    r = role(["--setup"])
+    r = Role("wine", [zarn, "--setup"], env, forwarders)
     try:
         r.post("/api/install", {"dir": win(os.path.join(scratch, "Documents"))})
         st = r.wait_done(60)
@@ -587,7 +608,7 @@ def scenario_wine(zarn, scratch):
     for value in ("DisplayName", "DisplayVersion", "InstallLocation", "UninstallString", "EstimatedSize", "NoRepair"):
         check(value in out.stdout, "registry value %s: %r" % (value, out.stdout))
     check("--uninstall" in out.stdout and win(folder) in out.stdout, "UninstallString: %r" % out.stdout)
-    u = Role("wine", [os.path.join(folder, "zarn.exe"), "--uninstall"], env)
+    u = Role("wine", [os.path.join(folder, "zarn.exe"), "--uninstall"], env, forwarders)
     try:
         u.post("/api/uninstall", {"mode": "partial", "keep_data": True})
         st = u.wait_done(120)
