@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "launcher/page.h"
 #include "platform/program_names.h"
+#include "support/platform_skip.h"
 
 namespace fs = std::filesystem;
 
@@ -123,8 +124,11 @@ TEST_F(InstallerFixture, InstallGoesOnlyIntoAnEmptyFolderOrAnInstallation) {
             EXPECT_EQ(r.error().message, "Kies een lege map of je bestaande Zarn-map");
         }
     }
-    fs::create_directory_symlink(root_ / "empty", root_ / "link-to-empty");
-    EXPECT_FALSE(install_folder_allowed(root_ / "link-to-empty")) << "a link is not a folder of its own";
+    std::error_code no_links;  // Wine makes no links
+    fs::create_directory_symlink(root_ / "empty", root_ / "link-to-empty", no_links);
+    if (!no_links) {
+        EXPECT_FALSE(install_folder_allowed(root_ / "link-to-empty")) << "a link is not a folder of its own";
+    }
 }
 
 TEST_F(InstallerFixture, RemovalTakesOnlyZarnsOwnEntries) {
@@ -222,6 +226,7 @@ TEST_F(InstallerFixture, ProgramInsideTheHomeFolderCountsOnceAsTheProgram) {
 namespace {
 
 TEST_F(InstallerFixture, LateRemovalWaitsForTheProcessAndKeepsToTheGuards) {
+    ZARN_SKIP_ON_WINDOWS("starts the true program");
     const fs::path program_dir = root_ / "Zarn Client";
     const fs::path local = root_ / "local";
     write(program_dir / "install.json", "{}");
