@@ -147,6 +147,9 @@ for scenario in table quit kill-during-save stale-port idle-connections three-st
   timeout 600 python3 "$root/tests/tools/launcher_table.py" "$scenario" --zarn "$build/zarn.exe" --wine || status=1
 done
 
+echo "== zarn.exe installer: tests/tools/installer_table.py under Wine"
+timeout 600 python3 "$root/tests/tools/installer_table.py" wine --zarn "$build/zarn.exe" || status=1
+
 echo "== Xvfb for the window and OpenGL tests"
 # -displayfd: the server picks a free display and writes its number once it accepts
 # clients, so parallel runs never race for one number.

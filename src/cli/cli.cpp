@@ -6,6 +6,7 @@
 #include "gamedata/block_table_build.h"
 #include "gamedata/check_data.h"
 #include "gamedata/setup.h"
+#include "launcher/installer_work.h"
 #include "platform/console.h"
 #include "base/terminal_text.h"
 
@@ -167,6 +168,10 @@ int game_command(std::string_view address_text, std::string_view name, const Cli
 int run_command_line(const std::vector<std::string>& args, const CliIo& io, const CliRoles& roles) {
     const size_t n = args.size();
     if (n >= 1 && args[0] == "--uninstall") return run_installer(InstallerMode::Uninstall, io, roles);
+    if (n >= 1 && args[0] == "--remove-after") {
+        if (roles.late_removal) roles.late_removal(std::vector<std::string>(args.begin() + 1, args.end()));
+        return kExitSuccess;
+    }
     for (const std::string& word : args) {
         if (!text_is_utf8(word)) return usage(io);
     }
@@ -205,7 +210,8 @@ CliIo process_cli_io() {
 CliRoles program_cli_roles() {
     CliRoles roles;
     roles.launcher = launcher_main;
-    roles.installer = installer_main;
+    roles.installer = [](InstallerMode mode) { return installer_main(mode); };
+    roles.late_removal = installer_late_removal;
     roles.setup = [](const std::optional<std::string>& jar) {
         auto load_table = [](const std::filesystem::path& data) -> Result<std::string> {
             BlockStateTable table = TRY(blocks_load(data));

@@ -20,7 +20,7 @@
 #include "net/protocol_version.h"
 #include "net/session_login.h"
 #include "cli/bot.h"
-#include "cli/roles_pending.h"
+#include "cli/installer_role.h"
 
 inline constexpr const char* kClientVersion = "0.40.2";
 inline constexpr uint32_t kPingCommandTimeoutSeconds = 5;
@@ -42,6 +42,9 @@ struct CliIo {
 struct CliRoles {
     std::function<Result<void>()> launcher;
     std::function<Result<void>(InstallerMode)> installer;
+    // The removal that a copy of the uninstaller runs once the uninstaller has ended,
+    // where a running program file cannot remove itself.
+    std::function<void(const std::vector<std::string>&)> late_removal;
     std::function<Result<void>(const std::optional<std::string>&)> setup;
     std::function<std::optional<std::string>()> check_data;
     std::function<Result<void>(const std::optional<ServerAddress>&, const std::string&)> game;

@@ -65,9 +65,11 @@ std::string base64_encode(std::string_view bytes) {
     return out;
 }
 
-LauncherPage launcher_page(std::string_view token) {
+LauncherPage launcher_page(std::string_view token) { return local_page(kPage, token); }
+
+LauncherPage local_page(std::string_view page_template, std::string_view token) {
     LauncherPage page;
-    page.html = replace_all(kPage, kTokenPlaceholder, token);
+    page.html = replace_all(page_template, kTokenPlaceholder, token);
     const std::string_view script = inline_script(page.html);
     const std::string digest_hex =
         sha256_digest(std::span(reinterpret_cast<const uint8_t*>(script.data()), script.size()));

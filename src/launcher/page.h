@@ -13,6 +13,8 @@ std::string_view launcher_page_template();
 // policy that allows exactly its inline script (by the script's SHA-256), its inline
 // styles, images from itself and data addresses, and requests to its own origin only.
 LauncherPage launcher_page(std::string_view token);
+// The same for another built-in page with one inline script (the installer's).
+LauncherPage local_page(std::string_view page_template, std::string_view token);
 
 // The standard base64 text of the bytes, with padding.
 std::string base64_encode(std::string_view bytes);

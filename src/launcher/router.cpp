@@ -1,11 +1,13 @@
 #include "launcher/router.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "launcher/accounts.h"
 #include "launcher/app_window.h"
 #include "launcher/clients.h"
 #include "launcher/handover.h"
+#include "launcher/installer_files.h"
 #include "launcher/servers.h"
 #include "launcher/state_json.h"
 #include "platform/files.h"
@@ -29,7 +31,6 @@ constexpr std::pair<Route, const char*> kNotYetBuilt[] = {
     {{"POST", "/api/play"}, "spelen vanuit de launcher is nog niet gebouwd"},
     {{"POST", "/api/setup"}, "spelgegevens ophalen vanuit de launcher is nog niet gebouwd"},
     {{"POST", "/api/update"}, "bijwerken is nog niet gebouwd"},
-    {{"POST", "/api/uninstall"}, "verwijderen is nog niet gebouwd"},
 };
 
 HttpResponse state_reply(LauncherState& state) {
@@ -52,6 +53,26 @@ void end_window(LauncherState& state) {
     (void)process_wait(window);
 }
 
+// Starts the installed program as uninstaller and ends this launcher shortly after the
+// answer.
+Result<void> launcher_uninstall(LauncherState& state) {
+    if (state.game) return other_error("Sluit Zarn eerst af");
+    if (!state.exe_path.has_parent_path() || !is_installation(state.exe_path.parent_path()))
+        return other_error("Deze Zarn is niet geïnstalleerd (hij draait vanuit de bronmap)");
+    ProcessOptions options;
+    options.program = path_to_utf8(state.exe_path);
+    options.args = {"--uninstall"};
+    Result<ChildProcess> child = process_start(options);
+    if (!child) return other_error("verwijderen starten mislukt: " + child.error().message);
+    path_remove_quietly(state.lock_path);
+    end_window(state);
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::_Exit(0);
+    }).detach();
+    return {};
+}
+
 // Routes under the lock. Nothing when the path and method name no route.
 std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest& request) {
     const std::string& path = request.path;
@@ -70,6 +91,7 @@ std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest
     }
     const JsonValue body = http_body_json(request.body);
     const std::string id = json_get_str(body, "id");
+    if (path == "/api/uninstall") return result_reply(state, launcher_uninstall(state));
     if (path == "/api/login") return result_reply(state, launcher_offline_login(state, body));
     if (path == "/api/ms/open" || path == "/api/ms/cancel") return state_reply(state);  // no sign-in runs yet
     if (path == "/api/account/select") return result_reply(state, launcher_select_account(state, id));

@@ -37,6 +37,11 @@ struct FakeRoles {
             calls.push_back(mode == InstallerMode::Uninstall ? "uninstaller" : "installer");
             return outcome();
         };
+        r.late_removal = [this](const std::vector<std::string>& args) {
+            std::string call = "late-removal";
+            for (const std::string& a : args) call += " " + a;
+            calls.push_back(call);
+        };
         r.setup = [this](const std::optional<std::string>& path) {
             calls.push_back("setup " + path.value_or("<none>"));
             return outcome();
@@ -115,6 +120,8 @@ TEST(CliDispatch, ChoosesOneRoleFromTheCommandLine) {
         {{"--setup"}, plain, "installer", 0, ""},
         {{"--uninstall"}, plain, "uninstaller", 0, ""},
         {{"--uninstall", "a", "b", "c", "d", "\xff"}, plain, "uninstaller", 0, ""},
+        // The uninstaller's helper copy, given its paths as arguments (any bytes).
+        {{"--remove-after", "12", "C:\\Zarn", "\xff"}, plain, "late-removal 12 C:\\Zarn \xff", 0, ""},
         {{"setup"}, plain, "setup <none>", 0, ""},
         {{"setup", "/srv/mc"}, plain, "setup /srv/mc", 0, ""},
         {{"check-data"}, plain, "check-data", 0, ""},

@@ -138,13 +138,23 @@ TEST_F(Routes, UnknownAndNotYetBuiltRoutes) {
         EXPECT_EQ(error_of(r), "onbekend verzoek") << method << " " << path;
     }
     for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"POST", "/api/play"}, {"POST", "/api/setup"}, {"POST", "/api/update"}, {"POST", "/api/uninstall"},
+             {"POST", "/api/play"}, {"POST", "/api/setup"}, {"POST", "/api/update"},
              {"POST", "/api/ms/start"}, {"GET", "/api/zarn"}, {"DELETE", "/api/zarn/equip"}}) {
         const HttpResponse r = send(method, path, "{}");
         EXPECT_EQ(r.status, 400) << path;
         EXPECT_TRUE(error_of(r).ends_with("is nog niet gebouwd")) << path << ": " << error_of(r);
     }
     EXPECT_EQ(send("GET", "/api/server/ping?address=host:notaport").status, 400);
+}
+
+TEST_F(Routes, UninstallNeedsAnInstallation) {
+    for (const std::filesystem::path& exe : {std::filesystem::path(), root_ / "zarn"}) {
+        state().exe_path = exe;
+        const HttpResponse r = send("POST", "/api/uninstall", "{}");
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(error_of(r), "Deze Zarn is niet ge\xc3\xafnstalleerd (hij draait vanuit de bronmap)");
+    }
+    EXPECT_TRUE(std::filesystem::exists(state().lock_path.parent_path())) << "the launcher goes on";
 }
 
 TEST_F(Routes, OfflineLoginChecksTheNameAndMakesTheFirstClientOnce) {

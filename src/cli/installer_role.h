@@ -1,7 +1,4 @@
-// The roles that the command line starts and that the program does not have yet: the
-// installer and uninstaller. Each one here fails at once with a plain
-// Dutch message, so the dispatcher's real paths (argument checks, message box, exit
-// codes) already run end to end. Each is replaced by the real role when it arrives.
+// The installer and uninstaller roles as the dispatcher starts them.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +16,3 @@ enum class InstallerMode { Install, Uninstall };
 
 // The installer or the uninstaller, each with its own local web application.
 Result<void> installer_main(InstallerMode mode);
-
