@@ -25,7 +25,7 @@ constexpr std::string_view kUninstallPage =
 #include "data/uninstall_page.inc"
     ;
 
-constexpr int kWindowWidth = 820;
+constexpr int kInstallerWindowWidth = 820;
 
 // Ends the program once its window has closed, but never while a worker runs.
 [[noreturn]] void window_watch(InstallerHandle shared) {
@@ -84,7 +84,7 @@ Result<void> installer_main(bool uninstall) {
         // over and end, which the window watch would read as a closed window.
         const std::filesystem::path profile_root = state.folders.local_dir / "installer";
         (void)dir_create_private(profile_root);
-        AppWindow window = open_app_window(installer_page_address(state.port, token), profile_root, kWindowWidth,
+        AppWindow window = open_app_window(installer_page_address(state.port, token), profile_root, kInstallerWindowWidth,
                                            uninstall ? 600 : 560);
         state.app_window = std::move(window.process);
         if (!window.forwarder.empty()) state.forwarder = window.forwarder;
