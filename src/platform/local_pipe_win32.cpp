@@ -11,7 +11,7 @@
 
 namespace {
 
-Error last_error() { return other_error(os_error_text(static_cast<int>(GetLastError()))); }
+Error last_pipe_error() { return other_error(os_error_text(static_cast<int>(GetLastError()))); }
 
 HANDLE handle_of(const LocalPipe& pipe) { return reinterpret_cast<HANDLE>(pipe.handle()); }
 
@@ -27,7 +27,7 @@ std::string local_pipe_path(std::string_view name) { return "\\\\.\\pipe\\" + st
 Result<LocalPipe> local_pipe_open(const std::string& path) {
     HANDLE handle = CreateFileW(utf8_to_wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return last_error();
+    if (handle == INVALID_HANDLE_VALUE) return last_pipe_error();
     return LocalPipe(reinterpret_cast<intptr_t>(handle));
 }
 
@@ -36,7 +36,7 @@ Result<void> local_pipe_write_all(LocalPipe& pipe, std::span<const uint8_t> byte
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(handle_of(pipe), bytes.data() + done, chunk, &written, nullptr)) return last_error();
+        if (!WriteFile(handle_of(pipe), bytes.data() + done, chunk, &written, nullptr)) return last_pipe_error();
         done += written;
     }
     return {};
