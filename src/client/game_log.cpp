@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "base/terminal_text.h"
 #include "foundation/formatting_codes.h"
@@ -11,11 +12,10 @@ namespace {
 
 struct LogTarget {
     std::mutex mutex;  // the game thread and the presence thread both append
-    std::string path = kGameLogFileName;
-    std::function<void(std::string_view)> print = [](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    };
+    GameLogTarget to{kGameLogFileName, [](std::string_view text) {
+                         std::fwrite(text.data(), 1, text.size(), stdout);
+                         std::fflush(stdout);
+                     }};
 };
 
 LogTarget& target() {
@@ -25,15 +25,15 @@ LogTarget& target() {
 
 }  // namespace
 
-void game_log_redirect(std::string path, std::function<void(std::string_view)> print) {
+GameLogTarget game_log_redirect(GameLogTarget to) {
     std::lock_guard lock(target().mutex);
-    target().path = std::move(path);
-    target().print = std::move(print);
+    std::swap(target().to, to);
+    return to;
 }
 
 void game_log_start() {
     std::lock_guard lock(target().mutex);
-    file_remove_quietly(target().path);
+    if (!target().to.path.empty()) file_remove_quietly(target().to.path);
 }
 
 std::string game_log_entry(std::string_view text) {
@@ -47,11 +47,11 @@ std::string game_log_entry(std::string_view text) {
 void game_log_line(std::string_view text) {
     const std::string line = game_log_entry(text) + "\n";
     std::lock_guard lock(target().mutex);
-    target().print(line);
-    (void)file_append(target().path, line);
+    if (target().to.print) target().to.print(line);
+    if (!target().to.path.empty()) (void)file_append(target().to.path, line);
 }
 
 void log_append_line(std::string_view text) {
     std::lock_guard lock(target().mutex);
-    (void)file_append(target().path, std::string(text) + "\n");
+    if (!target().to.path.empty()) (void)file_append(target().to.path, std::string(text) + "\n");
 }

@@ -24,5 +24,11 @@ void log_append_line(std::string_view text);
 // The entry game_log_line writes for a text, without its line feed.
 std::string game_log_entry(std::string_view text);
 
-// Tests only: the file and the printer that the functions above use.
-void game_log_redirect(std::string path, std::function<void(std::string_view)> print);
+// Where the functions above write: the file (empty: none) and the printer (empty: none).
+struct GameLogTarget {
+    std::string path;
+    std::function<void(std::string_view)> print;
+};
+
+// Tests only: sends the log elsewhere and returns where it went before, to put back.
+GameLogTarget game_log_redirect(GameLogTarget target);

@@ -26,26 +26,26 @@ std::string lang_selected_code() {
     return state.selected_code;
 }
 
-void lang_set_selected_code(std::string code) {
+std::string lang_set_selected_code(std::string code) {
     LanguageState& state = language_state();
     std::lock_guard lock(state.mutex);
-    state.selected_code = std::move(code);
+    state.selected_code.swap(code);
+    return code;
 }
 
-void lang_install_minecraft_table(LangTable table) {
-    auto installed = std::make_shared<const LangTable>(std::move(table));
+std::shared_ptr<const LangTable> lang_put_minecraft_table(std::shared_ptr<const LangTable> table) {
     LanguageState& state = language_state();
     std::lock_guard lock(state.mutex);
-    state.minecraft_table.swap(installed);
-    // The old table (if any) is released after the lock, in `installed`'s destructor.
+    state.minecraft_table.swap(table);
+    // The old table goes to the caller; when dropped there, it is released outside the lock.
+    return table;
 }
 
-void lang_remove_minecraft_table() {
-    std::shared_ptr<const LangTable> old;
-    LanguageState& state = language_state();
-    std::lock_guard lock(state.mutex);
-    state.minecraft_table.swap(old);
+std::shared_ptr<const LangTable> lang_install_minecraft_table(LangTable table) {
+    return lang_put_minecraft_table(std::make_shared<const LangTable>(std::move(table)));
 }
+
+void lang_remove_minecraft_table() { (void)lang_put_minecraft_table(nullptr); }
 
 std::optional<std::string> lang_lookup(std::string_view key) {
     std::shared_ptr<const LangTable> table;

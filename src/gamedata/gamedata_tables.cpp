@@ -115,9 +115,11 @@ ItemRarity rarity_of(std::string_view text) {
     return ItemRarity::Common;
 }
 
-// The installed instance: written once under the mutex, then only read.
+// Readers take the installed pointer without a lock and keep it for as long as they
+// like (the game for its whole run), so an instance once installed is never freed: a
+// replacement adds one. The game installs one, tests a few.
 std::mutex install_mutex;
-std::unique_ptr<const GamedataTables> installed_owner;
+std::vector<std::unique_ptr<const GamedataTables>> kept;  // under install_mutex
 std::atomic<const GamedataTables*> installed{nullptr};
 
 }  // namespace
@@ -158,14 +160,14 @@ GamedataTables gamedata_init() {
     return tables;
 }
 
-const GamedataTables& gamedata_install(GamedataTables tables) {
+const GamedataTables* gamedata_install(GamedataTables tables) {
+    auto instance = std::make_unique<const GamedataTables>(std::move(tables));
     std::lock_guard lock(install_mutex);
-    if (!installed_owner) {
-        installed_owner = std::make_unique<const GamedataTables>(std::move(tables));
-        installed.store(installed_owner.get(), std::memory_order_release);
-    }
-    return *installed_owner;
+    kept.push_back(std::move(instance));
+    return installed.exchange(kept.back().get(), std::memory_order_acq_rel);
 }
+
+void gamedata_restore(const GamedataTables* previous) { installed.store(previous, std::memory_order_release); }
 
 const GamedataTables* gamedata_tables() { return installed.load(std::memory_order_acquire); }
 

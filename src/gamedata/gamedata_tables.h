@@ -4,7 +4,8 @@
 //
 // The process keeps one installed instance. Boot builds it complete (tags resolved from
 // the client jar) and installs it; before that there is none, and readers are told so
-// instead of getting a tagless copy that would stay for the whole run.
+// instead of getting a tagless copy that would stay for the whole run. A test may
+// install its own and put the earlier one back.
 #pragma once
 
 #include <array>
@@ -72,11 +73,15 @@ TextMap<ItemInfo> gamedata_parse_items(std::string_view text, std::vector<std::s
 // Both built-in tables parsed, with no tags.
 GamedataTables gamedata_init();
 
-// Installs the instance when none is installed yet and returns the installed one; a
-// later offer is dropped. Safe from any thread.
-const GamedataTables& gamedata_install(GamedataTables tables);
+// Installs the instance, replacing any earlier one, and returns the one it replaced
+// (null when none), for gamedata_restore. Safe from any thread. A replaced instance
+// stays readable by whoever holds it: none is ever freed.
+const GamedataTables* gamedata_install(GamedataTables tables);
+// Puts back an instance that an install returned (or gamedata_tables gave); null
+// leaves none installed.
+void gamedata_restore(const GamedataTables* previous);
 // The installed instance, or null before gamedata_install. Never builds one itself.
-// Lock-free after installation; the instance never changes.
+// Lock-free; an instance never changes once installed.
 const GamedataTables* gamedata_tables();
 
 // Readers' lookups; tables may be null (not installed yet).

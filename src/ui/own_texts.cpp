@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "foundation/lang.h"
 
@@ -65,28 +66,47 @@ LanguageState lang_state_for_option(std::string_view option) {
 
 namespace {
 
-// Set once, then only read: readers after the store need no lock.
+// Readers take the state without a lock and keep references into it, so a state once
+// set is never freed: a replacement adds one. The game sets one or two, tests a few.
 std::mutex g_install_mutex;
+std::vector<std::unique_ptr<const LanguageState>> g_kept;  // under g_install_mutex
 std::atomic<const LanguageState*> g_state{nullptr};
 
-bool install(LanguageState state) {
-    std::lock_guard lock(g_install_mutex);
-    if (g_state.load(std::memory_order_acquire)) return false;
-    lang_set_selected_code(state.code);
-    g_state.store(new LanguageState(std::move(state)), std::memory_order_release);  // lives until the process ends
-    return true;
+// The caller holds g_install_mutex.
+const LanguageState* put(const LanguageState* state) {
+    lang_set_selected_code(state ? state->code : "en_us");
+    return g_state.exchange(state, std::memory_order_acq_rel);
+}
+
+const LanguageState* keep(LanguageState state) {
+    g_kept.push_back(std::make_unique<const LanguageState>(std::move(state)));
+    return g_kept.back().get();
 }
 
 }  // namespace
 
-bool lang_install_language(std::string_view option) { return install(lang_state_for_option(option)); }
+const LanguageState* lang_install_language(std::string_view option) {
+    LanguageState state = lang_state_for_option(option);
+    std::lock_guard lock(g_install_mutex);
+    return put(keep(std::move(state)));
+}
 
-bool lang_is_installed() { return g_state.load(std::memory_order_acquire) != nullptr; }
+void lang_restore_language(const LanguageState* previous) {
+    std::lock_guard lock(g_install_mutex);
+    (void)put(previous);
+}
+
+const LanguageState* lang_installed_state() { return g_state.load(std::memory_order_acquire); }
 
 const LanguageState& lang_state() {
     if (const LanguageState* state = g_state.load(std::memory_order_acquire)) return *state;
-    install(lang_state_init());
-    return *g_state.load(std::memory_order_acquire);
+    LanguageState english = lang_state_init();
+    std::lock_guard lock(g_install_mutex);
+    // Another reader may have set it meanwhile; its state stays.
+    if (const LanguageState* state = g_state.load(std::memory_order_acquire)) return *state;
+    const LanguageState* state = keep(std::move(english));
+    (void)put(state);
+    return *state;
 }
 
 std::string_view own_text_in(const LanguageState& state, std::string_view key, std::string_view default_text) {

@@ -39,13 +39,19 @@ LanguageState lang_state_init();
 // The state for a `language` option: "nl_nl" is Dutch, anything else English.
 LanguageState lang_state_for_option(std::string_view option);
 
-// Sets the process-wide state from the option unless something set it already (the
-// first own_text sets English); says whether this call set it. Also tells the
-// connection's client information which language is in use.
-bool lang_install_language(std::string_view option);
+// Makes the option's language the process-wide one, replacing any earlier one (also
+// the English that the first own_text sets), and tells the connection's client
+// information which language is in use. Returns the state it replaced, or null when
+// none was set, for lang_restore_language.
+const LanguageState* lang_install_language(std::string_view option);
 
-// Whether this process has set its language yet (by an install or by first use).
-bool lang_is_installed();
+// Puts back a state that an install returned (or lang_installed_state gave); null
+// leaves none set, so the next reader sets English again. The selected code follows.
+void lang_restore_language(const LanguageState* previous);
+
+// The state in use, or null when this process has set none yet (by an install or by
+// first use). Never sets one itself.
+const LanguageState* lang_installed_state();
 
 // The process-wide state, set to English on first use when nothing installed one.
 const LanguageState& lang_state();

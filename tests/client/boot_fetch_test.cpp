@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/boot_put_back.h"
 #include "client/boot.h"
 #include "client/boot_fetch.h"
 #include "client/boot_language.h"
@@ -163,6 +164,7 @@ TEST(BootFetch, TheBootRunsNoCurlOfflineOrWithEveryFilePresent) {
     ZARN_SKIP_ON_WINDOWS("the fake curl is a Python program");
     FetchWorld world("boot-fetch-boot");
     world.publish();
+    const BootPutBack put_back;
     BootProgress progress;
     {
         const EnvGuard offline = env_override("ZARN_OFFLINE", "");

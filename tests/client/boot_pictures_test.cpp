@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "client/boot_put_back.h"
 #include "client/boot.h"
 #include "client/boot_loaders.h"
 #include "client/boot_pictures.h"
@@ -25,6 +26,7 @@ void write_file(const std::filesystem::path& path, std::string_view text) {
 
 GameData boot_offline(const std::filesystem::path& dir) {
     const EnvGuard offline = env_override("ZARN_OFFLINE", "1");
+    const BootPutBack put_back;
     BootProgress progress;
     return boot_load_game_data(progress, {dir, (dir / "zarn-settings.txt").string()});
 }

@@ -7,6 +7,7 @@
 
 #include "client/boot.h"
 #include "client/boot_language.h"
+#include "client/boot_put_back.h"
 #include "foundation/lang.h"
 #include "support/gamedata_fixture.h"
 #include "support/scoped_env.h"
@@ -21,6 +22,7 @@ void write_file(const std::filesystem::path& path, std::string_view text) {
 }
 
 TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
+    const BootPutBack put_back;
     const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
     const auto dir = test_scratch_dir("boot-empty");
     BootProgress progress;
@@ -53,6 +55,7 @@ TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
 }
 
 TEST(Boot, TheThreadHandsOverExactlyOnce) {
+    const BootPutBack put_back;
     const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
     const auto dir = test_scratch_dir("boot-thread");
     auto boot = boot_start({dir, (dir / "zarn-settings.txt").string()});
@@ -76,6 +79,7 @@ std::filesystem::path fixture_data_folder(const char* name) {
 }
 
 TEST(Boot, WithTheFixtureTheTablesAndEnglishNamesComeFromTheJar) {
+    const BootPutBack put_back;
     const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
     ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
     const auto dir = fixture_data_folder("boot-fixture");
@@ -94,12 +98,17 @@ TEST(Boot, WithTheFixtureTheTablesAndEnglishNamesComeFromTheJar) {
     std::filesystem::remove_all(dir);
 }
 
+// A jar of English texts only, so this runs wherever the program does, Wine too.
 TEST(Boot, DutchTakesTheOwnDutchTextsAndLangJson) {
+    const BootPutBack put_back;
     const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
-    ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
-    // The language is set once per process; ctest runs each test in its own.
-    if (lang_is_installed()) GTEST_SKIP() << "this process has chosen its language already";
-    const auto dir = fixture_data_folder("boot-dutch");
+    const auto dir = test_scratch_dir("boot-dutch");
+    TestJar()
+        .add("assets/minecraft/lang/en_us.json",
+             R"({"item.minecraft.diamond_sword":"Diamond Sword","block.minecraft.oak_door":"Oak Door","block.minecraft.stone":"Stone"})")
+        .write(dir / "client.jar");
+    write_file(dir / "client-jar.txt", (dir / "client.jar").string() + "\n");
+    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", dir / "items.txt");
     write_file(dir / "lang.json", R"({"item.minecraft.diamond_sword":"Diamanten zwaard","block.minecraft.oak_door":"Eikenhouten deur"})");
     write_file(dir / "zarn-settings.txt", "language=nl_nl\n");
     BootProgress progress;

@@ -12,6 +12,7 @@
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "foundation/shared_settings.h"
+#include "support/put_back.h"
 
 namespace {
 
@@ -207,16 +208,7 @@ TEST(FrameLoop, ConsecutiveFramesWithALimitStartAtLeastOnePeriodApart) {
 }
 
 TEST(FrameLoop, FocusLossSlowsTheLoopAndStartUpSettingsApplyAndSaveEachTime) {
-    // The settings are process-wide: put them back for the tests that run after this one.
-    struct SharedSettingsRestore {
-        uint8_t view_distance = view_distance_setting.load(), gui_scale = gui_scale_setting.load();
-        bool smooth_light = smooth_light_setting.load();
-        ~SharedSettingsRestore() {
-            view_distance_setting = view_distance;
-            gui_scale_setting = gui_scale;
-            smooth_light_setting = smooth_light;
-        }
-    } restore;
+    const PutBack settings{[before = shared_settings_now()] { shared_settings_set(before); }};
     FakeWorld world;
     world.event_batches.push_back({WindowEvent::plain(WindowEventTag::Focus, 0)});
     FrameIo io = world.io();
@@ -323,6 +315,7 @@ TEST(FrameLoop, GameFramesShowTheWorldThenTheKick) {
 // W moves the tick's input, the mouse turns the camera, and F6's option applies and
 // is saved in the same frame.
 TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
+    const PutBack settings{[before = shared_settings_set({})] { shared_settings_set(before); }};
     FakeWorld world;
     FrameIo io = world.io();
     GameFixture f;
@@ -341,7 +334,6 @@ TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
     EXPECT_EQ(f.game.chat_lines.back(), "Zachte belichting: aan (F6)");
     EXPECT_TRUE(smooth_light_setting.load());
     EXPECT_EQ(world.saved.size(), saves + 1);
-    smooth_light_setting.store(false);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
-        game_log_redirect("", [](std::string_view) {});
+        game_log_redirect({});
         return true;
     }();
     (void)quiet;

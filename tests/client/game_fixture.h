@@ -48,14 +48,15 @@ struct GameFixture {
     // The sending ends of the channels the starter handed out, newest last.
     std::vector<GameChannelSender> senders;
     std::vector<std::shared_ptr<ConnectionShutdown>> shutdowns;
+    GameLogTarget log_before;
 
     GameFixture() {
         game.renderer = sink;
-        game_log_redirect("", [this](std::string_view line) {
-            std::string text(line);
-            if (!text.empty() && text.back() == '\n') text.pop_back();
-            log.push_back(std::move(text));
-        });
+        log_before = game_log_redirect({"", [this](std::string_view line) {
+                                            std::string text(line);
+                                            if (!text.empty() && text.back() == '\n') text.pop_back();
+                                            log.push_back(std::move(text));
+                                        }});
         game.start_session = [this](const std::string&, uint16_t, const std::string&) {
             auto [sender, receiver] = channel_new<GameMessage>();
             senders.push_back(sender);
@@ -63,11 +64,7 @@ struct GameFixture {
             return StartedSession{std::move(receiver), shutdowns.back()};
         };
     }
-    ~GameFixture() {
-        game_log_redirect(kGameLogFileName, [](std::string_view text) {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-        });
-    }
+    ~GameFixture() { game_log_redirect(std::move(log_before)); }
 
     // Sends on the newest channel and drains.
     void feed(GameMessage message) {

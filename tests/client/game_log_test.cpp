@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "client/game_log.h"
+#include "support/put_back.h"
 
 namespace {
 
@@ -28,13 +29,28 @@ TEST(GameLog, EntriesAreOneSafeLineWithoutFormattingCodes) {
     for (const auto& [text, entry] : cases) EXPECT_EQ(game_log_entry(text), entry) << text;
 }
 
+TEST(GameLog, RedirectsTakeEffectInOrderAndPutBack) {
+    std::string first, second;
+    GameLogTarget before = game_log_redirect({"", [&](std::string_view text) { first += text; }});
+    game_log_line("een");
+    GameLogTarget to_first = game_log_redirect({"", [&](std::string_view text) { second += text; }});
+    game_log_line("twee");
+    (void)game_log_redirect(std::move(to_first));
+    game_log_line("drie");
+    (void)game_log_redirect(std::move(before));
+    EXPECT_EQ(first, "een\ndrie\n");
+    EXPECT_EQ(second, "twee\n");
+}
+
 TEST(GameLog, FileHoldsOnlyThisRunAndSurvivesAnUnwritableFile) {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("zarn-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(folder);
     const auto path = folder / kGameLogFileName;
     std::string printed;
-    game_log_redirect(path.string(), [&](std::string_view text) { printed += text; });
+    const PutBack log{[before = game_log_redirect({path.string(), [&](std::string_view text) { printed += text; }})]() mutable {
+        game_log_redirect(std::move(before));
+    }};
 
     std::ofstream(path) << "vorige run\n";
     game_log_start();
@@ -50,7 +66,6 @@ TEST(GameLog, FileHoldsOnlyThisRunAndSurvivesAnUnwritableFile) {
     EXPECT_EQ(printed, "Een\ndrie\n");
     game_log_start();  // a failed delete is ignored too
 
-    game_log_redirect(kGameLogFileName, nullptr);
     std::filesystem::remove_all(folder);
 }
 

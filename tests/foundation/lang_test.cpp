@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,23 @@ TEST(Lang, SelectedCodeDefaultsToEnglish) {
     lang_set_selected_code("nl_nl");
     EXPECT_EQ(lang_selected_code(), "nl_nl");
     lang_set_selected_code("en_us");
+}
+
+// Each setter hands back what it replaced, so a test can put the process back.
+TEST(Lang, SettersReturnWhatTheyReplaced) {
+    const std::string code = lang_set_selected_code("nl_nl");
+    EXPECT_EQ(lang_set_selected_code("fr_fr"), "nl_nl");
+    EXPECT_EQ(lang_set_selected_code(code), "fr_fr");
+    EXPECT_EQ(lang_selected_code(), code);
+
+    const std::shared_ptr<const LangTable> before = lang_install_minecraft_table(LangTable{{"a", "een"}});
+    const std::shared_ptr<const LangTable> first = lang_install_minecraft_table(LangTable{{"a", "twee"}});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(lang_lookup("a"), "twee");
+    EXPECT_EQ(lang_put_minecraft_table(first)->at("a"), "twee");
+    EXPECT_EQ(lang_lookup("a"), "een");
+    EXPECT_EQ(lang_put_minecraft_table(before), first);
+    EXPECT_EQ(lang_lookup("a"), before ? std::optional<std::string>(before->at("a")) : std::nullopt);
 }
 
 // Lookups running while tables are swapped must only ever see a whole table; under

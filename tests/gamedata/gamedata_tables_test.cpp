@@ -1,9 +1,11 @@
 #include "gamedata/gamedata_tables.h"
 #include "gamedata/items.h"
+#include "support/put_back.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,29 +141,38 @@ TEST(GamedataTables, LookupsWithoutAndWithTables) {
     EXPECT_EQ(item_max_stack_size(&tables, "missing"), 64);
 }
 
-// The only test that installs: the instance is the process's.
-TEST(GamedataTables, InstalledOnceAndNeverBuiltByAReader) {
+// A replaced instance stays whole for whoever still holds it, and a restore brings
+// back the earlier one, so the test leaves the process as it found it.
+TEST(GamedataTables, EachInstallReplacesAndARestoreBringsTheEarlierBack) {
+    const GamedataTables* before = gamedata_tables();
+    const PutBack put_back{[before] { gamedata_restore(before); }};
+    gamedata_restore(nullptr);
     EXPECT_EQ(gamedata_tables(), nullptr);
     EXPECT_EQ(gamedata_tables(), nullptr);  // asking does not build one
 
-    GamedataTables first = gamedata_init();
-    first.tags["mineable/pickaxe"] = {"stone"};
-    std::vector<const GamedataTables*> seen(4);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&, i] {
-            GamedataTables offer;
-            if (i == 0) offer = first;
-            seen[i] = &gamedata_install(std::move(offer));
-        });
-    for (std::thread& t : threads) t.join();
-    const GamedataTables* installed = gamedata_tables();
-    ASSERT_NE(installed, nullptr);
-    for (const GamedataTables* s : seen) EXPECT_EQ(s, installed);
+    GamedataTables tagged = gamedata_init();
+    tagged.tags["mineable/pickaxe"] = {"stone"};
+    EXPECT_EQ(gamedata_install(std::move(tagged)), nullptr);
+    const GamedataTables* first = gamedata_tables();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(gamedata_install(gamedata_init()), first);
+    const GamedataTables* second = gamedata_tables();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(second->tags.empty());
+    EXPECT_TRUE(first->tags.contains("mineable/pickaxe"));
 
-    GamedataTables late = gamedata_init();
-    EXPECT_EQ(&gamedata_install(std::move(late)), installed);
-    EXPECT_EQ(gamedata_tables(), installed);
+    gamedata_restore(first);
+    EXPECT_EQ(gamedata_tables(), first);
+    // Installs racing each other: each replaces the one before it, none is lost.
+    std::vector<const GamedataTables*> replaced(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < replaced.size(); ++i)
+        threads.emplace_back([&, i] { replaced[i] = gamedata_install(GamedataTables{}); });
+    for (std::thread& t : threads) t.join();
+    std::set<const GamedataTables*> distinct(replaced.begin(), replaced.end());
+    distinct.insert(gamedata_tables());
+    EXPECT_EQ(distinct.size(), replaced.size() + 1);
+    EXPECT_TRUE(distinct.contains(first));
 }
 
 TEST(DisplayNames, WordsOfAnId) {

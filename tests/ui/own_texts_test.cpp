@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/lang.h"
+#include "support/put_back.h"
 
 namespace {
 
@@ -159,15 +160,35 @@ TEST(OwnTexts, LanguageNamesAndCycling) {
     }
 }
 
-// The process-wide state: the first own_text sets English, and a later install is
-// dropped. (The only test in this program that touches the process-wide state.)
-TEST(OwnTexts, TheFirstReaderSetsEnglishForTheRun) {
+// The process-wide state: the first reader sets English, each install replaces the
+// language, texts handed out earlier stay valid, and a restore brings the earlier one
+// back together with the selected code.
+TEST(OwnTexts, EachInstallReplacesTheLanguageAndARestoreBringsTheEarlierBack) {
+    const PutBack put_back{[before = lang_installed_state()] { lang_restore_language(before); }};
+    lang_restore_language(nullptr);
+    EXPECT_EQ(lang_installed_state(), nullptr);
     EXPECT_EQ(own_text("zarn.reconnect", "x"), "Reconnect");
-    EXPECT_FALSE(lang_install_language("nl_nl"));
+    const LanguageState* english = lang_installed_state();
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->code, "en_us");
+
+    EXPECT_EQ(lang_install_language("nl_nl"), english);
+    const std::string_view dutch = own_text("zarn.reconnect", "x");
+    EXPECT_EQ(dutch, "Opnieuw verbinden");
+    EXPECT_EQ(lang_selected_code(), "nl_nl");
+    const LanguageState* replaced = lang_install_language("en_us");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->code, "nl_nl");
     EXPECT_EQ(own_text("zarn.reconnect", "x"), "Reconnect");
+    EXPECT_EQ(lang_selected_code(), "en_us");
+    EXPECT_EQ(dutch, "Opnieuw verbinden");  // still readable
+
+    lang_restore_language(replaced);
+    EXPECT_EQ(own_text("zarn.reconnect", "x"), "Opnieuw verbinden");
+    EXPECT_EQ(lang_selected_code(), "nl_nl");
+    lang_restore_language(english);
     EXPECT_EQ(lang_state().code, "en_us");
     EXPECT_EQ(lang_selected_code(), "en_us");
-    EXPECT_EQ(lang_lookup("block.minecraft.stone"), std::nullopt);  // no Minecraft table yet
 }
 
 }  // namespace
