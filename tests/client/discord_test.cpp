@@ -183,6 +183,7 @@ struct PresenceRig {
     ChannelSender<DiscordMessage> sender;
     ChannelReceiver<DiscordMessage> receiver;
     std::thread thread;
+    GameLogTarget log_before;  // put back when the rig ends
 
     PresenceRig() {
         std::tie(sender, receiver) = channel_new<DiscordMessage>();
@@ -193,11 +194,11 @@ struct PresenceRig {
         folder = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(folder);
         log = folder / "tovi.log";
-        game_log_redirect(log.string(), [printed = printed](std::string_view text) { *printed += text; });
+        log_before = game_log_redirect({log.string(), [printed = printed](std::string_view text) { *printed += text; }});
     }
     ~PresenceRig() {
         stop();
-        game_log_redirect(kGameLogFileName, [](std::string_view) {});
+        game_log_redirect(std::move(log_before));
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
