@@ -59,6 +59,8 @@ std::vector<Rgba> two_biomes() {
 }  // namespace
 
 TEST(BiomeMap, CellChoiceMatchesTheReferenceScript) {
+    // The reference is a Python script; Windows test runs have no python3.
+    if (ZARN_TEST_ON_WINDOWS) GTEST_SKIP() << "the reference script needs python3";
     std::mt19937_64 random(20261215);
     std::ostringstream input;
     std::vector<std::array<int64_t, 4>> cases;
