@@ -209,15 +209,21 @@ fi
 # waveOut, which Wine hands to ALSA (the file plugin over null records it), against the
 # Linux program's WAV capture, byte for byte once the leading silence is cut.
 echo "== the start-up jingle of zarn.exe through waveOut"
-if grep -q '^build zarn_client_tests:' "$linux/build.ninja"; then
-  if ! cmake --build "$linux" --target zarn_client_tests -j "${ZARN_JOBS:-$(nproc)}" >"$build/linux-build.txt" 2>&1; then
+# The shipped-like tree builds no client tests; the sanitizer tree of the test command does.
+jingle_tree="$linux"
+if ! grep -q '^build zarn_client_tests:' "$jingle_tree/build.ninja" 2>/dev/null && [[ -f "$root/build-san/build.ninja" ]]; then
+  jingle_tree="$root/build-san"
+fi
+if grep -q '^build zarn_client_tests:' "$jingle_tree/build.ninja" 2>/dev/null; then
+  if ! cmake --build "$jingle_tree" --target zarn_client_tests -j "${ZARN_JOBS:-$(nproc)}" >"$build/linux-build.txt" 2>&1; then
     cat "$build/linux-build.txt"
-    echo "the Linux client tests in $linux did not build"
+    echo "the Linux client tests in $jingle_tree did not build"
     exit 1
   fi
   jingle_out="$build/wine-jingle.txt"
   set +e
-  ZARN_GAME_WINE="$build/zarn.exe" timeout 600 "$linux/zarn_client_tests" \
+  # Wine's own process-long allocations are not ours: no leak report for this one run.
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ZARN_GAME_WINE="$build/zarn.exe" timeout 600 "$jingle_tree/zarn_client_tests" \
     --gtest_filter=GameAudioWindow.TheWindowsProgramUnderWinePlaysTheSameBytes >"$jingle_out" 2>&1
   code=$?
   set -e
@@ -229,6 +235,6 @@ if grep -q '^build zarn_client_tests:' "$linux/build.ninja"; then
     status=1
   fi
 else
-  echo "skipped: $linux builds no client tests (ZARN_TEST_FOLDERS)"
+  echo "skipped: neither $linux nor build-san builds the client tests"
 fi
 exit $status
