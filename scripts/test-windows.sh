@@ -211,10 +211,10 @@ fi
 echo "== the start-up jingle of zarn.exe through waveOut"
 # The shipped-like tree builds no client tests; the sanitizer tree of the test command does.
 jingle_tree="$linux"
-if ! grep -q '^build zarn_client_tests:' "$jingle_tree/build.ninja" 2>/dev/null && [[ -f "$root/build-san/build.ninja" ]]; then
+if ! grep -q '^build zarn_client_tests[ :]' "$jingle_tree/build.ninja" 2>/dev/null && [[ -f "$root/build-san/build.ninja" ]]; then
   jingle_tree="$root/build-san"
 fi
-if grep -q '^build zarn_client_tests:' "$jingle_tree/build.ninja" 2>/dev/null; then
+if grep -q '^build zarn_client_tests[ :]' "$jingle_tree/build.ninja" 2>/dev/null; then
   if ! cmake --build "$jingle_tree" --target zarn_client_tests -j "${ZARN_JOBS:-$(nproc)}" >"$build/linux-build.txt" 2>&1; then
     cat "$build/linux-build.txt"
     echo "the Linux client tests in $jingle_tree did not build"
