@@ -8,18 +8,7 @@
 #include "platform/files.h"
 
 std::vector<BootIdLine> boot_items_parse(std::string_view text) {
-    std::vector<BootIdLine> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        const size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) continue;
-        if (auto parsed = boot_parse_id_line(line.substr(0, tab), line.substr(tab + 1))) lines.push_back(std::move(*parsed));
-    }
+    std::vector<BootIdLine> lines = boot_read_id_lines(text, BootNameField::Rest);
     std::sort(lines.begin(), lines.end(), [](const BootIdLine& a, const BootIdLine& b) {
         return a.id != b.id ? a.id < b.id : a.name < b.name;
     });

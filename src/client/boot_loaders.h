@@ -31,6 +31,13 @@ struct BootIdLine {
 // kBootMaxListId. The name is taken as it is, untrimmed.
 std::optional<BootIdLine> boot_parse_id_line(std::string_view id_text, std::string_view name_text);
 
+// Which part of a line after its id tab is the name: all of it, or up to the next tab.
+enum class BootNameField { Rest, FirstField };
+
+// The "id<TAB>name" lines of a generated list, in file order (CR before LF tolerated);
+// lines without a tab or with a bad id are skipped.
+std::vector<BootIdLine> boot_read_id_lines(std::string_view text, BootNameField field);
+
 // The name looked up exactly, with one leading "minecraft:" dropped.
 std::optional<uint16_t> boot_lookup_id(const std::unordered_map<std::string, uint16_t>& ids, std::string_view name);
 

@@ -256,21 +256,9 @@ std::vector<std::string> boot_load_splashes(ZipArchive& jar) {
 
 std::vector<std::string> boot_entity_names(std::string_view text) {
     std::vector<std::string> names;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        const size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) continue;
-        std::string_view name = line.substr(tab + 1);
-        name = name.substr(0, name.find('\t'));
-        auto parsed = boot_parse_id_line(line.substr(0, tab), name);
-        if (!parsed) continue;
-        if (names.size() <= parsed->id) names.resize(size_t{parsed->id} + 1);
-        names[parsed->id] = std::move(parsed->name);
+    for (BootIdLine& line : boot_read_id_lines(text, BootNameField::FirstField)) {
+        if (names.size() <= line.id) names.resize(size_t{line.id} + 1);
+        names[line.id] = std::move(line.name);
     }
     return names;
 }

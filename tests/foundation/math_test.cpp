@@ -9,26 +9,13 @@
 #include <sstream>
 
 #include "platform/process.h"
+#include "support/script_lines.h"
 #include "support/platform_skip.h"
 
 namespace {
 
-// Runs tests/tools/math_reference.py in the given mode over the input lines.
 std::vector<std::string> reference(const std::string& mode, const std::string& input) {
-    ProcessOptions options;
-    options.program = "python3";
-    options.args = {ZARN_SOURCE_DIR "/tests/tools/math_reference.py", mode};
-    options.stdin_mode = options.stdout_mode = StdioMode::Pipe;
-    auto child = process_start(options);
-    EXPECT_TRUE(child.ok()) << child.error().message;
-    if (!child.ok()) return {};
-    auto out = process_communicate(child.value(), input);
-    EXPECT_TRUE(out.ok());
-    EXPECT_EQ(out->exit_code, 0) << out->err;
-    std::vector<std::string> lines;
-    std::istringstream s(out->out);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
+    return script_lines("math_reference.py", mode, input);
 }
 
 std::string hex64(uint64_t v) {

@@ -8,26 +8,13 @@
 #include <sstream>
 
 #include "platform/process.h"
+#include "support/script_lines.h"
 #include "render/biome_map.h"
 
 namespace {
 
-// Runs tests/tools/biome_reference.py in the given mode over the input lines.
 std::vector<std::string> reference(const std::string& mode, const std::string& input) {
-    ProcessOptions options;
-    options.program = "python3";
-    options.args = {ZARN_SOURCE_DIR "/tests/tools/biome_reference.py", mode};
-    options.stdin_mode = options.stdout_mode = StdioMode::Pipe;
-    auto child = process_start(options);
-    EXPECT_TRUE(child.ok()) << child.error().message;
-    if (!child.ok()) return {};
-    auto out = process_communicate(child.value(), input);
-    EXPECT_TRUE(out.ok());
-    EXPECT_EQ(out->exit_code, 0) << out->err;
-    std::vector<std::string> lines;
-    std::istringstream s(out->out);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
-    return lines;
+    return script_lines("biome_reference.py", mode, input);
 }
 
 uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16 | 0xFF000000u; }
