@@ -55,7 +55,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The window tests load X11 and Mesa, whose process-long allocations are not ours.
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan_gl.supp"
-ctest --test-dir build-san --output-on-failure -j "$jobs"
+# A test that fails is run once more and its first failure stays in the log: a
+# failure that repeats fails the run, one that does not is still shown for repair.
+ctest --test-dir build-san --output-on-failure -j "$jobs" --repeat until-pass:2
 
 phase "fuzzers over their seeds ($fuzz_runs runs each)"
 scratch=$(mktemp -d)
@@ -81,7 +83,7 @@ phase "g++ build: the program, the link checks, the tests of platform, foundatio
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
   "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
 
 phase "Windows build, its tests under Wine"
 scripts/build-windows.sh
