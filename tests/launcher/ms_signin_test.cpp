@@ -79,6 +79,38 @@ PretendClock* g_clock = nullptr;
 
 JsonValue parse(std::string_view text) { return json_parse(text).value_or(JsonValue()); }
 
+// Starts the stand-in services with the given extra arguments; `base` gets the address
+// they answer on ("http://127.0.0.1:" and the port; the caller changes the scheme).
+ChildProcess* start_services(std::vector<std::string> extra, std::string& base) {
+    ProcessOptions options;
+    options.program = "python3";
+    options.args = {ZARN_SOURCE_DIR "/tests/tools/ms_services_server.py"};
+    options.args.insert(options.args.end(), extra.begin(), extra.end());
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = StdioMode::Pipe;
+    auto started = process_start(options);
+    EXPECT_TRUE(started.ok()) << started.error().message;
+    if (!started) return nullptr;
+    auto* server = new ChildProcess(std::move(started).value());
+    std::string line;
+    uint8_t c = 0;
+    while (line.size() < 16) {
+        auto n = server->stdout_pipe.read(std::span(&c, 1));
+        if (!n.ok() || n.value() == 0 || c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    base = "http://127.0.0.1:" + line;
+    return server;
+}
+
+void stop_services(ChildProcess*& server) {
+    if (!server) return;
+    (void)process_kill(*server);
+    (void)process_wait(*server);
+    delete server;
+    server = nullptr;
+}
+
 // The stand-in services, one process for the whole suite.
 class MsSignin : public ::testing::Test {
 protected:
@@ -86,36 +118,14 @@ protected:
         if (ZARN_TEST_ON_WINDOWS) return;
         (void)env_set("NO_PROXY", "127.0.0.1,localhost");
         (void)env_set("no_proxy", "127.0.0.1,localhost");
-        ProcessOptions options;
-        options.program = "python3";
-        options.args = {ZARN_SOURCE_DIR "/tests/tools/ms_services_server.py"};
-        options.stdin_mode = StdioMode::Null;
-        options.stdout_mode = StdioMode::Pipe;
-        auto started = process_start(options);
-        ASSERT_TRUE(started.ok()) << started.error().message;
-        server_ = new ChildProcess(std::move(started).value());
-        std::string line;
-        uint8_t c = 0;
-        while (line.size() < 16) {
-            auto n = server_->stdout_pipe.read(std::span(&c, 1));
-            if (!n.ok() || n.value() == 0 || c == '\n') break;
-            line += static_cast<char>(c);
-        }
-        base_ = "http://127.0.0.1:" + line;
+        server_ = start_services({}, base_);
         for (const char* name : {"ZARN_MS_URL", "ZARN_XBOX_URL", "ZARN_XSTS_URL", "ZARN_MINECRAFT_URL"})
             (void)env_set(name, base_);
         (void)env_set("ZARN_MS_CLIENT_ID", "  test-client \n");
         g_clock = new PretendClock;
         ms_signin_use_clock(g_clock->clock());
     }
-    static void TearDownTestSuite() {
-        if (server_) {
-            (void)process_kill(*server_);
-            (void)process_wait(*server_);
-            delete server_;
-            server_ = nullptr;
-        }
-    }
+    static void TearDownTestSuite() { stop_services(server_); }
 
     void SetUp() override {
         ZARN_SKIP_ON_WINDOWS("starts python3 for the stand-in services");
@@ -471,6 +481,41 @@ TEST_F(MsSignin, RefreshRenewsTheAccountOrChangesNothing) {
     EXPECT_EQ(unreadable.error().message, "Log opnieuw in met Microsoft (de opgeslagen inlog is niet leesbaar)");
     EXPECT_TRUE(requests().empty());
     EXPECT_EQ(refresh("cccccccccccc").error().message, "account bestaat niet");
+}
+
+TEST_F(MsSignin, TheWholeSignInRunsOverHttpsWithTheCertificateCurlIsGiven) {
+    // A certificate for 127.0.0.1, made for this run and trusted through CURL_CA_BUNDLE.
+    if (!find_program("openssl")) GTEST_SKIP() << "openssl makes the test certificate";
+    ProcessOptions make;
+    make.program = "openssl";
+    make.args = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                 "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", (root_ / "key.pem").string(),
+                 "-out", (root_ / "cert.pem").string()};
+    make.stdin_mode = StdioMode::Null;
+    make.stdout_mode = StdioMode::Pipe;
+    make.stderr_mode = StdioMode::Pipe;
+    auto openssl = process_start(make);
+    ASSERT_TRUE(openssl) << openssl.error().message;
+    CommunicateLimits limits;
+    limits.timeout_millis = 120000;
+    auto made = process_communicate(*openssl, "", limits);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->exit_code, 0) << made->err;
+
+    std::string base;
+    ChildProcess* tls = start_services({"--tls", (root_ / "cert.pem").string(), (root_ / "key.pem").string()}, base);
+    ASSERT_NE(tls, nullptr);
+    const std::string https = "https" + base.substr(4);
+    std::vector<EnvGuard> guards;
+    for (const char* name : {"ZARN_MS_URL", "ZARN_XBOX_URL", "ZARN_XSTS_URL", "ZARN_MINECRAFT_URL", "CURL_CA_BUNDLE"}) {
+        guards.emplace_back(name);
+        (void)env_set(name, std::string(name) == "CURL_CA_BUNDLE" ? (root_ / "cert.pem").string() : https);
+    }
+    const JsonValue ms = sign_in();
+    stop_services(tls);
+    EXPECT_EQ(json_index(ms, "state").string_or(""), "done") << json_index(ms, "message").string_or("");
+    ASSERT_EQ(accounts().size(), 1u);
+    EXPECT_EQ(accounts()[0].name, "Tester");
 }
 
 }  // namespace
