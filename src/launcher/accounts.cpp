@@ -32,16 +32,19 @@ Result<void> launcher_offline_login(LauncherState& state, const JsonValue& body)
         state.store.accounts.push_back(std::move(account));
     }
     state.account_deselected = false;
-    if (state.store.clients.empty()) {
-        JsonObject first;
-        first.insert_or_assign("name", JsonValue("Zarn"));
-        first.insert_or_assign("version", JsonValue(kLauncherGameVersion));
-        first.insert_or_assign("preset", JsonValue("auto"));
-        first.insert_or_assign("color", JsonValue("#C6F35E"));
-        TRY(launcher_create_client(state, JsonValue(std::move(first))));
-    }
+    TRY(launcher_make_first_client(state));
     launcher_save(state);
     return {};
+}
+
+Result<void> launcher_make_first_client(LauncherState& state) {
+    if (!state.store.clients.empty()) return {};
+    JsonObject first;
+    first.insert_or_assign("name", JsonValue("Zarn"));
+    first.insert_or_assign("version", JsonValue(kLauncherGameVersion));
+    first.insert_or_assign("preset", JsonValue("auto"));
+    first.insert_or_assign("color", JsonValue("#C6F35E"));
+    return launcher_create_client(state, JsonValue(std::move(first)));
 }
 
 Result<void> launcher_select_account(LauncherState& state, std::string_view id) {

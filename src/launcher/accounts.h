@@ -14,6 +14,9 @@ inline constexpr std::string_view kBadPlayerName = "Een naam heeft 3 tot 16 teke
 // (ASCII case ignored) or adds an offline one; the first sign-in also makes the first
 // client.
 Result<void> launcher_offline_login(LauncherState& state, const JsonValue& body);
+// The first client profile ("Zarn" for this game version) when the store has none, so
+// that a first sign-in leaves something to play.
+Result<void> launcher_make_first_client(LauncherState& state);
 Result<void> launcher_select_account(LauncherState& state, std::string_view id);
 void launcher_deselect_account(LauncherState& state);
 void launcher_logout(LauncherState& state, std::string_view id);

@@ -132,6 +132,7 @@ Result<void> launcher_main() {
 
     auto shared = std::make_shared<LauncherShared>();
     shared->state = std::move(state);
+    shared->state.self = shared;
 
     {
         std::lock_guard lock(shared->mutex);

@@ -8,6 +8,7 @@
 #include "launcher/clients.h"
 #include "launcher/handover.h"
 #include "launcher/installer_files.h"
+#include "launcher/ms_signin.h"
 #include "launcher/servers.h"
 #include "launcher/state_json.h"
 #include "platform/files.h"
@@ -27,7 +28,6 @@ struct Route {
 // Routes whose work belongs to later parts of the launcher: they answer with a plain
 // message until then.
 constexpr std::pair<Route, const char*> kNotYetBuilt[] = {
-    {{"POST", "/api/ms/start"}, "inloggen met Microsoft is nog niet gebouwd"},
     {{"POST", "/api/play"}, "spelen vanuit de launcher is nog niet gebouwd"},
     {{"POST", "/api/setup"}, "spelgegevens ophalen vanuit de launcher is nog niet gebouwd"},
     {{"POST", "/api/update"}, "bijwerken is nog niet gebouwd"},
@@ -93,7 +93,15 @@ std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest
     const std::string id = json_get_str(body, "id");
     if (path == "/api/uninstall") return result_reply(state, launcher_uninstall(state));
     if (path == "/api/login") return result_reply(state, launcher_offline_login(state, body));
-    if (path == "/api/ms/open" || path == "/api/ms/cancel") return state_reply(state);  // no sign-in runs yet
+    if (path == "/api/ms/start") return result_reply(state, ms_start_signin(state));
+    if (path == "/api/ms/open") {
+        ms_open_signin_page(state);
+        return state_reply(state);
+    }
+    if (path == "/api/ms/cancel") {
+        ms_cancel_signin(state);
+        return state_reply(state);
+    }
     if (path == "/api/account/select") return result_reply(state, launcher_select_account(state, id));
     if (path == "/api/account/deselect") {
         launcher_deselect_account(state);

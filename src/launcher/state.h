@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "launcher/store.h"
@@ -31,6 +32,19 @@ struct Notice {
     std::string text;
 };
 
+// A Microsoft sign-in as the page shows it. The serial ties the record to the thread
+// that runs it: after a cancel and a new start, an older thread must find its own
+// sign-in gone instead of taking over the newer one.
+struct MsSignin {
+    std::string state;  // "starting", "waiting", "checking", "done" or "error"
+    std::string code;
+    std::string uri;
+    std::string message;
+    uint64_t serial = 0;
+};
+
+struct LauncherShared;
+
 struct RunningGame {
     ChildProcess process;
     std::string client_id;
@@ -50,6 +64,11 @@ struct LauncherState {
     std::optional<std::filesystem::path> source_dir;
     std::optional<std::string> update_server;
     std::vector<Notice> notices;
+    std::optional<MsSignin> ms;
+    uint64_t ms_serial = 0;  // the serial last handed to a sign-in
+    // The handle this record lives in, for routes that start background threads.
+    // Empty until the launcher has registered it.
+    std::weak_ptr<LauncherShared> self;
     std::string token;
     std::optional<std::string> data_reason;
     std::optional<std::string> update_available;
@@ -99,3 +118,8 @@ inline void launcher_state_changed(LauncherState& state) { state.state_document.
 
 // The store written to the state's store path (failures are silent).
 void launcher_save(const LauncherState& state);
+
+// Appends a page notice ("ok" or "error"); only the newest 20 are kept. The caller
+// holds the lock.
+void launcher_notice(LauncherState& state, std::string_view kind, std::string_view text);
+void launcher_notice_owned(LauncherState& state, std::string_view kind, std::string text);

@@ -1,5 +1,6 @@
 #include "launcher/state_json.h"
 
+#include "launcher/ms_services.h"
 #include "platform/files.h"
 
 namespace {
@@ -33,8 +34,12 @@ JsonValue launcher_state_json(const LauncherState& state) {
     JsonObject doc;
     doc.insert_or_assign("version", JsonValue(kLauncherVersion));
     doc.insert_or_assign("game_version", JsonValue(kLauncherGameVersion));
-    doc.insert_or_assign("ms_available", JsonValue(false));
-    doc.insert_or_assign("ms", JsonValue());
+    doc.insert_or_assign("ms_available", JsonValue(ms_client_id().has_value()));
+    doc.insert_or_assign("ms", state.ms ? object_of({{"state", JsonValue(state.ms->state)},
+                                                    {"code", JsonValue(state.ms->code)},
+                                                    {"uri", JsonValue(state.ms->uri)},
+                                                    {"message", JsonValue(state.ms->message)}})
+                                        : JsonValue());
     const Account* account = state.account_deselected ? nullptr : effective_account(store);
     doc.insert_or_assign("account", account ? public_account_json(*account) : JsonValue());
     JsonArray accounts;

@@ -1,7 +1,7 @@
 // The launcher page in Debian's chromium, headless, driven by playwright-core
 // (tests/tools/launcher_browser.js): sign-in, a new client, markup in names shown as
-// text, and the same account, clients and servers after "Launcher sluiten" and a new
-// start.
+// text, the same account, clients and servers after "Launcher sluiten" and a new
+// start, and the Microsoft sign-in's code against the stand-in services.
 #include <gtest/gtest.h>
 
 #include <filesystem>

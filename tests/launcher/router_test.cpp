@@ -139,7 +139,7 @@ TEST_F(Routes, UnknownAndNotYetBuiltRoutes) {
     }
     for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
              {"POST", "/api/play"}, {"POST", "/api/setup"}, {"POST", "/api/update"},
-             {"POST", "/api/ms/start"}, {"GET", "/api/zarn"}, {"DELETE", "/api/zarn/equip"}}) {
+             {"GET", "/api/zarn"}, {"DELETE", "/api/zarn/equip"}}) {
         const HttpResponse r = send(method, path, "{}");
         EXPECT_EQ(r.status, 400) << path;
         EXPECT_TRUE(error_of(r).ends_with("is nog niet gebouwd")) << path << ": " << error_of(r);

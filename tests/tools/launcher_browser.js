@@ -23,10 +23,10 @@ const failures = []
 const check = (ok, what) => { if (!ok) { failures.push(what); console.log('FOUT: ' + what) } return ok }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms))
 
-async function startLauncher () {
+async function startLauncher (extraEnv = {}) {
   try { fs.unlinkSync(lockPath) } catch (e) {}
   const child = spawn(zarn, [], {
-    env: { ...process.env, ZARN_HOME: home, PATH: `${bin}:/usr/bin:/bin`, ZARN_FAKE_BROWSER_LOG: path.join(scratch, 'browser.log') },
+    env: { ...process.env, ZARN_HOME: home, PATH: `${bin}:/usr/bin:/bin`, ZARN_FAKE_BROWSER_LOG: path.join(scratch, 'browser.log'), ...extraEnv },
     stdio: 'ignore'
   })
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)))
@@ -36,6 +36,16 @@ async function startLauncher () {
   for (let i = 0; i < 400 && !lockText().includes(' '); i++) await sleep(25)
   const [port, token] = lockText().split(' ')
   return { child, exited, port: Number(port), token, address: `http://127.0.0.1:${port}/?t=${token}` }
+}
+
+// The stand-in Microsoft, Xbox and Minecraft services (tests/tools/ms_services_server.py).
+async function startServices () {
+  const child = spawn('python3', [path.join(__dirname, 'ms_services_server.py')], { stdio: ['ignore', 'pipe', 'ignore'] })
+  const port = await new Promise((resolve) => {
+    let text = ''
+    child.stdout.on('data', (d) => { text += d; if (text.includes('\n')) resolve(Number(text.split('\n')[0])) })
+  })
+  return { child, port, token: '' }
 }
 
 function post (l, route, body) {
@@ -52,6 +62,7 @@ function post (l, route, body) {
 async function main () {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] })
   let l = await startLauncher()
+  let services = null
   try {
     const page = await browser.newPage()
     const violations = []
@@ -110,8 +121,29 @@ async function main () {
     check(state.account && state.account.name === 'Steve_01', 'account after restart')
     check(state.clients.map((c) => c.name).join('|') === ['Zarn', 'Survival', ...evil].join('|'), 'clients after restart')
     check(state.servers.length === 1 && state.servers[0].address === 'mc.example:25570', 'servers after restart')
+
+    // With a Client ID the Microsoft sign-in shows the code to type in, and its page
+    // button, until it is cancelled.
+    // The launcher ends without an answer to this request.
+    await post(l, '/api/quit', {}).catch(() => {})
+    check(await Promise.race([l.exited, sleep(5000).then(() => 'hangt')]) === 0, 'quit before the sign-in')
+    services = await startServices()
+    await post(services, '/control', { token: [{ status: 400, json: { error: 'authorization_pending' } }] })
+    const base = `http://127.0.0.1:${services.port}`
+    l = await startLauncher({ ZARN_MS_CLIENT_ID: 'test-client', ZARN_MS_URL: base, ZARN_XBOX_URL: base, ZARN_XSTS_URL: base, ZARN_MINECRAFT_URL: base, NO_PROXY: '127.0.0.1' })
+    check((await post(l, '/api/account/deselect', {})).status === 200, 'deselect')
+    await page.goto(l.address)
+    await page.waitForSelector('#login:not(.hidden)')
+    check(!(await page.locator('#ms-button').isDisabled()), 'Microsoft button disabled with a Client ID')
+    await page.click('#ms-button')
+    await page.waitForSelector('#ms-modal .code >> text=ABCD-EFGH', { timeout: 60000 })
+    check(await page.locator('#ms-modal button >> text=Pagina openen').count() === 1, 'no "Pagina openen" button')
+    check((await page.textContent('#ms-modal')).includes('https://www.microsoft.com/link'), 'address to type the code at')
+    await page.click('#ms-modal button >> text=Annuleren')
+    await page.waitForSelector('#ms-modal .code', { state: 'detached' })
     check(violations.length === 0, 'policy violations or script errors: ' + violations.join('; '))
   } finally {
+    if (services) services.child.kill('SIGKILL')
     await browser.close()
     l.child.kill('SIGKILL')
     await sleep(100)

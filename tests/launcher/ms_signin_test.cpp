@@ -1,0 +1,545 @@
+// The Microsoft sign-in against the stand-in services of tests/tools: the requests as
+// the services receive them, the stored account, and every refusal's message. The
+// sign-in threads wait on a pretend clock, so no test sleeps through a poll interval.
+#include "launcher/ms_signin.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "foundation/curl.h"
+#include "launcher/http.h"
+#include "launcher/page.h"
+#include "launcher/router.h"
+#include "launcher/secret.h"
+#include "launcher/state_json.h"
+#include "launcher/store.h"
+#include "platform/process.h"
+#include "support/platform_skip.h"
+#include "support/scoped_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Time passes only when a sign-in thread sleeps; every wait is recorded. While held,
+// a sleep blocks until released, so a test can act while a thread sits between polls.
+class PretendClock {
+public:
+    MsSigninClock clock() {
+        return {[this] { return now(); }, [this](LauncherClock::duration wait) { sleep(wait); }};
+    }
+    LauncherClock::time_point now() {
+        std::lock_guard lock(mutex_);
+        return LauncherClock::time_point() + 1h + passed_;
+    }
+    void sleep(LauncherClock::duration wait) {
+        std::unique_lock lock(mutex_);
+        waits_.push_back(wait);
+        ++sleepers_;
+        changed_.notify_all();
+        changed_.wait_for(lock, 120s, [this] { return !held_; });
+        --sleepers_;
+        passed_ += wait;
+    }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    void forget_waits() {
+        std::lock_guard lock(mutex_);
+        waits_.clear();
+    }
+    std::vector<LauncherClock::duration> waits() {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    LauncherClock::duration passed_{};
+    std::vector<LauncherClock::duration> waits_;
+    int sleepers_ = 0;
+    bool held_ = false;
+};
+
+PretendClock* g_clock = nullptr;
+
+JsonValue parse(std::string_view text) { return json_parse(text).value_or(JsonValue()); }
+
+// Starts the stand-in services with the given extra arguments; `base` gets the address
+// they answer on ("http://127.0.0.1:" and the port; the caller changes the scheme).
+ChildProcess* start_services(std::vector<std::string> extra, std::string& base) {
+    ProcessOptions options;
+    options.program = "python3";
+    options.args = {ZARN_SOURCE_DIR "/tests/tools/ms_services_server.py"};
+    options.args.insert(options.args.end(), extra.begin(), extra.end());
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = StdioMode::Pipe;
+    auto started = process_start(options);
+    EXPECT_TRUE(started.ok()) << started.error().message;
+    if (!started) return nullptr;
+    auto* server = new ChildProcess(std::move(started).value());
+    std::string line;
+    uint8_t c = 0;
+    while (line.size() < 16) {
+        auto n = server->stdout_pipe.read(std::span(&c, 1));
+        if (!n.ok() || n.value() == 0 || c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    base = "http://127.0.0.1:" + line;
+    return server;
+}
+
+void stop_services(ChildProcess*& server) {
+    if (!server) return;
+    (void)process_kill(*server);
+    (void)process_wait(*server);
+    delete server;
+    server = nullptr;
+}
+
+// The stand-in services, one process for the whole suite.
+class MsSignin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (ZARN_TEST_ON_WINDOWS) return;
+        (void)env_set("NO_PROXY", "127.0.0.1,localhost");
+        (void)env_set("no_proxy", "127.0.0.1,localhost");
+        server_ = start_services({}, base_);
+        for (const char* name : {"ZARN_MS_URL", "ZARN_XBOX_URL", "ZARN_XSTS_URL", "ZARN_MINECRAFT_URL"})
+            (void)env_set(name, base_);
+        (void)env_set("ZARN_MS_CLIENT_ID", "  test-client \n");
+        g_clock = new PretendClock;
+        ms_signin_use_clock(g_clock->clock());
+    }
+    static void TearDownTestSuite() { stop_services(server_); }
+
+    void SetUp() override {
+        ZARN_SKIP_ON_WINDOWS("starts python3 for the stand-in services");
+        ASSERT_NE(base_, "http://127.0.0.1:");
+        root_ = fs::temp_directory_path() / ("zarn-ms-" + std::to_string(std::random_device{}()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "local");
+        handle_ = std::make_shared<LauncherShared>();
+        LauncherState& s = handle_->state;
+        s.store_path = root_ / "launcher.json";
+        s.clients_dir = root_ / "clients";
+        s.game_data_dir = root_ / "data";
+        s.lock_path = root_ / "local" / "launcher.lock";
+        s.local_dir = root_ / "local";
+        s.token = "0123456789abcdef0123456789abcdef";
+        s.port = 4242;
+        s.page = std::make_shared<const LauncherPage>(launcher_page(s.token));
+        s.self = handle_;
+        g_clock->forget_waits();
+        reset_services();
+    }
+    void TearDown() override {
+        if (handle_) {
+            g_clock->release();
+            {
+                std::lock_guard lock(handle_->mutex);
+                ms_cancel_signin(handle_->state);
+            }
+            wait_until([] { return ms_signin_threads_running() == 0; });
+        }
+        fs::remove_all(root_);
+    }
+
+    static void wait_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 180s;
+        while (!done()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gave up waiting";
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    // Every service back to its successful replies, no requests recorded.
+    void reset_services() {
+        auto reply = curl_request("POST", base_ + "/reset", std::nullopt, std::nullopt, std::string());
+        ASSERT_TRUE(reply) << reply.error().message;
+        ASSERT_EQ(reply->status, 200);
+    }
+    // Replaces the named reply queues of the stand-in and forgets its requests.
+    void control(const std::string& changes) {
+        auto reply = curl_request("POST", base_ + "/control", std::string("application/json"), std::nullopt, changes);
+        ASSERT_TRUE(reply) << reply.error().message;
+        ASSERT_EQ(reply->status, 200);
+    }
+    JsonArray requests(std::string_view route = {}) {
+        auto reply = curl_request("GET", base_ + "/requests", std::nullopt, std::nullopt, std::nullopt);
+        EXPECT_TRUE(reply);
+        JsonArray out;
+        if (!reply) return out;
+        const JsonValue all = parse(reply->body);
+        for (const JsonValue& r : *all.as_array())
+            if (route.empty() || json_index(r, "route").string_or("") == route) out.push_back(r);
+        return out;
+    }
+
+    HttpResponse send(const std::string& path) {
+        HttpRequest r;
+        r.method = "POST";
+        r.path = path;
+        r.headers = {{"Host", "127.0.0.1:4242"}, {"X-Zarn-Token", handle_->state.token}};
+        r.body = "{}";
+        HttpResponse out = launcher_route(*handle_, r).response;
+        if (out.shared_body) out.body = *out.shared_body;
+        return out;
+    }
+    JsonValue ms_json() {
+        std::lock_guard lock(handle_->mutex);
+        return json_clone(json_index(launcher_state_json(handle_->state), "ms"));
+    }
+    // Starts a sign-in through the route and waits until it has finished or failed.
+    JsonValue sign_in() {
+        const HttpResponse started = send("/api/ms/start");
+        EXPECT_EQ(started.status, 200) << started.body;
+        wait_until([this] {
+            const std::string state(json_index(ms_json(), "state").string_or(""));
+            return state == "done" || state == "error";
+        });
+        wait_until([] { return ms_signin_threads_running() == 0; });
+        return ms_json();
+    }
+    std::vector<Account> accounts() {
+        std::lock_guard lock(handle_->mutex);
+        return handle_->state.store.accounts;
+    }
+
+    static inline ChildProcess* server_ = nullptr;
+    static inline std::string base_;
+    fs::path root_;
+    LauncherHandle handle_;
+};
+
+TEST_F(MsSignin, FullSignInSendsWhatTheServicesExpectAndStoresTheAccountProtected) {
+    control(R"({"token": [{"status": 400, "json": {"error": "authorization_pending"}},
+                          {"status": 400, "json": {"error": "slow_down"}},
+                          {"status": 200, "json": {"access_token": "ms access&~", "refresh_token": "ms-refresh-1"}}]})");
+    const JsonValue ms = sign_in();
+    EXPECT_EQ(json_index(ms, "state").string_or(""), "done");
+    EXPECT_EQ(json_index(ms, "code").string_or(""), "ABCD-EFGH");
+    EXPECT_EQ(json_index(ms, "uri").string_or(""), "https://www.microsoft.com/link");
+
+    // Interval 0 in the device-code reply: every wait is two seconds, slow_down included.
+    EXPECT_EQ(g_clock->waits(), std::vector<LauncherClock::duration>(3, 2s));
+
+    const JsonArray device = requests("device");
+    ASSERT_EQ(device.size(), 1u);
+    EXPECT_EQ(json_index(device[0], "body").string_or(""), "client_id=test-client&scope=XboxLive.signin%20offline_access");
+    EXPECT_EQ(json_index(json_index(device[0], "headers"), "content-type").string_or(""),
+              "application/x-www-form-urlencoded");
+    const JsonArray token = requests("token");
+    ASSERT_EQ(token.size(), 3u);
+    EXPECT_EQ(json_index(token[2], "body").string_or(""),
+              "grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Adevice_code&client_id=test-client&device_code=dev-123");
+
+    const JsonArray xbox = requests("xbox");
+    ASSERT_EQ(xbox.size(), 1u);
+    EXPECT_EQ(json_index(xbox[0], "body").string_or(""),
+              R"({"Properties":{"AuthMethod":"RPS","RpsTicket":"d=ms access\u0026~","SiteName":"user.auth.xboxlive.com"},)"
+              R"("RelyingParty":"http://auth.xboxlive.com","TokenType":"JWT"})");
+    EXPECT_EQ(json_index(json_index(xbox[0], "headers"), "content-type").string_or(""), "application/json");
+    EXPECT_FALSE(json_get(json_index(xbox[0], "headers"), "authorization"));
+    const JsonArray xsts = requests("xsts");
+    ASSERT_EQ(xsts.size(), 1u);
+    EXPECT_EQ(json_index(xsts[0], "body").string_or(""),
+              R"({"Properties":{"SandboxId":"RETAIL","UserTokens":["xbox-token"]},)"
+              R"("RelyingParty":"rp://api.minecraftservices.com/","TokenType":"JWT"})");
+    const JsonArray login = requests("login");
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(json_index(login[0], "body").string_or(""), R"({"identityToken":"XBL3.0 x=hash42;xsts-token"})");
+    const JsonArray profile = requests("profile");
+    ASSERT_EQ(profile.size(), 1u);
+    EXPECT_EQ(json_index(json_index(profile[0], "headers"), "authorization").string_or(""), "Bearer mc-access");
+    EXPECT_EQ(json_index(profile[0], "body").string_or("x"), "");
+
+    const std::vector<Account> stored = accounts();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].kind, "microsoft");
+    EXPECT_EQ(stored[0].name, "Tester");
+    EXPECT_EQ(stored[0].uuid, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(unprotect_secret(stored[0].refresh), std::optional<std::string>("ms-refresh-1"));
+    {
+        std::lock_guard lock(handle_->mutex);
+        const LauncherState& s = handle_->state;
+        EXPECT_EQ(s.store.active_account, stored[0].id);
+        ASSERT_EQ(s.store.clients.size(), 1u);
+        EXPECT_EQ(s.store.clients[0].name, "Zarn");
+        ASSERT_FALSE(s.notices.empty());
+        EXPECT_EQ(s.notices.back().kind, "ok");
+        EXPECT_EQ(s.notices.back().text, "Ingelogd als Tester");
+    }
+    // The store on disk is the owner's alone and never holds the token as typed.
+    const std::string file = [&] {
+        std::ifstream in(root_ / "launcher.json", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_EQ(file.find("ms-refresh-1"), std::string::npos);
+    EXPECT_NE(file.find(stored[0].uuid), std::string::npos);
+    EXPECT_EQ(fs::status(root_ / "launcher.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // The same profile again, renamed and with a new token: the one account follows.
+    control(R"({"token": [{"status": 200, "json": {"access_token": "a", "refresh_token": "ms-refresh-2"}}],
+                "profile": [{"status": 200, "json": {"id": "0123456789abcdef0123456789abcdef", "name": "Tester2"}}]})");
+    EXPECT_EQ(json_index(sign_in(), "state").string_or(""), "done");
+    const std::vector<Account> again = accounts();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].id, stored[0].id);
+    EXPECT_EQ(again[0].name, "Tester2");
+    EXPECT_EQ(unprotect_secret(again[0].refresh), std::optional<std::string>("ms-refresh-2"));
+}
+
+TEST_F(MsSignin, WithoutClientIdTheStartIsRefusedAndTheStateSaysSo) {
+    EnvGuard guard("ZARN_MS_CLIENT_ID");
+    for (const char* value : {"", "  \t"}) {
+        ASSERT_TRUE(env_set("ZARN_MS_CLIENT_ID", value));
+        const HttpResponse r = send("/api/ms/start");
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(json_index(parse(r.body), "error").string_or(""), kMsNoClientId);
+    }
+    ASSERT_TRUE(env_unset("ZARN_MS_CLIENT_ID"));
+    EXPECT_EQ(send("/api/ms/start").status, 400);
+    std::lock_guard lock(handle_->mutex);
+    launcher_state_changed(handle_->state);
+    const JsonValue doc = launcher_state_json(handle_->state);
+    EXPECT_EQ(json_index(doc, "ms_available").as_bool(), std::optional<bool>(false));
+    EXPECT_TRUE(json_index(doc, "ms").is_null());
+    EXPECT_EQ(ms_signin_threads_running(), 0u);
+}
+
+TEST_F(MsSignin, LongIntervalsAreKeptAndMissingAddressGetsTheDefaultPage) {
+    control(R"({"device": [{"status": 200, "json": {"device_code": "d", "user_code": "C", "interval": 7}}],
+                "token": [{"status": 400, "json": {"error": "slow_down"}},
+                          {"status": 200, "json": {"access_token": "a", "refresh_token": "r"}}]})");
+    const JsonValue ms = sign_in();
+    EXPECT_EQ(json_index(ms, "state").string_or(""), "done");
+    EXPECT_EQ(json_index(ms, "uri").string_or(""), kDefaultDeviceLoginPage);
+    EXPECT_EQ(g_clock->waits(), std::vector<LauncherClock::duration>(2, 7s));
+}
+
+TEST_F(MsSignin, TheCodeExpiresAtTheFirstPollAfterItsLifetime) {
+    control(R"({"device": [{"status": 200, "json": {"device_code": "d", "user_code": "C", "interval": 300,
+                                                  "expires_in": 900}}],
+                "token": [{"status": 400, "json": {"error": "authorization_pending"}}]})");
+    const JsonValue ms = sign_in();
+    EXPECT_EQ(json_index(ms, "state").string_or(""), "error");
+    EXPECT_EQ(json_index(ms, "message").string_or(""), kMsCodeExpired);
+    // Polls at 300, 600 and 900 seconds; at 1200 the code has expired.
+    EXPECT_EQ(requests("token").size(), 3u);
+    EXPECT_TRUE(accounts().empty());
+}
+
+TEST_F(MsSignin, EachRefusalEndsTheSignInWithItsMessageAndStoresNothing) {
+    struct Case {
+        const char* replies;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"device": [{"status": 400, "json": {"error": "invalid_client"}}]})",
+         "Microsoft kent deze Client ID niet, of 'Allow public client flows' staat uit (zie MICROSOFT.md)"},
+        {R"({"device": [{"status": 500, "raw": "kapot"}]})", "Microsoft: onbekende fout"},
+        {R"({"token": [{"status": 400, "json": {"error": "authorization_declined"}}]})",
+         "je hebt het inloggen geweigerd"},
+        {R"({"token": [{"status": 400, "json": {"error": "expired_token"}}]})",
+         "de code is verlopen; probeer het opnieuw"},
+        {R"({"token": [{"status": 400, "json": {"error": "x", "error_description": "AADSTS1: eerste\r\ntweede"}}]})",
+         "Microsoft: AADSTS1: eerste"},
+        {R"({"xbox": [{"status": 401, "raw": ""}]})", "Xbox Live weigerde de inlog (code 401)"},
+        {R"({"xbox": [{"status": 200, "json": {"Token": "t", "DisplayClaims": {"xui": []}}}]})",
+         "Xbox Live gaf geen user hash"},
+        {R"({"xsts": [{"status": 401, "json": {"XErr": 2148916238}}]})",
+         "dit is een kinderaccount; een volwassene moet het toevoegen aan een Microsoft-gezin"},
+        {R"({"xsts": [{"status": 401, "json": {"XErr": 2148916233}}]})",
+         "dit Microsoft-account heeft nog geen Xbox-profiel; maak er een op xbox.com"},
+        {R"({"xsts": [{"status": 401, "json": {"XErr": 2148916234}}]})", "XSTS weigerde de inlog (code 401)"},
+        {R"({"xsts": [{"status": 200, "json": {"DisplayClaims": {}}}]})", "XSTS gaf geen token"},
+        {R"({"login": [{"status": 200, "raw": "{\"error\": \"Invalid app registration\"}"}]})",
+         "Minecraft gaf geen sleutel"},
+        {R"({"login": [{"status": 403, "raw": "{\"errorMessage\": \"Invalid app registration, see ...\"}"}]})",
+         "Mojang heeft deze Client ID nog niet goedgekeurd (\"Invalid app registration\"). Zie MICROSOFT.md, stap B."},
+        {R"({"login": [{"status": 429, "raw": ""}]})", "Minecraft weigerde de inlog (code 429)"},
+        {R"({"profile": [{"status": 404, "json": {"error": "NOT_FOUND"}}]})",
+         "dit account heeft geen Minecraft: Java Edition (of nog geen naam gekozen op minecraft.net)"},
+        {R"({"profile": [{"status": 200, "json": {"id": "0123456789abcdef0123456789abcde", "name": "A"}}]})",
+         "profiel zonder geldige UUID"},
+        {R"({"profile": [{"status": 200, "json": {"id": "0123456789abcdef0123456789abcdeg", "name": "A"}}]})",
+         "profiel zonder geldige UUID"},
+        {R"({"profile": [{"status": 200, "json": {"id": "0123456789abcdef0123456789abcdef"}}]})",
+         "profiel zonder naam"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replies);
+        // Every case starts from the stand-in's successful replies.
+        reset_services();
+        control(c.replies);
+        const JsonValue ms = sign_in();
+        EXPECT_EQ(json_index(ms, "state").string_or(""), "error");
+        EXPECT_EQ(json_index(ms, "message").string_or(""), c.message);
+    }
+    EXPECT_TRUE(accounts().empty());
+}
+
+TEST_F(MsSignin, ACancelledSignInsThreadNeitherTouchesNorFinishesANewerOne) {
+    g_clock->hold();
+    control(R"({"token": [{"status": 400, "json": {"error": "authorization_pending"}}]})");
+    ASSERT_EQ(send("/api/ms/start").status, 200);
+    wait_until([this] { return json_index(ms_json(), "state").string_or("") == "waiting"; });
+    // A second start while waiting changes nothing and starts no thread.
+    ASSERT_EQ(send("/api/ms/start").status, 200);
+    EXPECT_EQ(ms_signin_threads_running(), 1u);
+
+    ASSERT_EQ(send("/api/ms/cancel").status, 200);
+    EXPECT_TRUE(ms_json().is_null());
+    control(R"({"device": [{"status": 200, "json": {"device_code": "d2", "user_code": "SECOND", "interval": 0}}]})");
+    ASSERT_EQ(send("/api/ms/start").status, 200);
+    wait_until([this] { return json_index(ms_json(), "code").string_or("") == "SECOND"; });
+    EXPECT_EQ(ms_signin_threads_running(), 2u);
+
+    // Both threads sit between polls. The older one must end on waking; only the newer
+    // one asks for its tokens.
+    control(R"({"token": [{"status": 200, "json": {"access_token": "a", "refresh_token": "r"}}]})");
+    g_clock->release();
+    wait_until([] { return ms_signin_threads_running() == 0; });
+    EXPECT_EQ(json_index(ms_json(), "state").string_or(""), "done");
+    const JsonArray token = requests("token");
+    ASSERT_EQ(token.size(), 1u);
+    EXPECT_NE(json_index(token[0], "body").string_or("").find("device_code=d2"), std::string::npos);
+    EXPECT_EQ(accounts().size(), 1u);
+
+    // A cancel with no thread left simply hides the record; a start after "done" begins anew.
+    ASSERT_EQ(send("/api/ms/cancel").status, 200);
+    EXPECT_TRUE(ms_json().is_null());
+}
+
+TEST_F(MsSignin, RefreshRenewsTheAccountOrChangesNothing) {
+    std::string id;
+    {
+        std::lock_guard lock(handle_->mutex);
+        LauncherState& s = handle_->state;
+        s.store.accounts.push_back(Account{"aaaaaaaaaaaa", "OudeNaam", "microsoft", "0123456789abcdef0123456789abcdef",
+                                           protect_secret("stored-refresh")});
+        s.store.accounts.push_back(Account{"bbbbbbbbbbbb", "Kapot", "microsoft", "", "plain:zz"});
+        id = s.store.accounts[0].id;
+    }
+    const auto refresh = [&](std::string_view account) {
+        std::lock_guard lock(handle_->mutex);
+        return ms_refresh_login(handle_->state, account);
+    };
+    const auto stored_token = [&] { return unprotect_secret(accounts()[0].refresh).value_or(""); };
+
+    // Microsoft no longer accepts the token: the message for the page, nothing changed.
+    control(R"({"token": [{"status": 400, "json": {"error": "invalid_grant"}}]})");
+    const std::vector<Account> before = accounts();
+    Result<MinecraftLogin> refused = refresh(id);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Log opnieuw in met Microsoft: de inlog is verlopen; log opnieuw in");
+    EXPECT_EQ(accounts(), before);
+    const JsonArray sent = requests("token");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json_index(sent[0], "body").string_or(""),
+              "grant_type=refresh_token&client_id=test-client&refresh_token=stored-refresh&scope=XboxLive.signin%"
+              "20offline_access");
+
+    // A rotated token replaces the stored one; the profile's name follows.
+    control(R"({"token": [{"status": 200, "json": {"access_token": "a", "refresh_token": "rotated"}}]})");
+    Result<MinecraftLogin> renewed = refresh(id);
+    ASSERT_TRUE(renewed) << renewed.error().message;
+    EXPECT_EQ(renewed->access_token, "mc-access");
+    EXPECT_EQ(profile_id_text(renewed->profile.id), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(accounts()[0].name, "Tester");
+    EXPECT_EQ(stored_token(), "rotated");
+
+    // Without a new one the stored token stays and is sent again next time.
+    control(R"({"token": [{"status": 200, "json": {"access_token": "a"}}]})");
+    ASSERT_TRUE(refresh(id));
+    EXPECT_EQ(stored_token(), "rotated");
+    control(R"({"token": [{"status": 200, "json": {"access_token": "a"}}]})");
+    ASSERT_TRUE(refresh(id));
+    EXPECT_NE(json_index(requests("token")[0], "body").string_or("").find("refresh_token=rotated"), std::string::npos);
+
+    // An unreadable stored token asks for a new sign-in without asking anyone.
+    control("{}");
+    Result<MinecraftLogin> unreadable = refresh("bbbbbbbbbbbb");
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().message, "Log opnieuw in met Microsoft (de opgeslagen inlog is niet leesbaar)");
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(refresh("cccccccccccc").error().message, "account bestaat niet");
+}
+
+TEST_F(MsSignin, TheWholeSignInRunsOverHttpsWithTheCertificateCurlIsGiven) {
+    // A certificate for 127.0.0.1, made for this run and trusted through CURL_CA_BUNDLE.
+    if (!find_program("openssl")) GTEST_SKIP() << "openssl makes the test certificate";
+    ProcessOptions make;
+    make.program = "openssl";
+    make.args = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                 "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", (root_ / "key.pem").string(),
+                 "-out", (root_ / "cert.pem").string()};
+    make.stdin_mode = StdioMode::Null;
+    make.stdout_mode = StdioMode::Pipe;
+    make.stderr_mode = StdioMode::Pipe;
+    auto openssl = process_start(make);
+    ASSERT_TRUE(openssl) << openssl.error().message;
+    CommunicateLimits limits;
+    limits.timeout_millis = 120000;
+    auto made = process_communicate(*openssl, "", limits);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->exit_code, 0) << made->err;
+
+    std::string base;
+    ChildProcess* tls = start_services({"--tls", (root_ / "cert.pem").string(), (root_ / "key.pem").string()}, base);
+    ASSERT_NE(tls, nullptr);
+    const std::string https = "https" + base.substr(4);
+    std::vector<EnvGuard> guards;
+    for (const char* name : {"ZARN_MS_URL", "ZARN_XBOX_URL", "ZARN_XSTS_URL", "ZARN_MINECRAFT_URL", "CURL_CA_BUNDLE"}) {
+        guards.emplace_back(name);
+        (void)env_set(name, std::string(name) == "CURL_CA_BUNDLE" ? (root_ / "cert.pem").string() : https);
+    }
+    const JsonValue ms = sign_in();
+    stop_services(tls);
+    EXPECT_EQ(json_index(ms, "state").string_or(""), "done") << json_index(ms, "message").string_or("");
+    ASSERT_EQ(accounts().size(), 1u);
+    EXPECT_EQ(accounts()[0].name, "Tester");
+}
+
+}  // namespace
+
+// The parts of the sign-in that need no service.
+TEST(MsForms, FormEncodingKeepsOnlyUnreservedBytes) {
+    EXPECT_EQ(form_url_encode("a b&c~d-e.f_g+h/é"), "a%20b%26c~d-e.f_g%2Bh%2F%C3%A9");
+    EXPECT_EQ(form_body({{"a b", "1&2"}, {"c", ""}}), "a%20b=1%262&c=");
+}
+
+TEST(MsForms, ProfileIdsAcceptDashesInEitherCase) {
+    for (const char* id : {"01234567-89AB-CDEF-0123-456789abcdef", "0123456789abcdef0123456789ABCDEF",
+                           "-0123456789abcdef0123456789abcdef-"}) {
+        Result<MinecraftProfile> profile =
+            read_profile_reply(200, std::string(R"({"name":"N","id":")") + id + "\"}");
+        ASSERT_TRUE(profile) << id;
+        EXPECT_EQ(profile_id_text(profile->id), "0123456789abcdef0123456789abcdef");
+    }
+    for (const char* body : {R"({"name":"N","id":"0123456789abcdef0123456789abcdef0"})",
+                             R"({"name":"N","id":"0123456789abcdef 123456789abcdef"})", R"({"name":"N","id":5})"}) {
+        Result<MinecraftProfile> profile = read_profile_reply(200, body);
+        ASSERT_FALSE(profile) << body;
+        EXPECT_EQ(profile.error().message, "profiel zonder geldige UUID");
+    }
+    EXPECT_EQ(read_profile_reply(503, "").error().message, "kon het Minecraft-profiel niet ophalen (code 503)");
+    EXPECT_FALSE(read_profile_reply(200, "niet json"));
+}
