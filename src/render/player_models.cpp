@@ -1,5 +1,7 @@
 #include "render/player_models.h"
 
+#include "render/model_render.h"
+
 namespace {
 
 ModelCube player_box(float u, float v, Vec3 origin, Vec3 size, float inflate) {
