@@ -13,7 +13,10 @@
 #include "gamedata/block_table_build.h"
 #include "gamedata/tool_rules.h"
 #include "menu/options.h"
+#include "platform/files.h"
 #include "platform/thread.h"
+#include "render/model_store.h"
+#include "render/player_models.h"
 
 namespace {
 
@@ -64,8 +67,13 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
             boot_load_pictures(data, *jar);
             boot_load_font(data, *jar);
             data.splashes = boot_load_splashes(*jar);
+            entity_models_init(data.entity_textures, *jar);
+            // Textures of mobs and objects load later, on the game thread, through a
+            // handle of their own.
+            if (auto kept = boot_open_client_jar(config.data_folder)) data.entity_textures.client_jar = std::move(kept).value();
         }
     }
+    if (auto line = model_layers_init(path_to_utf8(config.data_folder))) data.log_lines.push_back(std::move(*line));
     data.sprites.push_back(logo_sprite());
     std::sort(data.sprites.begin(), data.sprites.end(),
               [](const GuiSprite& a, const GuiSprite& b) { return a.name < b.name; });

@@ -18,6 +18,7 @@
 #include "gamedata/block_state_table.h"
 #include "gamedata/item_models.h"
 #include "net/registry.h"
+#include "render/entity_textures.h"
 #include "ui/bitmap_font.h"
 #include "ui/sprite_atlas.h"
 #include "world/entity_store.h"
@@ -33,12 +34,6 @@ struct ItemTable {
     std::vector<ItemEntry> entries;  // index = item protocol id
     ItemModels models;
     std::unordered_map<std::string, uint32_t> by_name;  // non-empty names only
-};
-
-// The entity textures until the entity renderer brings its own record: the layers
-// the boot loaded, in layer order.
-struct BootEntityTextures {
-    std::vector<PngImage> layers;
 };
 
 // Where a block-entity texture sits in the entity texture array.
@@ -61,7 +56,7 @@ struct GameData {
     BlockStateTable blocks;
     ItemTable items;
     EntityStore entities;
-    BootEntityTextures entity_textures;
+    EntityTextures entity_textures = entity_textures_new();
     BlockEntityAssets block_entity_assets;
     std::vector<GuiSprite> sprites;  // sorted by name; "zarn/logo" is always there
     std::vector<std::string> splashes;

@@ -5,6 +5,7 @@
 #include "client/connection.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
+#include "client/entity_frame.h"
 #include "client/frame_loop.h"
 #include "client/game_audio.h"
 #include "client/game_state.h"
@@ -95,6 +96,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // Without a world renderer the world frame stays the plain sky colour.
     std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, game_data.celestial);
     if (world_view) game.renderer = world_view;
+    game.entity_textures = std::move(game_data.entity_textures);
+    if (world_view) entity_textures_upload(world_view->renderer, game.entity_textures);
     // The interface's list over every sprite of the boot with the game's bitmap font:
     // what the HUD and the menus draw into.
     UiDrawList interface_list = TRY(ui_renderer_new(gl, game_data.sprites));
@@ -123,6 +126,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     FrameIo io = frame_io_for_window(window, gl);
     if (world_view) {
         io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
+            entity_frame_step(game, world_view->renderer,
+                              world_view_camera(game, state.timing.partial_tick, state.field_of_view),
+                              state.timing.partial_tick, state.timing.frame_delta, width, height);
             world_view_draw(world_view->renderer, game, state.timing.partial_tick, state.field_of_view, width, height,
                             state.timing.frame_delta);
         };

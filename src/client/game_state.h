@@ -29,6 +29,7 @@
 #include "menu/key_bindings.h"
 #include "menu/title_menu.h"
 #include "render/chunk_mesh_sink.h"
+#include "render/model_render.h"
 #include "world/block_physics.h"
 #include "world/entity_store.h"
 #include "world/game_message.h"
@@ -87,6 +88,8 @@ struct ProcessState {
     const GamedataTables* tables = nullptr;  // block sounds and mining rules; none until installed
     World world;
     EntityStore entities;
+    EntityTextures entity_textures = entity_textures_new();
+    std::vector<EntityVertex> entity_vertices;  // the entity pass's, reused every frame
     PlayerState player;
     float yaw = 0, pitch = 0;  // degrees
 

@@ -1,0 +1,98 @@
+#include "client/entity_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "client/game_log.h"
+#include "render/entity_pass.h"
+#include "render/gl_texture_array.h"
+#include "world/entity_local_player.h"
+#include "world/float_cast.h"
+
+namespace {
+
+constexpr GLenum kMaxArrayTextureLayers = 0x88FF;
+
+Uuid local_player_uuid(const GameState& game) {
+    for (const auto& [uuid, name] : game.entities.names_by_uuid)
+        if (name == game.player_name) return uuid;
+    return Uuid{};
+}
+
+std::array<ItemStack, kEntityEquipmentSlots> local_equipment(const GameState& game) {
+    const auto slot = [&game](size_t index) { return index < game.inventory.size() ? game.inventory[index] : ItemStack{}; };
+    return {slot(36 + size_t(game.selected_slot)), slot(45), slot(8), slot(7), slot(6), slot(5), ItemStack{}, ItemStack{}};
+}
+
+void sync_local_player(GameState& game, float partial_tick, float frame_delta) {
+    EntityStore& store = game.entities;
+    if (!store.local_player_id) return;
+    entity_store_ensure_player(store, *store.local_player_id, local_player_uuid(game), game.player_name);
+    const PlayerState& p = game.player;
+    const double t = partial_tick;
+    const Vec3d position{p.prev_x + (p.x - p.prev_x) * t, p.prev_y + (p.y - p.prev_y) * t,
+                         p.prev_z + (p.z - p.prev_z) * t};
+    entity_store_sync_local_player(store, position, game.yaw, game.pitch, local_equipment(game),
+                                   game.hand.attack_animation > 0, game.hand.attack_animation, frame_delta);
+    const auto found = store.entities.find(*store.local_player_id);
+    if (found != store.entities.end())
+        found->second.data[kEntityPoseIndex] = EntityDataValue{EntityDataValue::Pose{entity_pose_for_player_pose(p.pose)}};
+}
+
+}  // namespace
+
+void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures) {
+    const GlFunctions& gl = renderer.gl;
+    GLint limit = 0;
+    gl.glGetIntegerv(kMaxArrayTextureLayers, &limit);
+    if (limit > 0) textures.max_layers = std::min(textures.max_layers, size_t(limit));
+    if (auto sent = gl_upload_texture_array(renderer.model_program.texture_array, gl, textures.layers); !sent)
+        game_log_line("Entiteittexturen niet geladen: " + sent.error().message);
+    textures.textures_changed = false;
+}
+
+float entity_cull_fov(float fov_degrees) { return std::min(fov_degrees + 15.0f, 170.0f); }
+
+void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCamera& camera, float partial_tick,
+                       float frame_delta, uint32_t width, uint32_t height) {
+    entity_store_expire_removed(game.entities, frame_delta);
+    sync_local_player(game, partial_tick, frame_delta);
+
+    EntityRenderContext context;
+    for (double c : {camera.x, camera.y, camera.z})
+        if (!std::isfinite(c)) return;
+    context.origin = {float_to_i64_saturating(std::floor(camera.x)), float_to_i64_saturating(std::floor(camera.y)),
+                      float_to_i64_saturating(std::floor(camera.z))};
+    context.eye = {float(camera.x - double(context.origin[0])), float(camera.y - double(context.origin[1])),
+                   float(camera.z - double(context.origin[2]))};
+    context.camera_yaw = camera.yaw;
+    context.camera_pitch = camera.pitch;
+    context.fov = camera.fov;
+    context.aspect = float(std::max(width, 1u)) / float(std::max(height, 1u));
+    context.show_local_player = game.third_person && game.spawned && game.game_mode != 3;
+    // Near 0.05, far 4096: the culling only needs the sides right.
+    const float f = 1.0f / std::tan(entity_cull_fov(camera.fov) * 0.5f * 0.017453292f);
+    Mat4 projection{};
+    projection[0] = f / std::max(context.aspect, 1e-6f);
+    projection[5] = f;
+    projection[10] = -1.0000244f;
+    projection[11] = -1.0f;
+    projection[14] = -0.10000122f;
+    Mat4 view_proj{};
+    mat4_mul(view_proj, projection, world_view(camera.yaw, camera.pitch, context.eye));
+    context.frustum = frustum_planes_from_matrix(view_proj);
+    const World& world = game.world;
+    const Lightmap& lightmap = renderer.lightmap_colours;
+    context.light_at = [&world, &lightmap](int32_t x, int32_t y, int32_t z) {
+        const Rgb& cell = lightmap.cells[world_get_light(world, x, y, z)];
+        return std::array<float, 3>{cell[0], cell[1], cell[2]};
+    };
+
+    game.entity_vertices.clear();
+    entities_render(game.entity_textures, game.entities, context, game.entity_vertices);
+    const size_t bytes = game.entity_vertices.size() * sizeof(EntityVertex);
+    renderer.entity_vertices.resize(bytes);
+    if (bytes) std::memcpy(renderer.entity_vertices.data(), game.entity_vertices.data(), bytes);
+    if (game.entity_textures.textures_changed) entity_textures_upload(renderer, game.entity_textures);
+}
