@@ -128,6 +128,7 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
             break;
         case setting_id::kVsync:
             if (io.set_swap_interval) io.set_swap_interval(o.vsync ? 1 : 0);
+            if (io.set_presenter_vsync) io.set_presenter_vsync(o.vsync);
             break;
         case setting_id::kSmoothLight:
             // The mesher reads the new value; a change would remesh every loaded chunk.
@@ -190,6 +191,8 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
 
     // 9. End of the frame: statistics and title, then the scene in or outside a world.
     refresh_statistics(state, io, io.clock.now_nanos());
+    // The frame's target, before anything is drawn into it.
+    const bool presented_by_dxgi = io.prepare_target && io.prepare_target(state.width, state.height);
     if (state.game && state.game->in_game && io.draw_world_backdrop) {
         io.draw_world_backdrop(state.width, state.height);
     } else {
@@ -199,6 +202,12 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // 14. The crosshair layer over the finished world.
     if (state.game && state.game->in_game && state.game->spawned && io.draw_crosshair_layer) {
         io.draw_crosshair_layer(state.width, state.height);
+    }
+
+    // 16. A screenshot asked for holds the whole finished frame, interface included.
+    if (state.game && state.game->input.screenshot_requested && io.capture_screenshot) {
+        state.game->input.screenshot_requested = false;
+        io.capture_screenshot(state.width, state.height, presented_by_dxgi);
     }
 
     // 17. The GPU timing of the frame closes after the interface.

@@ -33,6 +33,13 @@ struct FrameIo {
     // The world renderer's closing GPU stamp, after everything of the frame is drawn.
     std::function<void()> close_gpu_frame;
     std::function<void()> present;
+    // Before anything of the frame is drawn: the target the frame goes to; true when the
+    // frame is presented through DXGI. Empty: always the window's own buffer.
+    std::function<bool(uint32_t width, uint32_t height)> prepare_target;
+    // A screenshot asked for, of the finished frame; with DXGI it is read from the
+    // presenter's target. Empty: no screenshots.
+    std::function<void(uint32_t width, uint32_t height, bool presented_by_dxgi)> capture_screenshot;
+    std::function<void(bool vsync)> set_presenter_vsync;  // empty without a DXGI presenter
     std::function<void(std::string_view)> set_title;
     std::function<void(int interval)> set_swap_interval;  // empty when the driver has none
     std::function<bool()> is_fullscreen;

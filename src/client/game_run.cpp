@@ -6,6 +6,7 @@
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
 #include "client/entity_frame.h"
+#include "client/dxgi_output.h"
 #include "client/frame_loop.h"
 #include "client/game_audio.h"
 #include "client/game_state.h"
@@ -52,6 +53,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     TRY(gl_context_create(window));
     window_start_input(window);
     const GlFunctions gl = TRY(gl_functions_load([&window](const char* name) { return gl_load_function(window, name); }));
+    // Declared before the game state, so it goes after the local server at the end.
+    DxgiOutput dxgi;
 
     // C. Threads and sound.
     BootHandle boot = TRY(boot_start(BootConfig{data_dir()}));
@@ -116,6 +119,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
     clock_raise_timer_resolution();
 
+    // Frames through DXGI when asked for; else, or when it cannot start, the buffer swap.
+    if (state.options.dxgi) dxgi = dxgi_output_start(dxgi_presenter_for_window(window, gl));
+
     // The start-up connection, with nothing of an earlier one to replace.
     if (server) connect_at_start(game, server->host, server->port);
 
@@ -136,6 +142,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     io.draw_crosshair_layer = [&crosshair_layer, gl](uint32_t width, uint32_t height) {
         crosshair_layer_draw(crosshair_layer, gl, width, height);
     };
+    io.prepare_target = [&dxgi](uint32_t width, uint32_t height) { return dxgi_output_prepare(dxgi, width, height); };
+    io.present = [&dxgi, &window] { dxgi_output_present(dxgi, [&window] { window_swap_buffers(window); }); };
+    io.set_presenter_vsync = [&dxgi](bool vsync) { dxgi_output_set_vsync(dxgi, vsync); };
     if (world_view) io.close_gpu_frame = [&world_view] { world_render_close_frame(world_view->renderer); };
     const GlInfo gl_info = gl_query_info(gl);
     const uint32_t refresh_rate = display_refresh_rate(window);

@@ -336,4 +336,48 @@ TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
     EXPECT_EQ(world.saved.size(), saves + 1);
 }
 
+// The end of a frame in a world: the target is made ready before anything is drawn,
+// the screenshot holds the finished frame (the crosshair layer included) and is read
+// from where the frame went, then the GPU timing closes and the frame is shown. The
+// vsync option reaches the presenter too.
+TEST(FrameLoop, TheTargetIsPreparedBeforeDrawingAndTheScreenshotTakenBeforeThePresent) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    io.draw_world_backdrop = [&world](uint32_t, uint32_t) { world.calls.push_back("sky"); };
+    io.draw_crosshair_layer = [&world](uint32_t, uint32_t) { world.calls.push_back("crosshair"); };
+    io.close_gpu_frame = [&world] { world.calls.push_back("stamp"); };
+    io.prepare_target = [&world](uint32_t width, uint32_t height) {
+        world.calls.push_back("prepare " + std::to_string(width) + "x" + std::to_string(height));
+        return true;
+    };
+    io.capture_screenshot = [&world](uint32_t width, uint32_t height, bool presented_by_dxgi) {
+        world.calls.push_back("screenshot " + std::to_string(width) + "x" + std::to_string(height) +
+                              (presented_by_dxgi ? " dxgi" : " gl"));
+    };
+    std::vector<bool> presenter_vsync;
+    io.set_presenter_vsync = [&presenter_vsync](bool vsync) { presenter_vsync.push_back(vsync); };
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    join_at_start(f, state);
+    f.game.input.screenshot_requested = true;
+    state.options.vsync = true;
+    state.pending_ui_actions.push_back(UiAction::setting(setting_id::kVsync));
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    std::vector<std::string> end_of_frame;
+    for (const std::string& call : world.calls) {
+        if (call != "pump" && !call.starts_with("title ")) end_of_frame.push_back(call);
+    }
+    EXPECT_EQ(end_of_frame, (std::vector<std::string>{"prepare 1280x720", "sky", "crosshair",
+                                                      "screenshot 1280x720 dxgi", "stamp", "present"}));
+    EXPECT_FALSE(f.game.input.screenshot_requested) << "one screenshot per request";
+    EXPECT_EQ(presenter_vsync, std::vector<bool>{true});
+
+    world.calls.clear();
+    world.now += 20 * kMs;
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_EQ(std::count_if(world.calls.begin(), world.calls.end(),
+                            [](const std::string& c) { return c.starts_with("screenshot"); }),
+              0);
+}
+
 }  // namespace
