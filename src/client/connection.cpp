@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "client/game_log.h"
+#include "client/local_world.h"
 #include "net/ping.h"
+#include "singleplayer/world_backup.h"
 #include "net/play_send.h"
 
 namespace {
 
 constexpr const char* kConnectFailedTitle = "Kan geen verbinding maken met de server";
-constexpr const char* kWorldFailedTitle = "Kan de wereld niet openen";
 
 std::string address_text(const std::string& host, uint16_t port) { return host + ":" + std::to_string(port); }
 
@@ -33,7 +34,12 @@ void leave(GameState& game) {
     clear_connection_state(game);
     game_log_line("Server verlaten.");
     game.in_game_menu = {};
-    title_menu_set_screen(game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
+    // A local world saves while the frames go on; its Stopped event brings the world list.
+    if (local_world_request_stop(game)) {
+        game.title_menu.screen = MenuScreen{MenuScreen::Progress{"Wereld opslaan", "Opslaan..."}};
+    } else {
+        title_menu_set_screen(game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
+    }
     game_grab_mouse(game, false);
 }
 
@@ -84,7 +90,8 @@ void start_connection(GameState& game, const std::string& host, uint16_t port) {
     game_state_new_connection(game);
     replace_events(game, host, port);
     game_log_line("Verbinden met " + address_text(host, port) + " als " + game.player_name + " ...");
-    game.status_line = "Verbonden met " + address_text(host, port) + " als " + game.player_name;
+    // A local world keeps the status its start gave it.
+    if (!game.local_server) game.status_line = "Verbonden met " + address_text(host, port) + " als " + game.player_name;
     game.last_server = ServerAddressPair{host, port};
 }
 
@@ -131,13 +138,21 @@ bool lifecycle_menu_requests(GameState& game) {
             }
         } else if (std::holds_alternative<MenuRequest::CancelConnect>(request.value)) {
             abandon_connection(game);
-        } else if (std::holds_alternative<MenuRequest::OpenWorld>(request.value) ||
-                   std::holds_alternative<MenuRequest::CreateWorld>(request.value)) {
-            game.title_menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, "Singleplayer is nog niet gebouwd"}};
+        } else if (auto* open = std::get_if<MenuRequest::OpenWorld>(&request.value)) {
+            // An older world is copied aside first when the player asked for it.
+            Result<std::filesystem::path> backup = std::filesystem::path();
+            if (open->backup) backup = world_backup(open->world);
+            if (!backup) {
+                game.title_menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, backup.error().message}};
+            } else {
+                start_local_world(game, open->world, std::nullopt);
+            }
+        } else if (auto* create = std::get_if<MenuRequest::CreateWorld>(&request.value)) {
+            start_local_world(game, std::nullopt, create->settings);
         } else if (std::holds_alternative<MenuRequest::StopLocalServer>(request.value)) {
-            // No local server can be running yet: back to the world list.
             abandon_connection(game);
-            game.title_menu.screen = MenuScreen{MenuScreen::WorldSelect{}};
+            // A held server's Stopped event brings the world list once it has saved.
+            if (!local_world_request_stop(game)) game.title_menu.screen = MenuScreen{MenuScreen::WorldSelect{}};
         } else if (std::holds_alternative<MenuRequest::Options>(request.value)) {
             // The options page opens over the title menu once the in-game menu pages exist.
         } else {

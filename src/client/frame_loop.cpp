@@ -10,6 +10,7 @@
 #include "client/game_log.h"
 #include "client/game_tick.h"
 #include "client/input_routing.h"
+#include "client/local_world.h"
 #include "client/queued_sends.h"
 #include "client/sound_system.h"
 #include "client/world_view.h"
@@ -41,6 +42,7 @@ void refresh_presence(FrameState& state, FrameIo& io) {
             scene.port = state.game->last_server->port;
         }
         scene.game_mode = state.game->game_mode;
+        scene.local_server = state.game->local_server.has_value();
     }
     const uint64_t now = io.unix_seconds ? io.unix_seconds() : clock_unix_nanos() / 1'000'000'000;
     discord_activity_update(*state.presence, discord_activity_build(scene, state.presence_track, now));
@@ -83,6 +85,8 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
             (void)lifecycle_ui_action(*state.game, action);
         }
     }
+    // The local server's events first: its Ready queues the connect carried out below.
+    if (state.game) local_world_step(*state.game);
     if (state.game && !lifecycle_menu_requests(*state.game)) {
         io.save_options(state.options);
         return false;

@@ -7,6 +7,7 @@
 #include "client/block_sound.h"
 #include "client/connection.h"
 #include "client/game_log.h"
+#include "client/local_world.h"
 #include "client/session_apply.h"
 #include "world/light_update.h"
 
@@ -157,6 +158,8 @@ void disconnected(GameState& game, const std::string& text) {
     // The reason is the server's text: the title gets what the log gets, never its controls.
     game.window_title_extra = " | " + game_log_entry(text);
     const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
+    // The local world's server is of no use without its connection: it saves and stops.
+    if (local_world_request_stop(game)) title = game.in_game ? "Wereld gesloten" : kWorldFailedTitle;
     // The socket has ended and the connection's record goes with it; the channel stays,
     // now without a sender.
     game_state_new_connection(game);

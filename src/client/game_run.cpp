@@ -13,6 +13,7 @@
 #include "client/game_log.h"
 #include "client/world_view.h"
 #include "client/loading_screen.h"
+#include "client/local_world.h"
 #include "client/sound_system.h"
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
@@ -167,6 +168,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     }
     // The presence thread sees its channel close and ends; nothing is sent on the way out.
     state.presence.reset();
+    // A local world's server gets its chance to save before the process ends.
+    local_world_drop(game);
     // No thread is joined and the window is not taken down one piece at a time: the
     // end of the process releases them.
     return {};

@@ -30,6 +30,7 @@
 #include "menu/title_menu.h"
 #include "render/chunk_mesh_sink.h"
 #include "render/model_render.h"
+#include "singleplayer/local_server.h"
 #include "world/block_physics.h"
 #include "world/entity_store.h"
 #include "world/game_message.h"
@@ -113,6 +114,9 @@ struct ProcessState {
     bool mouse_grabbed = false;
     std::function<void(bool)> grab_mouse;  // the window's; nothing without one
     SessionStarter start_session;
+    // The singleplayer world's server; it outlives the connections to it (a leave
+    // stops it, and it saves while the title menu already shows).
+    std::optional<LocalServer> local_server;
     std::vector<std::string> chat_lines;  // until the chat is drawn
 
     // Input, the hand and the camera.

@@ -282,27 +282,16 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
     }
 }
 
-// Until singleplayer exists, a world start ends on the world message and a stop on the
-// world list; the options request changes nothing yet. None of them ends the loop.
-TEST(ConnectionLifecycle, WorldRequestsBeforeSingleplayer) {
-    const MenuScreen not_built{MenuScreen::Message{"Kan de wereld niet openen", "Singleplayer is nog niet gebouwd"}};
-    const struct {
-        MenuRequest request;
-        MenuScreen screen;
-    } cases[] = {
-        {MenuRequest{MenuRequest::OpenWorld{WorldEntry{}, true}}, not_built},
-        {MenuRequest{MenuRequest::CreateWorld{NewWorldSettings{}}}, not_built},
-        {MenuRequest{MenuRequest::StopLocalServer{}}, MenuScreen{MenuScreen::WorldSelect{}}},
-        {MenuRequest{MenuRequest::Options{}}, MenuScreen{MenuScreen::Progress{"Wereld laden", "Server starten..."}}},
-    };
-    for (const auto& c : cases) {
-        GameFixture f;
-        f.game.title_menu.screen = MenuScreen{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
-        f.game.menu_requests.push_back(c.request);
-        EXPECT_TRUE(lifecycle_menu_requests(f.game));
-        EXPECT_EQ(f.game.title_menu.screen, c.screen);
-        EXPECT_TRUE(f.game.ui_dirty);
-    }
+// The options request changes nothing yet and none of the world requests ends the loop
+// (their effects are the local world's tests).
+TEST(ConnectionLifecycle, TheOptionsRequestKeepsTheScreen) {
+    const MenuScreen loading{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
+    GameFixture f;
+    f.game.title_menu.screen = loading;
+    f.game.menu_requests.push_back(MenuRequest{MenuRequest::Options{}});
+    EXPECT_TRUE(lifecycle_menu_requests(f.game));
+    EXPECT_EQ(f.game.title_menu.screen, loading);
+    EXPECT_TRUE(f.game.ui_dirty);
 }
 
 }  // namespace

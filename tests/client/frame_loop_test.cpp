@@ -11,6 +11,7 @@
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
+#include "client/held_server.h"
 #include "foundation/shared_settings.h"
 #include "support/put_back.h"
 
@@ -273,6 +274,22 @@ TEST(FrameLoop, FramesDrainTheServerPings) {
         if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(done);
+}
+
+// The local server's readiness and the connect it asks for happen in one frame.
+TEST(FrameLoop, ALocalServerThatIsReadyIsJoinedInTheSameFrame) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    state.game = &f.game;
+    f.game.title_menu.screen = MenuScreen{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
+    HeldServer held = hold_fake_server(f.game);
+    held.events.send(LocalServerEvent{LocalServerEvent::Kind::Ready, "", 40123});
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    ASSERT_EQ(f.senders.size(), 1u);
+    ASSERT_TRUE(f.game.last_server);
+    EXPECT_EQ(f.game.last_server->port, 40123);
 }
 
 // A connection started and the server's first position waiting; the next frame spawns.

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <random>
 #include <thread>
 
 #include "platform/private_files.h"
 #include "platform/socket.h"
+#include "support/fake_server.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -29,43 +28,10 @@ void write_file(const fs::path& path, const std::string& text) { std::ofstream(p
 
 class LocalServerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const std::optional<std::string> javac = find_program("javac");
-        if (!javac) return;
-        root_ = fs::temp_directory_path() / ("zarn-single-" + std::to_string(std::random_device{}()));
-        fs::create_directories(root_ / "classes");
-        fs::create_directories(root_ / "bin");
-        fs::create_directories(root_ / "data");
-        const fs::path jdk_bin = fs::canonical(*javac).parent_path();
-        const std::string source = std::string(ZARN_SOURCE_DIR) + "/tests/tools/FakeServer.java";
-        const std::string build = "'" + (jdk_bin / "javac").string() + "' -d '" + (root_ / "classes").string() + "' '" +
-                                  source + "' && '" + (jdk_bin / "jar").string() + "' cfe '" +
-                                  (root_ / "data" / "server-26.3.jar").string() + "' FakeServer -C '" +
-                                  (root_ / "classes").string() + "' .";
-        if (std::system(build.c_str()) != 0) return;
-        write_file(root_ / "bin" / "java", "#!/bin/sh\nif [ \"$1\" = -version ]; then\n"
-                                           "  echo 'openjdk version \"25.0.1\" 2025-10-21' >&2\n  exit 0\nfi\n"
-                                           "exec '" + (jdk_bin / "java").string() + "' \"$@\"\n");
-        fs::permissions(root_ / "bin" / "java", fs::perms::owner_all);
-        ready_ = true;
-    }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!root_.empty()) fs::remove_all(root_, ignored);
-    }
-
     void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "kein JDK (javac) om de nepserver te bouwen";
-        env_.emplace_back("ZARN_DATA");
-        env_.emplace_back("PATH");
-        env_.emplace_back("HOME");
-        env_.emplace_back("FAKE_SERVER_MODE");
-        (void)env_set("ZARN_DATA", (root_ / "data").string());
-        (void)env_set("PATH", (root_ / "bin").string() + ":/usr/bin:/bin");
-        (void)env_set("HOME", root_.string());
-        (void)env_unset("FAKE_SERVER_MODE");
-        fs::create_directories(root_ / "data" / "singleplayer");
-        write_file(root_ / "data" / "singleplayer" / "eula.txt", "eula=true\n");
+        if (!FakeServerRoot::get()) GTEST_SKIP() << "kein JDK (javac) om de nepserver te bouwen";
+        root_ = *FakeServerRoot::get();
+        env_.emplace(root_);
     }
 
     static WorldCreateOptions new_world(const std::string& name) {
@@ -95,8 +61,7 @@ protected:
     static fs::path singleplayer() { return root_ / "data" / "singleplayer"; }
 
     inline static fs::path root_;
-    inline static bool ready_ = false;
-    std::vector<EnvGuard> env_;
+    std::optional<FakeServerEnv> env_;
 };
 
 TEST_F(LocalServerTest, NewWorldRunsIsJoinableAndStopsOnce) {

@@ -1,0 +1,345 @@
+// A singleplayer world from the game's side: the local server's events on the title
+// menu, leaving and losing a local world, and whole runs against the stand-in server
+// (tests/tools/FakeServer.java), whose relay hands the join to the scripted play
+// server.
+#include "client/local_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "client/connection.h"
+#include "client/game_fixture.h"
+#include "client/game_tick.h"
+#include "client/held_server.h"
+#include "foundation/shared_settings.h"
+#include "platform/file_lock.h"
+#include "support/fake_server.h"
+#include "support/platform_skip.h"
+#include "support/put_back.h"
+#include "support/scripted_peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = LocalServerEvent::Kind;
+
+const MenuScreen kLoading{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
+const MenuScreen kSaving{MenuScreen::Progress{"Wereld opslaan", "Opslaan..."}};
+
+MenuScreen world_message(const std::string& text) { return MenuScreen{MenuScreen::Message{kWorldFailedTitle, text}}; }
+
+bool logged(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST(LocalWorldStep, EachEventOnTheTitleMenu) {
+    const MenuScreen other{MenuScreen::Message{"Verbinding verbroken", "bye"}};
+    const struct {
+        const char* what;
+        MenuScreen screen;
+        bool in_game;
+        bool stop_asked;
+        LocalServerEvent event;
+        MenuScreen after;
+        bool connects;
+    } cases[] = {
+        {"progress fills the progress screen", kLoading, false, false, {Kind::Progress, "Wereld voorbereiden...", 0},
+         MenuScreen{MenuScreen::Progress{"Wereld laden", "Wereld voorbereiden..."}}, false},
+        {"progress elsewhere is dropped", other, false, false, {Kind::Progress, "x", 0}, other, false},
+        {"ready connects", kLoading, false, false, {Kind::Ready, "", 40123}, kLoading, true},
+        {"ready in a world", kLoading, true, false, {Kind::Ready, "", 40123}, kLoading, false},
+        {"ready off the progress screen", MenuScreen{MenuScreen::WorldSelect{}}, false, false,
+         {Kind::Ready, "", 40123}, MenuScreen{MenuScreen::WorldSelect{}}, false},
+        {"ready after a cancel", kLoading, false, true, {Kind::Ready, "", 40123}, kLoading, false},
+        {"failure outside a world", kLoading, false, false, {Kind::Failed, "boem", 0}, world_message("boem"), false},
+        {"failure in a world", MenuScreen{MenuScreen::Title{}}, true, false, {Kind::Failed, "boem", 0},
+         MenuScreen{MenuScreen::Title{}}, false},
+        {"stopped shows the worlds", kSaving, false, true, {Kind::Stopped, "", 0}, MenuScreen{MenuScreen::WorldSelect{}},
+         false},
+        {"stopped on a message keeps it", other, false, true, {Kind::Stopped, "", 0}, other, false},
+    };
+    for (const auto& c : cases) {
+        GameFixture f;
+        f.game.title_menu.own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
+        HeldServer held = hold_fake_server(f.game);
+        if (c.stop_asked) local_world_request_stop(f.game);
+        f.game.in_game = c.in_game;
+        f.game.title_menu.screen = c.screen;
+        held.events.send(c.event);
+        local_world_step(f.game);
+        EXPECT_EQ(f.game.title_menu.screen, c.after) << c.what;
+        EXPECT_TRUE(f.game.ui_dirty) << c.what;
+        EXPECT_TRUE(f.game.local_server.has_value()) << c.what;
+        // The connect is carried out by the requests that follow in the same frame.
+        EXPECT_TRUE(lifecycle_menu_requests(f.game));
+        EXPECT_EQ(f.senders.size(), c.connects ? 1u : 0u) << c.what;
+        if (c.connects) {
+            ASSERT_TRUE(f.game.last_server) << c.what;
+            EXPECT_EQ(f.game.last_server->host, "127.0.0.1");
+            EXPECT_EQ(f.game.last_server->port, 40123);
+        }
+    }
+}
+
+TEST(LocalWorldStep, AnEndedServerIsLetGoAfterItsLastEvent) {
+    const PutBack active{[before = singleplayer_active.load()] { singleplayer_active = before; }};
+    GameFixture f;
+    f.game.title_menu.own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
+    HeldServer held = hold_fake_server(f.game);
+    singleplayer_active = true;
+    f.game.title_menu.screen = kSaving;
+    local_world_step(f.game);
+    EXPECT_TRUE(f.game.local_server.has_value());
+    // As the watcher does it: the final event first, then the flag.
+    held.events.send({Kind::Stopped, "", 0});
+    held.flags->exited = true;
+    local_world_step(f.game);
+    EXPECT_EQ(f.game.title_menu.screen, MenuScreen{MenuScreen::WorldSelect{}});
+    EXPECT_FALSE(f.game.local_server.has_value());
+    EXPECT_FALSE(singleplayer_active.load());
+}
+
+TEST(LocalWorldLifecycle, LeavingOrLosingALocalWorldStopsItsServer) {
+    for (bool held : {false, true}) {
+        GameFixture f;
+        if (held) (void)hold_fake_server(f.game);
+        connect_at_start(f.game, "127.0.0.1", 40123);
+        f.game.in_game = true;
+        ASSERT_TRUE(lifecycle_ui_action(f.game, UiAction{UiAction::kLeave, 0}));
+        EXPECT_EQ(f.game.title_menu.screen, held ? kSaving : MenuScreen{MenuScreen::Multiplayer{}});
+        EXPECT_FALSE(f.game.in_game);
+        if (held) {
+            ASSERT_TRUE(f.game.local_server.has_value());
+            EXPECT_TRUE(f.game.local_server->stop_requested_at.has_value());
+        }
+    }
+    for (bool in_game : {true, false}) {
+        GameFixture f;
+        (void)hold_fake_server(f.game);
+        connect_at_start(f.game, "127.0.0.1", 40123);
+        f.game.in_game = in_game;
+        f.feed(GameMessage{GameMessage::Disconnected{"Verbinding gesloten door de server: weg"}});
+        EXPECT_EQ(f.game.title_menu.screen,
+                  (MenuScreen{MenuScreen::Message{in_game ? "Wereld gesloten" : kWorldFailedTitle, "weg"}}));
+        ASSERT_TRUE(f.game.local_server.has_value());
+        EXPECT_TRUE(f.game.local_server->stop_requested_at.has_value());
+    }
+}
+
+TEST(LocalWorldLifecycle, CancellingAStart) {
+    for (bool held : {false, true}) {
+        GameFixture f;
+        if (held) (void)hold_fake_server(f.game);
+        connect_at_start(f.game, "127.0.0.1", 40123);
+        f.game.title_menu.screen = kLoading;
+        f.game.menu_requests.push_back(MenuRequest{MenuRequest::StopLocalServer{}});
+        ASSERT_TRUE(lifecycle_menu_requests(f.game));
+        EXPECT_TRUE(connection_abandoned(*f.shutdowns.back()));
+        // A held server's Stopped event brings the world list once it has saved.
+        EXPECT_EQ(f.game.title_menu.screen, held ? kLoading : MenuScreen{MenuScreen::WorldSelect{}});
+        if (held) {
+            EXPECT_TRUE(f.game.local_server->stop_requested_at.has_value());
+        }
+    }
+}
+
+// Runs against the stand-in server: a data folder with the stand-in jar, a stand-in
+// "java" on PATH, the EULA accepted.
+class LocalWorldRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZARN_SKIP_ON_WINDOWS("runs the stand-in server through a shell script");
+        if (!FakeServerRoot::get()) GTEST_SKIP() << "kein JDK (javac) om de nepserver te bouwen";
+        root_ = *FakeServerRoot::get();
+        env_.emplace(root_);
+        f_.game.title_menu.own_saves = root_ / "data" / "saves";
+        f_.game.title_menu.screen = kLoading;
+    }
+    void TearDown() override { singleplayer_active = active_before_; }
+
+    fs::path saves() const { return root_ / "data" / "saves"; }
+
+    // An existing world folder of the newest data version.
+    WorldEntry world(const std::string& folder) const {
+        WorldEntry entry;
+        entry.saves_folder = saves();
+        entry.folder = folder;
+        entry.name = folder;
+        entry.data_version = kHighestDataVersion;
+        fs::create_directories(saves() / folder);
+        return entry;
+    }
+
+    static NewWorldSettings new_world(const std::string& name) {
+        NewWorldSettings settings;
+        settings.name = name;
+        settings.seed = "7";
+        return settings;
+    }
+
+    // Frames as the game runs them (the local server, the requests, the game channel,
+    // the ticks) until `done`; the limit only guards against a hang.
+    template <class Done>
+    bool frames_until(Done done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            local_world_step(f_.game);
+            if (!lifecycle_menu_requests(f_.game)) return false;
+            drain_game_events(f_.game);
+            now_ += 50'000'000;
+            tick_frame_step(f_.game, timing_, stats_, now_);
+            if (const auto* progress = f_.game.title_menu.screen.get<MenuScreen::Progress>()) {
+                if (statuses_.empty() || statuses_.back() != progress->status) statuses_.push_back(progress->status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    fs::path root_;
+    std::optional<FakeServerEnv> env_;
+    GameFixture f_;
+    bool active_before_ = singleplayer_active.load();
+    FrameTiming timing_;
+    FrameStats stats_ = frame_stats_new();
+    uint64_t now_ = 0;
+    std::vector<std::string> statuses_;
+};
+
+TEST_F(LocalWorldRun, PlayingAWorldJoinsItAndLeavingSavesItFirst) {
+    ScratchFile record;
+    std::optional<ScriptedPeer> peer =
+        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "hold-play", "--seconds", "300",
+                               "--record", record.path.string()});
+    ASSERT_TRUE(peer);
+    (void)env_set("FAKE_SERVER_RELAY", std::to_string(peer->port));
+    f_.game.start_session = nullptr;  // the real network thread, through the stand-in's relay
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{world("Speelwereld"), false}});
+    ASSERT_TRUE(frames_until([&] { return f_.game.spawned; })) << testing::PrintToString(f_.log);
+
+    ASSERT_TRUE(f_.game.local_server.has_value());
+    const uint16_t port = f_.game.local_server->port;
+    EXPECT_TRUE(logged(f_.log, "Singleplayer: Speelwereld (poort " + std::to_string(port) + ")"));
+    EXPECT_TRUE(logged(f_.log, "Verbinden met 127.0.0.1:" + std::to_string(port) + " als tester ..."));
+    EXPECT_EQ(f_.game.status_line, "Singleplayer: Speelwereld");
+    EXPECT_TRUE(singleplayer_active.load());
+    // Two of the server's texts may arrive in one frame; what shows is in their order
+    // and the last is the join.
+    const std::vector<std::string> texts = {"Server starten...", "Wereld voorbereiden...", "Verbinden met de wereld..."};
+    EXPECT_TRUE(std::includes(texts.begin(), texts.end(), statuses_.begin(), statuses_.end(),
+                              [&](const std::string& a, const std::string& b) {
+                                  return std::find(texts.begin(), texts.end(), a) <
+                                         std::find(texts.begin(), texts.end(), b);
+                              }))
+        << testing::PrintToString(statuses_);
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), texts.back());
+
+    ASSERT_TRUE(lifecycle_ui_action(f_.game, UiAction{UiAction::kLeave, 0}));
+    EXPECT_EQ(f_.game.title_menu.screen, kSaving);
+    ASSERT_TRUE(frames_until([&] { return !f_.game.local_server; }));
+    EXPECT_EQ(f_.game.title_menu.screen, MenuScreen{MenuScreen::WorldSelect{}});
+    EXPECT_FALSE(singleplayer_active.load());
+    EXPECT_FALSE(file_locked_by_other(saves() / "Speelwereld" / "session.lock"));
+    EXPECT_EQ(peer->wait(), 0);
+}
+
+TEST_F(LocalWorldRun, ASecondWorldWaitsForTheFirstToSave) {
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("eerste")}});
+    ASSERT_TRUE(frames_until([&] { return !f_.senders.empty(); }));
+    ASSERT_TRUE(f_.game.local_server.has_value());
+    EXPECT_TRUE(file_locked_by_other(saves() / "eerste" / "session.lock"));
+
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("tweede")}});
+    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    // The first had saved and let its world go before the second started.
+    EXPECT_FALSE(file_locked_by_other(saves() / "eerste" / "session.lock"));
+    ASSERT_TRUE(f_.game.local_server.has_value());
+    EXPECT_EQ(f_.game.local_server->world.folder, "tweede");
+    EXPECT_EQ(f_.game.status_line, "Singleplayer: tweede");
+    EXPECT_TRUE(singleplayer_active.load());
+    local_world_drop(f_.game);
+    EXPECT_FALSE(f_.game.local_server.has_value());
+    EXPECT_FALSE(singleplayer_active.load());
+}
+
+TEST_F(LocalWorldRun, ABackupIsMadeBeforeTheWorldStartsAndAFailedOneStopsIt) {
+    WorldEntry old = world("oud");
+    std::ofstream(saves() / "oud" / "level.dat", std::ios::binary) << "wereld";
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{old, true}});
+    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    ASSERT_TRUE(f_.game.local_server.has_value()) << testing::PrintToString(f_.log);
+    size_t copies = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_ / "data" / "backups")) {
+        if (!entry.path().filename().string().starts_with("oud_")) continue;
+        ++copies;
+        EXPECT_TRUE(fs::is_regular_file(entry.path() / "level.dat"));
+    }
+    EXPECT_GE(copies, 1u);
+    local_world_drop(f_.game);
+
+    WorldEntry missing = old;
+    missing.folder = "bestaat-niet";
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{missing, true}});
+    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    const MenuScreen::Message* message = f_.game.title_menu.screen.get<MenuScreen::Message>();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->title, kWorldFailedTitle);
+    EXPECT_TRUE(message->text.starts_with("reservekopie mislukt: ")) << message->text;
+    EXPECT_FALSE(f_.game.local_server.has_value());
+}
+
+TEST_F(LocalWorldRun, RefusedStartsShowWhy) {
+    WorldEntry newer = world("nieuwer");
+    newer.version = "27.1";
+    newer.data_version = kHighestDataVersion + 1;
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{newer, false}});
+    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    EXPECT_EQ(f_.game.title_menu.screen,
+              world_message("deze wereld is van een nieuwere Minecraft (27.1) dan Zarn (26.3)"));
+
+    std::ofstream(root_ / "data" / "singleplayer" / "eula.txt", std::ios::binary) << "eula=false\n";
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("zonder eula")}});
+    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    EXPECT_EQ(f_.game.title_menu.screen, world_message("de EULA van Minecraft is nog niet geaccepteerd"));
+    EXPECT_FALSE(f_.game.local_server.has_value());
+    EXPECT_FALSE(singleplayer_active.load());
+}
+
+// A server that ignores "stop": the frame ends it once the game's clock is more than
+// 60 s past the leave, and the end drops the world; at shutdown the wait is 45 s.
+TEST_F(LocalWorldRun, AServerThatIgnoresStopIsEndedByTheGamesClock) {
+    (void)env_set("FAKE_SERVER_MODE", "ignore-stop");
+    auto now = std::make_shared<std::atomic<uint64_t>>(1'000'000);
+    const LocalServerClock clock{[now] { return now->load(); }, [now](uint32_t millis) { now->fetch_add(millis); }};
+
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("doof")}});
+    ASSERT_TRUE(frames_until([&] { return !f_.senders.empty(); }));
+    f_.game.local_server->clock = clock;
+    ASSERT_TRUE(lifecycle_ui_action(f_.game, UiAction{UiAction::kLeave, 0}));
+    now->fetch_add(60'001);
+    ASSERT_TRUE(frames_until([&] { return !f_.game.local_server; }));
+    EXPECT_FALSE(file_locked_by_other(saves() / "doof" / "session.lock"));
+    // Ended by force: a failure, shown because no world is.
+    const MenuScreen::Message* message = f_.game.title_menu.screen.get<MenuScreen::Message>();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->title, kWorldFailedTitle);
+
+    f_.game.title_menu.screen = kLoading;
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("doof2")}});
+    ASSERT_TRUE(frames_until([&] { return f_.senders.size() == 2; }));
+    f_.game.local_server->clock = clock;
+    const uint64_t before = now->load();
+    local_world_drop(f_.game);
+    EXPECT_GE(now->load() - before, 45'000u);
+    EXPECT_FALSE(f_.game.local_server.has_value());
+    EXPECT_FALSE(singleplayer_active.load());
+}
+
+}  // namespace
