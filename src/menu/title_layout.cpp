@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/terminal_text.h"
+#include "foundation/shared_settings.h"
 #include "menu/create_world.h"
 #include "menu/gui_scale.h"
 
@@ -67,9 +68,9 @@ std::vector<MenuButton> choice_pair(const MenuUnits& u, uint64_t left, const cha
 
 }  // namespace
 
-MenuUnits menu_units(uint32_t width, uint32_t height, uint32_t gui_scale_setting) {
+MenuUnits menu_units(uint32_t width, uint32_t height, uint32_t setting) {
     MenuUnits u;
-    u.s = static_cast<float>(menu_gui_scale(width, height, gui_scale_setting));
+    u.s = static_cast<float>(menu_gui_scale(width, height, setting));
     u.cx = static_cast<float>(width) / u.s / 2;
     u.h = static_cast<float>(height) / u.s;
     return u;
@@ -96,7 +97,7 @@ bool menu_button_contains(const MenuButton& button, float x, float y) {
 }
 
 std::vector<MenuButton> title_menu_layout(const TitleMenu& menu, uint32_t width, uint32_t height) {
-    const MenuUnits u = menu_units(width, height, menu.gui_scale_setting);
+    const MenuUnits u = menu_units(width, height, gui_scale_setting.load());
     const float cx = u.cx, h = u.h;
     using S = MenuScreen;
     return std::visit(

@@ -26,7 +26,7 @@ struct MenuUnits {
     float h = 240;
 };
 
-MenuUnits menu_units(uint32_t width, uint32_t height, uint32_t gui_scale_setting);
+MenuUnits menu_units(uint32_t width, uint32_t height, uint32_t setting);
 
 // A button planned at (gx, gy) units, gw units wide and 20 high: its corner rounded to
 // whole pixels, its size not.

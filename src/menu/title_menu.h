@@ -42,7 +42,6 @@ struct TitleMenu {
     size_t server_scroll = 0;
     size_t world_scroll = 0;
     bool click_sound = false;  // the frame loop plays the click and clears it
-    uint8_t gui_scale_setting = 0;  // the gui_scale option (0 = automatic), kept by the frame loop
 
     // Where the worlds are listed from: the own saves folder, and the Minecraft
     // launcher's when there is one (listed only while it is a folder).
