@@ -6,30 +6,13 @@
 #include <array>
 
 #include "client/title_backdrop.h"
+#include "support/ui_quads.h"
 
 namespace {
 
 constexpr uint64_t kSecond = 1'000'000'000;
 
-struct Quad {
-    float x, y, right, bottom;
-    std::array<float, 4> rgba;
-};
-
-// Every quad of the list by its first and last vertex.
-std::vector<Quad> quads_of(const UiDrawList& list) {
-    std::vector<Quad> out;
-    for (size_t q = 0; q + kUiQuadFloats <= list.vertices.size(); q += kUiQuadFloats) {
-        const float* v = &list.vertices[q];
-        float right = v[0], bottom = v[1];
-        for (size_t i = 0; i < kUiQuadVertices; ++i) {
-            right = std::max(right, v[i * kUiVertexFloats]);
-            bottom = std::max(bottom, v[i * kUiVertexFloats + 1]);
-        }
-        out.push_back({v[0], v[1], right, bottom, {v[4], v[5], v[6], v[7]}});
-    }
-    return out;
-}
+using Quad = UiQuadBox;
 
 bool whole_window(const Quad& q, float w, float h) { return q.x == 0 && q.y == 0 && q.right == w && q.bottom == h; }
 
@@ -39,7 +22,7 @@ TEST(TitleBackdrop, BandVeilMenuAndFade) {
     TitleBackdropView view{1280, 720, 0, 0, TitleDrawClock{10 * kSecond, 0}, 0, false};
 
     title_backdrop_build(list, menu, view);
-    std::vector<Quad> quads = quads_of(list);
+    std::vector<Quad> quads = ui_quad_boxes(list);
     ASSERT_GT(quads.size(), 4u);  // the band, then the title screen's texts and buttons
     EXPECT_TRUE(quads[0].x == 0 && quads[0].y == 0 && quads[0].right == 1280 && quads[0].bottom == 360);
     EXPECT_FLOAT_EQ(quads[0].rgba[3], 0.04f);
@@ -47,7 +30,7 @@ TEST(TitleBackdrop, BandVeilMenuAndFade) {
 
     menu.screen = MenuScreen{MenuScreen::Multiplayer{}};
     title_backdrop_build(list, menu, view);
-    quads = quads_of(list);
+    quads = ui_quad_boxes(list);
     ASSERT_GT(quads.size(), 2u);
     EXPECT_TRUE(whole_window(quads[1], 1280, 720));
     EXPECT_EQ(quads[1].rgba, (std::array<float, 4>{0, 0, 0, 0.35f}));
@@ -56,7 +39,7 @@ TEST(TitleBackdrop, BandVeilMenuAndFade) {
     view.menu_page_open = true;
     view.fade_start_nanos = 10 * kSecond - 225'000'000;
     title_backdrop_build(list, menu, view);
-    quads = quads_of(list);
+    quads = ui_quad_boxes(list);
     ASSERT_EQ(quads.size(), 3u);
     EXPECT_TRUE(whole_window(quads[2], 1280, 720));
     EXPECT_NEAR(quads[2].rgba[3], 0.5f, 1e-4);

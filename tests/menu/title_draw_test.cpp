@@ -7,27 +7,11 @@
 
 #include "menu/title_draw.h"
 #include "menu/title_layout.h"
+#include "support/ui_quads.h"
 
 namespace {
 
-struct Fill {
-    float x, y, right, bottom;
-    std::array<float, 4> rgba;
-};
-
-std::vector<Fill> fills_of(const UiDrawList& list) {
-    std::vector<Fill> out;
-    for (size_t q = 0; q + kUiQuadFloats <= list.vertices.size(); q += kUiQuadFloats) {
-        const float* v = &list.vertices[q];
-        float right = v[0], bottom = v[1];
-        for (size_t i = 0; i < kUiQuadVertices; ++i) {
-            right = std::max(right, v[i * kUiVertexFloats]);
-            bottom = std::max(bottom, v[i * kUiVertexFloats + 1]);
-        }
-        out.push_back({v[0], v[1], right, bottom, {v[4], v[5], v[6], v[7]}});
-    }
-    return out;
-}
+using Fill = UiQuadBox;
 
 bool has_fill(const std::vector<Fill>& fills, const Fill& want) {
     for (const Fill& f : fills) {
@@ -88,7 +72,7 @@ TEST(TitleDraw, SelectedRowsAreFramedAndHoveredOnesLit) {
     ASSERT_EQ(second.action, 15u);
     UiDrawList list;
     title_menu_draw(menu, list, 1280, 720, first.x + 1, first.y + 1, TitleDrawClock{});
-    const std::vector<Fill> fills = fills_of(list);
+    const std::vector<Fill> fills = ui_quad_boxes(list);
     const float s = 3;
     EXPECT_TRUE(has_fill(fills, {second.x - s, second.y - s, second.x + second.width + s, second.y + second.height + s,
                                  {0x80 / 255.0f, 0, 0, 1}}));
