@@ -48,8 +48,15 @@ void menu_draw_text_field(UiDrawList& list, const UiRect& rect, float scale, std
         ui_fill_rect(list, rect.x, rect.y, rect.width, rect.height, focused ? kMenuWhite : kMenuGrey);
         ui_fill_rect(list, rect.x + scale, rect.y + scale, rect.width - 2 * scale, rect.height - 2 * scale, {0, 0, 0, 1});
     }
-    // Whole characters come off the front until the end of the text fits.
+    // Whole characters come off the front until the end of the text fits. A field shows
+    // a few dozen characters at most, so a text read from a file that is far longer is
+    // first cut to its last kilobyte, keeping the measuring short.
     const float room = rect.width - 10 * scale;
+    if (text.size() > 1024) {
+        size_t start = text.size() - 1024;
+        while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+        text.remove_prefix(start);
+    }
     while (!text.empty() && text_width(list, text, scale) >= room) text.remove_prefix(utf8_char_length(text, 0));
     const float x = rect.x + 4 * scale;
     const float y = std::round(rect.y + (rect.height - 8 * scale) / 2);
