@@ -7,6 +7,7 @@
 #include "client/crosshair_layer.h"
 #include "client/entity_frame.h"
 #include "client/dxgi_output.h"
+#include "client/title_backdrop.h"
 #include "client/frame_loop.h"
 #include "client/game_audio.h"
 #include "client/game_state.h"
@@ -140,6 +141,13 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
                             state.timing.frame_delta);
         };
     }
+    const uint64_t loading_ended = io.clock.now_nanos();
+    io.draw_title_backdrop = [&interface_list, &game, &io, gl, loading_ended](uint32_t width, uint32_t height) {
+        TitleBackdropView view{width, height, game.input.mouse_x, game.input.mouse_y,
+                               TitleDrawClock{io.clock.now_nanos(), clock_unix_nanos() / 1'000'000}, loading_ended,
+                               game.in_game_menu.open()};
+        title_backdrop_draw(interface_list, gl, game.title_menu, view);
+    };
     io.draw_crosshair_layer = [&crosshair_layer, gl](uint32_t width, uint32_t height) {
         crosshair_layer_draw(crosshair_layer, gl, width, height);
     };

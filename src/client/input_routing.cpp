@@ -5,6 +5,7 @@
 #include "client/game_keys.h"
 #include "client/game_state.h"
 #include "client/world_buttons.h"
+#include "menu/title_input.h"
 
 namespace {
 
@@ -63,14 +64,38 @@ Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64
     return Routed::Taken;
 }
 
-// Outside a world: the title menu's own keys come with the title menu; F11 works
-// there already.
-Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
-    if (state.game->in_game) return Routed::Passed;
-    if (event.tag == WindowEventTag::Key && event.flag != 0 && event.a == kVkF11) {
-        state.options.fullscreen = !state.options.fullscreen;
-        state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
+// Outside a world: the title menu takes the keys, typed characters, left clicks and
+// wheel steps; F11 works there as everywhere. What its actions ask of the game waits
+// for the end of the input, and a click that should sound sounds at once.
+Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
+    GameState& game = *state.game;
+    if (game.in_game) return Routed::Passed;
+    TitleMenu& menu = game.title_menu;
+    std::optional<MenuRequest> request;
+    switch (event.tag) {
+        case WindowEventTag::Key:
+            if (event.flag == 0) break;
+            if (event.a == kVkF11) {
+                state.options.fullscreen = !state.options.fullscreen;
+                state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
+            } else {
+                request = title_menu_handle_key(menu, event.a, at_nanos);
+            }
+            break;
+        case WindowEventTag::Char: title_menu_input_char(menu, static_cast<char32_t>(event.a)); break;
+        case WindowEventTag::LeftDown:
+            request = title_menu_handle_click(menu, game.input.mouse_x, game.input.mouse_y, state.width,
+                                              state.height, at_nanos);
+            break;
+        case WindowEventTag::Wheel: title_menu_scroll(menu, event.fa(), state.width, state.height); break;
+        default: break;
     }
+    if (menu.click_sound) {
+        menu.click_sound = false;
+        sound_play_click(game.sounds);
+    }
+    if (request) game.menu_requests.push_back(std::move(*request));
+    game.ui_dirty = true;
     return Routed::Taken;
 }
 

@@ -182,7 +182,7 @@ TEST_F(GameAudioWindow, WithoutADeviceStartUpGoesOn) {
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty());
     const std::string info = x_tool_output("xwininfo", {"-id", window});
-    wait_for(info, 640, 360, "srgb(20,23,28)");  // past the loading screen
+    wait_for(info, 20, 600, "srgb(20,23,28)");  // past the loading screen, beside the title menu
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;

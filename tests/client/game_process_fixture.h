@@ -70,17 +70,34 @@ protected:
         return output.ok() ? *output : ProcessOutput{};
     }
 
+    // A busy machine running the sanitized program may take long to show a frame.
+    static constexpr uint64_t kPixelWaitMillis = 90'000;
+
     // Waits until the window's client pixel (x, y) on screen shows the colour, as
     // ImageMagick names it; the first frames may not be on screen yet when the window
     // maps. The window's place comes from its xwininfo text.
     static void wait_for(const std::string& info, int x, int y, const char* colour) {
         const std::string crop = x_window_crop(info, x, y);
         std::string pixel;
-        for (int tries = 0; tries < 200 && pixel.find(colour) == std::string::npos; ++tries) {
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        while (pixel.find(colour) == std::string::npos && clock_monotonic_millis() < deadline) {
             pixel = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
-            clock_sleep_millis(50);
+            if (pixel.find(colour) == std::string::npos) clock_sleep_millis(50);
         }
         EXPECT_NE(pixel.find(colour), std::string::npos) << pixel;
+    }
+
+    // Waits until the pixel is within `tolerance` (the sum of the channel differences)
+    // of the colour: for colours blended over the clear, whose last bit the driver rounds.
+    static void wait_near(const std::string& info, int x, int y, std::array<int, 3> colour, int tolerance) {
+        std::array<int, 3> pixel{-1, -1, -1};
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        while (colour_distance(pixel, colour) > tolerance && clock_monotonic_millis() < deadline) {
+            pixel = x_window_pixel(info, x, y);
+            if (colour_distance(pixel, colour) > tolerance) clock_sleep_millis(50);
+        }
+        EXPECT_LE(colour_distance(pixel, colour), tolerance)
+            << "(" << pixel[0] << ", " << pixel[1] << ", " << pixel[2] << ") at " << x << ", " << y;
     }
 
     // Waits (about ten seconds at most) for the world frame in the 1280 x 720 window:

@@ -40,10 +40,12 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     EXPECT_NE(info.find("Width: 1280\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 720\n"), std::string::npos) << info;
     // First the loading screen's background (the exact probes are the loading
-    // screen's own GL test), then, once the boot has handed over and at least 1.5 s
-    // have passed, the backdrop's clear colour (0.08, 0.09, 0.11) over the window.
+    // screen's own GL test), then, once the boot has handed over and the fade has
+    // passed, the title screen: the clear colour (0.08, 0.09, 0.11) where nothing is
+    // drawn, and the faint band (0.776, 0.953, 0.369) at 4 % over the upper half.
     wait_for(info, 2, 2, "srgb(12,13,16)");
-    wait_for(info, 640, 360, "srgb(20,23,28)");
+    wait_for(info, 20, 600, "srgb(20,23,28)");
+    wait_near(info, 20, 100, {27, 32, 31}, 3);
 
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
     const ProcessOutput output = finish(*child);
@@ -86,10 +88,11 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     ASSERT_TRUE(child.ok()) << child.error().message;
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty()) << "no window appeared";
-    // In the world the floor lies below the sky; after the kick the title backdrop.
+    // In the world the floor lies below the sky; after the kick the title menu's
+    // message, under the 35 % black veil of every screen but the first.
     const std::string info = x_tool_output("xwininfo", {"-id", window});
     wait_for_terrain(info);
-    wait_for(info, 640, 360, "srgb(20,23,28)");
+    wait_near(info, 20, 600, {13, 15, 18}, 3);
     EXPECT_EQ(peer->wait(), 0);
     std::string title;
     for (int tries = 0; tries < 100 && title.find("bye\"") == std::string::npos; ++tries) {
@@ -205,7 +208,7 @@ TEST_F(GameWindow, FourThreeWithoutClipControlStarts) {
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty());
     // Past the loading screen: the line naming the context comes after the hand-over.
-    wait_for(x_tool_output("xwininfo", {"-id", window}), 640, 360, "srgb(20,23,28)");
+    wait_for(x_tool_output("xwininfo", {"-id", window}), 20, 600, "srgb(20,23,28)");
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;

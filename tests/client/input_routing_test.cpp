@@ -243,7 +243,7 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
     }
 }
 
-TEST(InputRouting, TheTitleLayerTakesOnlyF11AndACharFollowingAnOpeningKeyIsDroppedOnce) {
+TEST(InputRouting, TheTitleLayerKeepsF11AndACharFollowingAnOpeningKeyIsDroppedOnce) {
     InputRig r;
     r.game.in_game = false;
     r.run({down(kW), down(kF11), up(kF11), down(kF6)});
@@ -266,6 +266,29 @@ TEST(InputRouting, TheTitleLayerTakesOnlyF11AndACharFollowingAnOpeningKeyIsDropp
     t.run({down(kE)});
     EXPECT_TRUE(t.game.input.swallow_next_char);
     EXPECT_FALSE(t.game.mouse_grabbed);
+}
+
+TEST(InputRouting, TheTitleLayerDrivesTheTitleMenuWithItsClickSound) {
+    InputRig r;
+    r.game.in_game = false;
+    int clicks = 0;
+    r.game.sounds.play_click = [&clicks] { ++clicks; };
+    r.state.width = 1280, r.state.height = 720;
+    // "Multiplayer" lies at (340, 396) to (940, 456) at scale 3.
+    r.run({WindowEvent::floats(Tag::MouseMove, 640, 400), plain(Tag::LeftDown), plain(Tag::LeftUp)});
+    EXPECT_TRUE(r.game.title_menu.screen.is<MenuScreen::Multiplayer>());
+    EXPECT_EQ(clicks, 1);
+    // A click on nothing is silent; Escape goes back without a sound.
+    r.run({WindowEvent::floats(Tag::MouseMove, 5, 5), plain(Tag::LeftDown), down(kEsc)});
+    EXPECT_TRUE(r.game.title_menu.screen.is<MenuScreen::Title>());
+    EXPECT_EQ(clicks, 1);
+
+    // Typed characters go into the field; Enter hands the connection to the frame's end.
+    r.game.title_menu.screen = MenuScreen{MenuScreen::DirectConnect{}};
+    r.run({WindowEvent::plain(Tag::Char, 0, 'a'), WindowEvent::plain(Tag::Char, 0, 8), down(13)});
+    ASSERT_EQ(r.game.menu_requests.size(), 1u);
+    EXPECT_EQ(std::get<MenuRequest::Connect>(r.game.menu_requests[0].value).address, "a");
+    EXPECT_TRUE(r.sent().empty());
 }
 
 TEST(GameKeys, ReboundKeysDoTheirActionAndTheDefaultKeysNoLonger) {

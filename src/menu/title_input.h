@@ -1,0 +1,29 @@
+// The title menu's mouse, keyboard and wheel: each input becomes one of the menu's
+// actions, or edits the focused text field. The text fields have no cursor: typing
+// appends at the end and Backspace removes from the end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "menu/title_menu.h"
+
+// A text field takes this many characters (code points) at most.
+inline constexpr size_t kTitleFieldMaxChars = 128;
+
+// Presses the first enabled button under the pointer; the click sounds unless it
+// landed on a text field or a list row.
+std::optional<MenuRequest> title_menu_handle_click(TitleMenu& menu, float x, float y, uint32_t width,
+                                                   uint32_t height, uint64_t now_nanos);
+
+// Windows virtual-key codes: Backspace, Tab, Enter, Escape, Up, Down and Delete.
+std::optional<MenuRequest> title_menu_handle_key(TitleMenu& menu, uint32_t key, uint64_t now_nanos);
+
+// Appends a typed character to the focused field. Control characters, surrogates and
+// values past U+10FFFF are refused, as is anything beyond the field's limit.
+void title_menu_input_char(TitleMenu& menu, char32_t code_point);
+
+// One wheel step over a list: a positive delta scrolls up, any other down, never past
+// the last full page.
+void title_menu_scroll(TitleMenu& menu, float delta, uint32_t width, uint32_t height);
+
