@@ -93,7 +93,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.tables = gamedata_tables();
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
-    std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, game_data.celestial);
+    std::shared_ptr<WorldRendererSink> world_view = world_view_start(
+        gl, *blocks, {game_data.celestial, game_data.crack_stages, &game_data.font, game_data.sprites});
     if (world_view) game.renderer = world_view;
     // The interface's list over every sprite of the boot with the game's bitmap font:
     // what the HUD and the menus draw into.
