@@ -99,7 +99,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.tables = gamedata_tables();
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
-    std::shared_ptr<WorldRendererSink> world_view = world_view_start(gl, *blocks, game_data.celestial);
+    std::shared_ptr<WorldRendererSink> world_view = world_view_start(
+        gl, *blocks, {game_data.celestial, game_data.crack_stages, &game_data.font, game_data.sprites});
     if (world_view) game.renderer = world_view;
     game.entity_textures = std::move(game_data.entity_textures);
     if (world_view) entity_textures_upload(world_view->renderer, game.entity_textures);

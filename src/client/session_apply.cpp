@@ -106,3 +106,7 @@ void apply_session_message(GameState& game, GameMessage::BlockChangeAck& ack) { 
 void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
     play_level_event_sound(game.sounds, event.event_type, event.position, event.data);
 }
+
+void apply_session_message(GameState& game, GameMessage::BlockBreakProgress& progress) {
+    block_breaking_progress_update(game.mining.breakers, progress.breaker, progress.position, progress.stage);
+}

@@ -17,3 +17,4 @@ void apply_session_message(GameState& game, GameMessage::InventorySlot& message)
 void apply_session_message(GameState& game, GameMessage::HeldSlot& message);
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& message);
 void apply_session_message(GameState& game, GameMessage::LevelEvent& message);
+void apply_session_message(GameState& game, GameMessage::BlockBreakProgress& message);

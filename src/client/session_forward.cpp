@@ -105,6 +105,8 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::BlockChangeAck{e.sequence});
             } else if constexpr (std::is_same_v<T, E::LevelEvent>) {
                 send(M::LevelEvent{e.event_type, e.position, e.data});
+            } else if constexpr (std::is_same_v<T, E::BlockBreakProgress>) {
+                send(M::BlockBreakProgress{e.entity_id, e.position, e.stage});
             }
             // The rest waits for the screens that show it; each brings its own record.
         },

@@ -1,7 +1,12 @@
 #include "client/world_view.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "client/game_log.h"
+#include "client/world_overlays.h"
 #include "foundation/shared_settings.h"
+#include "render/world_lines.h"
 #include "render/world_renderer_data.h"
 
 FrameCamera world_view_camera(const GameState& game, float partial_tick, float fov_degrees) {
@@ -21,17 +26,39 @@ void world_view_draw(WorldRenderer& renderer, const GameState& game, float parti
     renderer.animation_ticks += double(frame_seconds) * 20.0;
     world_renderer_animate_textures(renderer, animation_clock_ticks(renderer.animation_ticks));
     renderer.render_distance = static_cast<float>(view_distance_setting.load()) * 16.0f;
+    world_overlays_frame(renderer, game);
     (void)world_render_frame(renderer, world_view_camera(game, partial_tick, fov_degrees), width, height);
+    // Motion blur belongs to its addon: while that is absent the pass stays off, which
+    // only drops a kept image.
+    motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, false, 0.0f);
 }
 
 std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,
-                                                    std::span<const PngImage> celestial) {
+                                                    const WorldViewImages& images) {
     auto built = world_renderer_new(gl, world_renderer_data_from_blocks(blocks), game_log_line);
     if (!built) {
         game_log_line("Wereldweergave niet beschikbaar: " + built.error().message);
         return nullptr;
     }
     auto sink = std::make_shared<WorldRendererSink>(std::move(built).value());
-    world_renderer_install_sky(sink->renderer, sky_images_from_png(celestial));
+    WorldRenderer& renderer = sink->renderer;
+    if (images.font) {
+        std::vector<FontPage> pages;
+        for (const std::string& name : images.font->page_names) {
+            const auto it = std::find_if(images.sprites.begin(), images.sprites.end(),
+                                         [&name](const GuiSprite& s) { return s.name == name; });
+            if (it == images.sprites.end()) {
+                pages.push_back(FontPage{});
+                continue;
+            }
+            const bool fits = it->width <= UINT32_MAX && it->height <= UINT32_MAX;
+            pages.push_back(fits ? FontPage{uint32_t(it->width), uint32_t(it->height), it->pixels} : FontPage{});
+        }
+        world_renderer_install_text(renderer, images.font->glyphs, pages);
+    }
+    world_renderer_install_sky(renderer, sky_images_from_png(images.celestial));
+    std::vector<std::span<const uint8_t>> stages;
+    for (const CrackStage& stage : images.crack_stages) stages.emplace_back(stage);
+    world_renderer_install_cracks(renderer, stages);
     return sink;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "client/game_data.h"
 #include "client/game_state.h"
 #include "render/world_pass.h"
 #include "foundation/png.h"
@@ -23,8 +24,18 @@ FrameCamera world_view_camera(const GameState& game, float partial_tick, float f
 void world_view_draw(WorldRenderer& renderer, const GameState& game, float partial_tick, float fov_degrees,
                      uint32_t width, uint32_t height, float frame_seconds = 0);
 
+// What the world renderer draws with besides the block table: the sky images, the
+// crack stages, and the bitmap font with its page sprites for the text in the world.
+struct WorldViewImages {
+    std::span<const PngImage> celestial;
+    std::span<const CrackStage> crack_stages;
+    const BitmapFontData* font = nullptr;
+    std::span<const GuiSprite> sprites;
+};
+
 // The world renderer over the block table's textures, with the sky when the celestial
-// images are there; the renderer's messages go to the game log. Nothing (and one log
-// line) when the renderer cannot be built: the world frame then stays the plain clear.
+// images are there, the cracks with all ten stages and the world text with a font;
+// the renderer's messages go to the game log. Nothing (and one log line) when the
+// renderer cannot be built: the world frame then stays the plain clear.
 std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,
-                                                    std::span<const PngImage> celestial);
+                                                    const WorldViewImages& images);

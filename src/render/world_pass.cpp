@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "render/biome_map_upload.h"
 #include "render/world_gl.h"
+#include "render/world_lines.h"
 #include "render/world_visibility.h"
 #include "foundation/math.h"
 
@@ -415,7 +416,7 @@ WorldPassStats world_render_frame(WorldRenderer& r, const FrameCamera& camera, u
         }
         gl.glBindVertexArray(0);
     }
-    // The lines and effects pass follows here once it exists.
+    world_render_lines(r, r.view_proj, r.camera_block);
 
     stats.draw_commands = command_count;
     stats.resident_faces = r.resident_faces;

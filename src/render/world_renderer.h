@@ -22,11 +22,14 @@
 #include "render/chunk_geometry.h"
 #include "render/chunk_key.h"
 #include "render/chunk_shaders.h"
+#include "render/crack_overlay.h"
 #include "render/cull.h"
 #include "render/gl_functions.h"
 #include "render/gpu_arena.h"
 #include "render/model_batch.h"
+#include "render/post_process.h"
 #include "render/sky_pass.h"
+#include "render/text3d.h"
 #include "world/environment.h"
 #include "world/lightmap.h"
 
@@ -42,6 +45,13 @@ struct ChunkGpu {
 struct ChunkProgram {
     GLuint program = 0;
     GLint u_view_proj = -1, u_eye = -1, u_fog = -1, u_sky = -1, u_draw_base = -1, u_base = -1, u_base_block = -1;
+};
+
+struct TriangleProgram {
+    GLuint program = 0;
+    GLint u_view_proj = -1;
+    GLuint vertex_array = 0;
+    GLuint vertex_buffer = 0;
 };
 
 struct LineProgram {
@@ -111,6 +121,21 @@ struct WorldRenderer {
 
     std::vector<uint8_t> entity_vertices;  // kEntityVertexBytes each, drawn with the model program
     std::optional<SkyResources> sky;
+
+    // What lies over the world, refilled by the game every frame: the blocks being
+    // broken, coloured effect triangles (7 floats a vertex: position, RGBA), the texts
+    // in the world, and the block under the crosshair with its outline shape.
+    std::optional<CrackOverlay> crack;
+    std::vector<CrackEntry> crack_entries;
+    std::vector<float> triangle_vertices;
+    std::optional<TriangleProgram> triangle_program;  // built on the first frame with triangles
+    std::optional<Text3dRenderer> text3d;
+    std::vector<WorldTextRun> text_runs;
+    std::optional<std::array<int32_t, 3>> outline;
+    std::vector<BlockBox> outline_boxes;  // empty: the unit cube
+    std::optional<OutlineStyle> outline_style;
+    MotionBlur motion_blur;
+    ScreenFilter screen_filter;
 
     std::array<std::array<GLuint, 10>, 4> timer_queries{};
     std::array<std::array<bool, 10>, 4> timer_written{};

@@ -16,6 +16,7 @@
 #include "net/play_send.h"
 #include "net/play_types.h"
 #include "world/block_lookup.h"
+#include "world/breaking_progress.h"
 
 // Ticks to wait after a finished (or creative) block before the next one starts.
 inline constexpr int32_t kMiningRepeatDelay = 5;
@@ -37,6 +38,7 @@ struct MiningState {
     uint32_t start_item_id = 0;
     float progress = 0;  // 0 up to 1
     int32_t delay = 0;   // ticks before another block may be started
+    BreakingProgress breakers;  // other players' cracks as the server reports them
 };
 
 // The crosshair's block, when a block is hit and no entity is targeted.

@@ -208,7 +208,7 @@ TEST(GameConnection, ASecondServerStartsFromAFreshSession) {
     apply_game_message(g, GameMessage{GameMessage::GameModeChanged{0}});
     g.use_sequence = 17;
     g.block_predictions[BlockPosition{1, 2, 3}] = BlockPrediction{17, 1};
-    g.mining = MiningState{true, BlockPosition{1, 2, 3}, Direction::Up, true, 5, 0.5f, 3};
+    g.mining = MiningState{true, BlockPosition{1, 2, 3}, Direction::Up, true, 5, 0.5f, 3, {{7, BreakingReport{{1, 2, 3}, 4}}}};
     g.digging_actions.push_back(DiggingAction{});
     g.setback_log_count = 3;
     g.report.ticks_since_position = 12;
@@ -231,6 +231,7 @@ TEST(GameConnection, ASecondServerStartsFromAFreshSession) {
     EXPECT_TRUE(g.block_predictions.empty());
     EXPECT_FALSE(g.mining.active);
     EXPECT_EQ(g.mining.delay, 0);
+    EXPECT_TRUE(g.mining.breakers.empty());
     EXPECT_TRUE(g.digging_actions.empty());
     EXPECT_EQ(g.setback_log_count, 0u);
     EXPECT_EQ(g.report.ticks_since_position, 0);

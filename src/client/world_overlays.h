@@ -1,0 +1,40 @@
+// What the game hands the world renderer to draw over the blocks each frame: the
+// cracks of every block being broken (the server's reports and the local digging)
+// and the outline of the block under the crosshair.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "client/game_state.h"
+#include "gamedata/block_state_table.h"
+#include "render/crack_overlay.h"
+#include "render/world_renderer.h"
+#include "world/breaking_progress.h"
+#include "world/world.h"
+
+// Walks a breaking list, giving each block that shows a crack with its shape boxes.
+struct BreakingCursor {
+    std::span<const BreakingStage> list;
+    size_t next = 0;
+};
+
+// The next entry whose block is loaded and not hidden (a state beyond the table counts
+// unless it is air), with the boxes of its collision shape or the unit cube when that
+// shape has none; none at the end of the list.
+std::optional<CrackEntry> breaking_overlay_next(BreakingCursor& cursor, const World& world,
+                                                const BlockStateTable& blocks);
+std::vector<CrackEntry> breaking_overlay_collect(std::span<const BreakingStage> list, const World& world,
+                                                 const BlockStateTable& blocks);
+
+// The block outlined this frame: the crosshair's block while the player is in the
+// world and no entity is targeted. The living-world crosshair may replace this.
+std::optional<BlockPosition> outline_target(const GameState& game);
+
+// The outline's boxes: the state's outline shape; none when the block is not loaded or
+// its state lies beyond the table (the unit cube is then drawn).
+std::vector<BlockBox> outline_shape_boxes(const World& world, const BlockStateTable& blocks, const BlockPosition& cell);
+
+// Sets the renderer's crack entries and outline for the frame.
+void world_overlays_frame(WorldRenderer& renderer, const GameState& game);

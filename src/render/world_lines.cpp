@@ -1,0 +1,140 @@
+#include "render/world_lines.h"
+
+#include "render/gl_program.h"
+#include "render/world_gl.h"
+
+namespace {
+
+constexpr const char* kTriangleVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_view_proj;
+out vec4 v_color;
+void main() {
+    gl_Position = u_view_proj * vec4(a_position, 1.0);
+    v_color = a_color;
+}
+)";
+
+constexpr const char* kTriangleFragment = R"(#version 330 core
+in vec4 v_color;
+out vec4 frag_colour;
+void main() { frag_colour = v_color; }
+)";
+
+constexpr size_t kTriangleVertexFloats = 7;
+constexpr size_t kLineVertexFloats = 7;
+
+Result<TriangleProgram> build_triangle_program(const GlFunctions& gl) {
+    TriangleProgram out;
+    out.program = TRY(gl_link_program(gl, kTriangleVertex, kTriangleFragment));
+    gl.glGenVertexArrays(1, &out.vertex_array);
+    gl.glGenBuffers(1, &out.vertex_buffer);
+    gl.glBindVertexArray(out.vertex_array);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, out.vertex_buffer);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(0));
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(12));
+    gl.glBindVertexArray(0);
+    out.u_view_proj = gl.glGetUniformLocation(out.program, "u_view_proj");
+    return out;
+}
+
+void draw_triangles(WorldRenderer& r, const Mat4& view_proj) {
+    const GlFunctions& gl = r.gl;
+    if (!r.triangle_program) {
+        auto built = build_triangle_program(gl);
+        if (!built) {
+            // Kept as it is: each frame with triangles tries the build again.
+            r.log("bliksem: " + built.error().message);
+            return;
+        }
+        r.triangle_program = std::move(built).value();
+    }
+    const TriangleProgram& p = *r.triangle_program;
+    gl.glUseProgram(p.program);
+    gl.glUniformMatrix4fv(p.u_view_proj, 1, GL_FALSE, view_proj.data());
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(world_gl::SRC_ALPHA, world_gl::ONE);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDepthMask(GL_FALSE);
+    gl.glBindVertexArray(p.vertex_array);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, p.vertex_buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.triangle_vertices.size() * sizeof(float)),
+                    r.triangle_vertices.data(), GL_STREAM_DRAW);
+    gl.glDrawArrays(GL_TRIANGLES, 0, GLsizei(r.triangle_vertices.size() / kTriangleVertexFloats));
+    gl.glBindVertexArray(0);
+    gl.glDepthMask(GL_TRUE);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glBlendFunc(world_gl::SRC_ALPHA, world_gl::ONE_MINUS_SRC_ALPHA);
+    gl.glDisable(GL_BLEND);
+}
+
+void draw_outline(WorldRenderer& r, const Mat4& view_proj, const std::array<int64_t, 3>& camera_block) {
+    const std::vector<float> vertices = world_outline_vertices(r, camera_block);
+    if (vertices.empty()) return;
+    const GlFunctions& gl = r.gl;
+    const OutlineLook look = outline_look(r.outline_style, r.viewport[0]);
+    const LineProgram& p = r.line_program;
+    gl.glUseProgram(p.program);
+    gl.glUniformMatrix4fv(p.u_view_proj, 1, GL_FALSE, view_proj.data());
+    gl.glUniform2f(gl.glGetUniformLocation(p.program, "u_screen"), float(r.viewport[0]), float(r.viewport[1]));
+    gl.glUniform1f(gl.glGetUniformLocation(p.program, "u_width"), look.width);
+    gl.glUniform4f(gl.glGetUniformLocation(p.program, "u_color"), look.colour[0], look.colour[1], look.colour[2],
+                   look.colour[3]);
+    gl.glBindVertexArray(p.vertex_array);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, p.vertex_buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(world_gl::SRC_ALPHA, world_gl::ONE_MINUS_SRC_ALPHA);
+    gl.glDepthMask(GL_FALSE);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / kLineVertexFloats));
+    gl.glBindVertexArray(0);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glDepthMask(GL_TRUE);
+    gl.glDisable(GL_BLEND);
+}
+
+}  // namespace
+
+std::vector<float> world_outline_vertices(const WorldRenderer& r, const std::array<int64_t, 3>& camera_block) {
+    if (!r.outline) return {};
+    const auto& b = *r.outline;
+    const OutlinePoint block{float(double(b[0]) - double(camera_block[0])), float(double(b[1]) - double(camera_block[1])),
+                             float(double(b[2]) - double(camera_block[2]))};
+    return outline_line_vertices(r.outline_boxes, block);
+}
+
+void world_render_lines(WorldRenderer& r, const Mat4& view_proj, const std::array<int64_t, 3>& camera_block) {
+    const GlFunctions& gl = r.gl;
+    if (r.crack) {
+        crack_geometry_append(r.crack_entries, camera_block, r.crack->vertices);
+        crack_overlay_draw(gl, *r.crack, view_proj);
+    }
+    // Particles and the hand renderer's items in the world have their places here.
+    if (!r.triangle_vertices.empty()) draw_triangles(r, view_proj);
+    if (r.text3d && !r.text_runs.empty())
+        text3d_draw(gl, *r.text3d, r.text_runs, {view_proj, r.fog, {r.fog_colour[0], r.fog_colour[1], r.fog_colour[2]}});
+    draw_outline(r, view_proj, camera_block);
+    const size_t set = r.frame_counter & 3;
+    gl.glQueryCounter(r.timer_queries[set][7], GL_TIMESTAMP);
+    r.timer_written[set][7] = true;
+    // Weather and clouds follow here, closed by the weather stamp.
+}
+
+void world_renderer_install_cracks(WorldRenderer& r, std::span<const std::span<const uint8_t>> stages) {
+    if (stages.size() != kCrackStages) return;
+    auto built = crack_overlay_new(r.gl, stages);
+    if (built) r.crack = std::move(built).value();
+}
+
+void world_renderer_install_text(WorldRenderer& r, const BitmapGlyphMap& glyphs, std::span<const FontPage> pages) {
+    auto built = text3d_renderer_build(r.gl, glyphs, pages);
+    if (!built) {
+        r.log("tekst in de wereld: " + built.error().message);
+        return;
+    }
+    r.text3d = std::move(built).value();
+}
