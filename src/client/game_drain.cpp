@@ -8,6 +8,7 @@
 #include "client/connection.h"
 #include "client/game_log.h"
 #include "client/session_apply.h"
+#include "client/session_world.h"
 #include "world/light_update.h"
 
 namespace {
@@ -41,6 +42,7 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
     entity_store_clear(game.entities);
+    game.particles.particles.clear();
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
 }
 
