@@ -6,6 +6,7 @@
 
 #include "client/block_sound.h"
 #include "client/game_state.h"
+#include "gamedata/direction.h"
 #include "world/particle_world.h"
 
 namespace {
@@ -44,6 +45,19 @@ std::array<float, 6> bounding_box(const std::vector<std::array<float, 6>>& boxes
     return out;
 }
 
+// The server names faces down, up, north, south, west, east; the particles take the
+// ray cast's order. Anything past the six is east, as the server's own reading has it.
+uint8_t ray_face_of_protocol_face(int32_t face) {
+    switch (face) {
+    case 0: return static_cast<uint8_t>(Direction::Down);
+    case 1: return static_cast<uint8_t>(Direction::Up);
+    case 2: return static_cast<uint8_t>(Direction::North);
+    case 3: return static_cast<uint8_t>(Direction::South);
+    case 4: return static_cast<uint8_t>(Direction::West);
+    default: return static_cast<uint8_t>(Direction::East);
+    }
+}
+
 std::array<int32_t, 3> cell_of(const BlockPosition& cell) { return {cell.x, cell.y, cell.z}; }
 
 }  // namespace
@@ -75,7 +89,7 @@ void block_hit_effects(GameState& game, const BlockPosition& cell, int32_t face,
     const std::optional<ParticleBlockTexture> texture = particle_block_texture(game.blocks.get(), *state);
     if (!texture) return;
     const std::array<float, 6> box = bounding_box(outline_boxes(*game.blocks, *state));
-    particles_spawn_block_hit(game.particles, cell_of(cell), box, static_cast<uint8_t>(std::clamp(face, 0, 5)),
+    particles_spawn_block_hit(game.particles, cell_of(cell), box, ray_face_of_protocol_face(face),
                               texture->layer, texture->tint);
 }
 

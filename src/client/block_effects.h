@@ -22,7 +22,8 @@ void block_break_effects(GameState& game, const BlockPosition& cell);
 // The break sound and the fragments of the given state at the cell, loaded or not.
 void block_state_break_effects(GameState& game, const BlockPosition& cell, uint16_t state);
 
-// One fragment off the struck face of the block at the cell, and its hit sound when
+// One fragment off the struck face (the server's numbering: down, up, north, south,
+// west, east) of the block at the cell, and its hit sound when
 // asked; nothing when the column is not loaded.
 void block_hit_effects(GameState& game, const BlockPosition& cell, int32_t face, bool with_sound);
 
