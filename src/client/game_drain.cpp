@@ -9,6 +9,7 @@
 #include "client/game_log.h"
 #include "client/local_world.h"
 #include "client/session_apply.h"
+#include "client/session_world.h"
 #include "world/light_update.h"
 
 namespace {
@@ -42,6 +43,7 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
     entity_store_clear(game.entities);
+    game.particles.particles.clear();
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
 }
 

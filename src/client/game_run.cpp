@@ -97,6 +97,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.entities = std::move(game_data.entities);
     game.items = std::make_shared<const ItemTable>(std::move(game_data.items));
     game.tables = gamedata_tables();
+    game.particles = particles_new(SpriteSets(game_data.particle_sprites.begin(), game_data.particle_sprites.end()));
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
     std::shared_ptr<WorldRendererSink> world_view = world_view_start(

@@ -10,7 +10,8 @@
 #include "net/entity_packet.h"
 
 namespace sound_category {
-inline constexpr uint8_t kMaster = 0, kBlocks = 4, kPlayer = 7, kInterface = 10;
+inline constexpr uint8_t kMaster = 0, kWeather = 3, kBlocks = 4, kHostile = 5, kPlayer = 7, kInterface = 10;
+inline constexpr uint8_t kEvery = 255;  // in a stop: every voice
 }
 
 struct SoundRequest {
@@ -26,6 +27,7 @@ struct GameSounds {
     std::function<void(const SoundRequest&)> play_event;  // empty: dropped
     std::function<void()> play_click;                     // "ui.button.click" or the built-in click
     std::function<void()> stop_all;                       // every voice and the ambient loops, on leaving a world
+    std::function<void(uint8_t)> stop_category;           // the server's stop: a category, 255 every voice
 };
 
 inline void sound_play_event(const GameSounds& sounds, SoundRequest request) {
@@ -38,4 +40,8 @@ inline void sound_play_click(const GameSounds& sounds) {
 
 inline void sound_stop_all(const GameSounds& sounds) {
     if (sounds.stop_all) sounds.stop_all();
+}
+
+inline void sound_stop_category(const GameSounds& sounds, uint8_t category) {
+    if (sounds.stop_category) sounds.stop_category(category);
 }

@@ -1,5 +1,6 @@
 #include "client/game_state.h"
 
+#include <chrono>
 #include <utility>
 
 #include "world/entity_types.h"
@@ -15,6 +16,9 @@ GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelS
     game.player.y = game.player.prev_y = 100.0;
     game.player.z = game.player.prev_z = 0.5;
     game.player_name = std::move(player_name);
+    game.particles = particles_new({});
+    const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+    game.sound_rng = particle_seed_from_clock(std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count());
     // Nothing arrives until a connection puts its own channel in place.
     auto [sender, receiver] = channel_new<GameMessage>();
     game.game_events = std::move(receiver);

@@ -22,6 +22,7 @@
 #include "client/input_pages.h"
 #include "client/input_receivers.h"
 #include "client/input_state.h"
+#include "client/local_player_step.h"
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
 #include "client/queued_sends.h"
@@ -35,6 +36,7 @@
 #include "world/entity_store.h"
 #include "world/game_message.h"
 #include "world/mining.h"
+#include "world/particles.h"
 #include "world/player_tick.h"
 #include "world/raycast.h"
 #include "world/world.h"
@@ -136,6 +138,13 @@ struct ProcessState {
     bool freelook_active = false;
     float freelook_yaw = 0, freelook_pitch = 0;  // degrees, the camera while free look is on
 
+    // The world's own effects: the particles, the clock the rain draws its columns
+    // from, and the generator of the random pitch of the server's sounds.
+    ParticleSystem particles;
+    double animation_ticks = 0;  // ticks of frame time, carried over between frames
+    WalkAnimation walk;
+    uint64_t sound_rng = 1;      // xorshift64, never 0
+
     // The 20 Hz tick's view of the input.
     bool previous_ctrl = false, previous_shift = false;
     MovementInput movement_input;
@@ -158,6 +167,7 @@ struct ConnectionState {
     double day_time = 6000.0;
     float day_time_rate = 0.0f;
     std::vector<BiomeEntry> biomes;
+    std::vector<std::string> damage_type_names;  // by protocol id
 
     // The local player's inventory and status as the server last sent them.
     std::array<ItemStack, kInventorySlots> inventory{};
@@ -192,6 +202,12 @@ struct WorldState {
     bool place_sound_pending = false;
     int32_t place_sound_ticks = 0;
     CrosshairTarget crosshair;  // the tick's own ray
+
+    // The weather, 0..1 each, and the rain around the player.
+    float rain_level = 0, thunder_level = 0;
+    int64_t rain_seed = 0;          // the frame's generator start, the same for each of its ticks
+    int32_t rain_count = 0;         // attempts a tick this frame
+    int32_t rain_sound_timer = 0;
 };
 
 // The game thread's state: the three lifetimes side by side, so the game's code reads

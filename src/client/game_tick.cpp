@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "client/local_player_step.h"
+#include "client/rain.h"
 #include "client/world_buttons.h"
 #include "net/play_send.h"
 #include "platform/clock.h"
 #include "world/block_lookup.h"
 #include "world/entity_blocks_world.h"
 #include "world/entity_motion.h"
+#include "world/particle_world.h"
 
 namespace {
 
@@ -32,8 +35,9 @@ bool player_column_loaded(const GameState& game) {
     return world_get_block(game.world, static_cast<int32_t>(x), 0, static_cast<int32_t>(z)).has_value();
 }
 
-void physics_step(GameState& game, const CollisionContext& context) {
-    if (!game.blocks || !player_column_loaded(game)) return;
+// False when the player's column is not loaded: the player stays where it is.
+bool physics_step(GameState& game, const CollisionContext& context) {
+    if (!game.blocks || !player_column_loaded(game)) return false;
     game.player.yaw = game.yaw;
     game.player.food_level = game.food_level;
     player_physics_tick(game.player, game.movement_input, game.yaw, game.pitch, context);
@@ -41,6 +45,7 @@ void physics_step(GameState& game, const CollisionContext& context) {
         game.player.abilities_changed = false;
         if (game.play_sender) (void)send_player_abilities(play_sender_of(*game.play_sender), 0);
     }
+    return true;
 }
 
 void other_entities_step(GameState& game, const CollisionContext& context) {
@@ -112,6 +117,7 @@ void eating_sound(GameState& game) {
     }
     sound_play_event(game.sounds, SoundRequest{std::move(event), Vec3d{game.player.x, game.player.y, game.player.z},
                                                volume, pitch, sound_category::kPlayer});
+    if (!drink) eating_crumbs(game, remaining, [&random] { return random.next(); });
 }
 
 // The running item use counts down; the hand swing moves on.
@@ -264,13 +270,19 @@ std::optional<MovementUpdate> movement_report_step(MovementReport& report, const
 
 void game_tick(GameState& game) {
     hand_use_and_swing_step(game);
+    if (game.blocks) particles_tick(game.particles, game.world, particle_spawn_context_of(*game.blocks));
     if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
+    rain_tick_step(game);
     tick_interaction_step(game);
     if (game.blocks) {
         const WorldBlocks world_blocks(game.world);
         const CollisionContext context{world_blocks, *game.blocks, game.physics, game.player.y,
                                        game.movement_input.sneak};
-        physics_step(game, context);
+        // On a vehicle the player sits where the vehicle is; walking only on its own feet.
+        if (!riding_step(game)) {
+            const double before_x = game.player.x, before_z = game.player.z;
+            if (physics_step(game, context)) walk_step(game, before_x, before_z);
+        }
         other_entities_step(game, context);
     }
     hand_equip_step(game);
@@ -284,6 +296,9 @@ void game_tick(GameState& game) {
 uint32_t tick_frame_step(GameState& game, FrameTiming& timing, FrameStats& stats, uint64_t now) {
     movement_input_step(game);
     const uint32_t ticks = frame_advance(timing, stats, now, game.spawned);
+    rain_prepare(game);
     for (uint32_t i = 0; i < ticks; ++i) game_tick(game);
+    // The frame's clock moves on after its ticks, so the next frame's rain starts anew.
+    game.animation_ticks += static_cast<double>(timing.frame_delta) * 20.0;
     return ticks;
 }

@@ -1,6 +1,6 @@
 #include "client/queued_sends.h"
 
-#include "client/block_sound.h"
+#include "client/block_effects.h"
 #include "client/game_state.h"
 
 namespace {
@@ -8,16 +8,6 @@ namespace {
 uint32_t next_sequence(GameState& game) {
     game.use_sequence = static_cast<int32_t>(static_cast<uint32_t>(game.use_sequence) + 1);
     return static_cast<uint32_t>(game.use_sequence);
-}
-
-void play_block_sound(GameState& game, const BlockPosition& cell, BlockSoundKind kind, float volume_scale,
-                      float pitch_scale) {
-    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
-    if (!state || !game.blocks) return;
-    const std::optional<BlockSound> sound = block_sound(game.tables, *game.blocks, *state, kind);
-    if (!sound) return;
-    sound_play_event(game.sounds,
-                     block_sound_at(*sound, cell, (sound->volume + 1.0f) * volume_scale, sound->pitch * pitch_scale));
 }
 
 // The block vanishes here at once; the server's acknowledgement later keeps it gone
@@ -46,7 +36,7 @@ void flush_digging(GameState& game, const PlaySender& sender, const std::vector<
             if (game.game_mode == 1) {
                 predict_break(game, action.cell);
             } else if (i + 1 >= actions.size() || actions[i + 1].code != DiggingCode::Finish) {
-                play_block_sound(game, action.cell, BlockSoundKind::Hit, 0.125f, 0.5f);
+                block_cell_sound(game, action.cell, BlockSoundKind::Hit, 0.125f, 0.5f);
             }
             break;
         }
@@ -61,11 +51,6 @@ void flush_digging(GameState& game, const PlaySender& sender, const std::vector<
 }
 
 }  // namespace
-
-void block_break_effects(GameState& game, const BlockPosition& cell) {
-    // The fragments join the sound once the game keeps a particle system.
-    play_block_sound(game, cell, BlockSoundKind::Break, 0.5f, 0.8f);
-}
 
 void input_flush_queued_sends(GameState& game) {
     // Taken whole first: nothing queued while sending belongs to this frame.

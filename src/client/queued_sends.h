@@ -30,6 +30,3 @@ struct ContainerClick {
 
 void input_flush_queued_sends(GameState& game);
 
-// The sound and the fragments of the block at the cell breaking; nothing when its
-// column is not loaded.
-void block_break_effects(GameState& game, const BlockPosition& cell);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "client/block_effects.h"
 #include "client/game_state.h"
 #include "client/sound_system.h"
 #include "world/float_cast.h"
@@ -104,6 +105,7 @@ void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& ack) { block_change_ack(game, ack.sequence); }
 
 void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
+    if (block_level_event(game, event.event_type, event.position, event.data)) return;
     play_level_event_sound(game.sounds, event.event_type, event.position, event.data);
 }
 

@@ -1,5 +1,7 @@
 #include "client/session_forward.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "world/chunk_decode.h"
@@ -41,6 +43,13 @@ std::string chunk_failure_line(const std::string& error, const std::optional<Dim
         dimension_text = "Some((" + std::to_string(dimension->min_y) + ", " + std::to_string(dimension->height) + "))";
     return "Chunk niet te lezen: " + error + " (dimensie " + dimension_text + ", " + std::to_string(body_bytes) +
            " bytes)";
+}
+
+float weather_level_clamped(float level) {
+    // The level becomes a count of rain attempts a tick and a tint of the sky: a huge
+    // level would stall the tick, a negative one darken the sky past black.
+    if (std::isnan(level)) return 0.0f;
+    return std::clamp(level, 0.0f, 1.0f);
 }
 
 void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
@@ -107,6 +116,24 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::LevelEvent{e.event_type, e.position, e.data});
             } else if constexpr (std::is_same_v<T, E::BlockBreakProgress>) {
                 send(M::BlockBreakProgress{e.entity_id, e.position, e.stage});
+            } else if constexpr (std::is_same_v<T, E::RainLevel>) {
+                send(M::WeatherLevel{false, weather_level_clamped(e.level)});
+            } else if constexpr (std::is_same_v<T, E::ThunderLevel>) {
+                send(M::WeatherLevel{true, weather_level_clamped(e.level)});
+            } else if constexpr (std::is_same_v<T, E::Sound>) {
+                send(M::SoundAt{std::move(e.sound)});
+            } else if constexpr (std::is_same_v<T, E::EntitySound>) {
+                send(M::EntitySound{std::move(e.sound)});
+            } else if constexpr (std::is_same_v<T, E::StopSound>) {
+                send(M::StopSound{e.category, std::move(e.name)});
+            } else if constexpr (std::is_same_v<T, E::Particles>) {
+                send(M::Particles{std::move(e.particles)});
+            } else if constexpr (std::is_same_v<T, E::Explosion>) {
+                send(M::Explosion{std::move(e.explosion)});
+            } else if constexpr (std::is_same_v<T, E::DamageTypes>) {
+                send(M::DamageTypes{std::move(e.effects)});
+            } else if constexpr (std::is_same_v<T, E::DamageEvent>) {
+                send(M::DamageEvent{e.entity_id, e.damage_type});
             }
             // The rest waits for the screens that show it; each brings its own record.
         },

@@ -25,6 +25,9 @@ struct GameEventHandler {
 // closed channel drops the message and the rest of the event.
 void game_on_session_event(GameEventHandler& handler, SessionEvent event);
 
+// A rain or thunder level as the game keeps it: within 0..1, NaN as 0.
+float weather_level_clamped(float level);
+
 // The play-start step: hands the game the connection's shared handles.
 void session_send_connection_event(const GameChannelSender& game_channel, SessionHandles handles);
 

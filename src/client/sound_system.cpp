@@ -48,6 +48,7 @@ GameSounds game_sounds_for(std::shared_ptr<SoundSystem> sound) {
         mixer_stop_category(*sound->library.mixer, kEveryCategory);
         sound_stop_ambient_loops(sound->ambient, *sound->library.mixer);
     };
+    sounds.stop_category = [sound](uint8_t category) { mixer_stop_category(*sound->library.mixer, category); };
     return sounds;
 }
 

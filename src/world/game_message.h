@@ -48,12 +48,22 @@ struct GameMessage {
     struct BlockChangeAck { int32_t sequence = 0; };
     struct LevelEvent { int32_t event_type = 0; BlockPosition position; int32_t data = 0; };  // sounds and effects by number
     struct BlockBreakProgress { int32_t breaker = 0; BlockPosition position; uint32_t stage = 0; };  // 10 and up: ended
+    // The world's weather and what it sounds and looks like.
+    struct WeatherLevel { bool thunder = false; float level = 0; };  // clamped to 0..1 on receipt
+    struct SoundAt { SoundAtPosition sound; };
+    struct EntitySound { SoundAtEntity sound; };
+    struct StopSound { std::optional<int32_t> category; std::optional<std::string> name; };
+    struct Particles { LevelParticles particles; };
+    struct Explosion { ExplosionData explosion; };
+    struct DamageTypes { std::vector<std::string> names; };  // by protocol id
+    struct DamageEvent { int32_t entity_id = 0; int32_t damage_type = 0; };
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
                                PermissionLevel, BiomesReceived, TextLine, Disconnected, LoggedIn, Health,
                                Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
-                               BlockChangeAck, LevelEvent, BlockBreakProgress>;
+                               BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound,
+                               StopSound, Particles, Explosion, DamageTypes, DamageEvent>;
     Value value;
 
     // The variant's place in the order above.
@@ -62,7 +72,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 26);
+static_assert(std::variant_size_v<GameMessage::Value> == 34);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

@@ -3,6 +3,7 @@
 // anywhere), mixed with the connection's own steps (leave, reconnect, cancel, a new
 // connect, respawn) and ticks. Nothing crashes, the state stays consistent: a spawned
 // player is in a world, and after a disconnect nothing is connected.
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include "client/game_drain.h"
 #include "client/game_log.h"
 #include "client/game_tick.h"
+#include "client/rain.h"
+#include "client/session_forward.h"
 
 namespace {
 
@@ -45,12 +48,19 @@ struct Input {
             default: return small() * 0.75;
         }
     }
+    float raw_float() {
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits = (bits << 8) | byte();
+        return std::bit_cast<float>(bits);
+    }
     float angle() {
         const uint8_t b = byte();
         if (b == 255) return std::numeric_limits<float>::quiet_NaN();
         return (b - 128) * 7.5f;
     }
 };
+
+float some_float(Input& in) { return in.raw_float(); }
 
 Chunk some_chunk(Input& in) {
     Chunk chunk;
@@ -69,7 +79,7 @@ Chunk some_chunk(Input& in) {
 
 GameMessage some_message(Input& in, const SessionHandles& handles) {
     using M = GameMessage;
-    switch (in.byte() % 22) {
+    switch (in.byte() % 30) {
         case 0: {
             std::optional<DimensionHeight> range;
             if (in.byte() & 1) range = DimensionHeight{in.small() * 16, (in.byte() % 25) * 16};
@@ -115,6 +125,34 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
         case 18: return M{M::InventorySlot{in.small(), {}}};
         case 19: return M{M::HeldSlot{in.small()}};
         case 20: return M{M::BlockChangeAck{in.small()}};
+        case 21: return M{M::WeatherLevel{(in.byte() & 1) != 0, weather_level_clamped(some_float(in))}};
+        case 22: return M{M::SoundAt{SoundAtPosition{"a", in.coordinate(), in.coordinate(), in.coordinate(),
+                                                     some_float(in), some_float(in), in.small()}}};
+        case 23: return M{M::EntitySound{SoundAtEntity{"b", in.small(), some_float(in), some_float(in), in.small()}}};
+        case 24: {
+            std::optional<int32_t> category;
+            if (in.byte() & 1) category = in.small();
+            return M{M::StopSound{category, (in.byte() & 1) ? std::optional<std::string>("c") : std::nullopt}};
+        }
+        case 25: {
+            LevelParticles burst;
+            burst.particle.name = (in.byte() & 1) ? "flame" : "rain";
+            burst.x = in.coordinate(), burst.y = in.coordinate(), burst.z = in.coordinate();
+            for (int32_t& value : burst.values) value = std::bit_cast<int32_t>(some_float(in));
+            burst.count = in.small() * 40;
+            burst.extra = in.small() % 4;
+            return M{M::Particles{burst}};
+        }
+        case 26: {
+            ExplosionData blast;
+            blast.x = in.coordinate(), blast.y = in.coordinate(), blast.z = in.coordinate();
+            if (in.byte() & 1) blast.knockback = Knockback{in.coordinate(), in.coordinate(), in.coordinate()};
+            if (in.byte() & 1) blast.particle = ParticleData{"flame", {}};
+            if (in.byte() & 1) blast.sound = "entity.generic.explode";
+            return M{M::Explosion{blast}};
+        }
+        case 27: return M{M::DamageTypes{std::vector<std::string>(in.byte() % 4, "burning")}};
+        case 28: return M{M::DamageEvent{in.small(), in.small()}};
         default: return M{M::Disconnected{(in.byte() & 1) ? "Verbinding gesloten door de server: bye" : "x"}};
     }
 }
@@ -172,6 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             game.input.held_keys[in.byte()] = (in.byte() & 1) != 0;
             game.mouse_grabbed = (in.byte() & 1) != 0;
             movement_input_step(game);
+            // Now and then a clock and a weather nobody would choose, then the ticks.
+            if (in.byte() % 4 == 0) game.animation_ticks = in.coordinate();
+            rain_prepare(game);
+            agree(game.rain_count >= 0 && game.rain_count <= 99);
             for (int n = in.byte() % 3; n > 0; --n) game_tick(game);
         }
     }

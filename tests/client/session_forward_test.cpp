@@ -54,7 +54,9 @@ enum Tag : size_t {
     WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, EntityUpdate,
     LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities, PermissionLevel, BiomesReceived,
     TextLine, Disconnected, LoggedIn, Health, Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
-    BlockChangeAck, LevelEvent
+    BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
+    Explosion, DamageTypes,
+    DamageEvent
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -89,6 +91,15 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     events.push_back(SessionEvent::HeldSlot{3});
     events.push_back(SessionEvent::BlockChangeAck{9});
     events.push_back(SessionEvent::LevelEvent{1000, BlockPosition{1, 2, 3}, 0});
+    events.push_back(SessionEvent::RainLevel{0.25f});
+    events.push_back(SessionEvent::ThunderLevel{1e9f});
+    events.push_back(SessionEvent::Sound{SoundAtPosition{"ambient.cave", 1, 2, 3, 1, 1, 8}});
+    events.push_back(SessionEvent::EntitySound{SoundAtEntity{"entity.cow.ambient", 4, 1, 1, 6}});
+    events.push_back(SessionEvent::StopSound{3, std::nullopt});
+    events.push_back(SessionEvent::Particles{});
+    events.push_back(SessionEvent::Explosion{});
+    events.push_back(SessionEvent::DamageTypes{{"hurt", "burning"}});
+    events.push_back(SessionEvent::DamageEvent{4, 1});
     for (SessionEvent& event : events) game_on_session_event(r.handler, std::move(event));
 
     const std::vector<GameMessage> messages = r.drain();
@@ -96,7 +107,8 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
                                           ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, PlayerPosition,
                                           Abilities, PermissionLevel, BiomesReceived, TextLine, TextLine, Health,
                                           EntityUpdate, Attributes, ContainerContent, ContainerSlot, InventorySlot,
-                                          HeldSlot, BlockChangeAck, LevelEvent};
+                                          HeldSlot, BlockChangeAck, LevelEvent, WeatherLevel, WeatherLevel, SoundAt,
+                                          EntitySound, StopSound, Particles, Explosion, DamageTypes, DamageEvent};
     ASSERT_EQ(tags(messages), expected);
     EXPECT_EQ(messages[0].get<GameMessage::LoggedIn>()->name, "Steve");
     EXPECT_EQ(text_lines(messages), (std::vector<std::string>{"Ingelogd als Steve", "[chat] hallo", "\xc2\xa7" "cLet op"}));
@@ -122,6 +134,15 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     EXPECT_EQ(messages[22].get<GameMessage::BlockChangeAck>()->sequence, 9);
     EXPECT_EQ(messages[23].get<GameMessage::LevelEvent>()->event_type, 1000);
     EXPECT_EQ(messages[23].get<GameMessage::LevelEvent>()->position.z, 3);
+    EXPECT_FALSE(messages[24].get<GameMessage::WeatherLevel>()->thunder);
+    EXPECT_EQ(messages[24].get<GameMessage::WeatherLevel>()->level, 0.25f);
+    EXPECT_TRUE(messages[25].get<GameMessage::WeatherLevel>()->thunder);
+    EXPECT_EQ(messages[25].get<GameMessage::WeatherLevel>()->level, 1.0f);
+    EXPECT_EQ(messages[26].get<GameMessage::SoundAt>()->sound.category, 8);
+    EXPECT_EQ(messages[27].get<GameMessage::EntitySound>()->sound.entity_id, 4);
+    EXPECT_EQ(messages[28].get<GameMessage::StopSound>()->category, 3);
+    EXPECT_EQ(messages[31].get<GameMessage::DamageTypes>()->names.at(1), "burning");
+    EXPECT_EQ(messages[32].get<GameMessage::DamageEvent>()->damage_type, 1);
 
     // A dimension type without a usable height leaves the handler without a dimension.
     game_on_session_event(r.handler, dimension_event(1, false, 0, 0));

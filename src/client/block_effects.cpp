@@ -1,0 +1,108 @@
+#include "client/block_effects.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "client/block_sound.h"
+#include "client/game_state.h"
+#include "gamedata/direction.h"
+#include "world/particle_world.h"
+
+namespace {
+
+constexpr int32_t kLevelEventBlockBroken = 2001;
+constexpr int32_t kLevelEventBlockStruck = 2019;
+constexpr int32_t kLevelEventBlockStruckLoud = 2020;
+
+void play_block_sound_of(GameState& game, const BlockPosition& cell, uint16_t state, BlockSoundKind kind,
+                         float volume_scale, float pitch_scale) {
+    const std::optional<BlockSound> sound = block_sound(game.tables, *game.blocks, state, kind);
+    if (!sound) return;
+    sound_play_event(game.sounds,
+                     block_sound_at(*sound, cell, (sound->volume + 1.0f) * volume_scale, sound->pitch * pitch_scale));
+}
+
+// The boxes the player sees around the block: fragments fly off where it was drawn.
+std::vector<std::array<float, 6>> outline_boxes(const BlockStateTable& table, uint16_t state) {
+    std::vector<std::array<float, 6>> boxes;
+    const uint16_t shape = block_state_outline_shape(table, state);
+    if (shape >= table.shapes.size()) return boxes;
+    for (const ModelBox& box : table.shapes[shape])
+        boxes.push_back({box.min_x, box.min_y, box.min_z, box.max_x, box.max_y, box.max_z});
+    return boxes;
+}
+
+std::array<float, 6> bounding_box(const std::vector<std::array<float, 6>>& boxes) {
+    if (boxes.empty()) return {0, 0, 0, 1, 1, 1};
+    std::array<float, 6> out{1, 1, 1, 0, 0, 0};
+    for (const std::array<float, 6>& box : boxes) {
+        for (size_t axis = 0; axis < 3; ++axis) {
+            out[axis] = std::min(out[axis], box[axis]);
+            out[axis + 3] = std::max(out[axis + 3], box[axis + 3]);
+        }
+    }
+    return out;
+}
+
+// The server names faces down, up, north, south, west, east; the particles take the
+// ray cast's order. Anything past the six is east, as the server's own reading has it.
+uint8_t ray_face_of_protocol_face(int32_t face) {
+    switch (face) {
+    case 0: return static_cast<uint8_t>(Direction::Down);
+    case 1: return static_cast<uint8_t>(Direction::Up);
+    case 2: return static_cast<uint8_t>(Direction::North);
+    case 3: return static_cast<uint8_t>(Direction::South);
+    case 4: return static_cast<uint8_t>(Direction::West);
+    default: return static_cast<uint8_t>(Direction::East);
+    }
+}
+
+std::array<int32_t, 3> cell_of(const BlockPosition& cell) { return {cell.x, cell.y, cell.z}; }
+
+}  // namespace
+
+void block_cell_sound(GameState& game, const BlockPosition& cell, BlockSoundKind kind, float volume_scale,
+                      float pitch_scale) {
+    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
+    if (state && game.blocks) play_block_sound_of(game, cell, *state, kind, volume_scale, pitch_scale);
+}
+
+void block_state_break_effects(GameState& game, const BlockPosition& cell, uint16_t state) {
+    if (!game.blocks) return;
+    play_block_sound_of(game, cell, state, BlockSoundKind::Break, 0.5f, 0.8f);
+    const std::optional<ParticleBlockTexture> texture = particle_block_texture(game.blocks.get(), state);
+    if (!texture) return;
+    const std::vector<std::array<float, 6>> boxes = outline_boxes(*game.blocks, state);
+    particles_spawn_block_break(game.particles, cell_of(cell), boxes, texture->layer, texture->tint);
+}
+
+void block_break_effects(GameState& game, const BlockPosition& cell) {
+    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
+    if (state) block_state_break_effects(game, cell, *state);
+}
+
+void block_hit_effects(GameState& game, const BlockPosition& cell, int32_t face, bool with_sound) {
+    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
+    if (!state || !game.blocks) return;
+    if (with_sound) block_cell_sound(game, cell, BlockSoundKind::Hit, 0.125f, 0.5f);
+    const std::optional<ParticleBlockTexture> texture = particle_block_texture(game.blocks.get(), *state);
+    if (!texture) return;
+    const std::array<float, 6> box = bounding_box(outline_boxes(*game.blocks, *state));
+    particles_spawn_block_hit(game.particles, cell_of(cell), box, ray_face_of_protocol_face(face),
+                              texture->layer, texture->tint);
+}
+
+bool block_level_event(GameState& game, int32_t event, const BlockPosition& cell, int32_t data) {
+    switch (event) {
+    case kLevelEventBlockBroken: {
+        // The data is a block state: below 0 it is air, above it only the low 16 bits count.
+        const uint16_t state = static_cast<uint16_t>(static_cast<uint32_t>(std::max(data, 0)) & 0xFFFF);
+        block_state_break_effects(game, cell, state);
+        return true;
+    }
+    case kLevelEventBlockStruck: block_hit_effects(game, cell, data, false); return true;
+    case kLevelEventBlockStruckLoud: block_hit_effects(game, cell, data, true); return true;
+    default: return false;
+    }
+}

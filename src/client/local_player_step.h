@@ -1,0 +1,32 @@
+// The local player's own per-tick animation around the physics: sitting on a vehicle,
+// the walked distance with its step sounds, and the crumbs of eating.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+struct GameState;
+
+struct WalkAnimation {
+    float walk_distance = 0, previous_walk_distance = 0;
+    float bob = 0, previous_bob = 0;
+    float moved_distance = 0;
+    float next_step_distance = 0;  // the moved distance past which the next step sounds
+};
+
+// How high above a vehicle's position its rider sits, by the vehicle's type.
+double vehicle_seat_height(std::string_view type_name, float vehicle_height);
+
+// Places the player on its vehicle when the local entity rides one the store knows;
+// false (nothing changed) otherwise.
+bool riding_step(GameState& game);
+
+// After a physics step from (x, z) before it: the walked distance and bob move on,
+// and a step on solid ground sounds once per block walked.
+void walk_step(GameState& game, double before_x, double before_z);
+
+// The crumbs of the held food at the mouth: 16 on the last tick of eating, else 5.
+// `draw` gives uniform numbers in 0..1.
+void eating_crumbs(GameState& game, int32_t remaining, const std::function<float()>& draw);

@@ -1,0 +1,166 @@
+#include "client/session_world.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+#include "client/game_state.h"
+#include "world/particle_types.h"
+#include "world/particle_world.h"
+
+namespace {
+
+constexpr int32_t kBurstMax = 2000;
+// Farther out than this no world has blocks; a particle there is a server's mistake.
+constexpr double kFarthestParticle = 3.2e7;
+
+// The two uniform numbers of a random pitch, as (a - b) in -1..1.
+float pitch_spread(GameState& game) {
+    const float a = static_cast<float>(particle_rng_next(game.sound_rng) >> 40) / 16777216.0f;
+    const float b = static_cast<float>(particle_rng_next(game.sound_rng) >> 40) / 16777216.0f;
+    return a - b;
+}
+
+bool finite_place(const ParticleVec& at) {
+    return std::ranges::all_of(at, [](double v) { return std::isfinite(v) && std::abs(v) <= kFarthestParticle; });
+}
+
+ParticleSpawnContext spawn_context(const GameState& game) { return particle_spawn_context_of(*game.blocks); }
+
+Vec3d local_player_position(const GameState& game) { return Vec3d{game.player.x, game.player.y, game.player.z}; }
+
+// The burst's own generator: xorshift64 over a seed made from the burst itself.
+struct BurstRandom {
+    uint64_t state = 1;
+    double uniform() { return static_cast<double>(particle_rng_next(state) >> 11) * 0x1p-53; }
+    double gaussian() {
+        const double u1 = uniform();
+        const double u2 = uniform();
+        return std::sqrt(-2.0 * std::log(std::max(u1, 1e-12))) * std::cos(2.0 * std::numbers::pi * u2);
+    }
+};
+
+}  // namespace
+
+uint8_t sound_category_of_source(int32_t source) {
+    return source >= 0 && source <= 10 ? static_cast<uint8_t>(source) : sound_category::kMaster;
+}
+
+std::vector<BurstParticle> particle_burst(const LevelParticles& burst) {
+    std::array<float, 3> offset{}, speed{};
+    for (size_t axis = 0; axis < 3; ++axis) {
+        offset[axis] = std::bit_cast<float>(burst.values[axis]);
+        speed[axis] = std::bit_cast<float>(burst.values[axis + 3]);
+    }
+    const ParticleVec at{burst.x, burst.y, burst.z};
+    if (burst.count == 0) {
+        return {BurstParticle{at, ParticleVec{double(offset[0]) * speed[0], double(offset[1]) * speed[1],
+                                              double(offset[2]) * speed[2]}}};
+    }
+    const int32_t n = std::min(burst.count, kBurstMax);
+    if (n < 0) return {};
+    const uint64_t seed = std::rotl(std::bit_cast<uint64_t>(burst.z), 17) ^
+                          static_cast<uint64_t>(static_cast<int64_t>(burst.count)) ^ std::bit_cast<uint64_t>(burst.x);
+    BurstRandom random{seed == 0 ? 1 : seed};
+    std::vector<BurstParticle> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        BurstParticle particle{at, {}};
+        if (burst.extra != 0) {
+            for (size_t axis = 0; axis < 3; ++axis) {
+                particle.position[axis] += random.uniform() * offset[axis];
+                particle.velocity[axis] = speed[axis];
+                if (burst.extra == 2) particle.velocity[axis] *= random.uniform();
+            }
+        } else {
+            for (size_t axis = 0; axis < 3; ++axis) particle.position[axis] += random.gaussian() * offset[axis];
+            for (size_t axis = 0; axis < 3; ++axis) particle.velocity[axis] = random.gaussian() * speed[axis];
+        }
+        out.push_back(particle);
+    }
+    return out;
+}
+
+void apply_session_message(GameState& game, GameMessage::WeatherLevel& weather) {
+    (weather.thunder ? game.thunder_level : game.rain_level) = weather.level;
+}
+
+void apply_session_message(GameState& game, GameMessage::SoundAt& message) {
+    const SoundAtPosition& sound = message.sound;
+    sound_play_event(game.sounds, SoundRequest{sound.name, Vec3d{sound.x, sound.y, sound.z}, sound.volume, sound.pitch,
+                                               sound_category_of_source(sound.category)});
+}
+
+void apply_session_message(GameState& game, GameMessage::EntitySound& message) {
+    const SoundAtEntity& sound = message.sound;
+    std::optional<Vec3d> place;
+    if (game.entities.local_player_id == sound.entity_id) {
+        place = local_player_position(game);
+    } else if (auto found = game.entities.entities.find(sound.entity_id); found != game.entities.entities.end()) {
+        place = found->second.pos;
+    }
+    if (!place) return;
+    sound_play_event(game.sounds,
+                     SoundRequest{sound.name, place, sound.volume, sound.pitch, sound_category_of_source(sound.category)});
+}
+
+void apply_session_message(GameState& game, GameMessage::StopSound& stop) {
+    // A stop that names its sound is kept as the game has always done it: it stops nothing.
+    if (stop.name) return;
+    sound_stop_category(game.sounds, stop.category ? sound_category_of_source(*stop.category) : sound_category::kEvery);
+}
+
+void apply_session_message(GameState& game, GameMessage::Particles& message) {
+    const LevelParticles& burst = message.particles;
+    const ParticleSpawnContext spawn = spawn_context(game);
+    for (const BurstParticle& particle : particle_burst(burst)) {
+        if (!finite_place(particle.position)) continue;
+        particles_spawn_named(game.particles, burst.particle.name, burst.particle.options, particle.position,
+                              particle.velocity, spawn);
+    }
+}
+
+void apply_session_message(GameState& game, GameMessage::Explosion& message) {
+    const ExplosionData& explosion = message.explosion;
+    const ParticleVec centre{explosion.x, explosion.y, explosion.z};
+    if (explosion.sound) {
+        const float pitch = (1.0f + pitch_spread(game) * 0.2f) * 0.7f;
+        sound_play_event(game.sounds, SoundRequest{*explosion.sound, Vec3d{explosion.x, explosion.y, explosion.z}, 4.0f,
+                                                   pitch, sound_category::kBlocks});
+    }
+    if (explosion.particle && finite_place(centre)) {
+        particles_spawn_named(game.particles, explosion.particle->name, explosion.particle->options, centre,
+                              ParticleVec{1, 0, 0}, spawn_context(game));
+    }
+    if (const std::optional<Knockback>& push = explosion.knockback) {
+        // A push the physics cannot carry would leave the player nowhere for good.
+        if (std::isfinite(push->x) && std::isfinite(push->y) && std::isfinite(push->z)) {
+            game.player.vx += push->x;
+            game.player.vy += push->y;
+            game.player.vz += push->z;
+        }
+    }
+}
+
+void apply_session_message(GameState& game, GameMessage::DamageTypes& types) {
+    game.damage_type_names = std::move(types.names);
+}
+
+void apply_session_message(GameState& game, GameMessage::DamageEvent& damage) {
+    if (auto found = game.entities.entities.find(damage.entity_id); found != game.entities.entities.end())
+        found->second.hurt_at = entity_store_now(game.entities);
+    if (game.entities.local_player_id != damage.entity_id) return;
+    std::string_view type;
+    if (damage.damage_type >= 0 && static_cast<size_t>(damage.damage_type) < game.damage_type_names.size())
+        type = game.damage_type_names[static_cast<size_t>(damage.damage_type)];
+    const char* event = "entity.player.hurt";
+    if (type == "poking") event = "entity.player.hurt_sweet_berry_bush";
+    else if (type == "burning") event = "entity.player.hurt_on_fire";
+    else if (type == "drowning") event = "entity.player.hurt_drown";
+    else if (type == "freezing") event = "entity.player.hurt_freeze";
+    const float pitch = 1.0f + pitch_spread(game) * 0.2f;
+    sound_play_event(game.sounds,
+                     SoundRequest{event, local_player_position(game), 1.0f, pitch, sound_category::kPlayer});
+    game.hurt_time = 10;
+}
