@@ -14,6 +14,7 @@
 #include "client/queued_sends.h"
 #include "client/sound_system.h"
 #include "client/world_view.h"
+#include "hud/gui_draw.h"
 #include "net/play_send.h"
 #include "foundation/shared_settings.h"
 #include "platform/clock.h"
@@ -102,8 +103,19 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
 
 // Steps 5 and 6: the game channel, then the finished chunk meshes.
 void take_in_game_messages(GameState& game, FrameIo& io) {
-    drain_game_events(game);
+    if (drain_game_events(game) > 0) game.ui_dirty = true;
     mesh_intake_step(game.mesh_results, *game.renderer, io.clock.now_nanos);
+}
+
+// Steps 4 and 9 to 11 of the end of the frame: the interface state follows the game,
+// and the main list is rebuilt when the game or the window changed.
+void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
+    interface_frame_sync(game, state.interface, now);
+    if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
+        return;
+    if (io.prepare_interface) io.prepare_interface(state.width, state.height);
+    interface_frame_rebuild(game, state.interface, *state.interface_list, state.width, state.height, now);
+    if (io.upload_interface) io.upload_interface();
 }
 
 }  // namespace
@@ -162,6 +174,8 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // 1. Frame start and the size every phase of this frame uses.
     const uint64_t frame_start = io.clock.now_nanos();
     std::tie(state.width, state.height) = io.client_size();
+    gui_window_width.store(state.width, std::memory_order_relaxed);
+    if (state.game) state.game->now_nanos = frame_start;
 
     // 3. Window events, in the order queued; a Close ends the frame at once. What the
     // handlers queued for the server goes out right after the last event.
@@ -203,10 +217,18 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         io.draw_title_backdrop(state.width, state.height);
     }
 
+    // 9-11. The interface, rebuilt only when something changed.
+    const bool in_world = state.game && state.game->in_game;
+    if (in_world) build_interface(state, io, *state.game, io.clock.now_nanos());
+
     // 14. The crosshair layer over the finished world.
-    if (state.game && state.game->in_game && state.game->spawned && io.draw_crosshair_layer) {
+    if (in_world && state.game->spawned && io.draw_crosshair_layer) {
+        if (state.crosshair_list) hud_draw_vanilla_crosshair(state.game->gui, *state.crosshair_list, state.width, state.height);
         io.draw_crosshair_layer(state.width, state.height);
     }
+
+    // 15. The interface over everything.
+    if (in_world && io.draw_interface) io.draw_interface(state.width, state.height);
 
     // 16. A screenshot asked for holds the whole finished frame, interface included.
     if (state.game && state.game->input.screenshot_requested && io.capture_screenshot) {

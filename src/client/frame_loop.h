@@ -15,6 +15,7 @@
 #include "client/discord_presence.h"
 #include "client/frame_stats.h"
 #include "client/frame_timing.h"
+#include "client/interface_frame.h"
 #include "client/ui_action.h"
 #include "menu/options.h"
 #include "platform/window.h"
@@ -30,6 +31,11 @@ struct FrameIo {
     std::function<void(uint32_t width, uint32_t height)> draw_world_backdrop;
     // In a world with the player spawned: the crosshair layer, inverting what is below.
     std::function<void(uint32_t width, uint32_t height)> draw_crosshair_layer;
+    // In a world: the item icons at the frame's GUI scale, before the interface is rebuilt;
+    // the upload of a rebuilt interface list; and the interface drawn over the frame.
+    std::function<void(uint32_t width, uint32_t height)> prepare_interface;
+    std::function<void()> upload_interface;
+    std::function<void(uint32_t width, uint32_t height)> draw_interface;
     // The world renderer's closing GPU stamp, after everything of the frame is drawn.
     std::function<void()> close_gpu_frame;
     std::function<void()> present;
@@ -86,6 +92,10 @@ struct FrameState {
     // Discord: the handle once started, and the details whose start time is kept.
     std::optional<DiscordPresence> presence;
     DiscordActivityTrack presence_track;
+    // The interface's main list and the crosshair layer; none in tests that draw nothing.
+    UiDrawList* interface_list = nullptr;
+    UiDrawList* crosshair_list = nullptr;
+    InterfaceRebuild interface;
 };
 
 enum class FrameEnd { Continue, Close, Quit };

@@ -17,24 +17,12 @@
 #include "foundation/png.h"
 #include "gamedata/block_state_table.h"
 #include "gamedata/item_models.h"
+#include "gamedata/item_table.h"
 #include "net/registry.h"
 #include "render/entity_textures.h"
 #include "ui/bitmap_font.h"
 #include "ui/sprite_atlas.h"
 #include "world/entity_store.h"
-
-// One item protocol id. An id that items.txt does not list has an empty name.
-struct ItemEntry {
-    std::string name;  // registry name without namespace
-    std::string display_name;
-    std::optional<uint16_t> model;  // index into ItemTable::models.entries
-};
-
-struct ItemTable {
-    std::vector<ItemEntry> entries;  // index = item protocol id
-    ItemModels models;
-    std::unordered_map<std::string, uint32_t> by_name;  // non-empty names only
-};
 
 // Where a block-entity texture sits in the entity texture array.
 struct BlockEntityLayer {

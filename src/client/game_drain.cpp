@@ -148,8 +148,8 @@ void game_mode(GameState& game, uint8_t m) {
     }
     game.game_mode = mode;
     game.ui_dirty = true;
-    if (mode != 1 && game.creative_open) {
-        game.creative_open = false;
+    if (mode != 1 && game.gui.creative_open) {
+        game.gui.creative_open = false;
         game_grab_mouse(game, true);
     }
 }
@@ -168,8 +168,8 @@ void disconnected(GameState& game, const std::string& text) {
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
     game.title_menu.screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
     game.in_game_menu = {};
-    game.creative_open = false;
-    game.chat_open = false;
+    game.gui.creative_open = false;
+    game.gui.chat_open = false;
     game_grab_mouse(game, false);
     game.ui_dirty = true;
 }
@@ -232,7 +232,7 @@ void apply_game_message(GameState& game, GameMessage message) {
                     blocks && blocks->foliage_colormap ? &*blocks->foliage_colormap : nullptr));
             } else if constexpr (std::is_same_v<T, M::TextLine>) {
                 game_log_line(m.text);
-                game.chat_lines.push_back(m.text.starts_with("[chat] ") ? m.text.substr(7) : m.text);
+                game.gui.chat_lines.push_back(m.text.starts_with("[chat] ") ? m.text.substr(7) : m.text);
                 game.ui_dirty = true;
             } else if constexpr (std::is_same_v<T, M::Disconnected>) {
                 disconnected(game, m.text);

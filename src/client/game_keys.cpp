@@ -55,19 +55,19 @@ void space_pressed(GameState& game, uint32_t code, uint64_t now) {
 
 void switcher_f4(GameState& game) {
     InputState& input = game.input;
-    if (!game.switcher_open) {
+    if (!game.gui.switcher_open) {
         if (game.spawned && game.permission_level >= 2) {
-            game.switcher_selection = switcher_slot_of_mode(game.switcher_start_mode);
-            game.switcher_open = true;
+            game.gui.switcher_selection = switcher_slot_of_mode(game.gui.switcher_start_mode);
+            game.gui.switcher_open = true;
             clear_keys(game);
             game_grab_mouse(game, false);
         } else {
             const std::optional<std::string> text = lang_lookup("debug.gamemodes.error");
-            game.chat_lines.push_back("§e§l[Debug]:§r " +
+            game.gui.chat_lines.push_back("§e§l[Debug]:§r " +
                                       text.value_or("Unable to open game mode switcher, no permission"));
         }
     } else {
-        game.switcher_selection = static_cast<uint8_t>((game.switcher_selection + 1) % kSwitcherSlots.size());
+        game.gui.switcher_selection = static_cast<uint8_t>((game.gui.switcher_selection + 1) % kSwitcherSlots.size());
     }
     input.f3_combo_used = true;
     input.f3_held = true;
@@ -76,11 +76,11 @@ void switcher_f4(GameState& game) {
 void f3_released(FrameState& state, GameState& game) {
     InputState& input = game.input;
     if (!input.f3_held) return;
-    const bool was_open = game.switcher_open;
-    game.switcher_open = false;
+    const bool was_open = game.gui.switcher_open;
+    game.gui.switcher_open = false;
     input.f3_held = false;
     if (was_open) {
-        const uint8_t mode = kSwitcherSlots[game.switcher_selection % kSwitcherSlots.size()].mode;
+        const uint8_t mode = kSwitcherSlots[game.gui.switcher_selection % kSwitcherSlots.size()].mode;
         if (mode != game.game_mode) {
             if (std::optional<PlaySender> sender = sender_of(game)) (void)send_change_game_mode(*sender, mode);
         }
@@ -99,8 +99,8 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     const bool acting = game.spawned && game.game_mode != kSpectator;
     switch (code) {
         case vk::kEscape:
-            if (game.switcher_open) {
-                game.switcher_open = false;
+            if (game.gui.switcher_open) {
+                game.gui.switcher_open = false;
                 game_grab_mouse(game, true);
             } else {
                 game.in_game_menu = in_game_menu_game_page();
@@ -122,9 +122,9 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     using enum KeyAction;
     const KeyAction action = game.key_actions[code];
     if (action >= Hotbar1 && action <= Hotbar9) {
-        game.selected_slot = static_cast<uint8_t>(static_cast<uint8_t>(action) - static_cast<uint8_t>(Hotbar1));
+        game.gui.selected_slot = static_cast<uint8_t>(static_cast<uint8_t>(action) - static_cast<uint8_t>(Hotbar1));
         // Sent even when the slot did not change: the server may have moved it.
-        if (std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, game.selected_slot);
+        if (std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, game.gui.selected_slot);
         return true;
     }
     switch (action) {
@@ -166,7 +166,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             return true;
         case SmoothLight:
             toggle_option(state, state.options.smooth_light, setting_id::kSmoothLight);
-            game.chat_lines.push_back(state.options.smooth_light ? "Zachte belichting: aan (F6)"
+            game.gui.chat_lines.push_back(state.options.smooth_light ? "Zachte belichting: aan (F6)"
                                                                  : "Zachte belichting: uit (F6)");
             return true;
         case Fullscreen:

@@ -19,12 +19,15 @@
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
 #include "foundation/shared_settings.h"
+#include "hud/gui_scale.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
 #include "render/mesh_pool.h"
 #include "ui/bitmap_text.h"
+#include "ui/item_icon_upload.h"
+#include "ui/ui_blur.h"
 #include "ui/ui_renderer.h"
 
 namespace {
@@ -94,6 +97,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     MeshPool mesh_pool = mesh_pool_start(mesh_worker_count(processors), blocks);
     auto mesh_results = std::make_shared<MeshResults>(std::move(mesh_pool.results));
     GameState game = game_state_new(blocks, std::move(mesh_pool.jobs), name);
+    // The GUI clock starts with the game; its blinks and fades count from here.
+    game.now_nanos = clock_monotonic_nanos();
+    game.gui = gui_state_new(game.now_nanos);
     game.entities = std::move(game_data.entities);
     game.items = std::make_shared<const ItemTable>(std::move(game_data.items));
     game.tables = gamedata_tables();
@@ -156,6 +162,19 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     io.prepare_target = [&dxgi](uint32_t width, uint32_t height) { return dxgi_output_prepare(dxgi, width, height); };
     io.present = [&dxgi, &window] { dxgi_output_present(dxgi, [&window] { window_swap_buffers(window); }); };
     io.set_presenter_vsync = [&dxgi](bool vsync) { dxgi_output_set_vsync(dxgi, vsync); };
+    // The interface: item icons at the frame's GUI scale, the upload of a rebuilt list,
+    // and the list over the finished frame (no blurred pages yet, no player preview).
+    UiBlurState blur;
+    state.interface_list = &interface_list;
+    state.crosshair_list = &crosshair_layer;
+    io.prepare_interface = [&interface_list, &game, gl](uint32_t, uint32_t height) {
+        icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(height));
+    };
+    io.upload_interface = [&interface_list, gl] { ui_finish_frame(interface_list, gl); };
+    io.draw_interface = [&interface_list, &blur, gl](uint32_t width, uint32_t height) {
+        ui_render_with_blur(blur, gl, interface_list, false, PlayerPreview{}, nullptr, static_cast<int32_t>(width),
+                            static_cast<int32_t>(height));
+    };
     if (world_view) io.close_gpu_frame = [&world_view] { world_render_close_frame(world_view->renderer); };
     const GlInfo gl_info = gl_query_info(gl);
     const uint32_t refresh_rate = display_refresh_rate(window);
@@ -163,6 +182,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     (void)refresh_rate;
     const uint64_t now = io.clock.now_nanos();
     state.stats_timer = now >= 1'000'000'000 ? now - 1'000'000'000 : 0;
+
     state.rate_timer = now;
     state.timing.previous_instant = now;
     state.show_stats = state.options.show_stats;

@@ -27,6 +27,7 @@ GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelS
 
 void game_state_new_connection(GameState& game) {
     static_cast<ConnectionState&>(game) = ConnectionState{};
+    gui_start_connection(game.gui, game.now_nanos);
     game_state_new_world(game);
 }
 

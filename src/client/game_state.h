@@ -27,6 +27,7 @@
 #include "client/network_thread.h"
 #include "client/queued_sends.h"
 #include "client/ui_action.h"
+#include "hud/gui_state.h"
 #include "menu/key_bindings.h"
 #include "menu/title_menu.h"
 #include "render/chunk_mesh_sink.h"
@@ -70,12 +71,6 @@ struct BlockPredictionHash {
     }
 };
 
-// The player inventory in the window's slot order: 0 crafting result, 1-4 crafting
-// grid, 5-8 armour, 9-35 main, 36-44 hotbar, 45 off hand.
-inline constexpr size_t kInventorySlots = 46;
-inline constexpr size_t kHotbarFirstSlot = 36;
-inline constexpr size_t kOffhandSlot = 45;
-
 struct BlockPrediction {
     uint32_t sequence = 0;
     uint16_t previous_state = 0;
@@ -111,15 +106,16 @@ struct ProcessState {
     TitleMenu title_menu;  // its screen shows while no world is
     InGameMenu in_game_menu;  // Escape and the loss of focus open its game menu page
     ReceiverStack receivers = input_resident_receivers();  // pages push theirs over the game's
-    bool chat_open = false;
-    bool creative_open = false;
     bool mouse_grabbed = false;
     std::function<void(bool)> grab_mouse;  // the window's; nothing without one
     SessionStarter start_session;
     // The singleplayer world's server; it outlives the connections to it (a leave
     // stops it, and it saves while the title menu already shows).
     std::optional<LocalServer> local_server;
-    std::vector<std::string> chat_lines;  // until the chat is drawn
+    // The in-game interface: the inventory, the player's status and the screens over the
+    // HUD. Kept for the whole run; a new connection starts the player's status over.
+    GuiState gui;
+    Instant now_nanos = 0;  // the frame's instant, taken before the game channel is drained
 
     // Input, the hand and the camera.
     InputState input;
@@ -128,9 +124,6 @@ struct ProcessState {
     HandState hand;
     GameSounds sounds;
     std::deque<uint64_t> left_clicks, right_clicks;  // press instants, oldest first, for the clicks-per-second display
-    bool switcher_open = false;       // the F3+F4 game-mode switcher
-    uint8_t switcher_selection = 0;   // its slot 0..3
-    uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
     uint8_t perspective = 0;          // 0 first person, 1 and 2 the third-person views
     bool third_person = false;
     float zoom_current = 1.0f;        // the zoom divisor, 1 when not zoomed
@@ -169,14 +162,7 @@ struct ConnectionState {
     std::vector<BiomeEntry> biomes;
     std::vector<std::string> damage_type_names;  // by protocol id
 
-    // The local player's inventory and status as the server last sent them.
-    std::array<ItemStack, kInventorySlots> inventory{};
-    int32_t inventory_state_id = 0;
-    float health = 20.0f, saturation = 5.0f, max_health = 20.0f;
-    int32_t food_level = 20;
-    int32_t armour_points = 0;
     MiningAttributes mining_attributes;
-    uint8_t selected_slot = 0;  // hotbar slot 0..8
 
     // What the input asks of the server, and the movement reports.
     int32_t use_sequence = 0;  // block-action sequence, shared by digging and using
@@ -211,7 +197,7 @@ struct WorldState {
 };
 
 // The game thread's state: the three lifetimes side by side, so the game's code reads
-// game.inventory or game.renderer alike, while a new connection or world replaces its
+// game.player or game.renderer alike, while a new connection or world replaces its
 // whole record (game_state_new_connection, game_state_new_world) and nothing is left
 // to be reset by hand. A field goes into the record of the shortest life it has.
 struct GameState : ProcessState, ConnectionState, WorldState {};

@@ -39,7 +39,7 @@ bool player_column_loaded(const GameState& game) {
 bool physics_step(GameState& game, const CollisionContext& context) {
     if (!game.blocks || !player_column_loaded(game)) return false;
     game.player.yaw = game.yaw;
-    game.player.food_level = game.food_level;
+    game.player.food_level = game.gui.food;
     player_physics_tick(game.player, game.movement_input, game.yaw, game.pitch, context);
     if (game.player.abilities_changed) {
         game.player.abilities_changed = false;
@@ -142,7 +142,7 @@ void hand_use_and_swing_step(GameState& game) {
 }
 
 bool can_interact(const GameState& game) {
-    return game.mouse_grabbed && !game.creative_open && !game.chat_open && game.game_mode != 3 &&
+    return game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat_open && game.game_mode != 3 &&
            !game.in_game_menu.open();
 }
 
@@ -217,7 +217,7 @@ void hand_equip_step(GameState& game) {
 void movement_input_step(GameState& game) {
     using enum KeyAction;
     MovementInput& input = game.movement_input;
-    const bool live = game.mouse_grabbed && !game.creative_open && !game.chat_open;
+    const bool live = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat_open;
     if (live) {
         input.forward = (held(game, Forward) ? 1.0 : 0.0) - (held(game, Back) ? 1.0 : 0.0);
         input.sideways = (held(game, Right) ? 1.0 : 0.0) - (held(game, Left) ? 1.0 : 0.0);
@@ -291,6 +291,9 @@ void game_tick(GameState& game) {
     std::optional<MovementUpdate> update = movement_report_step(game.report, game.player, game.yaw, game.pitch);
     if (connected) (void)send_movement(*game.play_sender, update);
     if (game.hurt_time > 0) game.hurt_time -= 1;
+    // The effects run out on the client between the server's messages.
+    for (ActiveEffect& effect : game.gui.effects)
+        if (effect.duration > 0) effect.duration -= 1;
 }
 
 uint32_t tick_frame_step(GameState& game, FrameTiming& timing, FrameStats& stats, uint64_t now) {

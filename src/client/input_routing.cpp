@@ -37,7 +37,7 @@ void menu_escape(FrameState& state, GameState& game) {
     }
 }
 
-bool screens_open(const GameState& game) { return game.chat_open || container_open(game) || game.creative_open; }
+bool screens_open(const GameState& game) { return game.gui.chat_open || container_open(game) || game.gui.creative_open; }
 
 // The character after the key that opened a text field is not typed into it.
 void typed_char(GameState& game) {
@@ -105,10 +105,10 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
 Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
     if (!screens_open(game)) return Routed::Passed;
-    const bool blocks_buttons = container_open(game) || game.creative_open;
+    const bool blocks_buttons = container_open(game) || game.gui.creative_open;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (game.chat_open && event.flag != 0 && event.a == kVkEscape) game.chat_open = false;
+            if (game.gui.chat_open && event.flag != 0 && event.a == kVkEscape) game.gui.chat_open = false;
             return Routed::Taken;
         case WindowEventTag::LeftDown:
         case WindowEventTag::RightDown:
@@ -159,7 +159,7 @@ void focus_lost(FrameState& state, GameState& game) {
     game.in_game_menu.held_slider = 255;
     input.held_keys.fill(false);
     receivers_focus_lost(game.receivers, state);
-    game.switcher_open = false;
+    game.gui.switcher_open = false;
     input.f3_held = false;
     state.focused = false;
     if (game.spawned && !game.in_game_menu.open() && !screens_open(game)) {
@@ -178,7 +178,7 @@ void input_frame_begin(FrameState& state, FrameIo& io) {
     }
     state.events.clear();
     io.pump_events(state.events);
-    if (GameState* game = state.game) game->switcher_start_mode = switcher_start_mode_of(*game);
+    if (GameState* game = state.game) game->gui.switcher_start_mode = switcher_start_mode_of(*game);
 }
 
 bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "foundation/shared_settings.h"
+#include "hud/gui_scale.h"
 #include "ui/bitmap_text.h"
 #include "ui/primitives.h"
 #include "ui/ui_renderer.h"
@@ -76,15 +76,7 @@ LoadingScreenIo loading_screen_io_for_window(GameWindow& window) {
     return io;
 }
 
-uint32_t loading_gui_scale(uint32_t height) {
-    constexpr uint32_t kWidth = 1280;
-    const uint32_t setting = gui_scale_setting.load(std::memory_order_relaxed);
-    uint32_t scale = 1;
-    while (scale < height && scale != setting && scale < kWidth && kWidth / (scale + 1) >= 320 &&
-           height / (scale + 1) >= 240)
-        ++scale;
-    return scale;
-}
+uint32_t loading_gui_scale(uint32_t height) { return static_cast<uint32_t>(gui_scale_for(height)); }
 
 void loading_screen_build(UiDrawList& list, const LoadingFrame& frame) {
     const float w = static_cast<float>(frame.width);

@@ -47,7 +47,8 @@ struct LoadingFrame {
     std::string_view status;
 };
 
-// The GUI scale during loading: the width counts as 1280 until the frame loop runs.
+// The GUI scale during loading: the common rule, whose width counts as 1280 until the
+// frame loop runs.
 uint32_t loading_gui_scale(uint32_t height);
 
 // The frame's quads, appended to the list.

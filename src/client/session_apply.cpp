@@ -8,6 +8,7 @@
 #include "client/game_state.h"
 #include "client/sound_system.h"
 #include "world/float_cast.h"
+#include "world/player_effects.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ float to_f32(double value) {
 void attributes(GameState& game, const std::vector<AttributeValueEntry>& entries) {
     for (const AttributeValueEntry& entry : entries) {
         switch (entry.id) {
-        case attribute_id::kArmour: game.armour_points = floor_to_i32_saturating(entry.value); break;
+        case attribute_id::kArmour: game.gui.armor = floor_to_i32_saturating(entry.value); break;
         case attribute_id::kBlockBreakSpeed: game.mining_attributes.block_break_speed = to_f32(entry.value); break;
-        case attribute_id::kMaxHealth: game.max_health = to_f32(entry.value); break;
+        case attribute_id::kMaxHealth: game.gui.max_health = to_f32(entry.value); break;
         case attribute_id::kMiningEfficiency: game.mining_attributes.efficiency = to_f32(entry.value); break;
         case attribute_id::kSubmergedMiningSpeed:
             game.mining_attributes.submerged_mining_speed = to_f32(entry.value);
@@ -46,6 +47,13 @@ std::optional<size_t> window_slot_of_inventory_index(int32_t index) {
     if (index >= 36 && index <= 39) return static_cast<size_t>(44 - index);
     if (index == 40) return kOffhandSlot;
     return std::nullopt;
+}
+
+constexpr size_t kEffectsMax = 256;
+
+// Effects count only for the local player, and only once its entity id is known.
+bool is_local_entity(const GameState& game, int32_t entity_id) {
+    return game.entities.local_player_id && *game.entities.local_player_id == entity_id;
 }
 
 // Every prediction up to the acknowledged sequence is settled: where the world now
@@ -71,9 +79,8 @@ void apply_session_message(GameState& game, GameMessage::LoggedIn&) {
 }
 
 void apply_session_message(GameState& game, GameMessage::Health& status) {
-    game.health = status.health;
-    game.food_level = status.food;
-    game.saturation = status.saturation;
+    hud_update_health(game.gui, status.health, status.food, status.saturation, game.now_nanos);
+    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::Attributes& message) { attributes(game, message.attributes); }
@@ -81,25 +88,25 @@ void apply_session_message(GameState& game, GameMessage::Attributes& message) { 
 void apply_session_message(GameState& game, GameMessage::ContainerContent& content) {
     if (content.window_id != 0) return;  // other windows arrive with the container screens
     const size_t kept = std::min(content.items.size(), kInventorySlots);
-    std::move(content.items.begin(), content.items.begin() + static_cast<ptrdiff_t>(kept), game.inventory.begin());
-    std::fill(game.inventory.begin() + static_cast<ptrdiff_t>(kept), game.inventory.end(), ItemStack{});
-    game.inventory_state_id = content.state_id;
+    std::move(content.items.begin(), content.items.begin() + static_cast<ptrdiff_t>(kept), game.gui.inventory.begin());
+    std::fill(game.gui.inventory.begin() + static_cast<ptrdiff_t>(kept), game.gui.inventory.end(), ItemStack{});
+    game.gui.inventory_state_id = content.state_id;
 }
 
 void apply_session_message(GameState& game, GameMessage::ContainerSlot& slot) {
     if (slot.window_id != 0) return;
-    game.inventory_state_id = slot.state_id;
+    game.gui.inventory_state_id = slot.state_id;
     if (slot.slot >= 0 && static_cast<size_t>(slot.slot) < kInventorySlots)
-        game.inventory[static_cast<size_t>(slot.slot)] = std::move(slot.item);
+        game.gui.inventory[static_cast<size_t>(slot.slot)] = std::move(slot.item);
 }
 
 void apply_session_message(GameState& game, GameMessage::InventorySlot& slot) {
     if (const std::optional<size_t> window_slot = window_slot_of_inventory_index(slot.slot))
-        game.inventory[*window_slot] = std::move(slot.item);
+        game.gui.inventory[*window_slot] = std::move(slot.item);
 }
 
 void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
-    game.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
+    game.gui.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
 }
 
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& ack) { block_change_ack(game, ack.sequence); }
@@ -111,4 +118,58 @@ void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
 
 void apply_session_message(GameState& game, GameMessage::BlockBreakProgress& progress) {
     block_breaking_progress_update(game.mining.breakers, progress.breaker, progress.position, progress.stage);
+}
+
+void apply_session_message(GameState& game, GameMessage::EffectAdded& added) {
+    if (!is_local_entity(game, added.entity_id)) return;
+    std::vector<ActiveEffect>& effects = game.gui.effects;
+    // The registry has a few dozen effects; a server inventing ids without end would
+    // otherwise grow the list every frame sorts.
+    const bool known = std::any_of(effects.begin(), effects.end(),
+                                   [&](const ActiveEffect& e) { return e.effect_id == added.effect_id; });
+    if (!known && effects.size() >= kEffectsMax) return;
+    player_effects_set(effects, ActiveEffect{added.effect_id, added.amplifier, added.duration, added.flags});
+    game.ui_dirty = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::EffectRemoved& removed) {
+    if (!is_local_entity(game, removed.entity_id)) return;
+    player_effects_remove(game.gui.effects, removed.effect_id);
+    game.ui_dirty = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::Experience& experience) {
+    game.gui.xp_progress = experience.progress;
+    game.gui.xp_level = experience.level;
+    game.gui.xp_total = experience.total;
+    game.ui_dirty = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::ActionBar& bar) {
+    hud_set_action_bar(game.gui, bar.text, game.now_nanos);
+    game.ui_dirty = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::Title& title) {
+    title_set_title(game.gui.title, title.text, game.now_nanos);
+    game.ui_dirty = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::Subtitle& subtitle) {
+    title_set_subtitle(game.gui.title, subtitle.text);
+    game.ui_dirty = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::TitleTimes& times) {
+    title_set_times(game.gui.title, times.fade_in, times.stay, times.fade_out);
+}
+
+void apply_session_message(GameState& game, GameMessage::ClearTitles&) {
+    title_clear(game.gui.title);
+    game.ui_dirty = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::TabList& texts) {
+    game.gui.player_list_header = std::move(texts.header);
+    game.gui.player_list_footer = std::move(texts.footer);
 }

@@ -1,6 +1,6 @@
 // The session's news about the local player as the game thread applies it: the
-// player's status and attributes, the player inventory, the selected slot, a new
-// login, and the acknowledgement that settles the blocks the client changed ahead of
+// player's status and attributes, effects, experience, the HUD's texts, the player
+// inventory, the selected slot, a new login, and the acknowledgement that settles the blocks the client changed ahead of
 // the server.
 #pragma once
 
@@ -18,3 +18,12 @@ void apply_session_message(GameState& game, GameMessage::HeldSlot& message);
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& message);
 void apply_session_message(GameState& game, GameMessage::LevelEvent& message);
 void apply_session_message(GameState& game, GameMessage::BlockBreakProgress& message);
+void apply_session_message(GameState& game, GameMessage::EffectAdded& message);
+void apply_session_message(GameState& game, GameMessage::EffectRemoved& message);
+void apply_session_message(GameState& game, GameMessage::Experience& message);
+void apply_session_message(GameState& game, GameMessage::ActionBar& message);
+void apply_session_message(GameState& game, GameMessage::Title& message);
+void apply_session_message(GameState& game, GameMessage::Subtitle& message);
+void apply_session_message(GameState& game, GameMessage::TitleTimes& message);
+void apply_session_message(GameState& game, GameMessage::ClearTitles& message);
+void apply_session_message(GameState& game, GameMessage::TabList& message);

@@ -134,6 +134,24 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::DamageTypes{std::move(e.effects)});
             } else if constexpr (std::is_same_v<T, E::DamageEvent>) {
                 send(M::DamageEvent{e.entity_id, e.damage_type});
+            } else if constexpr (std::is_same_v<T, E::EffectAdded>) {
+                send(M::EffectAdded{e.entity_id, e.effect_id, e.amplifier, e.duration, e.flags});
+            } else if constexpr (std::is_same_v<T, E::EffectRemoved>) {
+                send(M::EffectRemoved{e.entity_id, e.effect_id});
+            } else if constexpr (std::is_same_v<T, E::Experience>) {
+                send(M::Experience{e.progress, e.level, e.total});
+            } else if constexpr (std::is_same_v<T, E::ActionBar>) {
+                send(M::ActionBar{std::move(e.text)});
+            } else if constexpr (std::is_same_v<T, E::Title>) {
+                send(M::Title{std::move(e.text)});
+            } else if constexpr (std::is_same_v<T, E::Subtitle>) {
+                send(M::Subtitle{std::move(e.text)});
+            } else if constexpr (std::is_same_v<T, E::TitleTimes>) {
+                send(M::TitleTimes{e.fade_in, e.stay, e.fade_out});
+            } else if constexpr (std::is_same_v<T, E::ClearTitles>) {
+                send(M::ClearTitles{});
+            } else if constexpr (std::is_same_v<T, E::TabList>) {
+                send(M::TabList{std::move(e.header), std::move(e.footer)});
             }
             // The rest waits for the screens that show it; each brings its own record.
         },

@@ -20,7 +20,7 @@ std::optional<PlaySender> button_sender(const GameState& game) {
 }
 
 const ItemStack& main_hand(const GameState& game) {
-    return game.inventory[kHotbarFirstSlot + game.selected_slot % kHotbarSlots];
+    return game.gui.inventory[kHotbarFirstSlot + game.gui.selected_slot % kHotbarSlots];
 }
 
 bool occupied(const ItemStack& stack) { return !stack.empty; }
@@ -41,7 +41,7 @@ void record_click(std::deque<uint64_t>& clicks, uint64_t now_nanos) {
 }
 
 void select_slot(GameState& game, uint8_t slot) {
-    game.selected_slot = slot;
+    game.gui.selected_slot = slot;
     if (const std::optional<PlaySender> sender = button_sender(game)) (void)send_set_held_item(*sender, slot);
 }
 
@@ -98,9 +98,9 @@ void world_use_target(GameState& game, const CrosshairTarget& target) {
         request.block_target = crosshair_block_hit(target);
         request.use_item_too = game.blocks && item_use_allowed_at(game.world, *game.blocks, target.cell, held,
                                                                   sneaking, main_occupied);
-        if (request.use_item_too) item_use_start(game.hand, held, game.game_mode, game.food_level);
+        if (request.use_item_too) item_use_start(game.hand, held, game.game_mode, game.gui.food);
     } else {
-        item_use_start(game.hand, held, game.game_mode, game.food_level);
+        item_use_start(game.hand, held, game.game_mode, game.gui.food);
     }
     HandSwing swing{game.hand.swing_progress, game.hand.swinging};
     uint32_t sequence = static_cast<uint32_t>(game.use_sequence);
@@ -113,7 +113,7 @@ void world_use_target(GameState& game, const CrosshairTarget& target) {
     game.use_clicked_pos = cell;
     game.use_adjacent_pos = block_pos_offset_by_face(target.face, cell);
     if (game.blocks) {
-        const bool holding = main_occupied || occupied(game.inventory[kOffhandSlot]);
+        const bool holding = main_occupied || occupied(game.gui.inventory[kOffhandSlot]);
         play_block_use_sound(game.sounds, game.world, *game.blocks, cell, sneaking && holding, game.game_mode);
     }
     game.place_sound_ticks = 10;
@@ -121,7 +121,7 @@ void world_use_target(GameState& game, const CrosshairTarget& target) {
 }
 
 void world_left_press(GameState& game, uint64_t now_nanos) {
-    if (game.switcher_open) return;
+    if (game.gui.switcher_open) return;
     if (!game.mouse_grabbed) {
         game_grab_mouse(game, true);
         return;
@@ -146,7 +146,7 @@ void world_left_press(GameState& game, uint64_t now_nanos) {
 void world_left_release(GameState& game) { game.input.attack_held = false; }
 
 void world_right_press(GameState& game, uint64_t now_nanos) {
-    if (game.switcher_open || !game.mouse_grabbed || !game.spawned) return;
+    if (game.gui.switcher_open || !game.mouse_grabbed || !game.spawned) return;
     record_click(game.right_clicks, now_nanos);
     world_use_target(game, game_crosshair_target(game, game.game_mode == 1));
     game.input.use_started = true;
@@ -172,15 +172,15 @@ void world_middle_press(GameState& game) {
     const uint32_t item = found->second;
     std::optional<uint8_t> slot;
     for (uint8_t i = 0; i < kHotbarSlots && !slot; ++i) {
-        const ItemStack& stack = game.inventory[kHotbarFirstSlot + i];
+        const ItemStack& stack = game.gui.inventory[kHotbarFirstSlot + i];
         if (occupied(stack) && stack.item_id == item) slot = i;
     }
     for (uint8_t i = 0; i < kHotbarSlots && !slot; ++i)
-        if (!occupied(game.inventory[kHotbarFirstSlot + i])) slot = i;
-    const uint8_t chosen = slot.value_or(game.selected_slot % kHotbarSlots);
-    game.selected_slot = chosen;
+        if (!occupied(game.gui.inventory[kHotbarFirstSlot + i])) slot = i;
+    const uint8_t chosen = slot.value_or(game.gui.selected_slot % kHotbarSlots);
+    game.gui.selected_slot = chosen;
     // A fresh single item, also over a full stack of the same item.
-    game.inventory[kHotbarFirstSlot + chosen] = item_stack_of(item, 1);
+    game.gui.inventory[kHotbarFirstSlot + chosen] = item_stack_of(item, 1);
     if (const std::optional<PlaySender> sender = button_sender(game)) {
         (void)send_creative_hotbar_slot(*sender, chosen, static_cast<int32_t>(item));
         (void)send_set_held_item(*sender, chosen);
@@ -194,7 +194,7 @@ void world_wheel(GameState& game, float notches) {
         game.zoom_target = std::clamp(game.zoom_target * (notches > 0 ? 1.25f : 0.8f), 1.5f, 50.0f);
         return;
     }
-    const uint8_t old = game.selected_slot % kHotbarSlots;
+    const uint8_t old = game.gui.selected_slot % kHotbarSlots;
     select_slot(game, static_cast<uint8_t>(notches > 0 ? (old + kHotbarSlots - 1) % kHotbarSlots
                                                          : (old + 1) % kHotbarSlots));
 }

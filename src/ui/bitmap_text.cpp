@@ -119,12 +119,12 @@ float ui_draw_bitmap_text(UiDrawList& list, float x, float y, float scale, UiCol
     for (size_t i = 0; i < plain.size(); i += utf8_char_length(plain, i)) ++characters;
     for (char& c : plain)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    ui_draw_builtin_text(list, x, y, scale, color.r, color.g, color.b, plain);
+    ui_draw_builtin_text(list, x, y, scale, color.r, color.g, color.b, plain, color.a);
     return scale * 6.0f * static_cast<float>(characters);
 }
 
 void ui_draw_builtin_text(UiDrawList& list, float x, float y, float scale, float r, float g, float b,
-                          std::string_view text) {
+                          std::string_view text, float a) {
     float pen = x;
     const float w = 5 * scale, h = 7 * scale;
     for (size_t i = 0; i < text.size();) {
@@ -133,8 +133,8 @@ void ui_draw_builtin_text(UiDrawList& list, float x, float y, float scale, float
         if (const std::optional<int> glyph = builtin_glyph_index(c.code_point)) {
             const float cx = static_cast<float>(builtin_cell_x(*glyph)), cy = static_cast<float>(builtin_cell_y(*glyph));
             const UiSourceRect src{cx, cy, cx + 5, cy + 7};
-            ui_push_quad_rect(list, pen + scale, y + scale, w, h, src, {0, 0, 0, 0.6f});
-            ui_push_quad_rect(list, pen, y, w, h, src, {r, g, b, 1});
+            ui_push_quad_rect(list, pen + scale, y + scale, w, h, src, {0, 0, 0, 0.6f * a});
+            ui_push_quad_rect(list, pen, y, w, h, src, {r, g, b, a});
         }
         pen += 6 * scale;
     }

@@ -23,6 +23,7 @@ float ui_draw_bitmap_text_run(UiDrawList& list, float x, float y, float scale, U
                               bool shadow);
 
 // The 5x7 font: 6 scale units a character, with its own shadow; lower-case ASCII
-// letters are drawn as capitals and characters it lacks leave a gap.
+// letters are drawn as capitals and characters it lacks leave a gap. The opacity fades
+// glyph and shadow together, so fading text falls back with its fade.
 void ui_draw_builtin_text(UiDrawList& list, float x, float y, float scale, float r, float g, float b,
-                          std::string_view text);
+                          std::string_view text, float a = 1.0f);

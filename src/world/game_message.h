@@ -57,13 +57,25 @@ struct GameMessage {
     struct Explosion { ExplosionData explosion; };
     struct DamageTypes { std::vector<std::string> names; };  // by protocol id
     struct DamageEvent { int32_t entity_id = 0; int32_t damage_type = 0; };
+    // What the HUD shows besides the status: effects (for any entity; the game keeps the
+    // local player's), experience, the action bar, titles and the tab list's texts.
+    struct EffectAdded { int32_t entity_id = 0; int32_t effect_id = 0; int32_t amplifier = 0; int32_t duration = 0; uint8_t flags = 0; };
+    struct EffectRemoved { int32_t entity_id = 0; int32_t effect_id = 0; };
+    struct Experience { float progress = 0; int32_t level = 0; int32_t total = 0; };
+    struct ActionBar { std::string text; };
+    struct Title { std::string text; };
+    struct Subtitle { std::string text; };
+    struct TitleTimes { int32_t fade_in = 0; int32_t stay = 0; int32_t fade_out = 0; };  // ticks
+    struct ClearTitles {};
+    struct TabList { std::string header; std::string footer; };
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
                                PermissionLevel, BiomesReceived, TextLine, Disconnected, LoggedIn, Health,
                                Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
                                BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound,
-                               StopSound, Particles, Explosion, DamageTypes, DamageEvent>;
+                               StopSound, Particles, Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved,
+                               Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList>;
     Value value;
 
     // The variant's place in the order above.
@@ -72,7 +84,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 34);
+static_assert(std::variant_size_v<GameMessage::Value> == 43);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

@@ -193,9 +193,9 @@ TEST_F(EntityHandlerTest, EventTable) {
 TEST_F(EntityHandlerTest, LocalPlayerIdAndOtherEventsOfTheSession) {
     std::vector<SessionEvent> events;
     events.push_back(SessionEvent::PlayerEntityId{42});
-    events.push_back(SessionEvent::EffectAdded{42, 1, 0, 200, 0});  // not the store's, and not sent on yet
+    events.push_back(SessionEvent::EffectAdded{42, 1, 0, 200, 0});  // the HUD's, not the store's
     events.push_back(SessionEvent::Chat{"hallo"});
-    EXPECT_EQ(deliver(std::move(events)), 1u);
+    EXPECT_EQ(deliver(std::move(events)), 2u);
     EXPECT_EQ(store.local_player_id, 42);
     EXPECT_TRUE(store.entities.empty());
     entity_store_ensure_player(store, 42, uuid_of(1), "Steve");

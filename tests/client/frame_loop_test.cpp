@@ -14,6 +14,7 @@
 #include "client/held_server.h"
 #include "foundation/shared_settings.h"
 #include "support/put_back.h"
+#include "ui/sprite_atlas.h"
 
 namespace {
 
@@ -348,7 +349,7 @@ TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
     EXPECT_TRUE(f.game.input.held_keys[87]);
     EXPECT_EQ(f.game.movement_input.forward, 1.0);
     EXPECT_NEAR(f.game.yaw, 12.0f, 1e-4);
-    EXPECT_EQ(f.game.chat_lines.back(), "Zachte belichting: aan (F6)");
+    EXPECT_EQ(f.game.gui.chat_lines.back(), "Zachte belichting: aan (F6)");
     EXPECT_TRUE(smooth_light_setting.load());
     EXPECT_EQ(world.saved.size(), saves + 1);
 }
@@ -395,6 +396,46 @@ TEST(FrameLoop, TheTargetIsPreparedBeforeDrawingAndTheScreenshotTakenBeforeThePr
     EXPECT_EQ(std::count_if(world.calls.begin(), world.calls.end(),
                             [](const std::string& c) { return c.starts_with("screenshot"); }),
               0);
+}
+
+// The interface list is rebuilt when a message or an animation changes it, once more
+// when an animation ends, and otherwise drawn again as it was.
+TEST(FrameLoop, TheInterfaceIsRebuiltOnlyWhenSomethingChanged) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    uint32_t uploads = 0, draws = 0;
+    io.upload_interface = [&uploads] { ++uploads; };
+    io.draw_interface = [&draws](uint32_t, uint32_t) { ++draws; };
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
+    state.interface_list = &list;
+    join_at_start(f, state);
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_EQ(state.interface.rebuilds, 1u);
+    auto quiet_frames = [&](uint32_t frames) {
+        for (uint32_t i = 0; i < frames; ++i) {
+            world.now += 50 * kMs;
+            ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+        }
+    };
+    quiet_frames(5);
+    EXPECT_EQ(state.interface.rebuilds, 1u);
+    EXPECT_EQ(uploads, 1u);
+    EXPECT_EQ(draws, 6u);  // the last lists, drawn again every frame
+
+    f.senders.back().send(GameMessage{GameMessage::Health{20.0f, 20, 5.0f}});
+    quiet_frames(3);
+    EXPECT_EQ(state.interface.rebuilds, 2u);
+
+    // The action bar fades for three seconds: every frame until it is gone, and one more.
+    f.senders.back().send(GameMessage{GameMessage::ActionBar{"hallo"}});
+    quiet_frames(80);  // 4 s
+    const uint64_t after = state.interface.rebuilds;
+    EXPECT_GE(after, 2u + 62u);
+    quiet_frames(20);
+    EXPECT_EQ(state.interface.rebuilds, after);
+    EXPECT_EQ(uploads, after);
 }
 
 }  // namespace

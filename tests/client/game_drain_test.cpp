@@ -98,13 +98,13 @@ TEST(GameDrain, GameModeRules) {
         start_connection(f.game, "h", 1);
         f.game.game_mode = c.before;
         f.game.player.flying = c.flying_before;
-        f.game.creative_open = true;
+        f.game.gui.creative_open = true;
         f.feed(M{M::GameModeChanged{c.byte}});
         EXPECT_EQ(f.game.game_mode, c.mode);
         EXPECT_EQ(f.game.player.flying, c.flying);
         EXPECT_EQ(f.game.player.no_clip, c.no_clip);
         EXPECT_EQ(f.game.previous_game_mode, c.before);
-        EXPECT_EQ(f.game.creative_open, c.mode == 1);
+        EXPECT_EQ(f.game.gui.creative_open, c.mode == 1);
         const char* names[] = {"survival", "creative", "adventure", "spectator"};
         EXPECT_EQ(f.log.back(), std::string("Spelmodus: ") + names[c.mode]);
     }

@@ -101,7 +101,7 @@ TEST(InputRouting, FlagsAreReadPerEventSoAPageOpenedByAKeyTakesTheNextEvents) {
         EXPECT_EQ(r.game.in_game_menu.page, c.page);
         EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
         EXPECT_EQ(r.actions(), c.actions);
-        EXPECT_EQ(r.game.chat_lines.size(), c.chat_lines);
+        EXPECT_EQ(r.game.gui.chat_lines.size(), c.chat_lines);
         EXPECT_FALSE(r.game.input.held_keys[kW]);
         EXPECT_EQ(r.sent(), std::vector<std::string>{});
     }
@@ -197,7 +197,7 @@ TEST(InputRouting, RawMouseTurnsOnlyWhileTheMouseIsGrabbedWhateverIsOpen) {
     for (const Case& c : cases) {
         InputRig r;
         r.game.mouse_grabbed = c.grabbed;
-        r.game.chat_open = c.chat_open;
+        r.game.gui.chat_open = c.chat_open;
         if (c.page_open) r.game.in_game_menu = in_game_menu_game_page();
         r.run({raw(100, 0)});
         EXPECT_NEAR(r.game.yaw, c.yaw, 1e-4) << c.name;
@@ -220,7 +220,7 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
         SCOPED_TRACE(c.name);
         InputRig r;
         r.game.spawned = c.spawned;
-        r.game.chat_open = c.chat_open;
+        r.game.gui.chat_open = c.chat_open;
         r.game.permission_level = 2;
         r.run({down(kW), down(kF3), down(kF4)});
         // A page that closes on every focus loss, like the world map, and one that stays.
@@ -232,7 +232,7 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
         EXPECT_FALSE(r.state.focused);
         EXPECT_FALSE(r.game.input.held_keys[kW]);
         EXPECT_FALSE(r.game.input.f3_held);
-        EXPECT_FALSE(r.game.switcher_open);
+        EXPECT_FALSE(r.game.gui.switcher_open);
         EXPECT_EQ(r.game.receivers.receivers.size(), 5u);
         EXPECT_TRUE(std::none_of(r.game.receivers.receivers.begin(), r.game.receivers.receivers.end(),
                                  [closing](const InputReceiver& x) { return x.id == closing; }));
@@ -250,7 +250,7 @@ TEST(InputRouting, TheTitleLayerKeepsF11AndACharFollowingAnOpeningKeyIsDroppedOn
     EXPECT_FALSE(r.game.input.held_keys[kW]);
     EXPECT_TRUE(r.state.options.fullscreen);
     EXPECT_EQ(r.actions(), std::vector<uint8_t>{setting_id::kFullscreen});
-    EXPECT_TRUE(r.game.chat_lines.empty());
+    EXPECT_TRUE(r.game.gui.chat_lines.empty());
 
     // Without a game at all (a menu-only run) F11 works the same and nothing else breaks.
     FrameState bare;
@@ -343,17 +343,17 @@ TEST(GameKeys, TheKeyTable) {
     r.run({down(kQ)});
     EXPECT_TRUE(r.game.hand.swinging);
     r.run({down(51)});
-    EXPECT_EQ(r.game.selected_slot, 2);
+    EXPECT_EQ(r.game.gui.selected_slot, 2);
     // Without a connection the keys still act locally.
     r.game.play_sender.reset();
     r.run({down(57), down(kQ), down(kF)});
-    EXPECT_EQ(r.game.selected_slot, 8);
+    EXPECT_EQ(r.game.gui.selected_slot, 8);
 }
 
 TEST(GameKeys, OptionAndViewKeys) {
     InputRig r;
     r.run({down(kF6), up(kF6), down(kF6), down(116), down(116), down(113), down(kF11)});
-    EXPECT_EQ(r.game.chat_lines,
+    EXPECT_EQ(r.game.gui.chat_lines,
               (std::vector<std::string>{"Zachte belichting: aan (F6)", "Zachte belichting: uit (F6)"}));
     EXPECT_FALSE(r.state.options.smooth_light);
     EXPECT_TRUE(r.state.options.fullscreen);
@@ -379,16 +379,16 @@ TEST(GameKeys, F3AloneTogglesTheOverlayAndF3F4CyclesAndAppliesTheSwitcher) {
     // F3's release applies the selection and does not touch the overlay.
     r.state.pending_ui_actions.clear();
     r.game.permission_level = 2;
-    r.game.switcher_start_mode = switcher_start_mode_of(r.game);
+    r.game.gui.switcher_start_mode = switcher_start_mode_of(r.game);
     r.run({down(kF3), down(kF4)});
-    EXPECT_TRUE(r.game.switcher_open);
-    EXPECT_EQ(r.game.switcher_selection, 0);
+    EXPECT_TRUE(r.game.gui.switcher_open);
+    EXPECT_EQ(r.game.gui.switcher_selection, 0);
     EXPECT_FALSE(r.game.mouse_grabbed);
     r.run({down(kF4), down(kF4), down(kF4), down(kF4), raw(100, 0)});
-    EXPECT_EQ(r.game.switcher_selection, 0);
+    EXPECT_EQ(r.game.gui.switcher_selection, 0);
     EXPECT_EQ(r.game.yaw, 0.0f);  // the released mouse does not turn the camera
     r.run({up(kF3)});
-    EXPECT_FALSE(r.game.switcher_open);
+    EXPECT_FALSE(r.game.gui.switcher_open);
     EXPECT_TRUE(r.game.mouse_grabbed);
     EXPECT_EQ(r.sent(), std::vector<std::string>{"5:01"});
     EXPECT_TRUE(r.actions().empty());
@@ -397,7 +397,7 @@ TEST(GameKeys, F3AloneTogglesTheOverlayAndF3F4CyclesAndAppliesTheSwitcher) {
     // The current mode selected again sends nothing; Escape closes without applying.
     r.run({down(kF3), down(kF4), down(kF4), up(kF3)});  // slot 1, survival, the current mode
     r.run({down(kF3), down(kF4), up(kF4), down(kEsc)});
-    EXPECT_FALSE(r.game.switcher_open);
+    EXPECT_FALSE(r.game.gui.switcher_open);
     EXPECT_TRUE(r.game.mouse_grabbed);
     r.run({up(kF3)});
     EXPECT_EQ(r.sent(), std::vector<std::string>{});
@@ -418,8 +418,8 @@ TEST(GameKeys, TheSwitcherWithoutPermissionPrintsOncePerF4) {
         r.game.permission_level = 1;
         r.run({down(kF3), down(kF4), up(kF4), down(kF4), up(kF3)});
         const std::string text = prefix + (table ? "Geen toestemming" : "Unable to open game mode switcher, no permission");
-        EXPECT_EQ(r.game.chat_lines, (std::vector<std::string>{text, text}));
-        EXPECT_FALSE(r.game.switcher_open);
+        EXPECT_EQ(r.game.gui.chat_lines, (std::vector<std::string>{text, text}));
+        EXPECT_FALSE(r.game.gui.switcher_open);
         EXPECT_FALSE(r.state.options.show_stats);
         EXPECT_TRUE(r.game.mouse_grabbed);
     }
@@ -594,8 +594,8 @@ TEST(InputRouting, TenThousandArbitraryEventsInOneFrame) {
     EXPECT_TRUE(r.run(events));
     EXPECT_TRUE(std::isfinite(r.game.yaw) && r.game.yaw >= 0 && r.game.yaw < 360);
     EXPECT_TRUE(r.game.pitch >= -89.9f && r.game.pitch <= 89.9f);
-    EXPECT_LT(r.game.selected_slot, 9);
-    EXPECT_LT(r.game.switcher_selection, 4);
+    EXPECT_LT(r.game.gui.selected_slot, 9);
+    EXPECT_LT(r.game.gui.switcher_selection, 4);
     EXPECT_LT(r.game.perspective, 3);
 }
 

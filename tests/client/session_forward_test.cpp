@@ -55,8 +55,8 @@ enum Tag : size_t {
     LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities, PermissionLevel, BiomesReceived,
     TextLine, Disconnected, LoggedIn, Health, Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
     BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
-    Explosion, DamageTypes,
-    DamageEvent
+    Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
+    TitleTimes, ClearTitles, TabList
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -81,7 +81,7 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     events.push_back(SessionEvent::ChunkBatchDone{2});
     events.push_back(SessionEvent::Health{20, 20, 5});
     events.push_back(SessionEvent::Entity{});
-    // What no screen shows yet stays on the network thread.
+    // What the HUD shows goes on in the order it came.
     events.push_back(SessionEvent::Title{"kop"});
     events.push_back(SessionEvent::Experience{0.5f, 3, 40});
     events.push_back(SessionEvent::Attributes{{{23, 40.0}}});
@@ -106,9 +106,10 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     const std::vector<size_t> expected = {LoggedIn, TextLine, GameModeChanged, LocalEntityId, WorldJoined,
                                           ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, PlayerPosition,
                                           Abilities, PermissionLevel, BiomesReceived, TextLine, TextLine, Health,
-                                          EntityUpdate, Attributes, ContainerContent, ContainerSlot, InventorySlot,
-                                          HeldSlot, BlockChangeAck, LevelEvent, WeatherLevel, WeatherLevel, SoundAt,
-                                          EntitySound, StopSound, Particles, Explosion, DamageTypes, DamageEvent};
+                                          EntityUpdate, Title, Experience, Attributes, ContainerContent,
+                                          ContainerSlot, InventorySlot, HeldSlot, BlockChangeAck, LevelEvent,
+                                          WeatherLevel, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
+                                          Explosion, DamageTypes, DamageEvent};
     ASSERT_EQ(tags(messages), expected);
     EXPECT_EQ(messages[0].get<GameMessage::LoggedIn>()->name, "Steve");
     EXPECT_EQ(text_lines(messages), (std::vector<std::string>{"Ingelogd als Steve", "[chat] hallo", "\xc2\xa7" "cLet op"}));
@@ -126,23 +127,25 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     EXPECT_TRUE(messages[10].get<GameMessage::Abilities>()->may_fly);
     EXPECT_EQ(messages[11].get<GameMessage::PermissionLevel>()->level, 4);
     EXPECT_EQ(messages[15].get<GameMessage::Health>()->saturation, 5.0f);
-    EXPECT_EQ(messages[17].get<GameMessage::Attributes>()->attributes.at(0).value, 40.0);
-    EXPECT_EQ(messages[18].get<GameMessage::ContainerContent>()->items.size(), 2u);
-    EXPECT_EQ(messages[19].get<GameMessage::ContainerSlot>()->slot, 36);
-    EXPECT_EQ(messages[20].get<GameMessage::InventorySlot>()->slot, 40);
-    EXPECT_EQ(messages[21].get<GameMessage::HeldSlot>()->slot, 3);
-    EXPECT_EQ(messages[22].get<GameMessage::BlockChangeAck>()->sequence, 9);
-    EXPECT_EQ(messages[23].get<GameMessage::LevelEvent>()->event_type, 1000);
-    EXPECT_EQ(messages[23].get<GameMessage::LevelEvent>()->position.z, 3);
-    EXPECT_FALSE(messages[24].get<GameMessage::WeatherLevel>()->thunder);
-    EXPECT_EQ(messages[24].get<GameMessage::WeatherLevel>()->level, 0.25f);
-    EXPECT_TRUE(messages[25].get<GameMessage::WeatherLevel>()->thunder);
-    EXPECT_EQ(messages[25].get<GameMessage::WeatherLevel>()->level, 1.0f);
-    EXPECT_EQ(messages[26].get<GameMessage::SoundAt>()->sound.category, 8);
-    EXPECT_EQ(messages[27].get<GameMessage::EntitySound>()->sound.entity_id, 4);
-    EXPECT_EQ(messages[28].get<GameMessage::StopSound>()->category, 3);
-    EXPECT_EQ(messages[31].get<GameMessage::DamageTypes>()->names.at(1), "burning");
-    EXPECT_EQ(messages[32].get<GameMessage::DamageEvent>()->damage_type, 1);
+    EXPECT_EQ(messages[17].get<GameMessage::Title>()->text, "kop");
+    EXPECT_EQ(messages[18].get<GameMessage::Experience>()->level, 3);
+    EXPECT_EQ(messages[19].get<GameMessage::Attributes>()->attributes.at(0).value, 40.0);
+    EXPECT_EQ(messages[20].get<GameMessage::ContainerContent>()->items.size(), 2u);
+    EXPECT_EQ(messages[21].get<GameMessage::ContainerSlot>()->slot, 36);
+    EXPECT_EQ(messages[22].get<GameMessage::InventorySlot>()->slot, 40);
+    EXPECT_EQ(messages[23].get<GameMessage::HeldSlot>()->slot, 3);
+    EXPECT_EQ(messages[24].get<GameMessage::BlockChangeAck>()->sequence, 9);
+    EXPECT_EQ(messages[25].get<GameMessage::LevelEvent>()->event_type, 1000);
+    EXPECT_EQ(messages[25].get<GameMessage::LevelEvent>()->position.z, 3);
+    EXPECT_FALSE(messages[26].get<GameMessage::WeatherLevel>()->thunder);
+    EXPECT_EQ(messages[26].get<GameMessage::WeatherLevel>()->level, 0.25f);
+    EXPECT_TRUE(messages[27].get<GameMessage::WeatherLevel>()->thunder);
+    EXPECT_EQ(messages[27].get<GameMessage::WeatherLevel>()->level, 1.0f);
+    EXPECT_EQ(messages[28].get<GameMessage::SoundAt>()->sound.category, 8);
+    EXPECT_EQ(messages[29].get<GameMessage::EntitySound>()->sound.entity_id, 4);
+    EXPECT_EQ(messages[30].get<GameMessage::StopSound>()->category, 3);
+    EXPECT_EQ(messages[33].get<GameMessage::DamageTypes>()->names.at(1), "burning");
+    EXPECT_EQ(messages[34].get<GameMessage::DamageEvent>()->damage_type, 1);
 
     // A dimension type without a usable height leaves the handler without a dimension.
     game_on_session_event(r.handler, dimension_event(1, false, 0, 0));

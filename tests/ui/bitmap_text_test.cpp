@@ -169,11 +169,11 @@ TEST(BitmapText, WithoutAFontTheBuiltinFontDrawsCapitals) {
     const float s = 1.0f / 1024;
     const int a = *builtin_glyph_index(U'A'), one = *builtin_glyph_index(U'1');
     EXPECT_EQ((std::vector<float>{q[0].left, q[0].top, q[0].right, q[0].bottom, q[0].r, q[0].a}),
-              (std::vector<float>{12, 22, 22, 36, 0, 0.6f}));
+              (std::vector<float>{12, 22, 22, 36, 0, 0.6f * 0.5f}));  // the shadow fades with the text
     EXPECT_EQ((std::vector<float>{q[1].left, q[1].top, q[1].u0, q[1].v0, q[1].u1, q[1].v1}),
               (std::vector<float>{10, 20, builtin_cell_x(a) * s, builtin_cell_y(a) * s, (builtin_cell_x(a) + 5) * s,
                                   (builtin_cell_y(a) + 7) * s}));
-    EXPECT_EQ((std::vector<float>{q[1].r, q[1].g, q[1].b, q[1].a}), (std::vector<float>{0.1f, 0.2f, 0.3f, 1}));
+    EXPECT_EQ((std::vector<float>{q[1].r, q[1].g, q[1].b, q[1].a}), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.5f}));
     EXPECT_EQ(q[5].left, 10 + 3 * 12);
     EXPECT_EQ(q[5].u0, builtin_cell_x(one) * s);
 }

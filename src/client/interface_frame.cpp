@@ -1,0 +1,48 @@
+#include "client/interface_frame.h"
+
+#include "client/game_state.h"
+#include "hud/gui_draw.h"
+
+namespace {
+
+constexpr uint8_t kAirIndex = 1;  // the entity's synced air supply, in ticks
+
+// The local player's air as the server last synced it; full air until it does.
+int32_t local_air(const GameState& game) {
+    if (!game.entities.local_player_id) return 300;
+    const auto found = game.entities.entities.find(*game.entities.local_player_id);
+    if (found == game.entities.entities.end()) return 300;
+    const auto value = found->second.data.find(kAirIndex);
+    if (value == found->second.data.end()) return 300;
+    if (const auto* air = std::get_if<EntityDataValue::Int>(&value->second.value)) return air->value;
+    return 300;
+}
+
+}  // namespace
+
+void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now) {
+    GuiState& gui = game.gui;
+    gui.game_mode = game.game_mode;
+    gui.eyes_in_water = game.player.eye_in_water;
+    gui.air = local_air(game);
+    gui.third_person = game.third_person;
+    gui.menu_open = game.in_game_menu.open();
+    const bool animating = gui_is_animating(gui, now);
+    if (animating || rebuild.was_animating) game.ui_dirty = true;
+    rebuild.was_animating = animating;
+}
+
+bool interface_frame_wants_rebuild(const GameState& game, const InterfaceRebuild& rebuild, uint32_t width,
+                                   uint32_t height) {
+    return game.ui_dirty || rebuild.rebuilds == 0 || width != rebuild.width || height != rebuild.height;
+}
+
+void interface_frame_rebuild(GameState& game, InterfaceRebuild& rebuild, UiDrawList& list, uint32_t width,
+                             uint32_t height, Instant now) {
+    gui_draw(game.gui, list, *game.items, width, height, now);
+    game.ui_dirty = false;
+    ++rebuild.rebuilds;
+    rebuild.last_rebuild = now;
+    rebuild.width = width;
+    rebuild.height = height;
+}

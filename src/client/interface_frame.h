@@ -1,0 +1,33 @@
+// The in-world interface of one frame: what the HUD reads from the game is copied into
+// the interface state, an animating interface marks itself dirty, and the main list is
+// rebuilt only when something changed; a frame that changes nothing draws the lists of
+// the last rebuild again. The GL side (item icons, upload, drawing) stays with the
+// caller, so the decisions run in tests without a context.
+#pragma once
+
+#include <cstdint>
+
+#include "hud/gui_state.h"
+#include "ui/draw_list.h"
+
+struct GameState;
+
+struct InterfaceRebuild {
+    uint64_t rebuilds = 0;       // how many times the main list was built
+    uint64_t last_rebuild = 0;   // instant of the last rebuild
+    uint32_t width = 0, height = 0;  // the window the lists were built for
+    bool was_animating = false;
+};
+
+// Copies the game mode, the air, the eyes under water, the view and the open pages into
+// the interface state, and sets the game's ui_dirty while the interface animates (and
+// once more in the frame its animation ends, so the last faded state is drawn).
+void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now);
+
+// Whether this frame rebuilds the main list: the game's ui_dirty, or another window size.
+bool interface_frame_wants_rebuild(const GameState& game, const InterfaceRebuild& rebuild, uint32_t width,
+                                   uint32_t height);
+
+// Draws the HUD into the list, clears ui_dirty and counts the rebuild.
+void interface_frame_rebuild(GameState& game, InterfaceRebuild& rebuild, UiDrawList& list, uint32_t width,
+                             uint32_t height, Instant now);

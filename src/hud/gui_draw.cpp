@@ -1,0 +1,157 @@
+#include "hud/gui_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "foundation/shared_settings.h"
+#include "hud/gui_scale.h"
+#include "hud/hud_frame.h"
+#include "hud/item_stack_draw.h"
+#include "ui/bitmap_text.h"
+#include "ui/primitives.h"
+
+namespace {
+
+constexpr uint8_t kCreative = 1, kSpectator = 3;
+
+uint32_t frame_scale(uint32_t width, uint32_t height) {
+    return gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed));
+}
+
+void hotbar(const GuiState& state, UiDrawList& list, const ItemTable& items, const HudFrame& f) {
+    hud_sprite(list, f, "hud/hotbar", f.cx - 91, f.h - 22);
+    hud_sprite(list, f, "hud/hotbar_selection", f.cx - 92 + 20 * static_cast<float>(std::min<uint64_t>(state.selected_slot, 8)),
+               f.h - 23);
+    const ItemStack& offhand = state.inventory[kOffhandSlot];
+    if (!offhand.empty) hud_sprite(list, f, "hud/hotbar_offhand_left", f.cx - 120, f.h - 23);
+    for (size_t i = 0; i < 9; ++i) {
+        const ItemStack& stack = state.inventory[kHotbarFirstSlot + i];
+        if (!stack.empty) gui_draw_item_stack(list, items, f.k, f.cx - 88 + 20 * static_cast<float>(i), f.h - 19, stack);
+    }
+    if (!offhand.empty) gui_draw_item_stack(list, items, f.k, f.cx - 117, f.h - 19, offhand);
+}
+
+void update_held_item_name(GuiState& state, Instant now) {
+    const size_t slot = kHotbarFirstSlot + static_cast<size_t>(std::min<uint64_t>(state.selected_slot, 8));
+    const ItemStack& stack = state.inventory[slot];
+    if (stack.empty) {
+        state.held_item_name.reset();
+        return;
+    }
+    const std::optional<HeldItemName>& held = state.held_item_name;
+    if (!held || held->item != stack.item_id || held->custom_name != stack.display_name)
+        state.held_item_name = HeldItemName{stack.display_name, stack.item_id, now};
+}
+
+void held_item_name(const GuiState& state, UiDrawList& list, const ItemTable& items, const HudFrame& f) {
+    if (!state.held_item_name) return;
+    const HeldItemName& held = *state.held_item_name;
+    const double seconds = gui_seconds_since(held.since, f.now);
+    const double alpha = std::clamp((40.0 - 20.0 * seconds) * 256.0 / 10.0, 0.0, 255.0) / 255.0;
+    if (!(alpha > 0)) return;
+    std::string text(item_rarity_code(item_rarity_of(items, held.item)));
+    if (held.custom_name) {
+        text += "\xC2\xA7o" + *held.custom_name;
+    } else if (held.item < items.entries.size()) {
+        text += items.entries[held.item].display_name;
+    }
+    const float x = std::floor((f.w - hud_text_width(list, text)) / 2);
+    const float y = state.game_mode == kCreative ? f.h - 45 : f.h - 59;
+    hud_text(list, f, x, y, {1, 1, 1, static_cast<float>(alpha)}, text);
+}
+
+void sleep_overlay(const GuiState& state, UiDrawList& list, const HudFrame& f) {
+    if (state.sleep_timer == 0) return;
+    double g = state.sleep_timer / 100.0;
+    if (g > 1) g = 1 - (state.sleep_timer - 100.0) / 10.0;
+    const double alpha = std::clamp(std::floor(g * 220.0), 0.0, 255.0) / 255.0;
+    ui_fill_rect(list, 0, 0, f.w * f.k, f.h * f.k, {0.0627451f, 0.0627451f, 0.1254902f, static_cast<float>(alpha)});
+}
+
+void action_bar(const GuiState& state, UiDrawList& list, const HudFrame& f) {
+    if (!state.action_bar) return;
+    const double seconds = gui_seconds_since(state.action_bar->second, f.now);
+    const double alpha = std::clamp((60.0 - 20.0 * seconds) * 255.0 / 20.0, 0.0, 255.0) / 255.0;
+    if (!(alpha > 0.02)) return;
+    const std::string& text = state.action_bar->first;
+    hud_text(list, f, f.cx - std::floor(hud_text_width(list, text) / 2), f.h - 72, {1, 1, 1, static_cast<float>(alpha)},
+             text);
+}
+
+void titles(const GuiState& state, UiDrawList& list, const HudFrame& f) {
+    const TitleState& t = state.title;
+    if (!t.title || !t.start) return;
+    const double tau = gui_seconds_since(*t.start, f.now) * 20.0;
+    const double in = t.fade_in, stay = t.stay, out = t.fade_out;
+    if (!(tau < in + stay + out)) return;
+    double alpha = 1;
+    if (tau < in) {
+        alpha = tau / std::max(in, 1.0);
+    } else if (tau > in + stay) {
+        alpha = (in + stay + out - tau) / std::max(out, 1.0);
+    }
+    const UiColor colour{1, 1, 1, static_cast<float>(std::clamp(alpha, 0.0, 1.0))};
+    const float middle = std::floor(f.h / 2);
+    const float title_w = hud_text_width(list, *t.title);
+    ui_draw_bitmap_text(list, (f.cx - 2 * title_w) * f.k, (middle - 40) * f.k, 4 * f.k, colour, *t.title, true);
+    if (t.subtitle) {
+        const float sub_w = hud_text_width(list, *t.subtitle);
+        ui_draw_bitmap_text(list, (f.cx - sub_w) * f.k, (middle + 10) * f.k, 2 * f.k, colour, *t.subtitle, true);
+    }
+}
+
+}  // namespace
+
+HudFrame hud_frame_at(const GuiState& state, uint32_t width, uint32_t height, Instant now) {
+    HudFrame f;
+    const uint32_t k = frame_scale(width, height);
+    f.k = static_cast<float>(k);
+    f.w = static_cast<float>(gui_units(width, k));
+    f.h = static_cast<float>(gui_units(height, k));
+    f.cx = std::floor(f.w / 2);
+    f.ticks = gui_ticks(state, now);
+    // Whole ticks counted from the nanoseconds: the float clock may land a hair below a tick.
+    f.whole_ticks = static_cast<uint32_t>((now > state.gui_clock_origin ? now - state.gui_clock_origin : 0) / 50'000'000);
+    f.now = now;
+    return f;
+}
+
+void hud_sprite(UiDrawList& list, const HudFrame& frame, std::string_view name, float x, float y) {
+    ui_draw_sprite_fraction(list, name, x * frame.k, y * frame.k, frame.k, 1.0f);
+}
+
+float hud_text(UiDrawList& list, const HudFrame& frame, float x, float y, UiColor color, std::string_view text,
+               bool shadow) {
+    return ui_draw_bitmap_text(list, x * frame.k, y * frame.k, frame.k, color, text, shadow);
+}
+
+float hud_text_width(const UiDrawList& list, std::string_view text) {
+    return bitmap_font_text_width(ui_bitmap_font(list), text, 1.0f);
+}
+
+void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
+              Instant now) {
+    ui_clear(list);
+    const HudFrame f = hud_frame_at(state, width, height, now);
+    const bool spectator = state.game_mode == kSpectator;
+    if (!spectator) hotbar(state, list, items, f);
+    if (state.game_mode == 0 || state.game_mode == 2) hud_draw_status_bars(state, list, f);
+    if (!state.effects_hidden && !state.container_open && !state.creative_open) hud_draw_effects(state, list, f);
+    update_held_item_name(state, now);
+    if (!spectator) held_item_name(state, list, items, f);
+    sleep_overlay(state, list, f);
+    action_bar(state, list, f);
+    titles(state, list, f);
+}
+
+void hud_draw_vanilla_crosshair(const GuiState& state, UiDrawList& layer, uint32_t width, uint32_t height) {
+    ui_clear(layer);
+    if (state.creative_open || state.menu_open || state.container_open || state.game_mode == kSpectator ||
+        state.third_person || state.debug_crosshair)
+        return;
+    const uint32_t k = frame_scale(width, height);
+    const float w = static_cast<float>(gui_units(width, k)), h = static_cast<float>(gui_units(height, k));
+    const float kf = static_cast<float>(k);
+    ui_draw_sprite_fraction(layer, "hud/crosshair", std::floor((w - 15) / 2) * kf, std::floor((h - 15) / 2) * kf, kf, 1);
+}

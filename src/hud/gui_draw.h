@@ -1,0 +1,19 @@
+// The in-game interface of one frame: the hotbar, the status bars, the effect icons,
+// the held item's name, the sleep overlay, the action bar and the titles, drawn into the
+// main list; and the crosshair, drawn into its own inverting layer.
+#pragma once
+
+#include <cstdint>
+
+#include "gamedata/item_table.h"
+#include "hud/gui_state.h"
+#include "ui/draw_list.h"
+
+// Empties the list and draws the interface for a window of width x height pixels. Of
+// the state it changes only the shown health and the held item's name.
+void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
+              Instant now);
+
+// Empties the layer and draws the crosshair in its middle, unless a screen, spectating,
+// the third-person view or the debug axes hide it.
+void hud_draw_vanilla_crosshair(const GuiState& state, UiDrawList& layer, uint32_t width, uint32_t height);

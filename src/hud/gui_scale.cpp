@@ -1,0 +1,22 @@
+#include "hud/gui_scale.h"
+
+#include "foundation/shared_settings.h"
+
+uint32_t gui_scale_rule(uint32_t width, uint32_t height, uint8_t option) {
+    uint32_t scale = 1;
+    while (scale < height && scale != option && scale < width) {
+        if (width / (scale + 1) < 320 || height / (scale + 1) < 240) break;
+        ++scale;
+    }
+    return scale;
+}
+
+float gui_scale_for(uint32_t height) {
+    return static_cast<float>(gui_scale_rule(gui_window_width.load(std::memory_order_relaxed), height,
+                                             gui_scale_setting.load(std::memory_order_relaxed)));
+}
+
+uint32_t gui_units(uint32_t pixels, uint32_t scale) {
+    if (scale == 0) return pixels;
+    return pixels / scale + (pixels % scale != 0 ? 1 : 0);
+}

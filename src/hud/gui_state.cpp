@@ -1,0 +1,107 @@
+#include "hud/gui_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "world/float_cast.h"
+
+namespace {
+
+constexpr double kNanosPerSecond = 1e9;
+
+}  // namespace
+
+int32_t gui_ceil_i32(float value) { return float_to_i32_saturating(std::ceil(static_cast<double>(value))); }
+
+GuiState gui_state_new(Instant now) {
+    GuiState state;
+    state.last_health_change = now;
+    state.gui_clock_origin = now;
+    return state;
+}
+
+void gui_start_connection(GuiState& state, Instant now) {
+    GuiState fresh = gui_state_new(now);
+    fresh.gui_clock_origin = state.gui_clock_origin;
+    fresh.title.fade_in = state.title.fade_in;
+    fresh.title.stay = state.title.stay;
+    fresh.title.fade_out = state.title.fade_out;
+    fresh.chat_open = state.chat_open;
+    fresh.creative_open = state.creative_open;
+    fresh.container_open = state.container_open;
+    fresh.menu_open = state.menu_open;
+    fresh.effects_hidden = state.effects_hidden;
+    fresh.third_person = state.third_person;
+    fresh.debug_crosshair = state.debug_crosshair;
+    fresh.switcher_open = state.switcher_open;
+    fresh.switcher_selection = state.switcher_selection;
+    fresh.switcher_start_mode = state.switcher_start_mode;
+    fresh.chat_lines = std::move(state.chat_lines);
+    state = std::move(fresh);
+}
+
+double gui_seconds_since(Instant from, Instant now) {
+    if (now <= from) return 0.0;
+    const uint64_t d = now - from;
+    return static_cast<double>(d / 1'000'000'000) + static_cast<double>(d % 1'000'000'000) / kNanosPerSecond;
+}
+
+float gui_ticks(const GuiState& state, Instant now) {
+    const uint64_t d = now > state.gui_clock_origin ? now - state.gui_clock_origin : 0;
+    const float seconds = static_cast<float>(d / 1'000'000'000) + static_cast<float>(d % 1'000'000'000) / 1e9f;
+    return seconds * 20.0f;
+}
+
+void hud_update_health(GuiState& state, float health, int32_t food, float saturation, Instant now) {
+    const int32_t n = gui_ceil_i32(health);
+    if (n != state.last_health) {
+        const float blink = n < state.last_health ? 20.0f : 10.0f;
+        state.last_health_change = now;
+        state.blink_until = gui_ticks(state, now) + blink;
+    }
+    state.last_health = n;
+    state.health = health;
+    state.food = food;
+    state.saturation = saturation;
+}
+
+void hud_set_action_bar(GuiState& state, std::string_view text, Instant now) {
+    state.action_bar = std::pair{std::string(text), now};
+}
+
+void title_set_title(TitleState& title, std::string_view text, Instant now) {
+    title.title = std::string(text);
+    title.start = now;
+}
+
+void title_set_subtitle(TitleState& title, std::string_view text) { title.subtitle = std::string(text); }
+
+void title_clear(TitleState& title) {
+    title.title.reset();
+    title.subtitle.reset();
+    title.start.reset();
+}
+
+void title_set_times(TitleState& title, int32_t fade_in, int32_t stay, int32_t fade_out) {
+    title.fade_in = static_cast<float>(std::max(fade_in, 0));
+    title.stay = static_cast<float>(std::max(stay, 0));
+    title.fade_out = static_cast<float>(std::max(fade_out, 0));
+}
+
+bool gui_is_animating(const GuiState& state, Instant now) {
+    if (state.held_item_name && gui_seconds_since(state.held_item_name->since, now) < 2.1) return true;
+    if (state.action_bar && gui_seconds_since(state.action_bar->second, now) < 3.1) return true;
+    const TitleState& t = state.title;
+    if (t.title && t.start && gui_seconds_since(*t.start, now) * 20.0 < double(t.fade_in + t.stay + t.fade_out))
+        return true;
+    if (state.blink_until > gui_ticks(state, now)) return true;
+    if (state.health <= 4.0f) return true;
+    return state.eyes_in_water;
+}
+
+void inventory_set_hotbar_item(std::span<ItemStack> slots, uint64_t n, uint32_t item) {
+    // Only the nine hotbar slots: a larger n would reach the off hand or past it.
+    if (n > 8 || kHotbarFirstSlot + n >= slots.size()) return;
+    slots[kHotbarFirstSlot + n] = item_stack_of(item, 1);
+}

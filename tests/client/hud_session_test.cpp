@@ -1,0 +1,67 @@
+// What the server says about the HUD, applied by the game: health with its blink,
+// effects of the local player only, experience, titles and their times, the action
+// bar, the tab list's texts, and the effect list kept bounded.
+#include <gtest/gtest.h>
+
+#include "client/game_fixture.h"
+
+namespace {
+
+constexpr uint64_t kS = 1'000'000'000;
+
+void apply(GameState& game, GameMessage::Value value) { apply_game_message(game, GameMessage{std::move(value)}); }
+
+TEST(HudSession, StatusExperienceAndTextsReachTheInterface) {
+    GameFixture f;
+    GameState& g = f.game;
+    g.gui = gui_state_new(10 * kS);
+    g.now_nanos = 12 * kS;
+    apply(g, GameMessage::Health{7.0f, 6, 0.0f});
+    EXPECT_EQ(g.gui.health, 7.0f);
+    EXPECT_EQ(g.gui.food, 6);
+    EXPECT_FLOAT_EQ(g.gui.blink_until, 60.0f);  // tick 40 and 20 for the fall
+    apply(g, GameMessage::Experience{0.25f, 7, 160});
+    EXPECT_EQ(g.gui.xp_level, 7);
+    EXPECT_EQ(g.gui.xp_total, 160);
+    apply(g, GameMessage::ActionBar{"balk"});
+    EXPECT_EQ(g.gui.action_bar, (std::pair<std::string, Instant>{"balk", 12 * kS}));
+    apply(g, GameMessage::TitleTimes{-5, 40, 10});
+    apply(g, GameMessage::Subtitle{"onder"});
+    apply(g, GameMessage::Title{"boven"});
+    EXPECT_EQ(g.gui.title.fade_in, 0.0f);
+    EXPECT_EQ(g.gui.title.stay, 40.0f);
+    EXPECT_EQ(g.gui.title.subtitle, "onder");
+    EXPECT_EQ(g.gui.title.start, 12 * kS);
+    apply(g, GameMessage::ClearTitles{});
+    EXPECT_FALSE(g.gui.title.title || g.gui.title.subtitle);
+    EXPECT_EQ(g.gui.title.fade_out, 10.0f);
+    apply(g, GameMessage::TabList{"kop", "voet"});
+    EXPECT_EQ(g.gui.player_list_header, "kop");
+    EXPECT_EQ(g.gui.player_list_footer, "voet");
+    EXPECT_TRUE(g.ui_dirty);
+}
+
+TEST(HudSession, EffectsCountOnlyForTheLocalPlayer) {
+    GameFixture f;
+    GameState& g = f.game;
+    apply(g, GameMessage::EffectAdded{5, 1, 0, 100, 4});  // the local id is not known yet
+    EXPECT_TRUE(g.gui.effects.empty());
+    apply(g, GameMessage::LocalEntityId{5});
+    apply(g, GameMessage::EffectAdded{6, 1, 0, 100, 4});
+    EXPECT_TRUE(g.gui.effects.empty());
+    apply(g, GameMessage::EffectAdded{5, 1, 0, 100, 4});
+    apply(g, GameMessage::EffectAdded{5, 1, 2, 300, 4});  // replaces
+    ASSERT_EQ(g.gui.effects.size(), 1u);
+    EXPECT_EQ(g.gui.effects[0].amplifier, 2);
+    apply(g, GameMessage::EffectRemoved{6, 1});
+    EXPECT_EQ(g.gui.effects.size(), 1u);
+    apply(g, GameMessage::EffectRemoved{5, 1});
+    EXPECT_TRUE(g.gui.effects.empty());
+    // A server inventing effect ids without end fills the list only so far.
+    for (int32_t id = 0; id < 5000; ++id) apply(g, GameMessage::EffectAdded{5, id, 0, 10, 4});
+    EXPECT_EQ(g.gui.effects.size(), 256u);
+    apply(g, GameMessage::EffectAdded{5, 3, 9, 10, 4});  // a known one still changes
+    EXPECT_EQ(g.gui.effects[3].amplifier, 9);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
+
+#include "foundation/shared_settings.h"
+#include "hud/gui_scale.h"
+#include "hud/gui_state.h"
+
+namespace {
+
+constexpr Instant kS = 1'000'000'000;
+
+TEST(GuiScale, LargestScaleKeeping320By240UpToTheOption) {
+    struct Case {
+        uint32_t width, height;
+        uint8_t option;
+        uint32_t scale;
+    };
+    const Case cases[] = {
+        {1920, 1080, 0, 4}, {1920, 1080, 2, 2}, {640, 480, 0, 2}, {640, 480, 1, 1}, {300, 200, 0, 1},
+        {1280, 720, 0, 3},  {1280, 720, 6, 3},  {1, 1, 0, 1},     {0, 0, 0, 1},     {100000, 100000, 0, 312},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gui_scale_rule(c.width, c.height, c.option), c.scale) << c.width << "x" << c.height << " " << int(c.option);
+    EXPECT_EQ(gui_units(1280, 3), 427u);
+    EXPECT_EQ(gui_units(720, 3), 240u);
+}
+
+TEST(GuiScale, ForTheCurrentWindowWidthAndOption) {
+    const uint32_t width_before = gui_window_width.exchange(1920);
+    const uint8_t option_before = gui_scale_setting.exchange(0);
+    EXPECT_EQ(gui_scale_for(1080), 4.0f);
+    gui_window_width.store(640);  // the width limits the scale too
+    EXPECT_EQ(gui_scale_for(1080), 2.0f);
+    gui_window_width.store(width_before);
+    gui_scale_setting.store(option_before);
+}
+
+TEST(GuiState, HeartsBlinkOnEveryChangeOfTheRoundedHealth) {
+    GuiState state = gui_state_new(10 * kS);
+    hud_update_health(state, 19.5f, 20, 5, 11 * kS);  // ceil 20: no change
+    EXPECT_EQ(state.blink_until, 0.0f);
+    EXPECT_EQ(state.health, 19.5f);
+    hud_update_health(state, 18.9f, 20, 5, 12 * kS);  // falls: 20 ticks from tick 40
+    EXPECT_FLOAT_EQ(state.blink_until, 60.0f);
+    EXPECT_EQ(state.last_health, 19);
+    EXPECT_EQ(state.last_health_change, 12 * kS);
+    hud_update_health(state, 20.0f, 20, 5, 13 * kS);  // rises: 10 ticks from tick 60
+    EXPECT_FLOAT_EQ(state.blink_until, 70.0f);
+    // Values a server may send: saturated, NaN as 0, never undefined.
+    hud_update_health(state, std::numeric_limits<float>::infinity(), 1431655765, 0, 14 * kS);
+    EXPECT_EQ(state.last_health, std::numeric_limits<int32_t>::max());
+    hud_update_health(state, std::numeric_limits<float>::quiet_NaN(), -1, 0, 15 * kS);
+    EXPECT_EQ(state.last_health, 0);
+}
+
+TEST(GuiState, TitlesKeepTheirTimesAndASubtitleWaitsForATitle) {
+    TitleState title;
+    title_set_subtitle(title, "onder");
+    EXPECT_FALSE(title.start);
+    title_set_times(title, -5, 40, 10);
+    EXPECT_EQ(title.fade_in, 0.0f);
+    EXPECT_EQ(title.stay, 40.0f);
+    EXPECT_EQ(title.fade_out, 10.0f);
+    title_set_title(title, "boven", 7 * kS);
+    EXPECT_EQ(title.start, 7 * kS);
+    title_clear(title);
+    EXPECT_FALSE(title.title || title.subtitle || title.start);
+    EXPECT_EQ(title.stay, 40.0f);
+}
+
+TEST(GuiState, AnimatingWhileSomethingFadesBlinksOrShakes) {
+    const Instant t0 = 100 * kS;
+    GuiState calm = gui_state_new(t0);
+    EXPECT_FALSE(gui_is_animating(calm, t0 + 5 * kS));
+
+    GuiState bar = calm;
+    hud_set_action_bar(bar, "hoi", t0);
+    EXPECT_TRUE(gui_is_animating(bar, t0 + 3 * kS));
+    EXPECT_FALSE(gui_is_animating(bar, t0 + 4 * kS));
+
+    GuiState titled = calm;
+    title_set_times(titled.title, 10, 70, 0);  // gone at 80 ticks = 4 s
+    title_set_title(titled.title, "t", t0);
+    EXPECT_TRUE(gui_is_animating(titled, t0 + 3900 * kS / 1000));
+    EXPECT_FALSE(gui_is_animating(titled, t0 + 4 * kS));
+
+    GuiState held = calm;
+    held.held_item_name = HeldItemName{std::nullopt, 1, t0};
+    EXPECT_TRUE(gui_is_animating(held, t0 + 2 * kS));
+    EXPECT_FALSE(gui_is_animating(held, t0 + 3 * kS));
+
+    GuiState low = calm;
+    low.health = 4.0f;
+    EXPECT_TRUE(gui_is_animating(low, t0 + 1000 * kS));
+    GuiState water = calm;
+    water.eyes_in_water = true;
+    EXPECT_TRUE(gui_is_animating(water, t0 + 1000 * kS));
+
+    GuiState blink = calm;
+    hud_update_health(blink, 10.0f, 20, 5, t0 + kS);
+    EXPECT_TRUE(gui_is_animating(blink, t0 + kS + kS / 2));
+    EXPECT_FALSE(gui_is_animating(blink, t0 + 3 * kS));
+}
+
+TEST(GuiState, HotbarItemOnlyInTheNineHotbarSlots) {
+    std::array<ItemStack, kInventorySlots> inventory{};
+    inventory_set_hotbar_item(inventory, 8, 17);
+    EXPECT_FALSE(inventory[44].empty);
+    EXPECT_EQ(inventory[44].item_id, 17u);
+    EXPECT_EQ(inventory[44].count, 1);
+    for (uint64_t n : {uint64_t{9}, uint64_t{1} << 40, std::numeric_limits<uint64_t>::max()})
+        inventory_set_hotbar_item(inventory, n, 3);
+    EXPECT_TRUE(inventory[45].empty);
+    std::array<ItemStack, 40> shorter{};
+    inventory_set_hotbar_item(shorter, 8, 17);
+    for (const ItemStack& s : shorter) EXPECT_TRUE(s.empty);
+}
+
+TEST(GuiState, ANewConnectionStartsThePlayersStatusOver) {
+    GuiState state = gui_state_new(5 * kS);
+    state.inventory[36] = item_stack_of(4, 2);
+    hud_update_health(state, 3.0f, 2, 0, 6 * kS);
+    state.effects.push_back(ActiveEffect{1, 0, 100, 4});
+    state.chat_open = true;
+    title_set_times(state.title, 1, 2, 3);
+    title_set_title(state.title, "x", 6 * kS);
+    gui_start_connection(state, 9 * kS);
+    EXPECT_TRUE(state.inventory[36].empty);
+    EXPECT_EQ(state.health, 20.0f);
+    EXPECT_EQ(state.food, 20);
+    EXPECT_TRUE(state.effects.empty());
+    EXPECT_FALSE(state.title.title);
+    EXPECT_TRUE(state.chat_open);
+    EXPECT_EQ(state.title.stay, 2.0f);
+    EXPECT_EQ(state.gui_clock_origin, 5 * kS);
+}
+
+}  // namespace
