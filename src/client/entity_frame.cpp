@@ -21,8 +21,8 @@ Uuid local_player_uuid(const GameState& game) {
 }
 
 std::array<ItemStack, kEntityEquipmentSlots> local_equipment(const GameState& game) {
-    const auto slot = [&game](size_t index) { return index < game.inventory.size() ? game.inventory[index] : ItemStack{}; };
-    return {slot(36 + size_t(game.selected_slot)), slot(45), slot(8), slot(7), slot(6), slot(5), ItemStack{}, ItemStack{}};
+    const auto slot = [&game](size_t index) { return index < game.gui.inventory.size() ? game.gui.inventory[index] : ItemStack{}; };
+    return {slot(36 + size_t(game.gui.selected_slot)), slot(45), slot(8), slot(7), slot(6), slot(5), ItemStack{}, ItemStack{}};
 }
 
 void sync_local_player(GameState& game, float partial_tick, float frame_delta) {

@@ -92,8 +92,8 @@ void walk_step(GameState& game, double before_x, double before_z) {
 }
 
 void eating_crumbs(GameState& game, int32_t remaining, const std::function<float()>& draw) {
-    const size_t slot = kHotbarFirstSlot + std::min<size_t>(game.selected_slot, 8);
-    const ItemStack& held = game.inventory[slot];
+    const size_t slot = kHotbarFirstSlot + std::min<size_t>(game.gui.selected_slot, 8);
+    const ItemStack& held = game.gui.inventory[slot];
     const ParticleOptions crumb{ParticleOptions::Item{static_cast<int32_t>(held.item_id)}};
     const EyePosition eye = player_eye_position(game.player, 1.0);
     const ParticleSpawnContext spawn = game.blocks ? particle_spawn_context_of(*game.blocks) : ParticleSpawnContext{};

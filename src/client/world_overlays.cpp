@@ -43,7 +43,7 @@ std::vector<CrackEntry> breaking_overlay_collect(std::span<const BreakingStage> 
 }
 
 std::optional<BlockPosition> outline_target(const GameState& game) {
-    if (!game.spawned || game.creative_open) return std::nullopt;
+    if (!game.spawned || game.gui.creative_open) return std::nullopt;
     if (!game.crosshair.block_hit || game.crosshair.entity_targeted) return std::nullopt;
     return game.crosshair.cell;
 }

@@ -60,11 +60,11 @@ TEST(WorldOverlays, TheCrosshairsBlockIsOutlinedWithItsShape) {
     world_overlays_frame(r, f.game);
     EXPECT_FALSE(r.outline.has_value());
     f.game.crosshair.entity_targeted = false;
-    f.game.creative_open = true;
+    f.game.gui.creative_open = true;
     world_overlays_frame(r, f.game);
     EXPECT_FALSE(r.outline.has_value());
     // A block not loaded is still outlined, as the unit cube.
-    f.game.creative_open = false;
+    f.game.gui.creative_open = false;
     f.game.crosshair.cell = {500, 10, 500};
     world_overlays_frame(r, f.game);
     ASSERT_TRUE(r.outline.has_value());
