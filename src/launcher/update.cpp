@@ -139,8 +139,11 @@ void update_check_thread(const LauncherHandle& shared, std::string base) {
 // Runs body on a detached thread that the thread count follows.
 void run_counted(std::function<void()> body) {
     ++g_update_threads;
-    std::thread([body = std::move(body)] {
+    std::thread([body = std::move(body)]() mutable {
         body();
+        // The state handle the body holds goes before the count does, so whoever
+        // waits for the count finds the handle released.
+        body = nullptr;
         --g_update_threads;
     }).detach();
 }
