@@ -28,13 +28,13 @@ TEST_F(DxgiWindow, WithoutDxgiTheOptionFallsBackToTheSwapOnceAndFramesShow) {
     const std::string window = x_wait_for_window(child->id, "Zarn Client", kPatienceMillis);
     ASSERT_FALSE(window.empty()) << "no window appeared";
     const std::string info = x_tool_output("xwininfo", {"-id", window});
-    // The title backdrop's clear colour (0.08, 0.09, 0.11), drawn and swapped frame
-    // after frame.
+    // The title backdrop's clear colour (0.08, 0.09, 0.11) beside the menu, drawn and
+    // swapped frame after frame.
     const std::array<int, 3> backdrop{20, 23, 28};
     std::array<int, 3> seen{};
     const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
     while (clock_monotonic_millis() < deadline) {
-        seen = x_window_pixel(info, 640, 360);
+        seen = x_window_pixel(info, 20, 600);
         if (colour_distance(seen, backdrop) <= 3) break;
         clock_sleep_millis(50);
     }
