@@ -16,6 +16,7 @@
 #include "net/entity_packet.h"
 #include "net/item_stack.h"
 #include "net/play_types.h"
+#include "net/registry.h"
 #include "net/session_handles.h"
 #include "world/chunk.h"
 
@@ -47,12 +48,13 @@ struct GameMessage {
     struct HeldSlot { int32_t slot = 0; };
     struct BlockChangeAck { int32_t sequence = 0; };
     struct LevelEvent { int32_t event_type = 0; BlockPosition position; int32_t data = 0; };  // sounds and effects by number
+    struct EntityVariants { VariantRegistry registry; };  // mob looks pick from these
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
                                PermissionLevel, BiomesReceived, TextLine, Disconnected, LoggedIn, Health,
                                Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
-                               BlockChangeAck, LevelEvent>;
+                               BlockChangeAck, LevelEvent, EntityVariants>;
     Value value;
 
     // The variant's place in the order above.
@@ -61,7 +63,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 25);
+static_assert(std::variant_size_v<GameMessage::Value> == 26);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;
