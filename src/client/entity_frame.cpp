@@ -89,6 +89,7 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
         return std::array<float, 3>{cell[0], cell[1], cell[2]};
     };
 
+    context.variants = &game.entity_variants;
     game.entity_vertices.clear();
     entities_render(game.entity_textures, game.entities, context, game.entity_vertices);
     const size_t bytes = game.entity_vertices.size() * sizeof(EntityVertex);

@@ -31,6 +31,7 @@
 #include "menu/key_bindings.h"
 #include "menu/title_menu.h"
 #include "render/chunk_mesh_sink.h"
+#include "render/mob_appearance.h"
 #include "render/model_render.h"
 #include "singleplayer/local_server.h"
 #include "world/block_physics.h"
@@ -88,6 +89,7 @@ struct ProcessState {
     EntityStore entities;
     EntityTextures entity_textures = entity_textures_new();
     std::vector<EntityVertex> entity_vertices;  // the entity pass's, reused every frame
+    VariantRegistries entity_variants;           // kept whole: a later registry replaces its namesake
     PlayerState player;
     float yaw = 0, pitch = 0;  // degrees
 

@@ -111,6 +111,10 @@ void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
 
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& ack) { block_change_ack(game, ack.sequence); }
 
+void apply_session_message(GameState& game, GameMessage::EntityVariants& variants) {
+    variant_registries_put(game.entity_variants, std::move(variants.registry));
+}
+
 void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
     if (block_level_event(game, event.event_type, event.position, event.data)) return;
     play_level_event_sound(game.sounds, event.event_type, event.position, event.data);

@@ -16,6 +16,7 @@ void apply_session_message(GameState& game, GameMessage::ContainerSlot& message)
 void apply_session_message(GameState& game, GameMessage::InventorySlot& message);
 void apply_session_message(GameState& game, GameMessage::HeldSlot& message);
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& message);
+void apply_session_message(GameState& game, GameMessage::EntityVariants& message);
 void apply_session_message(GameState& game, GameMessage::LevelEvent& message);
 void apply_session_message(GameState& game, GameMessage::BlockBreakProgress& message);
 void apply_session_message(GameState& game, GameMessage::EffectAdded& message);

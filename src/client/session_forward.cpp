@@ -112,6 +112,8 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::HeldSlot{e.slot});
             } else if constexpr (std::is_same_v<T, E::BlockChangeAck>) {
                 send(M::BlockChangeAck{e.sequence});
+            } else if constexpr (std::is_same_v<T, E::VariantRegistry>) {
+                send(M::EntityVariants{std::move(e.registry)});
             } else if constexpr (std::is_same_v<T, E::LevelEvent>) {
                 send(M::LevelEvent{e.event_type, e.position, e.data});
             } else if constexpr (std::is_same_v<T, E::BlockBreakProgress>) {

@@ -19,6 +19,26 @@ bool baby_flag_meaningless(std::string_view type) {
     return std::find(kOtherIndex16.begin(), kOtherIndex16.end(), type) != kOtherIndex16.end();
 }
 
+// Objects whose kind names a model layer but that the object renderer will draw:
+// the mob rules must not dress them as mobs.
+bool drawn_as_object(std::string_view type) {
+    static constexpr std::array<std::string_view, 10> kObjects{
+        "end_crystal", "evoker_fangs", "leash_knot",  "shulker_bullet", "wind_charge",
+        "llama_spit",  "trident",      "arrow",       "spectral_arrow", "breeze_wind_charge"};
+    return std::find(kObjects.begin(), kObjects.end(), type) != kObjects.end();
+}
+
+// The mob's layers whose model and texture are both at hand.
+std::vector<ModelLayerDraw> mob_layers(EntityTextures& textures, const MobAppearance& look) {
+    std::vector<ModelLayerDraw> layers;
+    for (const MobLayer& layer : look.layers) {
+        const std::optional<EntityTextureRef> texture = entity_texture_lookup(textures, layer.texture);
+        if (!texture || !model_layer_exists(layer.model)) continue;
+        layers.push_back(ModelLayerDraw{layer.model, texture->extent, texture->layer, layer.tint, layer.emissive});
+    }
+    return layers;
+}
+
 Mat4 mat4_translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
 Mat4 mat4_scaling(float x, float y, float z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
 
@@ -112,7 +132,14 @@ void entity_draw(EntityTextures& textures, const EntityStore& store, const Entit
         layers.push_back(std::move(*skin));
         scale = kPlayerModelScale;
     } else {
-        return;  // mob appearances come with the mob renderer
+        if (drawn_as_object(entity.type_name)) return;
+        static const VariantRegistries kNoVariants;
+        const std::optional<MobAppearance> look =
+            mobs_render(entity, context.variants ? *context.variants : kNoVariants, baby);
+        if (!look) return;
+        layers = mob_layers(textures, *look);
+        if (layers.empty()) return;
+        scale = look->scale;
     }
     const ModelLayer* first = model_layer_get(layers.front().model);
     if (!first) return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/entity_textures.h"
+#include "render/mob_appearance.h"
 #include "render/model_render.h"
 #include "render/pose_map.h"
 #include "world/entity_store.h"
@@ -26,6 +27,7 @@ struct EntityRenderContext {
     float aspect = 1;
     bool show_local_player = false;  // third-person view
     bool hit_flash = false;          // hurt entities flash red
+    const VariantRegistries* variants = nullptr;  // the server's; none until it sent them
 };
 
 // One textured model layer of an entity.

@@ -397,6 +397,16 @@ int32_t entity_data_get_int(const Entity& entity, uint8_t index) {
     return integer_kind_value(*value).value_or(0);
 }
 
+bool entity_data_has_bits(const Entity& entity, uint8_t index, int32_t mask) {
+    return (entity_data_get_int(entity, index) & mask) != 0;
+}
+
+bool entity_data_long_positive(const Entity& entity, uint8_t index) {
+    const EntityDataValue* value = entity_data_get(entity, index);
+    const auto* number = value ? std::get_if<EntityDataValue::Long>(&value->value) : nullptr;
+    return number && number->value > 0;
+}
+
 bool entity_data_get_flag(const Entity& entity, uint8_t index) {
     const EntityDataValue* value = entity_data_get(entity, index);
     if (!value) return false;

@@ -127,6 +127,11 @@ const EntityDataValue* entity_data_get(const Entity& entity, uint8_t index);
 int32_t entity_data_get_int(const Entity& entity, uint8_t index);
 // Boolean its value; Byte and integer kinds value != 0; anything else false.
 bool entity_data_get_flag(const Entity& entity, uint8_t index);
+// True when the value at the index is of a kind entity_data_get_int reads and has a
+// bit of the mask set.
+bool entity_data_has_bits(const Entity& entity, uint8_t index, int32_t mask);
+// True when the value at the index is a 64-bit integer above 0 (an anger end time).
+bool entity_data_long_positive(const Entity& entity, uint8_t index);
 
 // Seconds from `from` to `to` as f32 (0 when `to` is earlier).
 float entity_seconds_between(EntityTime from, EntityTime to);

@@ -16,6 +16,7 @@
 #include "net/entity_packet.h"
 #include "net/item_stack.h"
 #include "net/play_types.h"
+#include "net/registry.h"
 #include "net/session_handles.h"
 #include "world/chunk.h"
 
@@ -68,6 +69,7 @@ struct GameMessage {
     struct TitleTimes { int32_t fade_in = 0; int32_t stay = 0; int32_t fade_out = 0; };  // ticks
     struct ClearTitles {};
     struct TabList { std::string header; std::string footer; };
+    struct EntityVariants { VariantRegistry registry; };  // mob looks pick from these
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
@@ -75,7 +77,8 @@ struct GameMessage {
                                Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
                                BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound,
                                StopSound, Particles, Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved,
-                               Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList>;
+                               Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
+                               EntityVariants>;
     Value value;
 
     // The variant's place in the order above.
@@ -84,7 +87,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 43);
+static_assert(std::variant_size_v<GameMessage::Value> == 44);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

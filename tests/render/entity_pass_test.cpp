@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "render/player_models.h"
 
@@ -210,6 +211,44 @@ TEST(EntityPass, PickedUpItemsFlyToTheirCollector) {
     }
     item.pickup = std::pair{kNow - kSecond, 77};  // the collector is gone: the item stays
     EXPECT_NEAR((*entity_draw_position(f.store, item, origin, kNow))[0], 0, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntityPass, MobsDrawTheirLayersTintedAndLitWhenTexturesAreAtHand) {
+    PassFixture f;
+    f.textures.texture_cache["entity/sheep/sheep"] = EntityTextureRef{3, {0.25f, 0.125f}};
+    f.textures.texture_cache["entity/sheep/sheep_wool"] = EntityTextureRef{4, {0.25f, 0.125f}};
+    f.textures.texture_cache["entity/zombie/zombie"] = std::nullopt;  // not in the jar
+    Entity& sheep = f.add(1, "sheep", {2, 64, 2});
+    sheep.data[18] = EntityDataValue{EntityDataValue::Byte{0x0E}};
+    f.add(2, "zombie", {3, 64, 3});
+    f.add(3, "end_crystal", {4, 64, 4});
+    ASSERT_GT(f.draw(), 0u);
+    // Light (1, 0.5, 0.25) times the red wool 0xB02E26 on the wool layer, the body
+    // untinted; the model's face shade scales all three channels alike.
+    const auto ratios = [](const std::array<float, 3>& rgb) {
+        return std::array<float, 2>{rgb[1] / rgb[0], rgb[2] / rgb[0]};
+    };
+    const std::array<float, 2> wool = ratios({0xB0, 0x2E * 0.5f, 0x26 * 0.25f});
+    const std::array<float, 2> body = ratios({1, 0.5f, 0.25f});
+    std::set<float> layers;
+    for (const EntityVertex& v : f.out) {
+        layers.insert(v.layer);
+        const std::array<float, 3> rgb{float(v.colour & 0xFF), float(v.colour >> 8 & 0xFF),
+                                       float(v.colour >> 16 & 0xFF)};
+        ASSERT_GT(rgb[0], 60);
+        const std::array<float, 2> expected = v.layer == 4 ? wool : body;
+        const std::array<float, 2> got = ratios(rgb);
+        for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(got[i], expected[i], 2.5f / rgb[0]) << v.layer;
+    }
+    EXPECT_EQ(layers, (std::set<float>{3, 4}));  // no zombie (texture missing), no crystal
+
+    sheep.data[18] = EntityDataValue{EntityDataValue::Byte{0x1E}};  // sheared: no wool
+    f.draw();
+    for (const EntityVertex& v : f.out) EXPECT_EQ(v.layer, 3);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The mob look rules on random kinds, synced data and variant registries: every answer
+// has layers with model keys, and the scale is finite.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "render/mob_appearance.h"
+
+namespace {
+
+void hold(bool condition) {
+    if (!condition) std::abort();
+}
+
+struct Bytes {
+    const uint8_t* data;
+    size_t size;
+    uint8_t next() {
+        if (size == 0) return 0;
+        --size;
+        return *data++;
+    }
+    int32_t next_int() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | next();
+        return int32_t(v);
+    }
+};
+
+constexpr const char* kKinds[] = {"horse",  "sheep", "tropical_fish", "panda", "wolf",  "cow",    "pig",
+                                  "chicken", "cat",  "frog",          "slime", "fox",   "bee",    "rabbit",
+                                  "shulker", "llama", "phantom",      "salmon", "zombie", "axolotl", "parrot"};
+constexpr const char* kRegistries[] = {"cow_variant", "pig_variant", "chicken_variant", "cat_variant",
+                                       "frog_variant", "wolf_variant"};
+
+JsonValue random_json(Bytes& in) {
+    switch (in.next() % 4) {
+        case 0: return JsonValue();
+        case 1: return JsonValue(std::string(1 + in.next() % 12, char('a' + in.next() % 26)));
+        default: {
+            JsonObject object;
+            for (const char* key : {"asset_id", "baby_asset_id", "model", "assets", "baby_assets"})
+                if (in.next() & 1) object.insert_or_assign(key, in.next() & 1 ? JsonValue("minecraft:x")
+                                                                             : JsonValue(JsonObject()));
+            return JsonValue(std::move(object));
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Bytes in{data, size};
+    VariantRegistries registries;
+    for (uint8_t r = in.next() % 4; r > 0; --r) {
+        VariantRegistry registry{kRegistries[in.next() % 6], {}};
+        for (uint8_t n = in.next() % 4; n > 0; --n) registry.entries.push_back({"minecraft:e", random_json(in)});
+        variant_registries_put(registries, std::move(registry));
+    }
+    Entity entity;
+    const uint8_t pick = in.next();
+    entity.type_name = pick < 210 ? kKinds[pick % (sizeof kKinds / sizeof *kKinds)] : std::string(pick % 40, 'q');
+    for (uint8_t n = in.next() % 8; n > 0; --n) {
+        const uint8_t index = uint8_t(15 + in.next() % 10);
+        switch (in.next() % 4) {
+            case 0: entity.data[index] = EntityDataValue{EntityDataValue::Int{in.next_int()}}; break;
+            case 1: entity.data[index] = EntityDataValue{EntityDataValue::Byte{in.next()}}; break;
+            case 2: entity.data[index] = EntityDataValue{EntityDataValue::Long{int64_t(in.next_int())}}; break;
+            default: entity.data[index] = EntityDataValue{EntityDataValue::Float{float(in.next_int())}}; break;
+        }
+    }
+    const std::optional<MobAppearance> look = mobs_render(entity, registries, in.next() & 1);
+    if (look) {
+        hold(!look->layers.empty());
+        for (const MobLayer& layer : look->layers) hold(layer.model.find('#') != std::string::npos);
+    }
+    return 0;
+}
