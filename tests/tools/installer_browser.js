@@ -103,6 +103,22 @@ async function installPage (browser, violations) {
   await page.close()
 }
 
+// The bytes of every file below a folder, as their sizes say (a sparse file counts whole).
+function treeBytes (folder) {
+  let total = 0
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const full = path.join(folder, entry.name)
+    if (entry.isDirectory()) total += treeBytes(full)
+    else if (entry.isFile()) total += fs.statSync(full).size
+  }
+  return total
+}
+
+// A size of a gigabyte or more as the uninstaller page writes it: one decimal, a comma.
+function gigabytesText (bytes) {
+  return (bytes / 1073741824).toFixed(1).replace('.', ',') + ' GB'
+}
+
 async function uninstallPage (browser, violations) {
   write(path.join(zarnHome, 'launcher.json'), '{}')
   write(path.join(zarnHome, 'clients', 'a', 'options.txt'), 'x')
@@ -121,8 +137,11 @@ async function uninstallPage (browser, violations) {
   check(await page.title() === 'Zarn Client verwijderen', 'uninstall title')
   check(await page.textContent('#footer') === 'Geïnstalleerd in ' + installDir, 'footer')
   check(await page.textContent('#keeptext') === 'Spelgegevens ook bewaren (1,5 GB, scheelt downloaden bij opnieuw installeren)', 'keep toggle: ' + await page.textContent('#keeptext'))
-  check(/^Maakt 1,5 GB vrij · 0,1 MB blijft staan$/.test(await page.textContent('#partialsize')), 'partial line: ' + await page.textContent('#partialsize'))
-  check(/^Maakt 1,5 GB vrij · 2 clients gaan verloren$/.test(await page.textContent('#fullsize')), 'full line: ' + await page.textContent('#fullsize'))
+  // What is freed holds the installed program too, whose size depends on the build
+  // (a sanitizer build's is several times the shipped one's): counted, not assumed.
+  const freed = gigabytesText(treeBytes(zarnHome))
+  check(await page.textContent('#partialsize') === 'Maakt ' + freed + ' vrij · 0,1 MB blijft staan', 'partial line: ' + await page.textContent('#partialsize'))
+  check(await page.textContent('#fullsize') === 'Maakt ' + freed + ' vrij · 2 clients gaan verloren', 'full line: ' + await page.textContent('#fullsize'))
   check(await page.textContent('#go') === 'Verwijderen', 'partial button')
   // keepData moves the data from freed to kept.
   await page.click('#keep')
