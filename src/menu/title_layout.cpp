@@ -6,7 +6,7 @@
 #include "base/terminal_text.h"
 #include "foundation/shared_settings.h"
 #include "menu/create_world.h"
-#include "menu/gui_scale.h"
+#include "hud/gui_scale.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::vector<MenuButton> choice_pair(const MenuUnits& u, uint64_t left, const cha
 
 MenuUnits menu_units(uint32_t width, uint32_t height, uint32_t setting) {
     MenuUnits u;
-    u.s = static_cast<float>(menu_gui_scale(width, height, setting));
+    u.s = static_cast<float>(gui_scale_rule(width, height, static_cast<uint8_t>(std::min<uint32_t>(setting, 255))));
     u.cx = static_cast<float>(width) / u.s / 2;
     u.h = static_cast<float>(height) / u.s;
     return u;

@@ -95,18 +95,8 @@ std::vector<uint8_t> crack_texture_layers(std::span<const std::span<const uint8_
 Result<CrackOverlay> crack_overlay_new(const GlFunctions& gl, std::span<const std::span<const uint8_t>> stages) {
     CrackOverlay out;
     out.program = TRY(gl_link_program(gl, kCrackVertex, kCrackFragment));
-    gl.glGenVertexArrays(1, &out.vao);
-    gl.glGenBuffers(1, &out.vbo);
-    gl.glBindVertexArray(out.vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, out.vbo);
-    constexpr GLsizei stride = kCrackVertexFloats * 4;
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
-    gl.glEnableVertexAttribArray(2);
-    gl.glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
-    gl.glBindVertexArray(0);
+    static_assert(kCrackVertexFloats == 3 + 2 + 1);
+    gl_float_vertex_array(gl, out.vao, out.vbo, {3, 2, 1});  // position, uv, stage
 
     const std::vector<uint8_t> layers = crack_texture_layers(stages);
     gl.glGenTextures(1, &out.texture);

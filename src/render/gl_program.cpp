@@ -49,3 +49,22 @@ Result<GLuint> gl_link_program(const GlFunctions& gl, std::string_view vertex_so
     gl.glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
     return other_error("shader linkt niet: " + gl_log_text(log.data(), written));
 }
+
+void gl_float_vertex_array(const GlFunctions& gl, GLuint& vertex_array, GLuint& vertex_buffer,
+                           std::initializer_list<GLint> sizes) {
+    GLsizei stride = 0;
+    for (const GLint size : sizes) stride += size * GLsizei(sizeof(float));
+    gl.glGenVertexArrays(1, &vertex_array);
+    gl.glGenBuffers(1, &vertex_buffer);
+    gl.glBindVertexArray(vertex_array);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
+    GLuint location = 0;
+    size_t offset = 0;
+    for (const GLint size : sizes) {
+        gl.glEnableVertexAttribArray(location);
+        gl.glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        ++location;
+        offset += size_t(size) * sizeof(float);
+    }
+    gl.glBindVertexArray(0);
+}

@@ -2,6 +2,7 @@
 // broken shader names its own fault.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "base/error.h"
@@ -22,3 +23,9 @@ Result<GLuint> gl_link_program(const GlFunctions& gl, std::string_view vertex_so
 // A driver log as text: the bytes the driver said it wrote (none when it said a
 // negative count), at most kGlLogLimit of them, invalid UTF-8 replaced.
 std::string gl_log_text(const char* buffer, GLsizei written);
+
+// A new vertex array over a new buffer of tightly packed float attributes: location i
+// takes sizes[i] floats, one vertex after the other. The buffer stays bound to
+// GL_ARRAY_BUFFER; the vertex array is unbound.
+void gl_float_vertex_array(const GlFunctions& gl, GLuint& vertex_array, GLuint& vertex_buffer,
+                           std::initializer_list<GLint> sizes);

@@ -79,6 +79,12 @@ void copy_drawing(const GlFunctions& gl, GLuint fbo, GLint drawing, GLsizei w, G
     gl.glBindFramebuffer(world_gl::READ_FRAMEBUFFER, GLuint(reading));
 }
 
+// A window side as a copy's side: at least 1 (a minimised window), at most what GL
+// sizes hold.
+GLsizei copy_extent(uint32_t side) {
+    return GLsizei(std::min<uint32_t>(std::max(side, 1u), 1u << 30));
+}
+
 void create_copy_objects(const GlFunctions& gl, GLuint& vao, GLuint& texture, GLuint& fbo) {
     gl.glGenVertexArrays(1, &vao);
     gl.glGenTextures(1, &texture);
@@ -105,8 +111,7 @@ void motion_blur_apply(const GlFunctions& gl, MotionBlur& blur, uint32_t width, 
         blur.copy_width = blur.copy_height = 0;
         blur.state = MotionBlur::State::Empty;
     }
-    const auto w = GLsizei(std::min<uint32_t>(std::max(width, 1u), 1u << 30));
-    const auto h = GLsizei(std::min<uint32_t>(std::max(height, 1u), 1u << 30));
+    const GLsizei w = copy_extent(width), h = copy_extent(height);
     const GLsizei hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
     GLint drawing = 0;
     gl.glGetIntegerv(world_gl::DRAW_FRAMEBUFFER_BINDING, &drawing);
@@ -169,8 +174,7 @@ void post_process_apply(const GlFunctions& gl, ScreenFilter& filter, uint32_t wi
         filter.u_flash_color = at("u_flash_color");
         filter.ready = true;
     }
-    const auto w = GLsizei(std::min<uint32_t>(std::max(width, 1u), 1u << 30));
-    const auto h = GLsizei(std::min<uint32_t>(std::max(height, 1u), 1u << 30));
+    const GLsizei w = copy_extent(width), h = copy_extent(height);
     GLint drawing = 0;
     gl.glGetIntegerv(world_gl::DRAW_FRAMEBUFFER_BINDING, &drawing);
     gl.glActiveTexture(GL_TEXTURE0);

@@ -124,18 +124,8 @@ Result<std::optional<Text3dRenderer>> text3d_renderer_build(const GlFunctions& g
     TextAtlasPixels atlas = text_atlas_build(pages, uint32_t(std::max(max_size, 4)));
     Text3dRenderer out;
     out.program = TRY(gl_link_program(gl, kTextVertex, kTextFragment));
-    gl.glGenVertexArrays(1, &out.vao);
-    gl.glGenBuffers(1, &out.vbo);
-    gl.glBindVertexArray(out.vao);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, out.vbo);
-    constexpr GLsizei stride = kTextVertexFloats * 4;
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
-    gl.glEnableVertexAttribArray(2);
-    gl.glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
-    gl.glBindVertexArray(0);
+    static_assert(kTextVertexFloats == 3 + 2 + 4);
+    gl_float_vertex_array(gl, out.vao, out.vbo, {3, 2, 4});  // position, uv, colour
     gl.glGenTextures(1, &out.atlas);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, out.atlas);

@@ -28,15 +28,7 @@ constexpr size_t kLineVertexFloats = 7;
 Result<TriangleProgram> build_triangle_program(const GlFunctions& gl) {
     TriangleProgram out;
     out.program = TRY(gl_link_program(gl, kTriangleVertex, kTriangleFragment));
-    gl.glGenVertexArrays(1, &out.vertex_array);
-    gl.glGenBuffers(1, &out.vertex_buffer);
-    gl.glBindVertexArray(out.vertex_array);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, out.vertex_buffer);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(0));
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(12));
-    gl.glBindVertexArray(0);
+    gl_float_vertex_array(gl, out.vertex_array, out.vertex_buffer, {3, 4});  // position, colour
     out.u_view_proj = gl.glGetUniformLocation(out.program, "u_view_proj");
     return out;
 }

@@ -85,17 +85,7 @@ Result<LineProgram> build_line_program(const GlFunctions& gl) {
     LineProgram out;
     out.program = TRY(gl_link_program(gl, sources.vertex, sources.fragment));
     out.u_view_proj = gl.glGetUniformLocation(out.program, "u_view_proj");
-    gl.glGenVertexArrays(1, &out.vertex_array);
-    gl.glGenBuffers(1, &out.vertex_buffer);
-    gl.glBindVertexArray(out.vertex_array);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, out.vertex_buffer);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(0));
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(12));
-    gl.glEnableVertexAttribArray(2);
-    gl.glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(24));
-    gl.glBindVertexArray(0);
+    gl_float_vertex_array(gl, out.vertex_array, out.vertex_buffer, {3, 3, 1});  // position, other end, side
     return out;
 }
 

@@ -3,7 +3,7 @@
 // a window shows.
 #include <gtest/gtest.h>
 
-#include "menu/gui_scale.h"
+#include "hud/gui_scale.h"
 #include "menu/title_layout.h"
 
 namespace {
@@ -28,7 +28,7 @@ TEST(TitleLayout, ScaleGrowsWhileTheWindowHolds320By240Units) {
         {639, 480, 0, 1},  {640, 479, 0, 1},  {1, 1, 0, 1},       {0, 0, 0, 1},       {1280, 720, 9, 3},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(menu_gui_scale(c.width, c.height, c.setting), c.scale) << c.width << "x" << c.height << " " << c.setting;
+        EXPECT_EQ(gui_scale_rule(c.width, c.height, static_cast<uint8_t>(c.setting)), c.scale) << c.width << "x" << c.height << " " << c.setting;
     }
 }
 
