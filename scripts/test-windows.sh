@@ -207,7 +207,7 @@ fi
 
 # The Linux client tests drive zarn.exe the same way: its start-up jingle through
 # waveOut, which Wine hands to ALSA (the file plugin over null records it), against the
-# Linux program's WAV capture, byte for byte once the leading silence is cut.
+# Linux program's WAV capture, byte for byte in the frames that sound.
 echo "== the start-up jingle of zarn.exe through waveOut"
 # The shipped-like tree builds no client tests; the sanitizer tree of the test command does.
 jingle_tree="$linux"

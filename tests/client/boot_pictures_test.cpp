@@ -151,6 +151,8 @@ GameData boot_with_jar(const char* name, const TestJar& jar) {
     jar.write(dir / "client.jar");
     write_file(dir / "client-jar.txt", (dir / "client.jar").string());
     GameData data = boot_offline(dir);
+    // The game keeps the jar open for textures it looks up later; Windows removes no open file.
+    data.entity_textures.client_jar.reset();
     std::filesystem::remove_all(dir);
     return data;
 }

@@ -112,13 +112,15 @@ TEST(Boot, DutchTakesTheOwnDutchTextsAndLangJson) {
     write_file(dir / "lang.json", R"({"item.minecraft.diamond_sword":"Diamanten zwaard","block.minecraft.oak_door":"Eikenhouten deur"})");
     write_file(dir / "zarn-settings.txt", "language=nl_nl\n");
     BootProgress progress;
-    const GameData data = boot_load_game_data(progress, {dir, (dir / "zarn-settings.txt").string()});
+    GameData data = boot_load_game_data(progress, {dir, (dir / "zarn-settings.txt").string()});
     EXPECT_EQ(lang_state().code, "nl_nl");
     EXPECT_EQ(lang_selected_code(), "nl_nl");
     EXPECT_EQ(own_text("zarn.reconnect", "-"), "Opnieuw verbinden");
     EXPECT_EQ(data.items.entries[data.items.by_name.at("diamond_sword")].display_name, "Diamanten zwaard");
     EXPECT_EQ(data.items.entries[data.items.by_name.at("oak_door")].display_name, "Eikenhouten deur");
     EXPECT_EQ(data.items.entries[data.items.by_name.at("stone")].display_name, "Stone");  // not in lang.json
+    // The game keeps the jar open for textures it looks up later; Windows removes no open file.
+    data.entity_textures.client_jar.reset();
     std::filesystem::remove_all(dir);
 }
 

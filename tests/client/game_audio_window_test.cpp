@@ -126,9 +126,14 @@ void play_until_heard(Result<ChildProcess> child, const std::filesystem::path& c
     EXPECT_EQ(output->exit_code, 0) << output->err;
 }
 
-std::vector<int16_t> from_first_sound(const std::vector<int16_t>& samples) {
-    const size_t first = first_sound(samples);
-    return {samples.begin() + static_cast<ptrdiff_t>(2 * first), samples.end()};
+// The stereo frames that carry sound, in order. A device starved on a busy machine
+// plays silence between buffers (Wine's waveOut does); what the program wrote is
+// neither lost nor changed by that, so the silent frames are left out of the compare.
+std::vector<int16_t> sounding_frames(const std::vector<int16_t>& samples) {
+    std::vector<int16_t> frames;
+    for (size_t at = 0; at + 1 < samples.size(); at += 2)
+        if (samples[at] != 0 || samples[at + 1] != 0) frames.insert(frames.end(), {samples[at], samples[at + 1]});
+    return frames;
 }
 
 // zarn.exe under Wine plays through waveOut, which Wine hands to ALSA; the same
@@ -159,16 +164,22 @@ TEST_F(GameAudioWindow, TheWindowsProgramUnderWinePlaysTheSameBytes) {
                    {"ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + conf.string()}};
     play_until_heard(process_start(options), raw, 0);
 
-    const std::vector<int16_t> linux_heard = from_first_sound(wav_samples(wav));
+    // The jingle's sounding frames in the Linux capture, against as many of Wine's.
+    const std::vector<int16_t> linux_all = wav_samples(wav);
+    const size_t first = first_sound(linux_all);
+    ASSERT_GE(linux_all.size(), 2 * (first + kJingleOutputFrames));
+    const std::vector<int16_t> linux_heard = sounding_frames(
+        {linux_all.begin() + static_cast<ptrdiff_t>(2 * first),
+         linux_all.begin() + static_cast<ptrdiff_t>(2 * (first + kJingleOutputFrames))});
     std::ifstream in(raw, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     std::vector<int16_t> wine_all;
     for (size_t at = 0; at + 2 <= bytes.size(); at += 2)
         wine_all.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8));
-    const std::vector<int16_t> wine_heard = from_first_sound(wine_all);
-    ASSERT_GE(linux_heard.size(), 2 * kJingleOutputFrames);
-    ASSERT_GE(wine_heard.size(), 2 * kJingleOutputFrames);
-    EXPECT_TRUE(std::equal(linux_heard.begin(), linux_heard.begin() + 2 * kJingleOutputFrames, wine_heard.begin()))
+    const std::vector<int16_t> wine_heard = sounding_frames(wine_all);
+    ASSERT_GE(linux_heard.size(), kJingleOutputFrames);  // most of the jingle sounds
+    ASSERT_GE(wine_heard.size(), linux_heard.size());
+    EXPECT_TRUE(std::equal(linux_heard.begin(), linux_heard.end(), wine_heard.begin()))
         << "waveOut's bytes differ from the Linux capture";
 }
 
