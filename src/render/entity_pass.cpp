@@ -159,6 +159,8 @@ void entity_draw(EntityTextures& textures, const EntityStore& store, const Entit
         if (!model) continue;
         model_render(*model, matrix, pose, draw.layer, draw.extent, layer_colour(draw, light, overlay), out);
     }
+    armour_render(textures, entity, context.item_name, WornModel{layers.front().model, baby, matrix, light, overlay},
+                  pose, out);
 }
 
 }  // namespace
