@@ -95,7 +95,7 @@ void hand_renderer_new(WorldRenderer& renderer, std::span<const PngImage> sprite
     gl.glGenTextures(1, &hand.texture);
     gl.glActiveTexture(GL_TEXTURE0 + kHandTextureUnit);
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, hand.texture);
-    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), 16, 16, GLsizei(std::max<size_t>(count, 1)), 0, GL_RGBA,
                     GL_UNSIGNED_BYTE, texels.data());
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GLint(GL_NEAREST));
