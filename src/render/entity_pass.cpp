@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/mat4_ops.h"
 #include "world/float_cast.h"
 
 namespace {
@@ -38,11 +39,6 @@ std::vector<ModelLayerDraw> mob_layers(EntityTextures& textures, const MobAppear
     }
     return layers;
 }
-
-Mat4 mat4_translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
-Mat4 mat4_scaling(float x, float y, float z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
-
-void mat4_then(Mat4& m, const Mat4& next) { mat4_mul(m, m, next); }
 
 bool outside_frustum(const std::array<std::array<float, 4>, 6>& planes, const Vec3& low, const Vec3& high) {
     for (const auto& plane : planes) {
@@ -163,6 +159,8 @@ void entity_draw(EntityTextures& textures, const EntityStore& store, const Entit
         if (!model) continue;
         model_render(*model, matrix, pose, draw.layer, draw.extent, layer_colour(draw, light, overlay), out);
     }
+    armour_render(textures, entity, context.item_name, WornModel{layers.front().model, baby, matrix, light, overlay},
+                  pose, out);
 }
 
 }  // namespace

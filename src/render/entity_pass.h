@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/entity_textures.h"
+#include "render/entity_wear.h"
 #include "render/mob_appearance.h"
 #include "render/model_render.h"
 #include "render/pose_map.h"
@@ -28,6 +29,7 @@ struct EntityRenderContext {
     bool show_local_player = false;  // third-person view
     bool hit_flash = false;          // hurt entities flash red
     const VariantRegistries* variants = nullptr;  // the server's; none until it sent them
+    ItemNameLookup item_name;  // none: no armour is drawn
 };
 
 // One textured model layer of an entity.

@@ -24,6 +24,7 @@ inline constexpr GLenum DRAW_FRAMEBUFFER_BINDING = 0x8CA6;
 inline constexpr GLenum READ_FRAMEBUFFER_BINDING = 0x8CAA;
 inline constexpr GLenum COLOR_ATTACHMENT0 = 0x8CE0;
 inline constexpr GLenum MAX_TEXTURE_SIZE = 0x0D33;
+inline constexpr GLenum MAX_ARRAY_TEXTURE_LAYERS = 0x88FF;
 inline constexpr GLenum OUT_OF_MEMORY = 0x0505;
 inline constexpr GLenum UNSIGNED_INT = 0x1405;
 inline constexpr GLenum NEAREST_MIPMAP_LINEAR = 0x2702;

@@ -26,7 +26,9 @@
 #include "render/cull.h"
 #include "render/gl_functions.h"
 #include "render/gpu_arena.h"
+#include "render/hand_resources.h"
 #include "render/model_batch.h"
+#include "render/model_render.h"
 #include "render/post_process.h"
 #include "render/sky_pass.h"
 #include "render/text3d.h"
@@ -121,6 +123,11 @@ struct WorldRenderer {
 
     std::vector<uint8_t> entity_vertices;  // kEntityVertexBytes each, drawn with the model program
     std::optional<SkyResources> sky;
+    // The textured item lists and their program; absent when that program fails.
+    std::optional<HandResources> hand_batch;
+    // The hand's own model triangles (bare arm, entity-model items): never the frame's
+    // entity list, which still holds the entities the world pass drew.
+    std::vector<EntityVertex> hand_model_vertices;
 
     // What lies over the world, refilled by the game every frame: the blocks being
     // broken, coloured effect triangles (7 floats a vertex: position, RGBA), the texts

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "render/coded_skin.h"
 #include "render/entity_pass.h"
 #include "render/gl_texture_array.h"
 #include "render/model_batch.h"
@@ -18,37 +19,6 @@
 namespace {
 
 constexpr int kView = 256;
-
-struct SkinBox {
-    int u, v, w, h, d;
-};
-// The inner boxes of a wide skin: head, body, right arm, left arm, right leg, left leg.
-constexpr SkinBox kBoxes[] = {{0, 0, 8, 8, 8},   {16, 16, 8, 12, 4}, {40, 16, 4, 12, 4},
-                              {32, 48, 4, 12, 4}, {0, 16, 4, 12, 4},  {16, 48, 4, 12, 4}};
-
-std::array<uint8_t, 3> face_colour(int box, int face) {
-    return {uint8_t(30 + box * 40), uint8_t(20 + face * 40), uint8_t(230 - box * 15 - face * 10)};
-}
-
-// Each box's six faces in the skin layout: -y, +y, -x, -z (front), +x, +z.
-PngImage coded_skin() {
-    PngImage skin{std::vector<uint8_t>(64 * 64 * 4, 0), 64, 64};
-    for (int b = 0; b < 6; ++b) {
-        const auto [U, V, w, h, d] = kBoxes[b];
-        const int regions[6][4] = {{U + d, V, w, d},         {U + d + w, V, w, d},     {U, V + d, d, h},
-                                   {U + d, V + d, w, h},     {U + d + w, V + d, d, h}, {U + 2 * d + w, V + d, w, h}};
-        for (int f = 0; f < 6; ++f) {
-            const auto [x0, y0, rw, rh] = regions[f];
-            const std::array<uint8_t, 3> c = face_colour(b, f);
-            for (int y = y0; y < y0 + rh; ++y)
-                for (int x = x0; x < x0 + rw; ++x) {
-                    uint8_t* px = &skin.rgba[size_t(y * 64 + x) * 4];
-                    px[0] = c[0], px[1] = c[1], px[2] = c[2], px[3] = 255;
-                }
-        }
-    }
-    return skin;
-}
 
 TEST(EntityScene, PlayerFrontsShowTheirOwnSkinRegions) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);

@@ -1,0 +1,245 @@
+#include "render/hand_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/mat4_ops.h"
+
+namespace {
+
+constexpr float kHandPi = 3.1415927f;
+// The plate of a flat item: its front and back faces, 1/16 apart around z = 0.5.
+constexpr float kPlateFront = 0.53125f, kPlateBack = 0.46875f;
+
+float finite_or_zero(float value) { return std::isfinite(value) ? value : 0.0f; }
+float unit_clamped(float value) { return std::clamp(finite_or_zero(value), 0.0f, 1.0f); }
+
+// The small tremble of a bow or spear held drawn for a while.
+void hand_tremble(Mat4& m, float used, float strength) {
+    if (strength > 0.1f) mat4_then(m, mat4_translation(0, (strength - 0.1f) * std::sin((used - 0.1f) * 1.3f) * 0.004f, 0));
+}
+
+void plate_faces(std::vector<float>& vertices, const Mat4& m, uint32_t texture, const std::array<float, 3>& colour,
+                 const SpriteMask* mask) {
+    item_model_emit_quad(vertices, m, {{{0, 1, kPlateFront}, {0, 0, kPlateFront}, {1, 0, kPlateFront}, {1, 1, kPlateFront}}},
+                         {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, texture, colour);
+    item_model_emit_quad(vertices, m, {{{1, 1, kPlateBack}, {1, 0, kPlateBack}, {0, 0, kPlateBack}, {0, 1, kPlateBack}}},
+                         {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}}, texture, colour);
+    if (!mask) return;
+    const auto solid = [mask](int row, int column) {
+        return row >= 0 && row < 16 && column >= 0 && column < 16 && (*mask)[size_t(row * 16 + column)];
+    };
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            if (!solid(i, j)) continue;
+            const float x0 = float(j) / 16, x1 = float(j + 1) / 16;
+            const float yt = 1 - float(i) / 16, yb = 1 - float(i + 1) / 16;
+            const std::array<std::array<float, 2>, 4> uv{{{x0, float(i) / 16}, {x0, float(i + 1) / 16},
+                                                          {x1, float(i + 1) / 16}, {x1, float(i) / 16}}};
+            if (!solid(i, j - 1))
+                item_model_emit_quad(vertices, m, {{{x0, yt, kPlateBack}, {x0, yb, kPlateBack}, {x0, yb, kPlateFront}, {x0, yt, kPlateFront}}},
+                                     uv, texture, colour);
+            if (!solid(i, j + 1))
+                item_model_emit_quad(vertices, m, {{{x1, yt, kPlateFront}, {x1, yb, kPlateFront}, {x1, yb, kPlateBack}, {x1, yt, kPlateBack}}},
+                                     uv, texture, colour);
+            if (!solid(i - 1, j))
+                item_model_emit_quad(vertices, m, {{{x0, yt, kPlateBack}, {x0, yt, kPlateFront}, {x1, yt, kPlateFront}, {x1, yt, kPlateBack}}},
+                                     uv, texture, colour);
+            if (!solid(i + 1, j))
+                item_model_emit_quad(vertices, m, {{{x0, yb, kPlateFront}, {x0, yb, kPlateBack}, {x1, yb, kPlateBack}, {x1, yb, kPlateFront}}},
+                                     uv, texture, colour);
+        }
+}
+
+}  // namespace
+
+HeldItemModel held_item_model_from(const ItemModelTransform& answer) {
+    HeldItemModel model;
+    model.kind = int32_t(answer.kind);
+    model.transform = answer.transform;
+    if (answer.entry) {
+        model.layers = answer.entry->layers;
+        model.quads = answer.entry->quads;
+    }
+    return model;
+}
+
+SpriteLayer sprite_layer_from_image(const PngImage& image) {
+    SpriteLayer out;
+    const uint64_t w = image.width, h = image.height;
+    if (w == 0 || h == 0 || image.rgba.size() / 4 / w < h) return out;
+    for (uint64_t r = 0; r < 16; ++r)
+        for (uint64_t c = 0; c < 16; ++c) {
+            const uint64_t source = ((r * h) >> 4) * w + ((c * w) >> 4);
+            const size_t target = size_t(r * 16 + c);
+            std::copy_n(image.rgba.begin() + ptrdiff_t(source * 4), 4, out.rgba.begin() + ptrdiff_t(target * 4));
+            out.mask[target] = out.rgba[target * 4 + 3] >= 26;
+        }
+    return out;
+}
+
+Mat4 view_bobbing_matrix(float phase, float amount) {
+    const float p = finite_or_zero(phase) * kHandPi, a = finite_or_zero(amount);
+    Mat4 m = mat4_translation(std::sin(p) * a * 0.5f, -std::abs(std::cos(p) * a), 0);
+    mat4_then(m, mat4_rotation_z(std::sin(p) * a * 3.0f));
+    mat4_then(m, mat4_rotation_x(std::abs(std::cos(p - 0.2f) * a) * 5.0f));
+    return m;
+}
+
+Mat4 hand_projection(uint32_t width, uint32_t height) {
+    const float f = 1.428148f;
+    const float aspect = float(std::max(width, 1u)) / float(std::max(height, 1u));
+    Mat4 m{};
+    m[0] = f / aspect;
+    m[5] = f;
+    m[10] = -1.0010005f;
+    m[11] = -1.0f;
+    m[14] = -0.10005002f;
+    return m;
+}
+
+Mat4 hand_pose_matrix(const HandPose& pose, float pitch, float yaw, bool bare_arm) {
+    const float s = unit_clamped(pose.swing);
+    const float q = std::sqrt(s) * kHandPi;
+    const float e = 1.0f - unit_clamped(pose.hand_height);
+    Mat4 m = view_bobbing_matrix(pose.bob_phase, pose.bob_amount);
+
+    const float sway_pitch = finite_or_zero(pitch - pose.trail_pitch);
+    float w = std::fmod(finite_or_zero(yaw - pose.trail_yaw) + 180.0f, 360.0f);
+    if (w < 0) w += 360.0f;
+    w -= 180.0f;
+    mat4_then(m, mat4_rotation_x(sway_pitch * 0.1f));
+    mat4_then(m, mat4_rotation_y(w * 0.1f));
+
+    const float swing_turn = std::sin(s * s * kHandPi);
+    if (bare_arm) {
+        mat4_then(m, mat4_translation(0.64000005f - 0.3f * std::sin(q), -0.6f + 0.4f * std::sin(2 * q) - 0.6f * e,
+                                      -0.71999997f - 0.4f * std::sin(s * kHandPi)));
+        mat4_then(m, mat4_rotation_y(45));
+        mat4_then(m, mat4_rotation_y(70 * std::sin(q)));
+        mat4_then(m, mat4_rotation_z(-20 * swing_turn));
+        mat4_then(m, mat4_translation(-1, 3.6f, 3.5f));
+        mat4_then(m, mat4_rotation_z(120));
+        mat4_then(m, mat4_rotation_x(200));
+        mat4_then(m, mat4_rotation_y(-135));
+        mat4_then(m, mat4_translation(5.6f, 0, 0));
+        return m;
+    }
+
+    const Mat4 raised = mat4_translation(0.56f, -0.52f - 0.6f * e, -0.72f);
+    const float left = finite_or_zero(pose.use_time_left);
+    const float duration = float(pose.use_duration);
+    const float used = duration - left;
+    switch (pose.use_animation) {
+        case kHandNotUsing:
+            mat4_then(m, raised);
+            mat4_then(m, mat4_translation(-0.4f * std::sin(q), 0.2f * std::sin(2 * q), -0.2f * std::sin(s * kHandPi)));
+            mat4_then(m, mat4_rotation_y(45 - 20 * swing_turn));
+            mat4_then(m, mat4_rotation_z(-20 * std::sin(q)));
+            mat4_then(m, mat4_rotation_x(-80 * std::sin(q)));
+            mat4_then(m, mat4_rotation_y(-45));
+            break;
+        case 0:
+        case 1: {
+            // A use of no length has nothing left of it: the item is at the mouth.
+            const float g = pose.use_duration > 0 ? std::clamp(left / duration, 0.0f, 1.0f) : 0.0f;
+            const float h = 1.0f - std::pow(g, 27.0f);
+            if (g < 0.8f) mat4_then(m, mat4_translation(0, std::abs(std::cos(left * 0.25f * kHandPi) * 0.1f), 0));
+            mat4_then(m, mat4_translation(0.6f * h, -0.5f * h, 0));
+            mat4_then(m, mat4_rotation_y(90 * h));
+            mat4_then(m, mat4_rotation_x(10 * h));
+            mat4_then(m, mat4_rotation_z(30 * h));
+            mat4_then(m, raised);
+            break;
+        }
+        case 2: {
+            const float p = used / 20.0f;
+            const float strength = std::min((2 * p + p * p) / 3.0f, 1.0f);
+            mat4_then(m, raised);
+            mat4_then(m, mat4_translation(-0.2785682f, 0.18344387f, 0.15731531f));
+            mat4_then(m, mat4_rotation_x(-13.935f));
+            mat4_then(m, mat4_rotation_y(35.3f));
+            mat4_then(m, mat4_rotation_z(-9.785f));
+            hand_tremble(m, used, strength);
+            mat4_then(m, mat4_translation(0, 0, 0.04f * strength));
+            mat4_then(m, mat4_scaling(1, 1, 1 + 0.2f * strength));
+            mat4_then(m, mat4_rotation_y(-45));
+            break;
+        }
+        case 3: {
+            const float strength = std::min(used / 10.0f, 1.0f);
+            mat4_then(m, raised);
+            mat4_then(m, mat4_translation(-0.5f, 0.7f, 0.1f));
+            mat4_then(m, mat4_rotation_x(-55));
+            mat4_then(m, mat4_rotation_y(35.3f));
+            mat4_then(m, mat4_rotation_z(-9.785f));
+            hand_tremble(m, used, strength);
+            mat4_then(m, mat4_translation(0, 0, 0.2f * strength));
+            mat4_then(m, mat4_scaling(1, 1, 1 + 0.2f * strength));
+            mat4_then(m, mat4_rotation_y(-45));
+            break;
+        }
+        default: mat4_then(m, raised); break;
+    }
+    return m;
+}
+
+Mat4 display_transform_matrix(const Mat4& matrix, const DisplayTransform& t) {
+    Mat4 m = matrix;
+    mat4_then(m, mat4_translation(t.translation[0], t.translation[1], t.translation[2]));
+    mat4_then(m, mat4_rotation_x(t.rotation[0]));
+    mat4_then(m, mat4_rotation_y(t.rotation[1]));
+    mat4_then(m, mat4_rotation_z(t.rotation[2]));
+    mat4_then(m, mat4_scaling(t.scale[0], t.scale[1], t.scale[2]));
+    mat4_then(m, mat4_translation(-0.5f, -0.5f, -0.5f));
+    return m;
+}
+
+void item_model_emit_quad(std::vector<float>& vertices, const Mat4& matrix,
+                          const std::array<std::array<float, 3>, 4>& corners,
+                          const std::array<std::array<float, 2>, 4>& uvs, uint32_t texture,
+                          const std::array<float, 3>& colour) {
+    std::array<Vec3, 4> c;
+    for (size_t k = 0; k < 4; ++k)
+        for (size_t i = 0; i < 3; ++i) c[k][i] = mat4_transform_row(matrix, corners[k], i);
+    const Vec3 a{c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+    const Vec3 b{c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
+    Vec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const float length = std::max(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1e-9f);
+    for (float& v : n) v /= length;
+    const float lit = std::max(0.0f, -0.16169041f * n[0] + 0.8084521f * n[1] + 0.5659165f * n[2]) +
+                      std::max(0.0f, 0.16169041f * n[0] + 0.8084521f * n[1] - 0.5659165f * n[2]);
+    const float shade = std::min(lit * 0.6f + 0.4f, 1.0f);
+    const float layer = float(texture);
+    for (size_t k : {0, 1, 2, 0, 2, 3})
+        vertices.insert(vertices.end(), {c[k][0], c[k][1], c[k][2], uvs[k][0], uvs[k][1], layer, colour[0] * shade,
+                                         colour[1] * shade, colour[2] * shade, 1.0f});
+}
+
+void item_model_mesh(std::vector<float>& vertices, std::span<const SpriteMask> masks, const Mat4& matrix,
+                     const HeldItemModel& model, const std::array<float, 3>& light) {
+    if (model.kind != 0 && model.kind != 1) return;
+    const Mat4 m = display_transform_matrix(matrix, model.transform);
+    const auto lit = [&light](const ItemTint& tint) {
+        return std::array<float, 3>{tint[0] * light[0], tint[1] * light[1], tint[2] * light[2]};
+    };
+    if (model.kind == 1) {
+        for (const ItemQuad& quad : model.quads) {
+            std::array<std::array<float, 2>, 4> uvs;
+            for (size_t k = 0; k < 4; ++k) uvs[k] = {quad.uvs[k][0] / 16.0f, quad.uvs[k][1] / 16.0f};
+            item_model_emit_quad(vertices, m, quad.positions, uvs, quad.texture, lit(quad.tint));
+        }
+        return;
+    }
+    for (const ItemLayer& layer : model.layers)
+        plate_faces(vertices, m, layer.texture, lit(layer.tint), layer.texture < masks.size() ? &masks[layer.texture] : nullptr);
+}
+
+std::array<uint8_t, 4> hand_light_bytes(const std::array<float, 3>& light) {
+    std::array<uint8_t, 4> out{0, 0, 0, 255};
+    for (size_t i = 0; i < 3; ++i) {
+        const float v = light[i] * 255.0f;
+        out[i] = uint8_t(std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 255.0f));
+    }
+    return out;
+}
