@@ -320,6 +320,50 @@ def play_sky(conn, args):
     ls.ok(conn)
 
 
+# The HUD of a survival player: what the server says about the player's state, and an
+# action bar kept up until the test has seen it, after which it fades.
+HUD_SPAWN = (SPAWN[0], SPAWN[1], SPAWN[2], 90.0, -30.0)  # looking up into the sky
+
+
+@scenario("play-hud", "the join in survival with health 7, food 6, experience level 7, a hotbar of "
+                      "items and a long title, looking up; the action bar again every 20 ticks until "
+                      "the file action_bar_seen appears in --signals, then whatever the client sends "
+                      "until it closes")
+def play_hud(conn, args):
+    join_world(conn, game_mode=0)
+    hotbar = {36: (ITEM_STICK, 5), 37: (ITEM_BOW, 1), 40: (ITEM_DIRT, 64)}
+    stacks = [pp.item(*hotbar[slot]) if slot in hotbar else pp.empty_item() for slot in range(46)]
+    conn.send(PLAY_CB["container_set_content"], pp.container_set_content(0, 1, stacks, pp.empty_item()))
+    conn.send(PLAY_CB["set_health"], pp.set_health(7.0, 6, 5.0))
+    conn.send(PLAY_CB["set_experience"], pp.set_experience(0.5, 7, 160))
+    conn.send(PLAY_CB["set_titles_animation"], pp.set_titles_animation(0, 1000000, 0))
+    conn.send(PLAY_CB["set_title_text"], pp.text("Zarn"))
+    conn.send(PLAY_CB["player_position"], player_position(1, *HUD_SPAWN))
+    expect_teleport_answer(conn, 1, *HUD_SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    seen = os.path.join(args.signals, "action_bar_seen") if args.signals else None
+    showing = True
+    ticks = 0
+    try:
+        while True:
+            packet_id, _ = conn.read_frame()
+            if packet_id != PLAY_SB["client_tick_end"]:
+                continue
+            ticks += 1
+            if showing and seen and os.path.exists(seen):
+                showing = False
+                conn.recorder.write({"event": "action_bar_stopped", "tick": ticks})
+            if showing and ticks % 20 == 1:
+                conn.send(PLAY_CB["set_action_bar_text"], pp.text("Actiebalk"))
+            if ticks % 100 == 0:
+                conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
+    except ts.Closed:
+        conn.recorder.write({"event": "end_of_stream"})
+    except (OSError, ValueError):
+        pass
+
+
 @scenario("play-kick-early", "the join and its chunks, then the kick --reason before any position")
 def play_kick_early(conn, args):
     join_world(conn)
