@@ -13,6 +13,7 @@ order it must come. A scenario raises ValueError (recorded as
 
 import argparse
 import os
+import select
 import struct
 import sys
 import time
@@ -362,6 +363,46 @@ def play_hud(conn, args):
         conn.recorder.write({"event": "end_of_stream"})
     except (OSError, ValueError):
         pass
+
+
+# Another player breaking the block in front of the player: a stone block floating at
+# eye height 1.5 blocks ahead (yaw 0 faces +z), which the crosshair also outlines.
+CRACK_AT = (8, 66, 10)
+CRACK_SPAWN = (SPAWN[0], SPAWN[1], SPAWN[2], 0.0, 0.0)
+BREAKER_ID = 99
+
+
+def wait_signal_reading(conn, args, name):
+    """Reads the client's frames until the test's file `name` appears in --signals, with
+    a keep-alive every five seconds so that the client does not give up."""
+    path = os.path.join(args.signals or "", name)
+    next_keep_alive = time.monotonic() + 5
+    while not (args.signals and os.path.exists(path)):
+        # A whole frame at a time, once bytes are there: a timeout inside a frame would
+        # lose its start.
+        if select.select([conn.sock], [], [], 0.05)[0]:
+            conn.read_frame()
+        if time.monotonic() >= next_keep_alive:
+            conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
+            next_keep_alive += 5
+    conn.recorder.write({"event": "signal", "name": name})
+
+
+@scenario("play-crack", "the join in creative facing a floating stone block; on the file crack in "
+                        "--signals entity 99 reports stage 5 on it, on the file mend stage 10 (done); "
+                        "then whatever the client sends until it closes")
+def play_crack(conn, args):
+    join_world(conn, spawn_column={(CRACK_AT[0], CRACK_AT[1] - 64, CRACK_AT[2]): STONE})
+    conn.send(PLAY_CB["player_position"], player_position(1, *CRACK_SPAWN))
+    expect_teleport_answer(conn, 1, *CRACK_SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    for name, stage in (("crack", 5), ("mend", 10)):
+        wait_signal_reading(conn, args, name)
+        conn.send(PLAY_CB["block_destruction"], pp.block_destruction(BREAKER_ID, CRACK_AT, stage))
+        conn.recorder.write({"event": "stage", "stage": stage})
+    wait_for_end(conn)
+    ls.ok(conn)
 
 
 @scenario("play-kick-early", "the join and its chunks, then the kick --reason before any position")
