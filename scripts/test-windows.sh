@@ -207,8 +207,10 @@ fi
 
 # The Linux client tests drive zarn.exe the same way: its start-up jingle through
 # waveOut, which Wine hands to ALSA (the file plugin over null records it), against the
-# Linux program's WAV capture, byte for byte in the frames that sound.
-echo "== the start-up jingle of zarn.exe through waveOut"
+# Linux program's WAV capture, byte for byte in the frames that sound; and the
+# title menu with dxgi=true, whose log names DXGI or the OpenGL fallback (Wine's Mesa
+# has no WGL_NV_DX_interop, so the fallback here) while its frames reach the window.
+echo "== zarn.exe: the start-up jingle through waveOut, and dxgi=true"
 # The shipped-like tree builds no client tests; the sanitizer tree of the test command does.
 jingle_tree="$linux"
 if ! grep -q '^build zarn_client_tests[ :]' "$jingle_tree/build.ninja" 2>/dev/null && [[ -f "$root/build-san/build.ninja" ]]; then
@@ -224,14 +226,15 @@ if grep -q '^build zarn_client_tests[ :]' "$jingle_tree/build.ninja" 2>/dev/null
   set +e
   # Wine's own process-long allocations are not ours: no leak report for this one run.
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ZARN_GAME_WINE="$build/zarn.exe" timeout 600 "$jingle_tree/zarn_client_tests" \
-    --gtest_filter=GameAudioWindow.TheWindowsProgramUnderWinePlaysTheSameBytes >"$jingle_out" 2>&1
+    --gtest_filter=GameAudioWindow.TheWindowsProgramUnderWinePlaysTheSameBytes:DxgiWindow.TheWindowsProgramUnderWineSaysHowItPresentsAndFramesShow \
+    >"$jingle_out" 2>&1
   code=$?
   set -e
   if [[ $code -eq 0 ]] && ! grep -q '^\[  SKIPPED \]' "$jingle_out"; then
-    echo "jingle through waveOut under Wine: OK"
+    echo "jingle through waveOut and dxgi=true under Wine: OK"
   else
     cat "$jingle_out"
-    echo "jingle through waveOut under Wine: FAILED"
+    echo "jingle through waveOut and dxgi=true under Wine: FAILED"
     status=1
   fi
 else

@@ -503,7 +503,7 @@ TEST_F(DiscordGame, PlayingOnTheScriptedServerShowsItsAddressAndTheGameMode) {
     std::optional<FakeDiscord> discord = start_fake_discord((runtime / "discord-ipc-0").string(), "ready");
     ASSERT_TRUE(discord);
     std::optional<ScriptedPeer> server = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-world", "--seconds", "30", "--ticks", "100"});
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-world", "--seconds", "600", "--ticks", "100"});
     ASSERT_TRUE(server);
     const std::string address = "127.0.0.1:" + std::to_string(server->port);
     auto child = start_game({{"XDG_RUNTIME_DIR", runtime.string()}}, {"play", address, "tester"});

@@ -100,16 +100,16 @@ protected:
             << "(" << pixel[0] << ", " << pixel[1] << ", " << pixel[2] << ") at " << x << ", " << y;
     }
 
-    // Waits (about ten seconds at most) for the world frame in the 1280 x 720 window:
-    // its lower part, where the floor lies in front of the spawn, far from the colour
-    // of the sky above, and neither of them the title backdrop nor a plain clear to the
-    // sky colour.
+    // Waits for the world frame in the 1280 x 720 window: its lower part, where the
+    // floor lies in front of the spawn, far from the colour of the sky above, and
+    // neither of them the title backdrop nor a plain clear to the sky colour.
     static void wait_for_terrain(const std::string& info) {
         std::array<int, 3> sky{}, floor{};
         const auto plain = [](const std::array<int, 3>& c) {
             return c == std::array<int, 3>{20, 23, 28} || c == std::array<int, 3>{120, 167, 255} || c[0] < 0;
         };
-        for (int tries = 0; tries < 200; ++tries) {
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        while (clock_monotonic_millis() < deadline) {
             sky = x_window_pixel(info, 640, 60);
             floor = x_window_pixel(info, 640, 660);
             if (!plain(sky) && !plain(floor) && colour_distance(sky, floor) > 90) return;

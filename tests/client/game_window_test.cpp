@@ -80,7 +80,7 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     ZARN_SKIP_WITHOUT_X_TOOLS();
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-world", "--seconds", "30", "--reason",
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-world", "--seconds", "600", "--reason",
                     "bye", "--ticks", "100", "--record", record.path.string()});
     ASSERT_TRUE(peer);
     const std::string address = "127.0.0.1:" + std::to_string(peer->port);
@@ -95,7 +95,8 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     wait_near(info, 20, 600, {13, 15, 18}, 3);
     EXPECT_EQ(peer->wait(), 0);
     std::string title;
-    for (int tries = 0; tries < 100 && title.find("bye\"") == std::string::npos; ++tries) {
+    const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+    while (title.find("bye\"") == std::string::npos && clock_monotonic_millis() < deadline) {
         title = x_tool_output("xprop", {"-id", window, "WM_NAME"});
         clock_sleep_millis(20);
     }
@@ -138,7 +139,7 @@ TEST_F(GameWindow, TheSunOfTheClientJarShinesOnTheSkyStraightUpAtNoon) {
     std::ofstream(folder_ / "data" / "client-jar.txt") << (folder_ / "data" / "client.jar").string() << "\n";
 
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-sky", "--seconds", "30"});
+        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-sky", "--seconds", "600"});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", (folder_ / "data").string()}},
                             {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
@@ -161,9 +162,10 @@ TEST_F(GameWindow, TheSunOfTheClientJarShinesOnTheSkyStraightUpAtNoon) {
     }
     const std::string info = x_tool_output("xwininfo", {"-id", window});
     std::array<int, 3> centre{};
-    for (int tries = 0; tries < 200 && colour_distance(centre, expected) > 6; ++tries) {
+    const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+    while (colour_distance(centre, expected) > 6 && clock_monotonic_millis() < deadline) {
         centre = x_window_pixel(info, 640, 360);
-        clock_sleep_millis(50);
+        if (colour_distance(centre, expected) > 6) clock_sleep_millis(50);
     }
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], expected[c], 2) << "channel " << c;
     // Beside the sun only the disc, a little further away and so a little nearer the fog.

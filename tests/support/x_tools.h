@@ -35,7 +35,7 @@ inline std::string x_tool_output(const std::string& program, const std::vector<s
 // The id of the first window of process `pid` whose title starts with `title`, once it
 // is mapped; empty when none shows within `patience_ms` (a generous bound on start-up,
 // not a measurement).
-inline std::string x_wait_for_window(int64_t pid, const std::string& title, uint32_t patience_ms = 30000) {
+inline std::string x_wait_for_window(int64_t pid, const std::string& title, uint32_t patience_ms = 90000) {
     for (uint32_t waited = 0; waited < patience_ms; waited += 50) {
         std::string found = x_tool_output(
             "xdotool", {"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + title});
@@ -64,6 +64,30 @@ inline std::array<int, 3> x_window_pixel(const std::string& info, int x, int y) 
     const size_t pos = text.find("srgb(");
     if (pos != std::string::npos) std::sscanf(text.c_str() + pos, "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]);
     return rgb;
+}
+
+// The colours of a window's client rectangle as the screen shows it, row by row; empty
+// when unreadable. The channels come from the numbers ImageMagick lists for each pixel,
+// scaled from its depth to 0..255, so named colours ("white") read as well.
+inline std::vector<std::array<int, 3>> x_window_pixels(const std::string& info, int x, int y, int width,
+                                                       int height) {
+    std::string crop = x_window_crop(info, x, y);
+    crop = std::to_string(width) + "x" + std::to_string(height) + crop.substr(crop.find('+'));
+    const std::string text = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
+    std::vector<std::array<int, 3>> pixels;
+    long depth = 0;
+    const size_t header = text.find("enumeration: ");
+    if (header == std::string::npos ||
+        std::sscanf(text.c_str() + header, "enumeration: %*d,%*d,%ld", &depth) != 1 || depth <= 0)
+        return pixels;
+    for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size(); at = text.find('\n', at + 1)) {
+        long c[3] = {};
+        if (std::sscanf(text.c_str() + at + 1, "%*d,%*d: (%ld,%ld,%ld", &c[0], &c[1], &c[2]) != 3) continue;
+        pixels.push_back({int((c[0] * 255 + depth / 2) / depth), int((c[1] * 255 + depth / 2) / depth),
+                          int((c[2] * 255 + depth / 2) / depth)});
+    }
+    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) pixels.clear();
+    return pixels;
 }
 
 // How far apart two colours are: the sum of the channel differences.

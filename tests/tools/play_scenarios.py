@@ -13,6 +13,7 @@ order it must come. A scenario raises ValueError (recorded as
 
 import argparse
 import os
+import select
 import struct
 import sys
 import time
@@ -316,6 +317,90 @@ def play_sky(conn, args):
     expect_teleport_answer(conn, 1, *at)
     expect(conn, PLAY_SB["player_loaded"], b"")
     conn.recorder.write({"event": "spawned"})
+    wait_for_end(conn)
+    ls.ok(conn)
+
+
+# The HUD of a survival player: what the server says about the player's state, and an
+# action bar kept up until the test has seen it, after which it fades.
+HUD_SPAWN = (SPAWN[0], SPAWN[1], SPAWN[2], 90.0, -30.0)  # looking up into the sky
+
+
+@scenario("play-hud", "the join in survival with health 7, food 6, experience level 7, a hotbar of "
+                      "items and a long title, looking up; the action bar again every 20 ticks until "
+                      "the file action_bar_seen appears in --signals, then whatever the client sends "
+                      "until it closes")
+def play_hud(conn, args):
+    join_world(conn, game_mode=0)
+    hotbar = {36: (ITEM_STICK, 5), 37: (ITEM_BOW, 1), 40: (ITEM_DIRT, 64)}
+    stacks = [pp.item(*hotbar[slot]) if slot in hotbar else pp.empty_item() for slot in range(46)]
+    conn.send(PLAY_CB["container_set_content"], pp.container_set_content(0, 1, stacks, pp.empty_item()))
+    conn.send(PLAY_CB["set_health"], pp.set_health(7.0, 6, 5.0))
+    conn.send(PLAY_CB["set_experience"], pp.set_experience(0.5, 7, 160))
+    conn.send(PLAY_CB["set_titles_animation"], pp.set_titles_animation(0, 1000000, 0))
+    conn.send(PLAY_CB["set_title_text"], pp.text("Zarn"))
+    conn.send(PLAY_CB["player_position"], player_position(1, *HUD_SPAWN))
+    expect_teleport_answer(conn, 1, *HUD_SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    seen = os.path.join(args.signals, "action_bar_seen") if args.signals else None
+    showing = True
+    ticks = 0
+    try:
+        while True:
+            packet_id, _ = conn.read_frame()
+            if packet_id != PLAY_SB["client_tick_end"]:
+                continue
+            ticks += 1
+            if showing and seen and os.path.exists(seen):
+                showing = False
+                conn.recorder.write({"event": "action_bar_stopped", "tick": ticks})
+            if showing and ticks % 20 == 1:
+                conn.send(PLAY_CB["set_action_bar_text"], pp.text("Actiebalk"))
+            if ticks % 100 == 0:
+                conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
+    except ts.Closed:
+        conn.recorder.write({"event": "end_of_stream"})
+    except (OSError, ValueError):
+        pass
+
+
+# Another player breaking the block in front of the player: a stone block floating at
+# eye height 1.5 blocks ahead (yaw 0 faces +z), which the crosshair also outlines.
+CRACK_AT = (8, 66, 10)
+CRACK_SPAWN = (SPAWN[0], SPAWN[1], SPAWN[2], 0.0, 0.0)
+BREAKER_ID = 99
+
+
+def wait_signal_reading(conn, args, name):
+    """Reads the client's frames until the test's file `name` appears in --signals, with
+    a keep-alive every five seconds so that the client does not give up."""
+    path = os.path.join(args.signals or "", name)
+    next_keep_alive = time.monotonic() + 5
+    while not (args.signals and os.path.exists(path)):
+        # A whole frame at a time, once bytes are there: a timeout inside a frame would
+        # lose its start.
+        if select.select([conn.sock], [], [], 0.05)[0]:
+            conn.read_frame()
+        if time.monotonic() >= next_keep_alive:
+            conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
+            next_keep_alive += 5
+    conn.recorder.write({"event": "signal", "name": name})
+
+
+@scenario("play-crack", "the join in creative facing a floating stone block; on the file crack in "
+                        "--signals entity 99 reports stage 5 on it, on the file mend stage 10 (done); "
+                        "then whatever the client sends until it closes")
+def play_crack(conn, args):
+    join_world(conn, spawn_column={(CRACK_AT[0], CRACK_AT[1] - 64, CRACK_AT[2]): STONE})
+    conn.send(PLAY_CB["player_position"], player_position(1, *CRACK_SPAWN))
+    expect_teleport_answer(conn, 1, *CRACK_SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    for name, stage in (("crack", 5), ("mend", 10)):
+        wait_signal_reading(conn, args, name)
+        conn.send(PLAY_CB["block_destruction"], pp.block_destruction(BREAKER_ID, CRACK_AT, stage))
+        conn.recorder.write({"event": "stage", "stage": stage})
     wait_for_end(conn)
     ls.ok(conn)
 

@@ -1,0 +1,129 @@
+// `zarn play` on the scripted server while another player breaks the block in front
+// of the player: the crack shows on the block and goes when the breaking ends, and
+// the crosshair's outline darkens the block's edge. Without game files the blocks are
+// plain colours; the jar holds ten flat crack stages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "client/game_process_fixture.h"
+#include "platform/clock.h"
+#include "support/platform_skip.h"
+#include "support/scripted_peer.h"
+#include "support/test_jar.h"
+#include "support/x_display.h"
+#include "support/x_tools.h"
+
+namespace {
+
+using OverlayWindow = GameProcessTest;
+using Rgb = std::array<int, 3>;
+
+constexpr uint64_t kPatienceMillis = 90'000;
+constexpr uint8_t kCrackGrey = 64;
+
+// At 1280 x 720 and the default field of view the block's near face, 1.5 blocks
+// ahead, spans about x 469 to 811 and y 230 to 572; row 300 lies above the eye, so
+// beside the block it shows the sky.
+constexpr int kRow = 300, kFaceX = 600, kFaceX2 = 700, kSkyX = 420;
+
+// The screen's crack blend: twice the product of the crack and the scene.
+Rgb cracked(const Rgb& face) {
+    Rgb out{};
+    for (int c = 0; c < 3; ++c) out[c] = std::min(255, static_cast<int>(std::lround(2.0 * kCrackGrey * face[c] / 255.0)));
+    return out;
+}
+
+// Polls the face until `done` holds for it; false when the wait ran out.
+template <typename Done>
+bool wait_face(const std::string& info, Rgb& face, Done done) {
+    const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
+    while (clock_monotonic_millis() < deadline) {
+        face = x_window_pixel(info, kFaceX, kRow);
+        if (face[0] >= 0 && done(face)) return true;
+        clock_sleep_millis(50);
+    }
+    return false;
+}
+
+std::string text(const Rgb& c) {
+    return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+}
+
+TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    TestJar jar;
+    for (int n = 0; n < 10; ++n)
+        jar.texture("block/destroy_stage_" + std::to_string(n), test_png_filled(16, 16, kCrackGrey, kCrackGrey, kCrackGrey));
+    const std::filesystem::path data = folder_ / "data";
+    std::filesystem::create_directories(data);
+    jar.write(data / "client.jar");
+    std::ofstream(data / "client-jar.txt") << (data / "client.jar").string() << "\n";
+    const std::filesystem::path signals = folder_ / "signals";
+    std::filesystem::create_directories(signals);
+
+    std::optional<ScriptedPeer> peer = start_peer(
+        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-crack", "--seconds", "600", "--signals",
+                    signals.string()});
+    ASSERT_TRUE(peer);
+    auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    const std::string window = x_wait_for_window(child->id, "Zarn Client", kPatienceMillis);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    const std::string info = x_tool_output("xwininfo", {"-id", window});
+
+    // The block is there once its face, one plain colour, stands out against the sky
+    // and reads the same twice running (any fade-in over).
+    Rgb face{}, sky{}, before{-1, -1, -1};
+    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) {
+        sky = x_window_pixel(info, kSkyX, kRow);
+        const bool steady = seen == before;
+        before = seen;
+        return steady && sky[0] >= 0 && colour_distance(seen, sky) > 30 && x_window_pixel(info, kFaceX2, kRow) == seen;
+    })) << "no block face: " << text(face) << " beside the sky " << text(sky);
+    const Rgb bare = face;
+
+    // The outline's edge on the left of the face: the sky or the face beside it under
+    // the outline's 40 % black.
+    const auto shaded = [](const Rgb& c) {
+        return Rgb{static_cast<int>(std::lround(0.6 * c[0])), static_cast<int>(std::lround(0.6 * c[1])),
+                   static_cast<int>(std::lround(0.6 * c[2]))};
+    };
+    bool darkened = false;
+    Rgb darkest{255, 255, 255};
+    const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
+    while (!darkened && clock_monotonic_millis() < deadline) {
+        for (const Rgb& p : x_window_pixels(info, 440, kRow, 60, 1)) {
+            darkened = darkened || colour_distance(p, shaded(sky)) <= 6 || colour_distance(p, shaded(bare)) <= 6;
+            if (p[0] + p[1] + p[2] < darkest[0] + darkest[1] + darkest[2]) darkest = p;
+        }
+        if (!darkened) clock_sleep_millis(50);
+    }
+    EXPECT_TRUE(darkened) << "no outline: darkest " << text(darkest) << ", face " << text(bare) << ", sky " << text(sky);
+
+    // Stage 5 from another player: the crack over the whole face; stage 10 ends it.
+    std::ofstream(signals / "crack") << "\n";
+    const Rgb wanted = cracked(bare);
+    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, wanted) <= 6; }))
+        << "face " << text(face) << ", wanted " << text(wanted) << " from " << text(bare);
+    std::ofstream(signals / "mend") << "\n";
+    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, bare) <= 3; }))
+        << "face " << text(face) << ", wanted " << text(bare) << " again";
+    if (HasFailure()) std::printf("%s\n", log_text().c_str());
+
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+    EXPECT_EQ(peer->wait(), 0);
+}
+
+}  // namespace
