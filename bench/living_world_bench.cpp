@@ -2,7 +2,9 @@
 // - one tick of rain in full rain beside a dry tick, over a flat world of 3 x 3
 //   columns around the player (every attempt lands, the worst case);
 // - applying 1,000 server sounds and 100 particle bursts of 2,000 each beside spawning
-//   the same particles straight into the system, the cost of the messages themselves.
+//   the same particles straight into the system, the cost of the messages themselves;
+// - the frame's camera in the orbit view (eight corner rays to a wall) with the view
+//   step and the sampling of the sky, fog and light, against a world timeline.
 //
 // Run: build-*/living_world_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -10,6 +12,8 @@
 #include <bit>
 #include <memory>
 
+#include "client/camera_step.h"
+#include "client/frame_environment.h"
 #include "client/game_drain.h"
 #include "client/rain.h"
 #include "client/session_world.h"
@@ -94,6 +98,37 @@ void BM_SpawnsAlone(benchmark::State& state) {
     benchmark::DoNotOptimize(game.particles.particles.size());
 }
 BENCHMARK(BM_SpawnsAlone)->Unit(benchmark::kMillisecond);
+
+// The player faces a wall 3 blocks behind (so every corner ray hits) in the third-person
+// view, at a time between two keyframes of a sky timeline.
+void BM_CameraAndEnvironment(benchmark::State& state) {
+    GameState game = rainy_world();
+    std::vector<BlockChange> wall;
+    for (int32_t x = 0; x < 16; ++x)
+        for (int32_t y = 64; y < 72; ++y) wall.push_back(BlockChange{x, y, 5, 1});
+    world_set_blocks(game.world, wall);
+    game.spawned = true;
+    game.player.prev_x = game.player.x, game.player.prev_y = game.player.y, game.player.prev_z = game.player.z;
+    game.perspective = 1;
+    Timeline day;
+    day.period_ticks = 24000;
+    TimelineTrack sky;
+    sky.keyframes = {{6000, AttributeValue::colour({0.4f, 0.6f, 0.9f, 1})}, {18000, AttributeValue::colour({0, 0, 0.1f, 1})}};
+    day.tracks["visual/sky_color"] = sky;
+    game.environment = environment_default_attributes(std::span<const Timeline>(&day, 1));
+    game.day_time = 9000;
+    game.rain_level = 0.5f;
+    game.thunder_level = 0.25f;
+    WorldRenderer renderer;
+    for (auto _ : state) {
+        camera_frame_step(game, 0.5f);
+        view_frame_step(game, 0.5f, 1.0f / 60, 70);
+        frame_environment_apply(renderer, frame_environment_sample(game, 0.5f), game.camera.in_fluid);
+        benchmark::DoNotOptimize(renderer.environment.sky_color[0]);
+        benchmark::DoNotOptimize(game.camera.view.z);
+    }
+}
+BENCHMARK(BM_CameraAndEnvironment)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -70,7 +70,7 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     context.camera_pitch = camera.pitch;
     context.fov = camera.fov;
     context.aspect = float(std::max(width, 1u)) / float(std::max(height, 1u));
-    context.show_local_player = game.third_person && game.spawned && game.game_mode != 3;
+    context.show_local_player = game.camera.third_person_view && game.spawned && game.game_mode != 3;
     // Near 0.05, far 4096: the culling only needs the sides right.
     const float f = 1.0f / std::tan(entity_cull_fov(camera.fov) * 0.5f * 0.017453292f);
     Mat4 projection{};

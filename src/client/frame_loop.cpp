@@ -8,6 +8,7 @@
 #include "client/game_audio.h"
 #include "client/game_drain.h"
 #include "client/game_log.h"
+#include "client/frame_environment.h"
 #include "client/game_tick.h"
 #include "client/input_routing.h"
 #include "client/local_world.h"
@@ -191,7 +192,13 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
 
     // 7. Frame delta and the 20 Hz ticks.
     if (state.game) {
-        tick_frame_step(*state.game, state.timing, state.stats, io.clock.now_nanos());
+        GameState& game = *state.game;
+        tick_frame_step(game, state.timing, state.stats, io.clock.now_nanos());
+        // 8. The camera and the view, then the day moved on by the frame.
+        camera_frame_step(game, state.timing.partial_tick);
+        view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
+        day_time_step(game, state.timing.frame_delta);
+        game.brightness = float(state.options.brightness) / 100.0f;
         state.spawned = state.game->spawned;
         state.window_title_extra = state.game->window_title_extra;
     } else {
@@ -201,7 +208,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // The sound listener at the camera, and the sound clock's music and ambience.
     SoundView sound_view;
     if (state.game && state.mixer) {
-        const FrameCamera camera = world_view_camera(*state.game, state.timing.partial_tick, state.field_of_view);
+        const FrameCamera camera = world_view_camera(*state.game);
         mixer_set_listener(*state.mixer, camera.x, camera.y, camera.z, camera.yaw);
         sound_view = SoundView{camera.x, camera.y, camera.z};
     }

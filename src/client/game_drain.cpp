@@ -6,6 +6,7 @@
 
 #include "client/block_sound.h"
 #include "client/connection.h"
+#include "client/frame_environment.h"
 #include "client/game_log.h"
 #include "client/local_world.h"
 #include "client/session_apply.h"
@@ -36,6 +37,7 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game_state_new_world(game);
     world_clear(game.world);
     game.world.dimension = joined.dimension;
+    game.environment = dimension_environment(joined.dimension_data, joined.timelines, game.default_timelines);
     const bool flat = game.play_sender && game.play_sender->dimension &&
                       game.play_sender->dimension->flat_world.load() != 0;
     const double lowest = joined.dimension ? static_cast<double>(joined.dimension->min_y) : -64.0;

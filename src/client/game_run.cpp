@@ -118,6 +118,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // The crosshair's own list, drawn with inverting blending over the world.
     UiDrawList crosshair_layer = TRY(crosshair_layer_new(gl, game_data.sprites));
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
+    game.default_timelines = game_data.timelines;
+    game.environment = environment_default_attributes(game.default_timelines);
     game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
     game.sounds = game_sounds_for(sound);
 
@@ -142,10 +144,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     FrameIo io = frame_io_for_window(window, gl);
     if (world_view) {
         io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
-            entity_frame_step(game, world_view->renderer,
-                              world_view_camera(game, state.timing.partial_tick, state.field_of_view),
-                              state.timing.partial_tick, state.timing.frame_delta, width, height);
-            world_view_draw(world_view->renderer, game, state.timing.partial_tick, state.field_of_view, width, height,
+            entity_frame_step(game, world_view->renderer, world_view_camera(game), state.timing.partial_tick,
+                              state.timing.frame_delta, width, height);
+            world_view_draw(world_view->renderer, game, state.timing.partial_tick, width, height,
                             state.timing.frame_delta);
         };
     }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/camera_step.h"
 #include "client/game_data.h"
 #include "client/game_sound.h"
 #include "client/hand_state.h"
@@ -26,6 +27,7 @@
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
 #include "client/queued_sends.h"
+#include "client/sleep_step.h"
 #include "client/ui_action.h"
 #include "hud/gui_state.h"
 #include "menu/key_bindings.h"
@@ -36,6 +38,7 @@
 #include "singleplayer/local_server.h"
 #include "world/block_physics.h"
 #include "world/entity_store.h"
+#include "world/environment.h"
 #include "world/game_message.h"
 #include "world/mining.h"
 #include "world/particles.h"
@@ -132,6 +135,13 @@ struct ProcessState {
     float zoom_target = 4.0f;         // the zoom addon's target while C is held, 1.5..50
     bool freelook_active = false;
     float freelook_yaw = 0, freelook_pitch = 0;  // degrees, the camera while free look is on
+    // The frame's camera; it stays where it was while the player is not in a world.
+    CameraFrame camera;
+    float brightness = 0.5f;  // the option, 0..1
+    // The sky and air of the dimension the player is in; the client jar's until the
+    // server describes its own.
+    DimensionEnvironment environment = environment_default_attributes({});
+    std::vector<Timeline> default_timelines;  // the client jar's
 
     // The world's own effects: the particles, the clock the rain draws its columns
     // from, and the generator of the random pitch of the server's sounds.
@@ -190,6 +200,8 @@ struct WorldState {
     bool place_sound_pending = false;
     int32_t place_sound_ticks = 0;
     CrosshairTarget crosshair;  // the tick's own ray
+    bool crosshair_targets_living = false;  // the frame's camera ray meets a player or a mob
+    SleepState sleep;
 
     // The weather, 0..1 each, and the rain around the player.
     float rain_level = 0, thunder_level = 0;

@@ -269,6 +269,7 @@ std::optional<MovementUpdate> movement_report_step(MovementReport& report, const
 }
 
 void game_tick(GameState& game) {
+    sleep_tick_step(game);
     hand_use_and_swing_step(game);
     if (game.blocks) particles_tick(game.particles, game.world, particle_spawn_context_of(*game.blocks));
     if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;

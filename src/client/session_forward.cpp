@@ -69,7 +69,15 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                                  std::is_same_v<T, E::ChunkBatchDone>) {
             } else if constexpr (std::is_same_v<T, E::Dimension>) {
                 handler.dimension = dimension_of(e.dimension_type);
-                send(M::WorldJoined{static_cast<uint64_t>(e.hashed_seed), handler.dimension});
+                const std::vector<JsonValue>& data = handler.dimension_types.data;
+                JsonValue dimension_data;
+                if (e.index >= 0 && size_t(e.index) < data.size()) dimension_data = data[size_t(e.index)];
+                send(M::WorldJoined{static_cast<uint64_t>(e.hashed_seed), handler.dimension, std::move(dimension_data),
+                                    handler.timelines});
+            } else if constexpr (std::is_same_v<T, E::DimensionTypes>) {
+                handler.dimension_types = std::move(e.types);
+            } else if constexpr (std::is_same_v<T, E::Timelines>) {
+                handler.timelines = std::move(e.timelines);
             } else if constexpr (std::is_same_v<T, E::ChunkData>) {
                 on_chunk_data(handler, std::move(e.body));
             } else if constexpr (std::is_same_v<T, E::ChunkUnload>) {
@@ -165,7 +173,7 @@ void session_send_connection_event(const GameChannelSender& game_channel, Sessio
 }
 
 GameSessionHandler::GameSessionHandler(GameChannelSender game_channel)
-    : state{game_channel, std::nullopt, 0, kChunkDumpFile}, connection_sender_(std::move(game_channel)) {}
+    : state{game_channel, std::nullopt, 0, kChunkDumpFile, {}, {}}, connection_sender_(std::move(game_channel)) {}
 
 void GameSessionHandler::on_event(SessionEvent event) { game_on_session_event(state, std::move(event)); }
 

@@ -19,6 +19,8 @@ struct GameEventHandler {
     std::optional<DimensionHeight> dimension;  // of the last dimension event
     uint32_t chunk_failures = 0;               // chunk packets of this connection that failed
     std::string dump_path = kChunkDumpFile;    // where the first failed chunk body goes
+    DimensionTypeRegistry dimension_types{};   // the server's, for the environment of each world
+    std::vector<Timeline> timelines{};         // the server's
 };
 
 // Handles one event; never fails and never waits for the game thread. A send on a

@@ -1,5 +1,7 @@
 #include "client/world_overlays.h"
 
+#include "world/mob_category.h"
+
 namespace {
 
 BlockBox block_box(const ModelBox& b) { return {b.min_x, b.min_y, b.min_z, b.max_x, b.max_y, b.max_z}; }
@@ -42,10 +44,22 @@ std::vector<CrackEntry> breaking_overlay_collect(std::span<const BreakingStage> 
     return out;
 }
 
-std::optional<BlockPosition> outline_target(const GameState& game) {
-    if (!game.spawned || game.gui.creative_open) return std::nullopt;
-    if (!game.crosshair.block_hit || game.crosshair.entity_targeted) return std::nullopt;
-    return game.crosshair.cell;
+bool is_player_or_mob(std::string_view type_name) {
+    return type_name == "player" || mob_is_hostile(type_name) || mob_is_passive(type_name);
+}
+
+OutlineTarget outline_target(const GameState& game) {
+    if (!game.spawned || game.gui.creative_open || !game.blocks) return {};
+    const FrameCamera& c = game.camera.view;
+    const CrosshairTarget target = raycast_crosshair_target(game.world, *game.blocks, game.entities,
+                                                            EyeRecord{c.x, c.y, c.z, c.yaw, c.pitch},
+                                                            game.game_mode == 1);
+    if (target.entity_targeted) {
+        const auto it = game.entities.entities.find(target.entity_id);
+        return {std::nullopt, it != game.entities.entities.end() && is_player_or_mob(it->second.type_name)};
+    }
+    if (!target.block_hit) return {};
+    return {target.cell, false};
 }
 
 std::vector<BlockBox> outline_shape_boxes(const World& world, const BlockStateTable& blocks, const BlockPosition& cell) {
@@ -54,15 +68,20 @@ std::vector<BlockBox> outline_shape_boxes(const World& world, const BlockStateTa
     return shape_boxes(blocks, blocks.state_outline_shape[*state]);
 }
 
-void world_overlays_frame(WorldRenderer& renderer, const GameState& game) {
+void world_overlays_frame(WorldRenderer& renderer, GameState& game) {
     renderer.crack_entries.clear();
     renderer.outline.reset();
     renderer.outline_boxes.clear();
+    // Without the outline addon: the plain outline and the red hurt flash.
+    renderer.outline_style.reset();
+    renderer.hit_tint = kDefaultHitTint;
+    const OutlineTarget target = outline_target(game);
+    game.crosshair_targets_living = target.targets_living;
     if (!game.blocks) return;
     const std::vector<BreakingStage> breaking =
         block_breaking_progress_list(game.mining, game.entities.local_player_id);
     renderer.crack_entries = breaking_overlay_collect(breaking, game.world, *game.blocks);
-    if (const auto cell = outline_target(game)) {
+    if (const auto& cell = target.cell) {
         renderer.outline = std::array<int32_t, 3>{cell->x, cell->y, cell->z};
         renderer.outline_boxes = outline_shape_boxes(game.world, *game.blocks, *cell);
     }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "client/game_state.h"
@@ -28,13 +29,22 @@ std::optional<CrackEntry> breaking_overlay_next(BreakingCursor& cursor, const Wo
 std::vector<CrackEntry> breaking_overlay_collect(std::span<const BreakingStage> list, const World& world,
                                                  const BlockStateTable& blocks);
 
-// The block outlined this frame: the crosshair's block while the player is in the
-// world and no entity is targeted. The living-world crosshair may replace this.
-std::optional<BlockPosition> outline_target(const GameState& game);
+// What the frame's camera ray points at: the block to outline and whether a player or
+// a mob is targeted. The ray starts at the camera, so in the orbit views the outline
+// shows what lies under the crosshair on the screen.
+struct OutlineTarget {
+    std::optional<BlockPosition> cell;
+    bool targets_living = false;
+};
+OutlineTarget outline_target(const GameState& game);
+
+// "player", and every hostile or passive mob.
+bool is_player_or_mob(std::string_view type_name);
 
 // The outline's boxes: the state's outline shape; none when the block is not loaded or
 // its state lies beyond the table (the unit cube is then drawn).
 std::vector<BlockBox> outline_shape_boxes(const World& world, const BlockStateTable& blocks, const BlockPosition& cell);
 
-// Sets the renderer's crack entries and outline for the frame.
-void world_overlays_frame(WorldRenderer& renderer, const GameState& game);
+// Sets the renderer's crack entries, outline and hurt tint for the frame, and whether
+// the crosshair meets a living target.
+void world_overlays_frame(WorldRenderer& renderer, GameState& game);

@@ -3,31 +3,23 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "client/frame_environment.h"
 #include "client/game_log.h"
 #include "client/world_overlays.h"
 #include "foundation/shared_settings.h"
 #include "render/world_lines.h"
 #include "render/world_renderer_data.h"
 
-FrameCamera world_view_camera(const GameState& game, float partial_tick, float fov_degrees) {
-    const EyePosition eye = player_eye_position(game.player, partial_tick);
-    FrameCamera camera;
-    camera.x = eye.x;
-    camera.y = eye.y;
-    camera.z = eye.z;
-    camera.yaw = game.yaw;
-    camera.pitch = game.pitch;
-    camera.fov = fov_degrees;
-    return camera;
-}
+FrameCamera world_view_camera(const GameState& game) { return game.camera.view; }
 
-void world_view_draw(WorldRenderer& renderer, const GameState& game, float partial_tick, float fov_degrees,
-                     uint32_t width, uint32_t height, float frame_seconds) {
+void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tick, uint32_t width, uint32_t height,
+                     float frame_seconds) {
     renderer.animation_ticks += double(frame_seconds) * 20.0;
     world_renderer_animate_textures(renderer, animation_clock_ticks(renderer.animation_ticks));
     renderer.render_distance = static_cast<float>(view_distance_setting.load()) * 16.0f;
+    frame_environment_apply(renderer, frame_environment_sample(game, partial_tick), game.camera.in_fluid);
     world_overlays_frame(renderer, game);
-    (void)world_render_frame(renderer, world_view_camera(game, partial_tick, fov_degrees), width, height);
+    (void)world_render_frame(renderer, world_view_camera(game), width, height);
     // Motion blur belongs to its addon: while that is absent the pass stays off, which
     // only drops a kept image.
     motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, false, 0.0f);

@@ -1,5 +1,4 @@
-// The in-world frame: the world pass and the sky drawn from the local player's eyes,
-// between the last tick's position and the current one.
+// The in-world frame: the world pass and the sky drawn from the frame's camera.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +13,15 @@
 #include "render/world_renderer.h"
 #include "render/world_renderer_sink.h"
 
-// The camera at the player's eyes, `partial_tick` of the way from the previous tick's
-// position to the current one, looking along the game's view angles.
-FrameCamera world_view_camera(const GameState& game, float partial_tick, float fov_degrees);
+// The frame's camera, as the camera steps after the ticks placed it.
+FrameCamera world_view_camera(const GameState& game);
 
-// Advances the texture animations by the frame's seconds, then draws the world into
+// Advances the texture animations by the frame's seconds, hands the renderer the
+// frame's sky, light and overlays, then draws the world from the frame's camera into
 // the current framebuffer at the render distance of the options. The frame's GPU
 // timing stays open for the interface: world_render_close_frame ends it.
-void world_view_draw(WorldRenderer& renderer, const GameState& game, float partial_tick, float fov_degrees,
-                     uint32_t width, uint32_t height, float frame_seconds = 0);
+void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tick, uint32_t width, uint32_t height,
+                     float frame_seconds = 0);
 
 // What the world renderer draws with besides the block table: the sky images, the
 // crack stages, and the bitmap font with its page sprites for the text in the world.

@@ -74,6 +74,8 @@ struct WorldRendererData {
 };
 
 inline constexpr size_t kBlockLayerBytes = 32 * 32 * 4;
+// The hurt flash of entities while nothing changes its colour.
+inline constexpr std::array<float, 4> kDefaultHitTint{1.0f, 0.0f, 0.0f, 0.4f};
 
 // Draw commands, faces drawn (quads plus model quads), resident faces, sections
 // drawn, microseconds of the section walk.
@@ -141,6 +143,7 @@ struct WorldRenderer {
     std::optional<std::array<int32_t, 3>> outline;
     std::vector<BlockBox> outline_boxes;  // empty: the unit cube
     std::optional<OutlineStyle> outline_style;
+    std::array<float, 4> hit_tint = kDefaultHitTint;  // red, green, blue, strength of the hurt flash
     MotionBlur motion_blur;
     ScreenFilter screen_filter;
 

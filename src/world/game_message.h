@@ -21,7 +21,14 @@
 #include "world/chunk.h"
 
 struct GameMessage {
-    struct WorldJoined { uint64_t hashed_seed = 0; std::optional<DimensionHeight> dimension; };
+    // The dimension type's whole data (Null when its index lies past the registry) and
+    // the server's timelines give the world its sky.
+    struct WorldJoined {
+        uint64_t hashed_seed = 0;
+        std::optional<DimensionHeight> dimension;
+        JsonValue dimension_data;
+        std::vector<Timeline> timelines;
+    };
     struct ChunkLoaded { Chunk chunk; };
     struct ChunkUnloaded { int32_t chunk_x = 0; int32_t chunk_z = 0; };
     struct BlocksChanged { std::vector<BlockChange> changes; };

@@ -58,7 +58,7 @@ TEST(CrosshairLayer, TheClosingStampGivesTheInterfaceSpanATime) {
 
     // The interface span holds a full-window draw: many of them, so it takes time.
     for (int frame = 0; frame < 12; ++frame) {
-        world_view_draw(renderer, game, 0, 70, 64, 64);
+        world_view_draw(renderer, game, 0, 64, 64);
         ui_clear(*layer);
         for (int i = 0; i < 200; ++i) ui_draw_sprite(*layer, "hud/crosshair", 0, 0, 64, 64, {1, 1, 1, 1});
         crosshair_layer_draw(*layer, gl, 64, 64);

@@ -14,6 +14,8 @@
 #include <span>
 
 #include "client/connection.h"
+#include "client/camera_step.h"
+#include "client/frame_environment.h"
 #include "client/game_drain.h"
 #include "client/game_log.h"
 #include "client/game_tick.h"
@@ -83,7 +85,14 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
         case 0: {
             std::optional<DimensionHeight> range;
             if (in.byte() & 1) range = DimensionHeight{in.small() * 16, (in.byte() % 25) * 16};
-            return M{M::WorldJoined{0, range}};
+            // Now and then a dimension type whose sky comes from odd attribute values.
+            JsonValue data;
+            if (in.byte() & 1) {
+                const std::string text = "{\"attributes\":{\"visual/sky_color\":" + std::to_string(in.small()) +
+                                         ",\"visual/fog_color\":\"#" + std::to_string(in.byte()) + "\"}}";
+                if (auto parsed = json_parse(text)) data = std::move(parsed).value();
+            }
+            return M{M::WorldJoined{0, range, std::move(data), {}}};
         }
         case 1: return M{M::ChunkLoaded{some_chunk(in)}};
         case 2: return M{M::ChunkUnloaded{in.small() % 4, in.small() % 4}};
@@ -215,6 +224,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             rain_prepare(game);
             agree(game.rain_count >= 0 && game.rain_count <= 99);
             for (int n = in.byte() % 3; n > 0; --n) game_tick(game);
+            // The frame after the ticks: the camera in any view, the day and the sky.
+            game.perspective = in.byte() % 3;
+            game.freelook_active = (in.byte() & 1) != 0;
+            game.yaw = in.angle(), game.pitch = in.angle();
+            const float partial = some_float(in), delta = some_float(in);
+            camera_frame_step(game, partial);
+            view_frame_step(game, partial, delta, 70);
+            day_time_step(game, delta);
+            const FrameEnvironment environment = frame_environment_sample(game, partial);
+            agree(!std::isnan(game.camera.view.x) && !std::isnan(game.camera.view.y) &&
+                  !std::isnan(game.camera.view.z));
+            (void)environment;
         }
     }
     return 0;

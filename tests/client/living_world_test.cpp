@@ -106,7 +106,7 @@ TEST(Weather, LevelsAreKeptWithinZeroToOne) {
     for (const auto& c : cases) {
         // Through the network thread's handler, as the server's values arrive.
         auto [sender, receiver] = channel_new<GameMessage>();
-        GameEventHandler handler{sender, std::nullopt, 0, ""};
+        GameEventHandler handler{sender, std::nullopt, 0, "", {}, {}};
         game_on_session_event(handler, SessionEvent::RainLevel{c.sent});
         game_on_session_event(handler, SessionEvent::ThunderLevel{c.sent});
         LivingWorld w;

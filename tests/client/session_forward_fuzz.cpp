@@ -55,7 +55,7 @@ void apply(World& world, GameMessage message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto [sender, receiver] = channel_new<GameMessage>();
-    GameEventHandler handler{sender, std::nullopt, 0, "/dev/null"};
+    GameEventHandler handler{sender, std::nullopt, 0, "/dev/null", {}, {}};
     auto [jobs, job_receiver] = channel_new<MeshJob>();
     World world = world_new(std::make_shared<BlockStateTable>(block_table_fallback()), jobs);
     Input in{std::span(data, size)};

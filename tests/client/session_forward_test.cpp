@@ -153,6 +153,29 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     EXPECT_EQ(r.drain()[0].get<GameMessage::WorldJoined>()->dimension, std::nullopt);
 }
 
+TEST(GameHandler, AWorldCarriesItsDimensionTypesDataAndTheServersTimelines) {
+    Recording r;
+    DimensionTypeRegistry types;
+    types.types = {DimensionType{true, -64, 384}, DimensionType{true, 0, 256}};
+    types.data = {JsonValue{}, json_parse(R"({"attributes":{"visual/sky_color":"#ff0000"}})").value()};
+    Timeline day;
+    day.period_ticks = 24000;
+    game_on_session_event(r.handler, SessionEvent{SessionEvent::DimensionTypes{types}});
+    game_on_session_event(r.handler, SessionEvent{SessionEvent::Timelines{{day}}});
+    EXPECT_TRUE(r.drain().empty()) << "kept for the worlds, not sent";
+    for (const int32_t index : {1, 0, 2, -1}) {
+        game_on_session_event(r.handler, SessionEvent::Dimension{5, types.types[0], index});
+        const std::vector<GameMessage> out = r.drain();
+        ASSERT_EQ(out.size(), 1u);
+        const auto* joined = out[0].get<GameMessage::WorldJoined>();
+        ASSERT_NE(joined, nullptr);
+        EXPECT_EQ(joined->dimension_data == types.data[1], index == 1) << index;
+        EXPECT_EQ(joined->dimension_data.as_object() == nullptr, index != 1) << index;
+        ASSERT_EQ(joined->timelines.size(), 1u);
+        EXPECT_EQ(joined->timelines[0].period_ticks, 24000);
+    }
+}
+
 TEST(GameHandler, ChunksDecodeWithTheCurrentDimension) {
     Recording r;
     // Before any dimension event: no expected count, 16 sections give min section 0.

@@ -47,8 +47,8 @@ TEST(WorldOverlays, TheCrosshairsBlockIsOutlinedWithItsShape) {
     f.game.blocks = std::make_shared<const BlockStateTable>(block_table_fallback());
     world_insert_chunk(f.game.world, stone_floor_chunk(0, 0));
     f.game.spawned = true;
-    f.game.crosshair.block_hit = true;
-    f.game.crosshair.cell = {4, 63, 4};
+    // The frame's camera two blocks over the floor, looking straight down.
+    f.game.camera.view = FrameCamera{4.5, 66, 4.5, 0, 90, 70};
     WorldRenderer r;
     world_overlays_frame(r, f.game);
     ASSERT_TRUE(r.outline.has_value());
@@ -56,19 +56,16 @@ TEST(WorldOverlays, TheCrosshairsBlockIsOutlinedWithItsShape) {
     EXPECT_EQ(r.outline_boxes, outline_shape_boxes(f.game.world, *f.game.blocks, {4, 63, 4}));
 
     // An entity nearer than the block, or the creative inventory open: no outline.
-    f.game.crosshair.entity_targeted = true;
+    Entity& pig = f.game.entities.entities[5];
+    pig.id = 5, pig.type_name = "pig", pig.pos = {4.5, 64, 4.5};
     world_overlays_frame(r, f.game);
     EXPECT_FALSE(r.outline.has_value());
-    f.game.crosshair.entity_targeted = false;
+    f.game.entities.entities.clear();
     f.game.gui.creative_open = true;
     world_overlays_frame(r, f.game);
     EXPECT_FALSE(r.outline.has_value());
-    // A block not loaded is still outlined, as the unit cube.
-    f.game.gui.creative_open = false;
-    f.game.crosshair.cell = {500, 10, 500};
-    world_overlays_frame(r, f.game);
-    ASSERT_TRUE(r.outline.has_value());
-    EXPECT_TRUE(r.outline_boxes.empty());
+    // A block not loaded has no boxes: the unit cube is drawn.
+    EXPECT_TRUE(outline_shape_boxes(f.game.world, *f.game.blocks, {500, 10, 500}).empty());
 }
 
 }  // namespace

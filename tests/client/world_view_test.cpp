@@ -25,6 +25,7 @@ void place_player(GameState& game, std::array<double, 3> previous, std::array<do
     game.player.x = now[0], game.player.y = now[1], game.player.z = now[2];
     game.yaw = 0;
     game.pitch = pitch;
+    game.spawned = true;
 }
 
 bool is_fog(const GlPixel& pixel, const WorldRenderer& r) {
@@ -70,7 +71,9 @@ TEST(WorldView, DrawsTheMeshedFloorFromThePlayersEyes) {
     };
     for (const Case& c : cases) {
         place_player(game, c.previous, c.now, c.pitch);
-        world_view_draw(sink->renderer, game, c.partial, 70, kView, kView);
+        camera_frame_step(game, c.partial);
+        view_frame_step(game, c.partial, 0, 70);
+        world_view_draw(sink->renderer, game, c.partial, kView, kView);
         world_render_close_frame(sink->renderer);
         const GlPixel centre = gl_read_pixel(context.gl, kView / 2, kView / 2);
         EXPECT_EQ(!is_fog(centre, sink->renderer), c.floor) << c.what << ": " << centre;

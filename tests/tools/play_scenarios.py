@@ -21,6 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import login_scenarios as ls  # noqa: E402
+import nbt_reference as nbt  # noqa: E402
 import play_packets as pp  # noqa: E402
 import test_server as ts  # noqa: E402
 from test_server import CONFIG_CB, CONFIG_SB, PLAY_CB, PLAY_SB, boolean, i32, i64, nbt_string_tag, scenario, string, varint  # noqa: E402
@@ -321,6 +322,44 @@ def play_sky(conn, args):
     ls.ok(conn)
 
 
+# The sky of the weather test (tests/client/weather_window_test.cpp): a dimension type
+# whose attributes give the sky and fog colours, no stars and no sunrise, and a
+# timeline of the overworld clock that turns both from day to night.
+WEATHER_DIMENSION_ATTRIBUTES = [
+    (b"minecraft:visual/sky_color", (nbt.STRING, b"#6090f0")),
+    (b"minecraft:visual/fog_color", (nbt.STRING, b"#c0d0e0")),
+    (b"minecraft:visual/star_brightness", (nbt.FLOAT, 0.0)),
+    (b"minecraft:visual/sunrise_sunset_color", (nbt.STRING, b"#00000000")),
+]
+WEATHER_TIMELINE_TRACKS = {
+    b"minecraft:visual/sky_color": ((6000, b"#6090f0"), (18000, b"#102040")),
+    b"minecraft:visual/fog_color": ((6000, b"#c0d0e0"), (18000, b"#203040")),
+}
+
+
+def weather_registries():
+    """The dimension type with the overworld's height and the attributes above, and
+    one timeline, as registry-data frames in network NBT."""
+    dimension = [(b"min_y", (nbt.INT, OVERWORLD_MIN_Y)), (b"height", (nbt.INT, OVERWORLD_HEIGHT)),
+                 (b"attributes", (nbt.COMPOUND, WEATHER_DIMENSION_ATTRIBUTES))]
+    tracks = []
+    for name, keyframes in WEATHER_TIMELINE_TRACKS.items():
+        frames = [[(b"ticks", (nbt.INT, ticks)), (b"value", (nbt.STRING, value))] for ticks, value in keyframes]
+        tracks.append((name, (nbt.COMPOUND, [(b"keyframes", (nbt.LIST, (nbt.COMPOUND, frames)))])))
+    timeline = [(b"clock", (nbt.STRING, b"minecraft:overworld")), (b"period_ticks", (nbt.INT, 24000)),
+                (b"tracks", (nbt.COMPOUND, tracks))]
+    network_nbt = lambda payload: bytes([nbt.COMPOUND]) + nbt.write_payload(nbt.COMPOUND, payload)
+    return [(CONFIG_CB["registry_data"],
+             ls.registry_body("minecraft:dimension_type", [("minecraft:overworld", network_nbt(dimension))])),
+            (CONFIG_CB["registry_data"],
+             ls.registry_body("minecraft:timeline", [("minecraft:day", network_nbt(timeline))]))]
+
+
+def set_time_stopped(age, time_of_day):
+    """The per-clock form: one clock (id 0) at the time, partial tick 0, rate 0."""
+    return i64(age) + varint(1) + varint(0) + varint(time_of_day) + i32(0) + f32(0.0)
+
+
 # The HUD of a survival player: what the server says about the player's state, and an
 # action bar kept up until the test has seen it, after which it fades.
 HUD_SPAWN = (SPAWN[0], SPAWN[1], SPAWN[2], 90.0, -30.0)  # looking up into the sky
@@ -401,6 +440,35 @@ def play_crack(conn, args):
         wait_signal_reading(conn, args, name)
         conn.send(PLAY_CB["block_destruction"], pp.block_destruction(BREAKER_ID, CRACK_AT, stage))
         conn.recorder.write({"event": "stage", "stage": stage})
+    wait_for_end(conn)
+    ls.ok(conn)
+
+
+@scenario("play-weather", "the join into a dimension type with sky attributes and a timeline, the player "
+                          "looking straight up at day (time 6000, stopped); at the test's file 'night' "
+                          "the time 18000, at 'storm' rain and thunder at level 1; then whatever the "
+                          "client sends until it closes")
+def play_weather(conn, args):
+    ls.offline_login_and_configure(conn, frames=weather_registries())
+    expect_play_start(conn)
+    conn.send(PLAY_CB["login"], join_game(respawn_screen=False))
+    conn.send(PLAY_CB["chunk_batch_start"])
+    for chunk_x in (-1, 0, 1):
+        for chunk_z in (-1, 0, 1):
+            conn.send(PLAY_CB["level_chunk_with_light"], overworld_column(chunk_x, chunk_z))
+    conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
+    expect(conn, PLAY_SB["chunk_batch_received"], f32(64.0))
+    conn.send(PLAY_CB["set_time"], set_time_stopped(1000, 6000))
+    at = (SPAWN[0], SPAWN[1], SPAWN[2], 0.0, -90.0)
+    conn.send(PLAY_CB["player_position"], player_position(1, *at))
+    expect_teleport_answer(conn, 1, *at)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    wait_signal_reading(conn, args, "night")
+    conn.send(PLAY_CB["set_time"], set_time_stopped(1001, 18000))
+    wait_signal_reading(conn, args, "storm")
+    conn.send(PLAY_CB["game_event"], pp.game_event(7, 1.0))
+    conn.send(PLAY_CB["game_event"], pp.game_event(8, 1.0))
     wait_for_end(conn)
     ls.ok(conn)
 
@@ -1116,7 +1184,7 @@ def main():
     parser.add_argument("--record")
     parser.add_argument("--reason", default="Tot ziens")
     parser.add_argument("--ticks", type=int, default=45, help="client ticks before the kick (play-world)")
-    parser.add_argument("--signals", help="the folder where the test's files appear (play-input)")
+    parser.add_argument("--signals", help="the folder where the test's files appear (play-input, play-weather)")
     args = parser.parse_args()
     return ts.run_scenarios(args)
 
