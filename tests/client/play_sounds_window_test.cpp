@@ -33,6 +33,8 @@ namespace {
 
 using PlaySoundsWindow = GameProcessTest;
 
+#if ZARN_HAVE_VORBIS_REFERENCE
+
 // A sound playing in the capture: its decode, its gain on each side and the frame it
 // starts on.
 struct Playing {
@@ -306,5 +308,13 @@ TEST_F(PlaySoundsWindow, TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold) {
     game.finished = true;
     EXPECT_EQ(output.exit_code, 0) << output.err;
 }
+
+#else
+
+TEST_F(PlaySoundsWindow, TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold) {
+    GTEST_SKIP() << "the reference, libvorbisfile, is not linked (Linux with libvorbis-dev only)";
+}
+
+#endif
 
 }  // namespace
