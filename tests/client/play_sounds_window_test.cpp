@@ -214,7 +214,8 @@ TEST_F(PlaySoundsWindow, TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold) {
     EndsTheGame game{*child};
     const std::string window = x_wait_for_window(child->id, "Zarn Client", 60000);
     ASSERT_FALSE(window.empty()) << "no window appeared";
-    wait_for_terrain(x_tool_output("xwininfo", {"-id", window}));
+    // The server reads the first signal only once the client has reported its place
+    // at the spawn, so every sound meets the listener there, looking along +z.
     const auto signal = [&](const char* name) {
         const size_t at = ear.wait_silence();
         std::ofstream(signals / name) << "\n";
