@@ -214,8 +214,12 @@ TEST_F(PlaySoundsWindow, TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold) {
     EndsTheGame game{*child};
     const std::string window = x_wait_for_window(child->id, "Zarn Client", 60000);
     ASSERT_FALSE(window.empty()) << "no window appeared";
-    // The server reads the first signal only once the client has reported its place
-    // at the spawn, so every sound meets the listener there, looking along +z.
+    // The capture opens with silence, then the start-up jingle (1.6 s): the steps begin
+    // after it. The server reads the first signal only once the client has reported its
+    // place at the spawn, so every sound meets the listener there, looking along +z.
+    const std::optional<size_t> jingle = ear.wait_departure({}, 0);
+    ASSERT_TRUE(jingle) << "no start-up jingle";
+    ASSERT_TRUE(ear.capture.wait_frames(*jingle + 2 * kCaptureRate));
     const auto signal = [&](const char* name) {
         const size_t at = ear.wait_silence();
         std::ofstream(signals / name) << "\n";
