@@ -11,6 +11,7 @@
 
 #include "client/game_process_fixture.h"
 #include "client/startup_sounds.h"
+#include "client/wav_capture.h"
 #include "platform/env.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
@@ -22,15 +23,6 @@ namespace {
 using GameAudioWindow = GameProcessTest;
 
 constexpr size_t kJingleOutputFrames = 76800;  // 70560 frames at 44100 Hz, stepped 0.91875 a frame
-
-std::vector<int16_t> wav_samples(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<int16_t> out;
-    for (size_t at = 44; at + 2 <= bytes.size(); at += 2)
-        out.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8));
-    return out;
-}
 
 // The reference mixer's output for the jingle submitted alone, from output frame 0.
 std::vector<int> reference_jingle(const std::filesystem::path& folder, float master) {
@@ -75,13 +67,13 @@ TEST_F(GameAudioWindow, TheCaptureIsTheJingleAfterLeadingSilenceAndVolume50Halve
         ASSERT_FALSE(window.empty()) << "no window appeared";
         // The file fills at the device's pace; half a second past the jingle's length
         // leaves room for the leading silence.
-        for (int i = 0; i < 400 && wav_samples(capture).size() < 2 * (kJingleOutputFrames + 24000); ++i)
+        for (int i = 0; i < 400 && wav_capture_samples(capture).size() < 2 * (kJingleOutputFrames + 24000); ++i)
             clock_sleep_millis(50);
         x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
         const ProcessOutput output = finish(*child);
         EXPECT_EQ(output.exit_code, 0) << output.err;
 
-        const std::vector<int16_t> heard = wav_samples(capture);
+        const std::vector<int16_t> heard = wav_capture_samples(capture);
         const std::vector<int> reference = reference_jingle(folder_, static_cast<float>(volume) / 100.0f);
         ASSERT_GE(heard.size(), 2 * (kJingleOutputFrames + 24000));
         ASSERT_GE(reference.size(), 2 * kJingleOutputFrames);
@@ -165,7 +157,7 @@ TEST_F(GameAudioWindow, TheWindowsProgramUnderWinePlaysTheSameBytes) {
     play_until_heard(process_start(options), raw, 0);
 
     // The jingle's sounding frames in the Linux capture, against as many of Wine's.
-    const std::vector<int16_t> linux_all = wav_samples(wav);
+    const std::vector<int16_t> linux_all = wav_capture_samples(wav);
     const size_t first = first_sound(linux_all);
     ASSERT_GE(linux_all.size(), 2 * (first + kJingleOutputFrames));
     const std::vector<int16_t> linux_heard = sounding_frames(
@@ -174,8 +166,7 @@ TEST_F(GameAudioWindow, TheWindowsProgramUnderWinePlaysTheSameBytes) {
     std::ifstream in(raw, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     std::vector<int16_t> wine_all;
-    for (size_t at = 0; at + 2 <= bytes.size(); at += 2)
-        wine_all.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8));
+    for (size_t at = 0; at + 2 <= bytes.size(); at += 2) wine_all.push_back(wav_sample_at(bytes, at));
     const std::vector<int16_t> wine_heard = sounding_frames(wine_all);
     ASSERT_GE(linux_heard.size(), kJingleOutputFrames);  // most of the jingle sounds
     ASSERT_GE(wine_heard.size(), linux_heard.size());

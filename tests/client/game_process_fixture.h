@@ -27,6 +27,17 @@
 #define ZARN_GAME_UNDER_ASAN 1
 #endif
 
+// Ends the game when a failed assertion leaves the test early.
+struct EndsTheGame {
+    ChildProcess& child;
+    bool finished = false;
+    ~EndsTheGame() {
+        if (finished) return;
+        (void)process_kill(child);
+        (void)process_wait(child);
+    }
+};
+
 class GameProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,8 +59,9 @@ protected:
         env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
 #endif
         // The boot would fetch the extra game files the data folder lacks and the sound
-        // loader the asset index; a test that wants a fetch sets the variable itself.
-        if (std::none_of(env.begin(), env.end(), [](const auto& e) { return e.first == "ZARN_OFFLINE"; }))
+        // loader the asset index; a test that wants a fetch sets the variable itself, or
+        // clears `offline_` to leave it out (with a stand-in curl on PATH).
+        if (offline_ && std::none_of(env.begin(), env.end(), [](const auto& e) { return e.first == "ZARN_OFFLINE"; }))
             env.emplace_back("ZARN_OFFLINE", "1");
         ProcessOptions options;
         options.program = ZARN_BINARY_DIR "/zarn";
@@ -127,4 +139,5 @@ protected:
     }
 
     std::filesystem::path folder_;
+    bool offline_ = true;
 };

@@ -12,6 +12,7 @@
 #include "audio/sound_bank_fixture.h"
 #include "audio/soundlib_loader.h"
 #include "client/game_process_fixture.h"
+#include "client/wav_capture.h"
 #include "support/platform_skip.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
@@ -20,15 +21,7 @@ namespace {
 
 using MenuMusicWindow = GameProcessTest;
 
-constexpr size_t kRate = 48000;
-
-std::vector<int16_t> capture_samples(const std::filesystem::path& path) {
-    const std::string bytes = file_bytes(path);
-    std::vector<int16_t> out;
-    for (size_t at = 44; at + 2 <= bytes.size(); at += 2)
-        out.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8));
-    return out;
-}
+constexpr size_t kRate = kCaptureRate;
 
 // The loudest sample between two instants, in seconds.
 int peak_between(const std::vector<int16_t>& samples, double from, double to) {
@@ -85,7 +78,7 @@ TEST_F(MenuMusicWindow, TheMenuMusicStartsFiveSecondsIn) {
     ASSERT_FALSE(window.empty()) << "no window appeared";
     // Up to a minute of capture, until a second of the music is in.
     for (int i = 0; i < 1200; ++i) {
-        const std::vector<int16_t> heard = capture_samples(capture);
+        const std::vector<int16_t> heard = wav_capture_samples(capture);
         const Onsets at = onsets_in(heard);
         if (at.music >= 0 && heard.size() >= static_cast<size_t>((at.music + 1.0) * kRate) * 2) break;
         clock_sleep_millis(50);
@@ -94,7 +87,7 @@ TEST_F(MenuMusicWindow, TheMenuMusicStartsFiveSecondsIn) {
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
 
-    const std::vector<int16_t> heard = capture_samples(capture);
+    const std::vector<int16_t> heard = wav_capture_samples(capture);
     const Onsets at = onsets_in(heard);
     ASSERT_GE(at.jingle, 0) << "no jingle in " << heard.size() / 2 << " frames";
     ASSERT_GE(at.music, 0) << "no music after the jingle";

@@ -61,17 +61,6 @@ struct ScenarioRecord {
     }
 };
 
-// Ends the game when a failed assertion leaves the test early.
-struct EndsTheGame {
-    ChildProcess& child;
-    bool finished = false;
-    ~EndsTheGame() {
-        if (finished) return;
-        (void)process_kill(child);
-        (void)process_wait(child);
-    }
-};
-
 void xdotool(std::vector<std::string> args) { (void)x_tool_output("xdotool", std::move(args)); }
 
 // Whether the pointer goes where it is sent, to a point outside the window: it does

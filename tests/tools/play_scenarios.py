@@ -1176,6 +1176,66 @@ def play_console(conn, args):
     ls.ok(conn)
 
 
+# ---------------------------------------------------------------------------------------
+# Sounds the server names, heard through the client's WAV capture
+#
+# The test (tests/client/play_sounds_window_test.cpp) makes the sounds and the
+# sounds.json naming them, listens to the capture and, once it is silent, creates the
+# signal file of the next step; the server then sends that step's packets and records
+# {"event": "signal", "name": NAME}. The player stands at the spawn looking along +z
+# (yaw 0), so +x lies to the listener's left.
+
+SOUND_SPAWN = (8.5, 65.0, 8.5)
+SOUND_ENTITY = 42
+SOUND_ENTITY_UUID = 0x5A524E0000000000000000000000002A
+SOURCE_BLOCKS, SOURCE_NEUTRAL = 4, 6
+
+
+def eighths(x, y, z):
+    return int(round(x * 8)), int(round(y * 8)), int(round(z * 8))
+
+
+def sound_at(name, source, at, volume):
+    return pp.sound(pp.sound_inline("minecraft:" + name), source, *eighths(*at), volume, 1.0)
+
+
+def sound_from(name, source, volume):
+    return pp.sound_entity(pp.sound_inline("minecraft:" + name), source, SOUND_ENTITY, volume, 1.0)
+
+
+@scenario("play-sounds", "the join in creative at the spawn, then on the test's signals: a short sound "
+                         "3 blocks right and 4 ahead, the same from an entity 3 blocks left at eye "
+                         "height, level event 1000 4 blocks ahead, twice a sound 4 blocks ahead "
+                         "whose file the client lacks, a long sound ahead, a second one from the "
+                         "entity, a stop of the block source, a stop of every source, the long "
+                         "sound again, and the kick --reason")
+def play_sounds(conn, args):
+    join_world(conn)
+    reader = InputReader(conn, args)
+    reader.place(1, first=True, at=SOUND_SPAWN)
+    eye = SOUND_SPAWN[1] + 1.62
+    steps = [
+        ("position", [("sound", sound_at("test.kort", SOURCE_BLOCKS, (5.5, eye, 12.5), 1.0))]),
+        ("entity", [("add_entity", pp.add_entity(SOUND_ENTITY, SOUND_ENTITY_UUID, 150, 11.5, eye, 8.5,
+                                                          0, 0, 0, 0)),
+                    ("sound_entity", sound_from("test.kort", SOURCE_NEUTRAL, 0.8))]),
+        ("level_event", [("level_event", pp.level_event(1000, (8, 66, 13), 0))]),
+        ("missing_first", [("sound", sound_at("test.fehlt", SOURCE_BLOCKS, (8.5, eye, 12.5), 1.0))]),
+        ("missing_again", [("sound", sound_at("test.fehlt", SOURCE_BLOCKS, (8.5, eye, 12.5), 1.0))]),
+        ("long_a", [("sound", sound_at("test.lang_a", SOURCE_BLOCKS, (8.5, eye, 12.5), 1.0))]),
+        ("long_b", [("sound_entity", sound_from("test.lang_b", SOURCE_NEUTRAL, 1.0))]),
+        ("stop_blocks", [("stop_sound", pp.stop_sound(category=SOURCE_BLOCKS))]),
+        ("stop_all", [("stop_sound", pp.stop_sound())]),
+        ("long_again", [("sound", sound_at("test.lang_a", SOURCE_BLOCKS, (8.5, eye, 12.5), 1.0))]),
+    ]
+    for name, packets in steps:
+        reader.signal(name)
+        send_all(conn, packets)
+    reader.signal("kick")
+    conn.send(PLAY_CB["disconnect"], nbt_string_tag(args.reason))
+    ls.ok(conn)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("scenario")

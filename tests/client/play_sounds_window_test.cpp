@@ -1,0 +1,325 @@
+// The server's sounds as the running game plays them: `zarn play` against the scripted
+// server's play-sounds scenario, with a data folder whose asset index and sounds.json
+// name tones made by sox and oggenc, and ZARN_AUDIO writing a WAV file. Each sound is
+// compared, per channel, with libvorbisfile's decode of its file at the gain and pan the
+// game must give it, within two 16-bit steps.
+//
+// The capture fills at a device's pace, and a loaded machine may start a sound at any
+// point of it: the test waits for silence, notes where the capture stands, lets the
+// server send the next step, and reads every instant from the first sample where the
+// capture leaves what the voices already playing give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/sound_bank_fixture.h"
+#include "audio/soundlib_loader.h"
+#include "client/game_process_fixture.h"
+#include "client/wav_capture.h"
+#include "gamedata/setup_fixture.h"
+#include "support/platform_skip.h"
+#include "support/scripted_peer.h"
+#include "support/x_display.h"
+#include "support/x_tools.h"
+
+namespace {
+
+using PlaySoundsWindow = GameProcessTest;
+
+#if ZARN_HAVE_VORBIS_REFERENCE
+
+// A sound playing in the capture: its decode, its gain on each side and the frame it
+// starts on.
+struct Playing {
+    const DecodedSound* sound = nullptr;
+    double left = 0, right = 0;
+    size_t onset = 0;
+};
+
+// What the voices give at a frame, in 16-bit steps.
+double expected_at(const std::vector<Playing>& voices, size_t frame, size_t side) {
+    double sum = 0;
+    for (const Playing& voice : voices) {
+        if (frame < voice.onset || frame - voice.onset >= voice.sound->frames()) continue;
+        const std::vector<float>& channel = voice.sound->samples[voice.sound->channels > 1 ? side : 0];
+        sum += channel[frame - voice.onset] * (side == 0 ? voice.left : voice.right);
+    }
+    return sum * 32767.0;
+}
+
+constexpr double kStepsApart = 2.0;
+
+// The first frame in [from, to) where the capture leaves what the voices give.
+std::optional<size_t> first_departure(const WavCapture& capture, const std::vector<Playing>& voices, size_t from,
+                                      size_t to) {
+    for (size_t f = from; f < to && f < capture.frames(); ++f)
+        for (size_t side = 0; side < 2; ++side)
+            if (std::abs(capture.samples[2 * f + side] - expected_at(voices, f, side)) > kStepsApart) return f;
+    return std::nullopt;
+}
+
+// Where the capture differs from the voices in [from, to): the frame and both values.
+std::string describe_departure(const WavCapture& capture, const std::vector<Playing>& voices, size_t from, size_t to) {
+    const std::optional<size_t> f = first_departure(capture, voices, from, to);
+    if (!f) return "";
+    std::ostringstream text;
+    text << "frame " << *f << " (" << *f - from << " after the start): heard " << capture.samples[2 * *f] << ", "
+         << capture.samples[2 * *f + 1] << " against " << expected_at(voices, *f, 0) << ", "
+         << expected_at(voices, *f, 1);
+    return text.str();
+}
+
+constexpr size_t kHalfSecond = kCaptureRate / 2;
+constexpr size_t kCheckedStart = kCaptureRate / 10;  // how much of a sound fixes its start
+// A stopped voice fades out over one 512-frame buffer, which begins at most one frame
+// before the capture first departs from it.
+constexpr size_t kFadeFrames = 600;
+constexpr uint64_t kPatienceMillis = 120'000;
+
+struct Listener {
+    WavCapture capture;
+
+    // Polls until the last half second of the capture is silent; where it then stands.
+    size_t wait_silence() {
+        const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
+        for (;;) {
+            capture.refresh();
+            const size_t n = capture.frames();
+            if (n >= kHalfSecond && !first_departure(capture, {}, n - kHalfSecond, n)) return n;
+            if (clock_monotonic_millis() > deadline) {
+                ADD_FAILURE() << "no half second of silence in " << n << " frames";
+                return n;
+            }
+            clock_sleep_millis(20);
+        }
+    }
+
+    // Polls until the capture leaves what `playing` gives at or after `from`.
+    std::optional<size_t> wait_departure(const std::vector<Playing>& playing, size_t from) {
+        const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
+        size_t checked = from;
+        for (;;) {
+            capture.refresh();
+            if (std::optional<size_t> f = first_departure(capture, playing, checked, capture.frames())) return f;
+            checked = std::max(checked, capture.frames());
+            if (clock_monotonic_millis() > deadline) return std::nullopt;
+            clock_sleep_millis(20);
+        }
+    }
+
+    // The frame a new sound starts on, at or after `from`, beside the voices already
+    // playing: near the capture's first departure from them, where a tenth of a second
+    // of the sound matches.
+    std::optional<size_t> wait_onset(const std::vector<Playing>& playing, Playing added, size_t from) {
+        const std::optional<size_t> departure = wait_departure(playing, from);
+        if (!departure || !capture.wait_frames(*departure + kCheckedStart + 64)) return std::nullopt;
+        std::vector<Playing> with = playing;
+        with.push_back(added);
+        for (size_t onset = *departure >= from + 64 ? *departure - 64 : from; onset <= *departure; ++onset) {
+            with.back().onset = onset;
+            if (!first_departure(capture, with, onset, onset + kCheckedStart)) return onset;
+        }
+        with.back().onset = *departure;
+        ADD_FAILURE() << "the capture leaves the voices at " << *departure << " but not for this sound: "
+                      << describe_departure(capture, with, *departure, *departure + kCheckedStart);
+        return std::nullopt;
+    }
+};
+
+// Gains of a mono voice placed in the world, as the mixer's law gives them: the volume
+// falling linearly with distance to 0 at the attenuation distance, and an equal-power
+// pan by the direction's share along the listener's right (-x when looking along +z).
+Playing placed(const DecodedSound& sound, double volume, double dx, double dy, double dz, double attenuation) {
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double g = volume * (1.0 - std::min(d, attenuation) / attenuation);
+    const double pan = -dx / d;
+    return {&sound, std::sqrt((1.0 - pan) * 0.5) * g, std::sqrt((1.0 + pan) * 0.5) * g, 0};
+}
+
+// The scenario's record, read as it grows.
+bool record_holds(const ScratchFile& record, const std::string& wanted) {
+    const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
+    for (;;) {
+        for (const std::string& line : record.lines())
+            if (line.find(wanted) != std::string::npos) return true;
+        if (clock_monotonic_millis() > deadline) return false;
+        clock_sleep_millis(20);
+    }
+}
+
+TEST_F(PlaySoundsWindow, TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools, sox, oggenc and python3");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    ZARN_SKIP_WITHOUT_VORBIS_REFERENCE();
+    // Tones that start at their peak, so that their first frame shows in the capture.
+    BankWorld world;
+    const auto tone = [&](const char* name, unsigned channels, const std::string& signal) {
+        const std::filesystem::path ogg = world.folder.encode(name, kCaptureRate, channels, signal, 3);
+        EXPECT_FALSE(ogg.empty()) << name;
+        return ogg;
+    };
+    const std::filesystem::path kort = tone("kort", 1, "synth 0.5 sine 440 0 25 vol 0.5");
+    const std::filesystem::path stereo = tone("stereo", 2, "synth 0.4 sine 440 0 25 sine 660 0 25 vol 0.5");
+    const std::filesystem::path lang_a = tone("lang_a", 1, "synth 60 sine 330 0 25 vol 0.5");
+    const std::filesystem::path lang_b = tone("lang_b", 1, "synth 60 sine 550 0 25 vol 0.5");
+    const std::filesystem::path fehlt = tone("fehlt", 1, "synth 0.3 sine 880 0 25 vol 0.5");
+    ASSERT_FALSE(kort.empty() || stereo.empty() || lang_a.empty() || lang_b.empty() || fehlt.empty());
+    world.add_sound("test/kort", kort);
+    world.add_sound("test/stereo", stereo);
+    world.add_sound("test/lang_a", lang_a);
+    world.add_sound("test/lang_b", lang_b);
+    // One object only the stand-in curl has. Streamed, it is no background download:
+    // only the game's request fetches it.
+    const std::string missing_hash = world.add_sound("test/fehlt", fehlt, false);
+    const std::filesystem::path served = folder_ / "serve";
+    write_bytes(served / "resources.download.minecraft.net" / missing_hash.substr(0, 2) / missing_hash, file_bytes(fehlt));
+    world.sounds_json(R"({"test.kort": {"sounds": [{"name": "test/kort"}]},
+        "test.fehlt": {"sounds": [{"name": "test/fehlt", "stream": true}]},
+        "block.dispenser.dispense": {"sounds": [{"name": "test/stereo"}]},
+        "test.lang_a": {"sounds": [{"name": "test/lang_a", "stream": true}]},
+        "test.lang_b": {"sounds": [{"name": "test/lang_b", "stream": true}]}})");
+    SoundLoaderPlaces places;
+    places.data_dir = folder_ / "data";
+    std::filesystem::create_directories(places.data_dir / "assets");
+    std::filesystem::copy(world.objects, places.data_dir / "assets" / "objects", std::filesystem::copy_options::recursive);
+    write_bytes(sound_index_path(places), json_to_string(world.index()));
+    const DecodedSound short_tone = decode_with_reference(kort), two_tones = decode_with_reference(stereo),
+                       long_a = decode_with_reference(lang_a), long_b = decode_with_reference(lang_b),
+                       fetched = decode_with_reference(fehlt);
+    ASSERT_TRUE(short_tone.ok && two_tones.ok && long_a.ok && long_b.ok && fetched.ok);
+    ASSERT_EQ(two_tones.channels, 2u);
+
+    const std::filesystem::path signals = folder_ / "signals";
+    std::filesystem::create_directories(signals);
+    ScratchFile record;
+    std::optional<ScriptedPeer> peer =
+        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-sounds", "--seconds", "900",
+                               "--reason", "bye", "--record", record.path.string(), "--signals", signals.string()});
+    ASSERT_TRUE(peer);
+    Listener ear{WavCapture{folder_ / "sounds.wav", {}}};
+    offline_ = false;
+    auto child = start_game({{"ZARN_DATA", places.data_dir.string()}, {"ZARN_AUDIO", "wav:" + ear.capture.path.string()},
+                             {"HOME", folder_.string()}, {"PATH", (setup_test::fixture_root() / "bin-curl").string()},
+                             {"FAKE_CURL_ROOT", served.string()}, {"FAKE_CURL_LOG", (folder_ / "curl.log").string()}},
+                            {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    EndsTheGame game{*child};
+    const std::string window = x_wait_for_window(child->id, "Zarn Client", 60000);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    // The capture opens with silence, then the start-up jingle (1.6 s): the steps begin
+    // after it. The server reads the first signal only once the client has reported its
+    // place at the spawn, so every sound meets the listener there, looking along +z.
+    const std::optional<size_t> jingle = ear.wait_departure({}, 0);
+    ASSERT_TRUE(jingle) << "no start-up jingle";
+    ASSERT_TRUE(ear.capture.wait_frames(*jingle + 2 * kCaptureRate));
+    const auto signal = [&](const char* name) {
+        const size_t at = ear.wait_silence();
+        std::ofstream(signals / name) << "\n";
+        return at;
+    };
+
+    // The listener's eye is 1.62 above the spawn's 65; the sounds stand 0.005 above it
+    // (eighths of a block on the wire), which changes no gain by a step.
+    constexpr double kUp = 66.625 - 66.62;
+    // A whole sound, then half a second of silence: heard from its first frame on.
+    const auto heard_alone = [&](const char* step, Playing sound) {
+        SCOPED_TRACE(step);
+        const size_t from = signal(step);
+        const std::optional<size_t> onset = ear.wait_onset({}, sound, from);
+        ASSERT_TRUE(onset) << "not heard";
+        sound.onset = *onset;
+        const size_t end = *onset + sound.sound->frames() + kHalfSecond;
+        ASSERT_TRUE(ear.capture.wait_frames(end));
+        EXPECT_EQ(describe_departure(ear.capture, {sound}, *onset, end), "");
+    };
+    // 3 blocks to the right and 4 ahead: 5 away, at full volume, of the block source.
+    heard_alone("position", placed(short_tone, 1.0, -3, kUp, 4, 16));
+    // From the entity 3 blocks to the left at eye height, at volume 0.8: left only.
+    heard_alone("entity", placed(short_tone, 0.8, 3, 0, 0, 16));
+    // A stereo sound keeps its two channels and takes no distance.
+    heard_alone("level_event", Playing{&two_tones, 1.0, 1.0, 0});
+
+    // A sound whose file is missing is asked for and plays on a later packet, once its
+    // object has arrived; nothing plays meanwhile.
+    {
+        SCOPED_TRACE("missing_first");
+        const size_t from = signal("missing_first");
+        const std::filesystem::path object = object_file_path(places.data_dir / "assets" / "objects", missing_hash);
+        const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
+        while (!std::filesystem::exists(object) && clock_monotonic_millis() < deadline) clock_sleep_millis(20);
+        ASSERT_TRUE(std::filesystem::exists(object)) << "the missing object was not fetched";
+        ear.capture.refresh();
+        const size_t until = ear.capture.frames() + kHalfSecond;
+        ASSERT_TRUE(ear.capture.wait_frames(until));
+        EXPECT_EQ(describe_departure(ear.capture, {}, from, until), "") << "a sound before its object arrived";
+        const std::vector<std::string> runs = setup_test::curl_runs(folder_);
+        EXPECT_EQ(std::count_if(runs.begin(), runs.end(),
+                                [&](const std::string& run) { return run.find(missing_hash) != std::string::npos; }),
+                  1);
+    }
+    heard_alone("missing_again", placed(fetched, 1.0, 0, kUp, 4, 16));
+
+    // Two long sounds of two sources; the block source's stop leaves the other playing,
+    // the stop of every source silences it.
+    Playing ahead = placed(long_a, 1.0, 0, kUp, 4, 16);
+    const std::optional<size_t> onset_a = ear.wait_onset({}, ahead, signal("long_a"));
+    ASSERT_TRUE(onset_a);
+    ahead.onset = *onset_a;
+    ASSERT_TRUE(ear.capture.wait_frames(*onset_a + kHalfSecond));
+    Playing beside = placed(long_b, 1.0, 3, 0, 0, 16);
+    std::ofstream(signals / "long_b") << "\n";
+    const std::optional<size_t> onset_b = ear.wait_onset({ahead}, beside, *onset_a);
+    ASSERT_TRUE(onset_b);
+    beside.onset = *onset_b;
+    ASSERT_TRUE(ear.capture.wait_frames(*onset_b + kHalfSecond));
+
+    const auto stopped = [&](const char* step, const std::vector<Playing>& before, const std::vector<Playing>& after,
+                             size_t since) {
+        SCOPED_TRACE(step);
+        ear.capture.refresh();
+        const size_t asked = ear.capture.frames();
+        std::ofstream(signals / step) << "\n";
+        const std::optional<size_t> change = ear.wait_departure(before, since);
+        ASSERT_TRUE(change) << "no change in the capture";
+        EXPECT_GE(*change, asked) << "the sounds changed before the stop was sent";
+        const size_t settled = *change + kFadeFrames;
+        ASSERT_TRUE(ear.capture.wait_frames(settled + kHalfSecond));
+        EXPECT_EQ(describe_departure(ear.capture, after, settled, settled + kHalfSecond), "");
+    };
+    stopped("stop_blocks", {ahead, beside}, {beside}, *onset_b);
+    ear.capture.refresh();
+    stopped("stop_all", {beside}, {}, ear.capture.frames() - kHalfSecond);
+
+    // Leaving the server silences what plays.
+    Playing again = placed(long_a, 1.0, 0, kUp, 4, 16);
+    const std::optional<size_t> onset_again = ear.wait_onset({}, again, signal("long_again"));
+    ASSERT_TRUE(onset_again);
+    again.onset = *onset_again;
+    ASSERT_TRUE(ear.capture.wait_frames(*onset_again + kHalfSecond));
+    stopped("kick", {again}, {}, *onset_again);
+    EXPECT_TRUE(record_holds(record, "\"event\": \"scenario_ok\""));
+    EXPECT_EQ(peer->wait(), 0);
+
+    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    const ProcessOutput output = finish(*child);
+    game.finished = true;
+    EXPECT_EQ(output.exit_code, 0) << output.err;
+}
+
+#else
+
+TEST_F(PlaySoundsWindow, TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold) {
+    GTEST_SKIP() << "the reference, libvorbisfile, is not linked (Linux with libvorbis-dev only)";
+}
+
+#endif
+
+}  // namespace
