@@ -107,7 +107,10 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
     std::shared_ptr<WorldRendererSink> world_view = world_view_start(
-        gl, *blocks, {game_data.celestial, game_data.crack_stages, &game_data.font, game_data.sprites});
+        gl, *blocks,
+        {game_data.celestial, game_data.crack_stages, &game_data.font, game_data.sprites,
+         game_data.clouds ? &*game_data.clouds : nullptr, game_data.particle_textures,
+         game_data.weather ? &*game_data.weather : nullptr});
     if (world_view) game.renderer = world_view;
     game.entity_textures = std::move(game_data.entity_textures);
     if (world_view) entity_textures_upload(world_view->renderer, game.entity_textures);
@@ -144,6 +147,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     FrameIo io = frame_io_for_window(window, gl);
     if (world_view) {
         io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
+            world_view->renderer.clouds_enabled = state.options.clouds;
             entity_frame_step(game, world_view->renderer, world_view_camera(game), state.timing.partial_tick,
                               state.timing.frame_delta, width, height);
             world_view_draw(world_view->renderer, game, state.timing.partial_tick, width, height,

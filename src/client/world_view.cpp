@@ -5,6 +5,7 @@
 
 #include "client/frame_environment.h"
 #include "client/game_log.h"
+#include "client/world_effects_frame.h"
 #include "client/world_overlays.h"
 #include "foundation/shared_settings.h"
 #include "render/world_lines.h"
@@ -19,7 +20,9 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     renderer.render_distance = static_cast<float>(view_distance_setting.load()) * 16.0f;
     frame_environment_apply(renderer, frame_environment_sample(game, partial_tick), game.camera.in_fluid);
     world_overlays_frame(renderer, game);
-    (void)world_render_frame(renderer, world_view_camera(game), width, height);
+    const FrameCamera camera = world_view_camera(game);
+    world_effects_frame(renderer, game, camera, partial_tick);
+    (void)world_render_frame(renderer, camera, width, height);
     // Motion blur belongs to its addon: while that is absent the pass stays off, which
     // only drops a kept image.
     motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, false, 0.0f);
@@ -48,9 +51,13 @@ std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const
         }
         world_renderer_install_text(renderer, images.font->glyphs, pages);
     }
-    world_renderer_install_sky(renderer, sky_images_from_png(images.celestial));
+    std::optional<SkyImage> clouds;
+    if (images.clouds) clouds = SkyImage{images.clouds->width, images.clouds->height, images.clouds->rgba};
+    world_renderer_install_sky(renderer, sky_images_from_png(images.celestial), clouds ? &*clouds : nullptr);
     std::vector<std::span<const uint8_t>> stages;
     for (const CrackStage& stage : images.crack_stages) stages.emplace_back(stage);
     world_renderer_install_cracks(renderer, stages);
+    world_renderer_install_particles(renderer, images.particle_sprites);
+    if (images.weather) world_renderer_install_weather(renderer, images.weather->first, images.weather->second);
     return sink;
 }

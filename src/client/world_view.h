@@ -24,12 +24,16 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
                      float frame_seconds = 0);
 
 // What the world renderer draws with besides the block table: the sky images, the
-// crack stages, and the bitmap font with its page sprites for the text in the world.
+// crack stages, the bitmap font with its page sprites for the text in the world, the
+// clouds, the particle sprites and the rain and snow images.
 struct WorldViewImages {
     std::span<const PngImage> celestial;
     std::span<const CrackStage> crack_stages;
     const BitmapFontData* font = nullptr;
     std::span<const GuiSprite> sprites;
+    const PngImage* clouds = nullptr;
+    std::span<const PngImage> particle_sprites;
+    const std::pair<PngImage, PngImage>* weather = nullptr;  // rain, snow
 };
 
 // The world renderer over the block table's textures, with the sky when the celestial

@@ -218,6 +218,7 @@ Result<SkyResources> sky_resources_new(const GlFunctions& gl, std::span<const Sk
     std::tie(sky.star_vertex_array, sky.star_vertex_buffer) = sky_vertex_array_new(gl);
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.size() * 4), triangles.data(), GL_STATIC_DRAW);
     sky.star_vertex_count = static_cast<uint32_t>(triangles.size() / 9);
+    std::tie(sky.cloud_vertex_array, sky.cloud_vertex_buffer) = sky_vertex_array_new(gl);
     gl.glBindVertexArray(0);
 
     sky.u_mvp = gl.glGetUniformLocation(sky.program, "u_mvp");

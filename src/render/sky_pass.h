@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,6 +14,15 @@
 #include "foundation/math.h"
 #include "render/gl_functions.h"
 #include "world/environment.h"
+
+// The cloud cell a cloud mesh was built around and where the camera stood: 0 above
+// the layer, 1 below it, 2 inside it.
+struct CloudMeshKey {
+    int32_t x = 0;
+    int32_t z = 0;
+    uint8_t position = 0;
+    bool operator==(const CloudMeshKey&) const = default;
+};
 
 struct SkyResources {
     std::vector<float> vertices;  // scratch, 9 floats per vertex: position, uv, RGBA
@@ -22,6 +32,13 @@ struct SkyResources {
     GLuint texture = 0;  // celestial array: layer 0 the sun, 1..8 the moon phases
     GLuint star_vertex_array = 0, star_vertex_buffer = 0;
     uint32_t star_vertex_count = 0;
+    // The clouds: which pixels of the clouds image hold a cloud (absent without a
+    // usable image), the image size, and the mesh last built with its key.
+    std::optional<std::vector<bool>> cloud_mask;
+    uint64_t cloud_width = 0, cloud_height = 0;
+    std::optional<CloudMeshKey> cloud_mesh_key;
+    GLuint cloud_vertex_array = 0, cloud_vertex_buffer = 0;
+    uint32_t cloud_vertex_count = 0;
 };
 
 // A decoded RGBA8 image.

@@ -1,5 +1,6 @@
 #include "render/world_lines.h"
 
+#include "render/cloud_layer.h"
 #include "render/gl_program.h"
 #include "render/world_gl.h"
 
@@ -89,6 +90,66 @@ void draw_outline(WorldRenderer& r, const Mat4& view_proj, const std::array<int6
     gl.glDisable(GL_BLEND);
 }
 
+void draw_particles(WorldRenderer& r, const Mat4& view_proj) {
+    if (!r.particles || r.particle_vertices.empty()) return;
+    const GlFunctions& gl = r.gl;
+    const ParticleResources& p = *r.particles;
+    gl.glUseProgram(p.program);
+    gl.glUniformMatrix4fv(p.u_view_proj, 1, GL_FALSE, view_proj.data());
+    gl.glUniform4f(p.u_fog, r.fog[0], r.fog[1], r.fog[2], r.fog[3]);
+    gl.glUniform3f(p.u_fog_color, r.fog_colour[0], r.fog_colour[1], r.fog_colour[2]);
+    gl.glActiveTexture(GL_TEXTURE0 + 3);
+    gl.glBindTexture(GL_TEXTURE_2D_ARRAY, p.texture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D_ARRAY, r.block_textures);
+    gl.glBindVertexArray(p.vertex_array);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, p.vertex_buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.particle_vertices.size() * sizeof(float)), r.particle_vertices.data(),
+                    GL_STREAM_DRAW);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(world_gl::SRC_ALPHA, world_gl::ONE_MINUS_SRC_ALPHA);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDrawArrays(GL_TRIANGLES, 0, GLsizei(r.particle_vertices.size() / kParticleVertexFloats));
+    gl.glBindVertexArray(0);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glDisable(GL_BLEND);
+}
+
+// Rain first, then snow, each with its own texture, from the one list.
+void draw_weather(WorldRenderer& r, const Mat4& view_proj) {
+    if (!r.weather || r.weather_vertices.empty()) return;
+    const GlFunctions& gl = r.gl;
+    const WeatherResources& w = *r.weather;
+    const uint32_t total = uint32_t(r.weather_vertices.size() / kWeatherVertexFloats);
+    const uint32_t rain = std::min(r.rain_vertex_count, total);
+    gl.glUseProgram(w.program);
+    gl.glUniformMatrix4fv(w.u_view_proj, 1, GL_FALSE, view_proj.data());
+    gl.glUniform4f(w.u_fog, r.fog[0], r.fog[1], r.fog[2], r.fog[3]);
+    gl.glUniform3f(w.u_fog_color, r.fog_colour[0], r.fog_colour[1], r.fog_colour[2]);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(world_gl::SRC_ALPHA, world_gl::ONE_MINUS_SRC_ALPHA);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDepthMask(GL_FALSE);
+    gl.glBindVertexArray(w.vertex_array);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, w.vertex_buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.weather_vertices.size() * sizeof(float)), r.weather_vertices.data(),
+                    GL_STREAM_DRAW);
+    gl.glActiveTexture(GL_TEXTURE0);
+    if (rain > 0) {
+        gl.glBindTexture(GL_TEXTURE_2D, w.rain_texture);
+        gl.glDrawArrays(GL_TRIANGLES, 0, GLsizei(rain));
+    }
+    if (rain < total) {
+        gl.glBindTexture(GL_TEXTURE_2D, w.snow_texture);
+        gl.glDrawArrays(GL_TRIANGLES, GLint(rain), GLsizei(total - rain));
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glBindVertexArray(0);
+    gl.glDepthMask(GL_TRUE);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 std::vector<float> world_outline_vertices(const WorldRenderer& r, const std::array<int64_t, 3>& camera_block) {
@@ -105,7 +166,8 @@ void world_render_lines(WorldRenderer& r, const Mat4& view_proj, const std::arra
         crack_geometry_append(r.crack_entries, camera_block, r.crack->vertices);
         crack_overlay_draw(gl, *r.crack, view_proj);
     }
-    // Particles and the hand renderer's items in the world have their places here.
+    draw_particles(r, view_proj);
+    // The hand renderer's items in the world have their place here.
     if (!r.triangle_vertices.empty()) draw_triangles(r, view_proj);
     if (r.text3d && !r.text_runs.empty())
         text3d_draw(gl, *r.text3d, r.text_runs, {view_proj, r.fog, {r.fog_colour[0], r.fog_colour[1], r.fog_colour[2]}});
@@ -113,13 +175,34 @@ void world_render_lines(WorldRenderer& r, const Mat4& view_proj, const std::arra
     const size_t set = r.frame_counter & 3;
     gl.glQueryCounter(r.timer_queries[set][7], GL_TIMESTAMP);
     r.timer_written[set][7] = true;
-    // Weather and clouds follow here, closed by the weather stamp.
+    draw_weather(r, view_proj);
+    cloud_layer_draw(r, view_proj, camera_block);
+    gl.glQueryCounter(r.timer_queries[set][8], GL_TIMESTAMP);
+    r.timer_written[set][8] = true;
 }
 
 void world_renderer_install_cracks(WorldRenderer& r, std::span<const std::span<const uint8_t>> stages) {
     if (stages.size() != kCrackStages) return;
     auto built = crack_overlay_new(r.gl, stages);
     if (built) r.crack = std::move(built).value();
+}
+
+void world_renderer_install_particles(WorldRenderer& r, std::span<const PngImage> sprites) {
+    auto built = particle_renderer_new(r.gl, sprites);
+    if (!built) {
+        r.log("deeltjes: " + built.error().message);
+        return;
+    }
+    r.particles = std::move(built).value();
+}
+
+void world_renderer_install_weather(WorldRenderer& r, const PngImage& rain, const PngImage& snow) {
+    auto built = textured_fog_program_new(r.gl, rain, snow);
+    if (!built) {
+        r.log("weer: " + built.error().message);
+        return;
+    }
+    r.weather = std::move(built).value();
 }
 
 void world_renderer_install_text(WorldRenderer& r, const BitmapGlyphMap& glyphs, std::span<const FontPage> pages) {

@@ -1,7 +1,8 @@
 // The last step of the world pass: what is neither a chunk section nor an entity
-// model, drawn into the same frame and depth buffer: the breaking cracks, coloured
-// effect triangles (lightning and the like, added together), the text in the world
-// and the outline of the block under the crosshair. Ends the frame's effects timing.
+// model, drawn into the same frame and depth buffer: the breaking cracks, the
+// particles, coloured effect triangles (lightning and the like, added together), the
+// text in the world and the outline of the block under the crosshair, closed by the
+// effects timing; then rain and snow and the clouds, closed by the weather timing.
 #pragma once
 
 #include <array>
@@ -17,6 +18,14 @@ void world_render_lines(WorldRenderer& renderer, const Mat4& view_proj, const st
 // Builds the crack program and texture array from the ten stage images; other counts
 // leave the cracks absent, as does a program that does not build.
 void world_renderer_install_cracks(WorldRenderer& renderer, std::span<const std::span<const uint8_t>> stages);
+
+// Builds the particle program and sprite array; a program that does not build is told
+// as "deeltjes: ..." and leaves the particles undrawn for the run.
+void world_renderer_install_particles(WorldRenderer& renderer, std::span<const PngImage> sprites);
+
+// Builds the weather program with the rain and snow images; a failure is told as
+// "weer: ..." and leaves the weather undrawn for the run.
+void world_renderer_install_weather(WorldRenderer& renderer, const PngImage& rain, const PngImage& snow);
 
 // Builds the world-text renderer for the font: nothing for a font without glyphs; a
 // program that does not build is told once as "tekst in de wereld: ..." and leaves the

@@ -284,6 +284,7 @@ WorldPassStats world_render_frame(WorldRenderer& r, const FrameCamera& camera, u
     stamp(r, set, 0);
 
     r.camera_block = {saturating_floor(camera.x), saturating_floor(camera.y), saturating_floor(camera.z)};
+    r.camera_position = {camera.x, camera.y, camera.z};
     const std::array<float, 3> eye{float(camera.x - std::floor(camera.x)), float(camera.y - std::floor(camera.y)),
                                    float(camera.z - std::floor(camera.z))};
     biome_map_upload(gl, r.biome_texture, r.biome_map);

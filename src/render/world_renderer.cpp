@@ -1,5 +1,7 @@
 #include "render/world_renderer.h"
 
+#include "render/cloud_layer.h"
+
 #include <bit>
 #include <iostream>
 #include <memory>
@@ -8,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/thread.h"
+#include "render/cloud_layer.h"
 #include "render/gl_program.h"
 #include "render/gl_texture_array.h"
 #include "render/world_gl.h"
@@ -277,7 +280,7 @@ void world_renderer_animate_textures(WorldRenderer& r, uint64_t ticks) {
     animated_textures_update(r.gl, r.block_textures, r.animated_textures, r.animation_states, ticks);
 }
 
-void world_renderer_install_sky(WorldRenderer& r, std::span<const SkyImage> celestial) {
+void world_renderer_install_sky(WorldRenderer& r, std::span<const SkyImage> celestial, const SkyImage* clouds) {
     if (celestial.size() < 9) return;
     auto sky = sky_resources_new(r.gl, celestial);
     if (!sky.ok()) {
@@ -286,6 +289,7 @@ void world_renderer_install_sky(WorldRenderer& r, std::span<const SkyImage> cele
         return;
     }
     r.sky = std::move(sky).value();
+    if (clouds) sky_set_clouds(*r.sky, *clouds);
 }
 
 void chunk_gpu_drop(WorldRenderer& r, int32_t chunk_x, int32_t chunk_z) {

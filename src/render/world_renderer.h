@@ -29,9 +29,11 @@
 #include "render/hand_resources.h"
 #include "render/model_batch.h"
 #include "render/model_render.h"
+#include "render/particle_billboards.h"
 #include "render/post_process.h"
 #include "render/sky_pass.h"
 #include "render/text3d.h"
+#include "render/weather.h"
 #include "world/environment.h"
 #include "world/lightmap.h"
 
@@ -144,6 +146,15 @@ struct WorldRenderer {
     std::vector<BlockBox> outline_boxes;  // empty: the unit cube
     std::optional<OutlineStyle> outline_style;
     std::array<float, 4> hit_tint = kDefaultHitTint;  // red, green, blue, strength of the hurt flash
+    // The particles and the weather, rebuilt by the game every frame relative to the
+    // camera block; how many weather vertices are rain (the rest is snow). The two
+    // programs stay absent when they do not build or their images are missing.
+    std::optional<ParticleResources> particles;
+    std::vector<float> particle_vertices;
+    std::optional<WeatherResources> weather;
+    std::vector<float> weather_vertices;
+    uint32_t rain_vertex_count = 0;
+    bool clouds_enabled = true;  // the game's option, copied every frame
     MotionBlur motion_blur;
     ScreenFilter screen_filter;
 
@@ -159,6 +170,7 @@ struct WorldRenderer {
 
     Mat4 view_proj{};
     std::array<int64_t, 3> camera_block{};
+    std::array<double, 3> camera_position{};  // the frame's eye, in blocks
     std::array<uint32_t, 2> viewport{1, 1};
     std::array<float, 4> fog{0, 1.0e9f, 0, 1.0e9f};  // environment start, end; edge start, end
     Lightmap lightmap_colours;
@@ -192,10 +204,12 @@ struct WorldRenderer {
 Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRendererData& data,
                                          std::function<void(std::string_view)> log = {});
 
-// Builds the sky from the celestial images (the sun, then the eight moon phases).
-// With fewer than nine images the sky stays absent. A sky program that does not build
+// Builds the sky from the celestial images (the sun, then the eight moon phases) and
+// the clouds from the clouds image when there is one. With fewer than nine celestial
+// images the sky, and with it the clouds, stays absent. A sky program that does not build
 // is told once through `log` and the sky stays absent: it is never tried again.
-void world_renderer_install_sky(WorldRenderer& renderer, std::span<const SkyImage> celestial);
+void world_renderer_install_sky(WorldRenderer& renderer, std::span<const SkyImage> celestial,
+                                const SkyImage* clouds = nullptr);
 
 // Installs a finished column mesh: frees the column's old ranges, uploads the new
 // geometry, records the first upload time. A mesh the arenas cannot take (past the

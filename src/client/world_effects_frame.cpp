@@ -1,0 +1,41 @@
+#include "client/world_effects_frame.h"
+
+#include <cmath>
+
+#include "client/rain.h"
+#include "world/float_cast.h"
+
+uint8_t world_weather_kind(const GameState& game, int32_t x, int32_t y, int32_t z) {
+    switch (precipitation_at(game.biomes, world_get_biome(game.world, x, y, z), y)) {
+        case Precipitation::Rain: return kWeatherRain;
+        case Precipitation::Snow: return kWeatherSnow;
+        case Precipitation::None: break;
+    }
+    return kWeatherNone;
+}
+
+void world_effects_frame(WorldRenderer& r, const GameState& game, const FrameCamera& camera, float partial_tick) {
+    const World& world = game.world;
+    // The world pass's camera block, which the lists are relative to.
+    const std::array<int64_t, 3> origin{float_to_i64_saturating(std::floor(camera.x)),
+                                        float_to_i64_saturating(std::floor(camera.y)),
+                                        float_to_i64_saturating(std::floor(camera.z))};
+    const auto light = [&world](int32_t x, int32_t y, int32_t z) { return world_get_light(world, x, y, z); };
+    static const std::vector<std::array<float, 2>> kNoSprites;
+    const auto& scales = r.particles ? r.particles->sprite_scales : kNoSprites;
+    particles_build_billboards(game.particles.particles, {partial_tick, origin, camera.yaw, camera.pitch}, scales, light,
+                               r.lightmap_colours, r.particle_vertices);
+
+    WeatherQueries queries;
+    queries.height = [&world](int32_t x, int32_t z) { return world_get_height(world, x, z); };
+    queries.precipitation = [&game](int32_t x, int32_t y, int32_t z) { return world_weather_kind(game, x, y, z); };
+    queries.light = light;
+    queries.lightmap = r.lightmap_colours;
+    WeatherFrame frame;
+    frame.camera = {camera.x, camera.y, camera.z};
+    frame.origin = origin;
+    frame.game_time = float_to_i32_saturating(std::trunc(game.animation_ticks));
+    frame.partial_tick = partial_tick;
+    frame.rain_level = game.spawned ? game.rain_level : 0.0f;
+    r.rain_vertex_count = weather_build_quads(queries, frame, r.weather_vertices);
+}
