@@ -154,7 +154,10 @@ bool lifecycle_menu_requests(GameState& game) {
             // A held server's Stopped event brings the world list once it has saved.
             if (!local_world_request_stop(game)) game.title_menu.screen = MenuScreen{MenuScreen::WorldSelect{}};
         } else if (std::holds_alternative<MenuRequest::Options>(request.value)) {
-            // The options page opens over the title menu once the in-game menu pages exist.
+            game.in_game_menu.page = InGamePage::Options;
+            game.in_game_menu.options_from_title = true;
+            game.in_game_menu.held_slider = kNoSlider;
+            game.in_game_menu.scroll = 0;
         } else {
             abandon_connection(game);
             return false;

@@ -16,6 +16,7 @@
 #include "client/sound_system.h"
 #include "client/world_view.h"
 #include "hud/gui_draw.h"
+#include "ui/own_texts.h"
 #include "net/play_send.h"
 #include "foundation/shared_settings.h"
 #include "platform/clock.h"
@@ -115,11 +116,21 @@ void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t n
     if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
         return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);
-    interface_frame_rebuild(game, state.interface, *state.interface_list, state.width, state.height, now);
+    interface_frame_rebuild(game, state.options, state.interface, *state.interface_list, state.width, state.height,
+                            now);
     if (io.upload_interface) io.upload_interface();
 }
 
 }  // namespace
+
+std::string language_restart_line(std::string_view language) {
+    std::string line(own_text("zarn.language.restart",
+                              "Taal gewijzigd. Start Zarn opnieuw om alles in het %s te zien."));
+    const std::string_view name = language_display_name(language);
+    for (size_t at = line.find("%s"); at != std::string::npos; at = line.find("%s", at + name.size()))
+        line.replace(at, 2, name);
+    return line;
+}
 
 std::string window_title_for(float fps, std::string_view extra) {
     char number[64];
@@ -148,8 +159,9 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
             if (io.set_presenter_vsync) io.set_presenter_vsync(o.vsync);
             break;
         case setting_id::kSmoothLight:
-            // The mesher reads the new value; a change would remesh every loaded chunk.
-            smooth_light_setting.exchange(o.smooth_light);
+            // The mesher reads the new value; the chunks already meshed follow it.
+            if (smooth_light_setting.exchange(o.smooth_light) != o.smooth_light && state.game)
+                world_remesh_all_chunks(state.game->world);
             break;
         case setting_id::kFullscreen:
             if (io.is_fullscreen() != o.fullscreen) io.toggle_fullscreen();
@@ -159,6 +171,13 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
             break;
         case setting_id::kAutoJump:
             if (state.game) state.game->player.auto_jump = o.auto_jump;
+            break;
+        case setting_id::kLanguage:
+            // The texts of the running game stay; the line says what a restart brings.
+            if (state.game) {
+                state.game->gui.chat_lines.push_back(language_restart_line(o.language));
+                state.game->ui_dirty = true;
+            }
             break;
         case setting_id::kVolume:
         case setting_id::kMusic:

@@ -111,4 +111,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io);
 void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id);
 
 // "Zarn Client | {fps, no decimals} fps{extra}".
+// The chat line after a change of language, in the new language's name.
+std::string language_restart_line(std::string_view language);
+
 std::string window_title_for(float fps, std::string_view extra);

@@ -103,7 +103,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
                 game.gui.switcher_open = false;
                 game_grab_mouse(game, true);
             } else {
-                game.in_game_menu = in_game_menu_game_page();
+                game.in_game_menu = in_game_menu_game_page(std::move(game.in_game_menu));
                 clear_keys(game);
                 game_grab_mouse(game, false);
             }

@@ -155,10 +155,10 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
         };
     }
     const uint64_t loading_ended = io.clock.now_nanos();
-    io.draw_title_backdrop = [&interface_list, &game, &io, gl, loading_ended](uint32_t width, uint32_t height) {
+    io.draw_title_backdrop = [&interface_list, &game, &io, &state, gl, loading_ended](uint32_t width, uint32_t height) {
         TitleBackdropView view{width, height, game.input.mouse_x, game.input.mouse_y,
                                TitleDrawClock{io.clock.now_nanos(), clock_unix_nanos() / 1'000'000}, loading_ended,
-                               game.in_game_menu.open()};
+                               &game.in_game_menu, &state.options};
         title_backdrop_draw(interface_list, gl, game.title_menu, view);
     };
     io.draw_crosshair_layer = [&crosshair_layer, gl](uint32_t width, uint32_t height) {
@@ -168,7 +168,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     io.present = [&dxgi, &window] { dxgi_output_present(dxgi, [&window] { window_swap_buffers(window); }); };
     io.set_presenter_vsync = [&dxgi](bool vsync) { dxgi_output_set_vsync(dxgi, vsync); };
     // The interface: item icons at the frame's GUI scale, the upload of a rebuilt list,
-    // and the list over the finished frame (no blurred pages yet, no player preview).
+    // and the list over the finished frame, blurred behind the menu's pages (no player
+    // preview yet).
     UiBlurState blur;
     state.interface_list = &interface_list;
     state.crosshair_list = &crosshair_layer;
@@ -176,8 +177,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
         icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(height));
     };
     io.upload_interface = [&interface_list, gl] { ui_finish_frame(interface_list, gl); };
-    io.draw_interface = [&interface_list, &blur, gl](uint32_t width, uint32_t height) {
-        ui_render_with_blur(blur, gl, interface_list, false, PlayerPreview{}, nullptr, static_cast<int32_t>(width),
+    io.draw_interface = [&interface_list, &blur, &game, gl](uint32_t width, uint32_t height) {
+        ui_render_with_blur(blur, gl, interface_list, menu_wants_blur(game.in_game_menu), PlayerPreview{}, nullptr,
+                            static_cast<int32_t>(width),
                             static_cast<int32_t>(height));
     };
     if (world_view) io.close_gpu_frame = [&world_view] { world_render_close_frame(world_view->renderer); };

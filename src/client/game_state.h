@@ -20,7 +20,7 @@
 #include "client/game_data.h"
 #include "client/game_sound.h"
 #include "client/hand_state.h"
-#include "client/input_pages.h"
+#include "menu/in_game_menu.h"
 #include "client/input_receivers.h"
 #include "client/input_state.h"
 #include "client/local_player_step.h"

@@ -14,27 +14,15 @@ constexpr uint32_t kVkCtrl = 17, kVkEscape = 27, kVkF11 = 122;
 // Container screens are not there yet; their place in the hand-off is kept.
 bool container_open(const GameState&) { return false; }
 
-// The in-game menu's Escape: back one page, or out of the menu from the game menu.
-void menu_escape(FrameState& state, GameState& game) {
-    InGameMenu& menu = game.in_game_menu;
-    menu.held_slider = 255;
-    menu.scroll_offset = 0;
-    switch (menu.page) {
-        case InGamePage::GameMenu:
-            menu.page = InGamePage::None;
-            state.pending_ui_actions.push_back(UiAction{UiAction::kReturnToGame, 0});
-            break;
-        case InGamePage::Options:
-            menu.page = menu.options_from_title ? InGamePage::None : InGamePage::GameMenu;
-            break;
-        case InGamePage::Video:
-        case InGamePage::Sound:
-        case InGamePage::Controls:
-            menu.page = InGamePage::Options;
-            break;
-        default:  // the death and the disconnected screens wait for their buttons
-            break;
-    }
+// The menu's input works on the window as drawn this frame, at the game's instant.
+MenuPointer menu_pointer(const FrameState& state, const GameState& game) {
+    return MenuPointer{game.input.mouse_x, game.input.mouse_y, state.width, state.height, game.now_nanos};
+}
+
+// A menu result for the end of the input: an option's change, returning, leaving or
+// respawning; nothing for 255.
+void queue_menu_result(FrameState& state, MenuResult result) {
+    if (result.code != kMenuNothing) state.pending_ui_actions.push_back(UiAction{result.code, result.arg});
 }
 
 bool screens_open(const GameState& game) { return game.gui.chat_open || container_open(game) || game.gui.creative_open; }
@@ -44,18 +32,30 @@ void typed_char(GameState& game) {
     if (game.input.swallow_next_char) game.input.swallow_next_char = false;
 }
 
-// The in-game menu's page: everything while it is open; its clicks and drags come with
-// its widgets.
+// The in-game menu's page: everything while it is open. Escape goes back a page, a
+// left press and a wheel turn go to its widgets, and a release lets go of a slider.
 Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
-    if (!game.in_game_menu.open()) return Routed::Passed;
+    InGameMenu& menu = game.in_game_menu;
+    if (!menu.open()) return Routed::Passed;
+    game.ui_dirty = true;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (event.flag != 0 && event.a == kVkEscape) menu_escape(state, game);
+            if (event.flag != 0 && event.a == kVkEscape) queue_menu_result(state, MenuResult{menu_go_back(menu), 0});
+            break;
+        case WindowEventTag::LeftDown:
+            queue_menu_result(state, menu_handle_click(menu, state.options, menu_pointer(state, game)));
+            if (menu.click_sound) {
+                menu.click_sound = false;
+                sound_play_click(game.sounds);
+            }
+            break;
+        case WindowEventTag::Wheel:
+            queue_menu_result(state, menu_scroll_slider(menu, state.options, menu_pointer(state, game), event.fa()));
             break;
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
-            game.in_game_menu.held_slider = 255;
+            menu.held_slider = kNoSlider;
             game.input.attack_held = false;
             break;
         default:
@@ -156,14 +156,14 @@ void route_key(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
 
 void focus_lost(FrameState& state, GameState& game) {
     InputState& input = game.input;
-    game.in_game_menu.held_slider = 255;
+    game.in_game_menu.held_slider = kNoSlider;
     input.held_keys.fill(false);
     receivers_focus_lost(game.receivers, state);
     game.gui.switcher_open = false;
     input.f3_held = false;
     state.focused = false;
     if (game.spawned && !game.in_game_menu.open() && !screens_open(game)) {
-        game.in_game_menu = in_game_menu_game_page();
+        game.in_game_menu = in_game_menu_game_page(std::move(game.in_game_menu));
         game_grab_mouse(game, false);
     }
 }
@@ -214,8 +214,14 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
             if (game) receivers_route(game->receivers, state, event, at_nanos);
             break;
         case WindowEventTag::MouseMove:
-            // The switcher's hover, the pages' drags and the menu's slider come with them.
-            if (game) game->input.mouse_x = event.fa(), game->input.mouse_y = event.fb();
+            if (!game) break;
+            game->input.mouse_x = event.fa(), game->input.mouse_y = event.fb();
+            // The held slider follows the mouse even off its track; the pages' hover
+            // needs the interface drawn again.
+            if (game->in_game_menu.open()) {
+                game->ui_dirty = true;
+                queue_menu_result(state, menu_drag_slider(game->in_game_menu, state.options, menu_pointer(state, *game)));
+            }
             break;
     }
     return true;

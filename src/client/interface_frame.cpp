@@ -6,6 +6,7 @@
 namespace {
 
 constexpr uint8_t kAirIndex = 1;  // the entity's synced air supply, in ticks
+constexpr uint64_t kDeathScreenLiveNanos = 1'200'000'000;
 
 // The local player's air as the server last synced it; full air until it does.
 int32_t local_air(const GameState& game) {
@@ -20,6 +21,10 @@ int32_t local_air(const GameState& game) {
 
 }  // namespace
 
+bool death_screen_waking(const InGameMenu& menu, Instant now) {
+    return menu.page == InGamePage::DeathScreen && (now < menu.died_at || now - menu.died_at < kDeathScreenLiveNanos);
+}
+
 void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now) {
     GuiState& gui = game.gui;
     gui.game_mode = game.game_mode;
@@ -27,7 +32,7 @@ void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant no
     gui.air = local_air(game);
     gui.third_person = game.third_person;
     gui.menu_open = game.in_game_menu.open();
-    const bool animating = gui_is_animating(gui, now);
+    const bool animating = gui_is_animating(gui, now) || death_screen_waking(game.in_game_menu, now);
     if (animating || rebuild.was_animating) game.ui_dirty = true;
     rebuild.was_animating = animating;
 }
@@ -37,9 +42,12 @@ bool interface_frame_wants_rebuild(const GameState& game, const InterfaceRebuild
     return game.ui_dirty || rebuild.rebuilds == 0 || width != rebuild.width || height != rebuild.height;
 }
 
-void interface_frame_rebuild(GameState& game, InterfaceRebuild& rebuild, UiDrawList& list, uint32_t width,
-                             uint32_t height, Instant now) {
+void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
+                             uint32_t width, uint32_t height, Instant now) {
     gui_draw(game.gui, list, *game.items, width, height, now);
+    // The menu lies over everything else of the interface.
+    game.in_game_menu.info_line = game.status_line;
+    menu_draw(game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});
     game.ui_dirty = false;
     ++rebuild.rebuilds;
     rebuild.last_rebuild = now;

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "hud/gui_state.h"
+#include "menu/in_game_menu.h"
+#include "menu/options.h"
 #include "ui/draw_list.h"
 
 struct GameState;
@@ -21,13 +23,18 @@ struct InterfaceRebuild {
 
 // Copies the game mode, the air, the eyes under water, the view and the open pages into
 // the interface state, and sets the game's ui_dirty while the interface animates (and
-// once more in the frame its animation ends, so the last faded state is drawn).
+// once more in the frame its animation ends, so the last faded state is drawn) and while
+// the death screen is younger than 1.2 s, so its buttons are drawn the moment they wake.
 void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now);
+
+// The death screen's first 1.2 s, while its buttons are still to wake.
+bool death_screen_waking(const InGameMenu& menu, Instant now);
 
 // Whether this frame rebuilds the main list: the game's ui_dirty, or another window size.
 bool interface_frame_wants_rebuild(const GameState& game, const InterfaceRebuild& rebuild, uint32_t width,
                                    uint32_t height);
 
-// Draws the HUD into the list, clears ui_dirty and counts the rebuild.
-void interface_frame_rebuild(GameState& game, InterfaceRebuild& rebuild, UiDrawList& list, uint32_t width,
-                             uint32_t height, Instant now);
+// Draws the HUD and over it the in-game menu into the list, clears ui_dirty and counts
+// the rebuild.
+void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
+                             uint32_t width, uint32_t height, Instant now);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "client/block_effects.h"
+#include "client/connection.h"
 #include "client/game_state.h"
 #include "client/sound_system.h"
 #include "world/float_cast.h"
@@ -176,4 +177,16 @@ void apply_session_message(GameState& game, GameMessage::ClearTitles&) {
 void apply_session_message(GameState& game, GameMessage::TabList& texts) {
     game.gui.player_list_header = std::move(texts.header);
     game.gui.player_list_footer = std::move(texts.footer);
+}
+
+void apply_session_message(GameState& game, GameMessage::Death& death) {
+    in_game_menu_open_death(game.in_game_menu, death.message, game.now_nanos, game.gui.xp_total);
+    // The death screen takes the input like any screen: what was open closes, no key
+    // stays held and the pointer is free for its buttons.
+    game.gui.container_open = false;
+    game.gui.creative_open = false;
+    game.gui.chat_open = false;
+    game.input.held_keys.fill(false);
+    game_grab_mouse(game, false);
+    game.ui_dirty = true;
 }

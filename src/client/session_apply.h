@@ -28,3 +28,4 @@ void apply_session_message(GameState& game, GameMessage::Subtitle& message);
 void apply_session_message(GameState& game, GameMessage::TitleTimes& message);
 void apply_session_message(GameState& game, GameMessage::ClearTitles& message);
 void apply_session_message(GameState& game, GameMessage::TabList& message);
+void apply_session_message(GameState& game, GameMessage::Death& message);

@@ -162,6 +162,8 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::ClearTitles{});
             } else if constexpr (std::is_same_v<T, E::TabList>) {
                 send(M::TabList{std::move(e.header), std::move(e.footer)});
+            } else if constexpr (std::is_same_v<T, E::DeathMessage>) {
+                send(M::Death{std::move(e.text)});
             }
             // The rest waits for the screens that show it; each brings its own record.
         },

@@ -18,7 +18,12 @@ void title_backdrop_build(UiDrawList& list, const TitleMenu& menu, const TitleBa
     // Without a panorama, a faint green band over the upper half.
     ui_fill_rect(list, 0, 0, w, h / 2, {0.776f, 0.953f, 0.369f, 0.04f});
     if (!menu.screen.is<MenuScreen::Title>()) ui_fill_rect(list, 0, 0, w, h, {0, 0, 0, 0.35f});
-    if (!view.menu_page_open) title_menu_draw(menu, list, view.width, view.height, view.mouse_x, view.mouse_y, view.clock);
+    const bool page_open = view.in_game_menu && view.in_game_menu->open();
+    if (!page_open) title_menu_draw(menu, list, view.width, view.height, view.mouse_x, view.mouse_y, view.clock);
+    if (page_open && view.options) {
+        menu_draw(*view.in_game_menu, list, *view.options,
+                  MenuPointer{view.mouse_x, view.mouse_y, view.width, view.height, view.clock.now_nanos});
+    }
     if (view.clock.now_nanos >= view.fade_start_nanos) {
         const double t = static_cast<double>(view.clock.now_nanos - view.fade_start_nanos) / 1e9;
         if (t < kFadeSeconds) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "menu/in_game_menu.h"
 #include "menu/title_draw.h"
 #include "menu/title_menu.h"
 #include "render/gl_functions.h"
@@ -15,7 +16,9 @@ struct TitleBackdropView {
     float mouse_x = 0, mouse_y = 0;
     TitleDrawClock clock;
     uint64_t fade_start_nanos = 0;  // when the loading screen ended
-    bool menu_page_open = false;    // an options page over the title menu hides it
+    // The options pages opened over the title menu replace it while they are open.
+    const InGameMenu* in_game_menu = nullptr;
+    const GameOptions* options = nullptr;
 };
 
 // The interface list of the title backdrop, built afresh; no GL.

@@ -34,4 +34,5 @@ inline constexpr uint8_t kVolume = 25;
 inline constexpr uint8_t kMusic = 26;
 inline constexpr uint8_t kSoundCategory = 27;
 inline constexpr uint8_t kAutoJump = 29;
+inline constexpr uint8_t kLanguage = 31;
 }  // namespace setting_id

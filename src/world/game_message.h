@@ -77,6 +77,7 @@ struct GameMessage {
     struct ClearTitles {};
     struct TabList { std::string header; std::string footer; };
     struct EntityVariants { VariantRegistry registry; };  // mob looks pick from these
+    struct Death { std::string message; };  // the local player died; the death screen opens
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
@@ -85,7 +86,7 @@ struct GameMessage {
                                BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound,
                                StopSound, Particles, Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved,
                                Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
-                               EntityVariants>;
+                               EntityVariants, Death>;
     Value value;
 
     // The variant's place in the order above.
@@ -94,7 +95,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 44);
+static_assert(std::variant_size_v<GameMessage::Value> == 45);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

@@ -283,14 +283,18 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
     }
 }
 
-// The options request changes nothing yet and none of the world requests ends the loop
-// (their effects are the local world's tests).
-TEST(ConnectionLifecycle, TheOptionsRequestKeepsTheScreen) {
+// The options request opens the options page over the title menu, marked as opened
+// from there, and keeps the title menu's screen for when it closes.
+TEST(ConnectionLifecycle, TheOptionsRequestOpensTheOptionsPageOverTheTitleMenu) {
     const MenuScreen loading{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
     GameFixture f;
     f.game.title_menu.screen = loading;
+    f.game.in_game_menu.scroll = 40;
     f.game.menu_requests.push_back(MenuRequest{MenuRequest::Options{}});
     EXPECT_TRUE(lifecycle_menu_requests(f.game));
+    EXPECT_EQ(f.game.in_game_menu.page, InGamePage::Options);
+    EXPECT_TRUE(f.game.in_game_menu.options_from_title);
+    EXPECT_EQ(f.game.in_game_menu.scroll, 0);
     EXPECT_EQ(f.game.title_menu.screen, loading);
     EXPECT_TRUE(f.game.ui_dirty);
 }

@@ -240,6 +240,24 @@ TEST(FrameLoop, FocusLossSlowsTheLoopAndStartUpSettingsApplyAndSaveEachTime) {
     EXPECT_TRUE(state.pending_ui_actions.empty());
 }
 
+TEST(FrameLoop, ALanguageChangeAddsOneChatLineNamingTheNewLanguage) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    state.game = &f.game;
+    for (const char* code : {"nl_nl", "en_us"}) {
+        state.options.language = code;
+        apply_setting_change(state, io, setting_id::kLanguage);
+    }
+    const std::vector<std::string>& lines = f.game.gui.chat_lines;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Nederlands"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("English"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[0].find("%s"), std::string::npos);
+    EXPECT_EQ(world.saved.size(), 2u);
+}
+
 TEST(FrameLoop, QuitSavesTheOptionsAndEndsTheLoop) {
     FakeWorld world;
     FrameIo io = world.io();

@@ -65,3 +65,27 @@ TEST(HudSession, EffectsCountOnlyForTheLocalPlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HudSession, DeathOpensTheDeathScreenWithTheExperienceAsScoreAndFreesTheMouse) {
+    GameFixture f;
+    GameState& g = f.game;
+    g.now_nanos = 30 * kS;
+    g.mouse_grabbed = true;
+    g.gui.chat_open = true;
+    g.input.held_keys[87] = true;
+    apply(g, GameMessage::Experience{0.5f, 3, 42});
+    g.in_game_menu.page = InGamePage::Options;
+    apply(g, GameMessage::Death{"Steve viel uit de wereld"});
+    EXPECT_EQ(g.in_game_menu.page, InGamePage::DeathScreen);
+    EXPECT_EQ(g.in_game_menu.death_message, "Steve viel uit de wereld");
+    EXPECT_EQ(g.in_game_menu.died_at, 30 * kS);
+    EXPECT_EQ(g.in_game_menu.score, 42u);
+    EXPECT_FALSE(g.gui.chat_open);
+    EXPECT_FALSE(g.input.held_keys[87]);
+    EXPECT_FALSE(g.mouse_grabbed);
+    EXPECT_TRUE(g.ui_dirty);
+}
+
+}  // namespace

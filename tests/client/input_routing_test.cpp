@@ -18,6 +18,8 @@
 #include "client/input_receivers.h"
 #include "client/input_routing.h"
 #include "foundation/lang.h"
+#include "foundation/shared_settings.h"
+#include "support/put_back.h"
 #include "net/play_send_rig.h"
 
 namespace {
@@ -126,7 +128,7 @@ TEST(InputRouting, APushedPageTakesEventsBeforeTheGameAndGivesThemBackWhenPopped
     EXPECT_EQ(r.game.left_clicks.size(), 1u);  // what it passes on reaches the world: the left press
     r.sent();
     // Above the in-game menu too, whichever opened first.
-    r.game.in_game_menu = in_game_menu_game_page();
+    r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
     r.run({down(kEsc)});
     EXPECT_EQ(page_keys.back(), kEsc);
     EXPECT_EQ(r.game.in_game_menu.page, InGamePage::GameMenu);
@@ -173,13 +175,56 @@ TEST(InputRouting, EscapeMovesBetweenMenuPagesAndLeavesTheEndScreensAlone) {
     };
     for (const Case& c : cases) {
         InputRig r;
-        r.game.in_game_menu = InGameMenu{c.from, 4, 30, c.from_title};
+        r.game.in_game_menu.page = c.from;
+        r.game.in_game_menu.held_slider = 12;
+        r.game.in_game_menu.scroll = 30;
+        r.game.in_game_menu.options_from_title = c.from_title;
         r.run({down(kEsc)});
         EXPECT_EQ(r.game.in_game_menu.page, c.to) << int(c.from);
-        EXPECT_EQ(r.game.in_game_menu.held_slider, 255);
-        EXPECT_EQ(r.game.in_game_menu.scroll_offset, 0);
+        EXPECT_EQ(r.game.in_game_menu.held_slider, kNoSlider);
+        EXPECT_EQ(r.game.in_game_menu.scroll, 0);
         EXPECT_TRUE(r.state.pending_ui_actions.empty());
     }
+}
+
+TEST(InputRouting, TheMenuTakesClicksWheelTurnsAndDragsAndTheWorldNothing) {
+    const PutBack scale{[before = gui_scale_setting.load()] { gui_scale_setting = before; }};
+    gui_scale_setting = 0;
+    InputRig r;
+    r.state.width = 1280;
+    r.state.height = 720;
+    int clicks = 0;
+    r.game.sounds.play_click = [&clicks] { ++clicks; };
+    r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
+    auto over = [](const MenuWidget& w, float fraction) {
+        return WindowEvent::floats(Tag::MouseMove, w.x + w.w * fraction, w.y + w.h / 2);
+    };
+    const auto widgets = [&r] {
+        return menu_build_widgets(r.game.in_game_menu, r.state.options, 1280, 720, r.game.now_nanos).widgets;
+    };
+    const MenuWidget options_button = widgets()[7];
+    ASSERT_EQ(options_button.action, MenuAction::OpenOptions);
+    r.run({over(options_button, 0.5f), plain(Tag::LeftDown, 1), plain(Tag::LeftUp)});
+    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::Options);
+    EXPECT_EQ(clicks, 1);
+
+    // The field-of-view slider: a press sets it, a drag off its right end holds it at the
+    // end, and after the release the mouse moves it no more. Sliders do not click.
+    const MenuWidget fov = widgets()[0];
+    r.run({over(fov, 0.25f), plain(Tag::LeftDown, 1), WindowEvent::floats(Tag::MouseMove, 5000, 0)});
+    EXPECT_EQ(r.state.options.fov, 110u);
+    r.run({plain(Tag::LeftUp), WindowEvent::floats(Tag::MouseMove, 0, 0)});
+    EXPECT_EQ(r.state.options.fov, 110u);
+    EXPECT_EQ(r.actions(), (std::vector<uint8_t>{setting_id::kFov, setting_id::kFov}));
+    EXPECT_EQ(clicks, 1);
+    // A wheel turn over it steps it down by one.
+    r.run({over(fov, 0.5f), WindowEvent::floats(Tag::Wheel, -1.0f)});
+    EXPECT_EQ(r.state.options.fov, 109u);
+    // None of it reached the world; Escape goes back to the pause page without a code.
+    r.run({down(kEsc)});
+    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::GameMenu);
+    EXPECT_EQ(r.actions().size(), 3u);
+    EXPECT_TRUE(r.sent().empty());
 }
 
 TEST(InputRouting, RawMouseTurnsOnlyWhileTheMouseIsGrabbedWhateverIsOpen) {
@@ -198,7 +243,7 @@ TEST(InputRouting, RawMouseTurnsOnlyWhileTheMouseIsGrabbedWhateverIsOpen) {
         InputRig r;
         r.game.mouse_grabbed = c.grabbed;
         r.game.gui.chat_open = c.chat_open;
-        if (c.page_open) r.game.in_game_menu = in_game_menu_game_page();
+        if (c.page_open) r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
         r.run({raw(100, 0)});
         EXPECT_NEAR(r.game.yaw, c.yaw, 1e-4) << c.name;
     }

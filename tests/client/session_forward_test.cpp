@@ -56,7 +56,7 @@ enum Tag : size_t {
     TextLine, Disconnected, LoggedIn, Health, Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
     BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
     Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
-    TitleTimes, ClearTitles, TabList, EntityVariants
+    TitleTimes, ClearTitles, TabList, EntityVariants, Death
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {

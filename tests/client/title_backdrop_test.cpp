@@ -19,7 +19,7 @@ bool whole_window(const Quad& q, float w, float h) { return q.x == 0 && q.y == 0
 TEST(TitleBackdrop, BandVeilMenuAndFade) {
     TitleMenu menu;
     UiDrawList list;
-    TitleBackdropView view{1280, 720, 0, 0, TitleDrawClock{10 * kSecond, 0}, 0, false};
+    TitleBackdropView view{1280, 720, 0, 0, TitleDrawClock{10 * kSecond, 0}, 0};
 
     title_backdrop_build(list, menu, view);
     std::vector<Quad> quads = ui_quad_boxes(list);
@@ -36,7 +36,10 @@ TEST(TitleBackdrop, BandVeilMenuAndFade) {
     EXPECT_EQ(quads[1].rgba, (std::array<float, 4>{0, 0, 0, 0.35f}));
 
     // An options page over the title menu hides the menu; halfway through the fade, half of it.
-    view.menu_page_open = true;
+    InGameMenu options_page;
+    options_page.page = InGamePage::Options;
+    options_page.options_from_title = true;
+    view.in_game_menu = &options_page;
     view.fade_start_nanos = 10 * kSecond - 225'000'000;
     title_backdrop_build(list, menu, view);
     quads = ui_quad_boxes(list);
@@ -44,10 +47,22 @@ TEST(TitleBackdrop, BandVeilMenuAndFade) {
     EXPECT_TRUE(whole_window(quads[2], 1280, 720));
     EXPECT_NEAR(quads[2].rgba[3], 0.5f, 1e-4);
 
+    // With the options known the page itself is drawn in its place: its veil over the
+    // backdrop, its widgets, and the fade still over everything.
+    const GameOptions options;
+    view.options = &options;
+    title_backdrop_build(list, menu, view);
+    quads = ui_quad_boxes(list);
+    ASSERT_GT(quads.size(), 5u);
+    EXPECT_TRUE(whole_window(quads[2], 1280, 720));
+    EXPECT_EQ(quads[2].rgba, (std::array<float, 4>{0, 0, 0, 0x40 / 255.0f}));
+    EXPECT_TRUE(whole_window(quads.back(), 1280, 720));
+    EXPECT_NEAR(quads.back().rgba[3], 0.5f, 1e-4);
+
     // A clock before the fade's start, and a window of nothing, draw without trouble.
     view.fade_start_nanos = 20 * kSecond;
     view.width = view.height = 0;
-    view.menu_page_open = false;
+    view.in_game_menu = nullptr;
     title_backdrop_build(list, menu, view);
 }
 
