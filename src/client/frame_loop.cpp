@@ -14,6 +14,7 @@
 #include "client/queued_sends.h"
 #include "client/sound_system.h"
 #include "client/world_view.h"
+#include "client/chat_keys.h"
 #include "hud/gui_draw.h"
 #include "net/play_send.h"
 #include "foundation/shared_settings.h"
@@ -188,6 +189,8 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
 
     // 5, 6. The game channel and the chunk meshes.
     if (state.game) take_in_game_messages(*state.game, io);
+    // The chat's suggestion request and the bed screen, after the frame's news.
+    if (state.game && state.game->in_game) chat_frame(*state.game, state.game->gui.sleep_timer > 0);
 
     // 7. Frame delta and the 20 Hz ticks.
     if (state.game) {

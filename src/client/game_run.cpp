@@ -118,6 +118,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // The crosshair's own list, drawn with inverting blending over the world.
     UiDrawList crosshair_layer = TRY(crosshair_layer_new(gl, game_data.sprites));
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
+    game.clipboard_get = [&window] { return clipboard_get_text(window); };
+    game.clipboard_set = [&window](std::string_view text) { clipboard_set_text(window, text); };
     game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
     game.sounds = game_sounds_for(sound);
 

@@ -349,7 +349,7 @@ TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
     EXPECT_TRUE(f.game.input.held_keys[87]);
     EXPECT_EQ(f.game.movement_input.forward, 1.0);
     EXPECT_NEAR(f.game.yaw, 12.0f, 1e-4);
-    EXPECT_EQ(f.game.gui.chat_lines.back(), "Zachte belichting: aan (F6)");
+    EXPECT_EQ(chat_texts(f.game).back(), "Zachte belichting: aan (F6)");
     EXPECT_TRUE(smooth_light_setting.load());
     EXPECT_EQ(world.saved.size(), saves + 1);
 }
