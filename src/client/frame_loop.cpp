@@ -15,6 +15,7 @@
 #include "client/queued_sends.h"
 #include "client/sound_system.h"
 #include "client/world_view.h"
+#include "client/chat_keys.h"
 #include "hud/gui_draw.h"
 #include "ui/own_texts.h"
 #include "net/play_send.h"
@@ -175,7 +176,7 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
         case setting_id::kLanguage:
             // The texts of the running game stay; the line says what a restart brings.
             if (state.game) {
-                state.game->gui.chat_lines.push_back(language_restart_line(o.language));
+                chat_add_line(*state.game, language_restart_line(o.language));
                 state.game->ui_dirty = true;
             }
             break;
@@ -208,6 +209,8 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
 
     // 5, 6. The game channel and the chunk meshes.
     if (state.game) take_in_game_messages(*state.game, io);
+    // The chat's suggestion request and the bed screen, after the frame's news.
+    if (state.game && state.game->in_game) chat_frame(*state.game, state.game->gui.sleep_timer > 0);
 
     // 7. Frame delta and the 20 Hz ticks.
     if (state.game) {

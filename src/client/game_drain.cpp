@@ -5,12 +5,14 @@
 #include <cstdio>
 
 #include "client/block_sound.h"
+#include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/frame_environment.h"
 #include "client/game_log.h"
 #include "client/local_world.h"
 #include "client/session_apply.h"
 #include "client/session_world.h"
+#include "hud/chat_suggestions.h"
 #include "world/light_update.h"
 
 namespace {
@@ -171,7 +173,8 @@ void disconnected(GameState& game, const std::string& text) {
     game.title_menu.screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
     game.in_game_menu = {};
     game.gui.creative_open = false;
-    game.gui.chat_open = false;
+    game.gui.chat.open = false;
+    game.gui.chat.bed_mode = false;
     game_grab_mouse(game, false);
     game.ui_dirty = true;
 }
@@ -234,7 +237,11 @@ void apply_game_message(GameState& game, GameMessage message) {
                     blocks && blocks->foliage_colormap ? &*blocks->foliage_colormap : nullptr));
             } else if constexpr (std::is_same_v<T, M::TextLine>) {
                 game_log_line(m.text);
-                game.gui.chat_lines.push_back(m.text.starts_with("[chat] ") ? m.text.substr(7) : m.text);
+                chat_add_line(game, m.text.starts_with("[chat] ") ? std::string_view(m.text).substr(7) : m.text);
+            } else if constexpr (std::is_same_v<T, M::CommandTree>) {
+                chat_take_command_tree(game, std::move(m.tree));
+            } else if constexpr (std::is_same_v<T, M::CommandSuggestions>) {
+                chat_apply_server_suggestions(game.gui.chat.input, m.reply);
                 game.ui_dirty = true;
             } else if constexpr (std::is_same_v<T, M::Disconnected>) {
                 disconnected(game, m.text);

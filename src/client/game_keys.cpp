@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
@@ -63,8 +64,7 @@ void switcher_f4(GameState& game) {
             game_grab_mouse(game, false);
         } else {
             const std::optional<std::string> text = lang_lookup("debug.gamemodes.error");
-            game.gui.chat_lines.push_back("§e§l[Debug]:§r " +
-                                      text.value_or("Unable to open game mode switcher, no permission"));
+            chat_add_line(game, "§e§l[Debug]:§r " + text.value_or("Unable to open game mode switcher, no permission"));
         }
     } else {
         game.gui.switcher_selection = static_cast<uint8_t>((game.gui.switcher_selection + 1) % kSwitcherSlots.size());
@@ -153,8 +153,8 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             arm_swing_start(game.hand);
             return true;
         case Chat:
-            // The chat input takes over here once it exists; its letter must not be typed.
-            clear_keys(game);
+            // The letter of the key that opened the chat must not be typed into it.
+            chat_open(game, "");
             input.swallow_next_char = true;
             return true;
         case Screenshot:
@@ -166,8 +166,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             return true;
         case SmoothLight:
             toggle_option(state, state.options.smooth_light, setting_id::kSmoothLight);
-            game.gui.chat_lines.push_back(state.options.smooth_light ? "Zachte belichting: aan (F6)"
-                                                                 : "Zachte belichting: uit (F6)");
+            chat_add_line(game, state.options.smooth_light ? "Zachte belichting: aan (F6)" : "Zachte belichting: uit (F6)");
             return true;
         case Fullscreen:
             toggle_option(state, state.options.fullscreen, setting_id::kFullscreen);

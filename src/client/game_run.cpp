@@ -123,6 +123,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
     game.default_timelines = game_data.timelines;
     game.environment = environment_default_attributes(game.default_timelines);
+    game.clipboard_get = [&window] { return clipboard_get_text(window); };
+    game.clipboard_set = [&window](std::string_view text) { clipboard_set_text(window, text); };
     game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
     game.sounds = game_sounds_for(sound);
 

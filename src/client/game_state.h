@@ -113,6 +113,9 @@ struct ProcessState {
     ReceiverStack receivers = input_resident_receivers();  // pages push theirs over the game's
     bool mouse_grabbed = false;
     std::function<void(bool)> grab_mouse;  // the window's; nothing without one
+    // The window's clipboard for the chat's copy and paste; nothing without a window.
+    std::function<std::optional<std::string>()> clipboard_get;
+    std::function<void(std::string_view)> clipboard_set;
     SessionStarter start_session;
     // The singleplayer world's server; it outlives the connections to it (a leave
     // stops it, and it saves while the title menu already shows).
@@ -173,6 +176,7 @@ struct ConnectionState {
     float day_time_rate = 0.0f;
     std::vector<BiomeEntry> biomes;
     std::vector<std::string> damage_type_names;  // by protocol id
+    CommandTree command_tree;  // the server's, for the chat's command checks; empty until sent
 
     MiningAttributes mining_attributes;
 

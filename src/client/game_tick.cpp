@@ -142,7 +142,7 @@ void hand_use_and_swing_step(GameState& game) {
 }
 
 bool can_interact(const GameState& game) {
-    return game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat_open && game.game_mode != 3 &&
+    return game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open && game.game_mode != 3 &&
            !game.in_game_menu.open();
 }
 
@@ -217,7 +217,7 @@ void hand_equip_step(GameState& game) {
 void movement_input_step(GameState& game) {
     using enum KeyAction;
     MovementInput& input = game.movement_input;
-    const bool live = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat_open;
+    const bool live = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open;
     if (live) {
         input.forward = (held(game, Forward) ? 1.0 : 0.0) - (held(game, Back) ? 1.0 : 0.0);
         input.sideways = (held(game, Right) ? 1.0 : 0.0) - (held(game, Left) ? 1.0 : 0.0);

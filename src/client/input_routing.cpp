@@ -1,5 +1,6 @@
 #include "client/input_routing.h"
 
+#include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_keys.h"
@@ -25,7 +26,7 @@ void queue_menu_result(FrameState& state, MenuResult result) {
     if (result.code != kMenuNothing) state.pending_ui_actions.push_back(UiAction{result.code, result.arg});
 }
 
-bool screens_open(const GameState& game) { return game.gui.chat_open || container_open(game) || game.gui.creative_open; }
+bool screens_open(const GameState& game) { return game.gui.chat.open || container_open(game) || game.gui.creative_open; }
 
 // The character after the key that opened a text field is not typed into it.
 void typed_char(GameState& game) {
@@ -108,13 +109,16 @@ Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64
     const bool blocks_buttons = container_open(game) || game.gui.creative_open;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (game.gui.chat_open && event.flag != 0 && event.a == kVkEscape) game.gui.chat_open = false;
+            if (game.gui.chat.open && event.flag != 0) chat_key(state, game, event.a);
             return Routed::Taken;
         case WindowEventTag::LeftDown:
+            if (game.gui.chat.open && chat_left_press(state, game)) return Routed::Taken;
+            return blocks_buttons ? Routed::Taken : Routed::Passed;
         case WindowEventTag::RightDown:
         case WindowEventTag::MiddleDown:
             return blocks_buttons ? Routed::Taken : Routed::Passed;
         case WindowEventTag::Wheel:
+            if (game.gui.chat.open) chat_wheel(game, event.fa());
             return Routed::Taken;
         default:
             return Routed::Passed;
@@ -132,7 +136,9 @@ Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t
         case WindowEventTag::RightUp: world_right_release(game); break;
         case WindowEventTag::MiddleDown: world_middle_press(game); break;
         case WindowEventTag::Wheel: world_wheel(game, event.fa()); break;
-        case WindowEventTag::Char: typed_char(game); break;
+        case WindowEventTag::Char:
+            if (!chat_char(game, static_cast<char32_t>(event.a))) typed_char(game);
+            break;
         default: break;
     }
     return Routed::Taken;

@@ -32,6 +32,8 @@ void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant no
     gui.air = local_air(game);
     gui.third_person = game.third_person;
     gui.menu_open = game.in_game_menu.open();
+    gui.mouse_x = game.input.mouse_x;
+    gui.mouse_y = game.input.mouse_y;
     const bool animating = gui_is_animating(gui, now) || death_screen_waking(game.in_game_menu, now);
     if (animating || rebuild.was_animating) game.ui_dirty = true;
     rebuild.was_animating = animating;

@@ -185,7 +185,7 @@ void apply_session_message(GameState& game, GameMessage::Death& death) {
     // stays held and the pointer is free for its buttons.
     game.gui.container_open = false;
     game.gui.creative_open = false;
-    game.gui.chat_open = false;
+    game.gui.chat.open = false;
     game.input.held_keys.fill(false);
     game_grab_mouse(game, false);
     game.ui_dirty = true;

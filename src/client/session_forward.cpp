@@ -102,6 +102,10 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::PermissionLevel{e.level});
             } else if constexpr (std::is_same_v<T, E::Biomes>) {
                 send(M::BiomesReceived{std::move(e.biomes)});
+            } else if constexpr (std::is_same_v<T, E::CommandTree>) {
+                send(M::CommandTree{std::move(e.tree)});
+            } else if constexpr (std::is_same_v<T, E::CommandSuggestions>) {
+                send(M::CommandSuggestions{std::move(e.suggestions)});
             } else if constexpr (std::is_same_v<T, E::Chat>) {
                 send(M::TextLine{"[chat] " + e.text});
             } else if constexpr (std::is_same_v<T, E::Notice>) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/shared_settings.h"
+#include "hud/chat_screen.h"
 #include "hud/gui_scale.h"
 #include "hud/hud_frame.h"
 #include "hud/item_stack_draw.h"
@@ -143,6 +144,7 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     sleep_overlay(state, list, f);
     action_bar(state, list, f);
     titles(state, list, f);
+    chat_screen_draw(state.chat, list, {f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y});
 }
 
 void hud_draw_vanilla_crosshair(const GuiState& state, UiDrawList& layer, uint32_t width, uint32_t height) {

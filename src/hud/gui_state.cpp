@@ -27,7 +27,6 @@ void gui_start_connection(GuiState& state, Instant now) {
     fresh.title.fade_in = state.title.fade_in;
     fresh.title.stay = state.title.stay;
     fresh.title.fade_out = state.title.fade_out;
-    fresh.chat_open = state.chat_open;
     fresh.creative_open = state.creative_open;
     fresh.container_open = state.container_open;
     fresh.menu_open = state.menu_open;
@@ -37,7 +36,7 @@ void gui_start_connection(GuiState& state, Instant now) {
     fresh.switcher_open = state.switcher_open;
     fresh.switcher_selection = state.switcher_selection;
     fresh.switcher_start_mode = state.switcher_start_mode;
-    fresh.chat_lines = std::move(state.chat_lines);
+    fresh.chat = std::move(state.chat);
     state = std::move(fresh);
 }
 
@@ -97,6 +96,8 @@ bool gui_is_animating(const GuiState& state, Instant now) {
         return true;
     if (state.blink_until > gui_ticks(state, now)) return true;
     if (state.health <= 4.0f) return true;
+    // An open chat blinks its cursor; closed, its newest lines fade.
+    if (state.chat.open || chat_lines_visible(state.chat, now)) return true;
     return state.eyes_in_water;
 }
 

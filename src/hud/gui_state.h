@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hud/chat_lines.h"
 #include "net/item_types.h"
 #include "world/player_effects.h"
 
@@ -71,7 +72,6 @@ struct GuiState {
     float blink_until = 0;  // GUI ticks
 
     // Screens and overlays over the HUD.
-    bool chat_open = false;
     bool creative_open = false;
     bool container_open = false;
     bool menu_open = false;
@@ -81,7 +81,8 @@ struct GuiState {
     bool switcher_open = false;       // the F3+F4 game-mode switcher
     uint8_t switcher_selection = 0;   // its slot 0..3
     uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
-    std::vector<std::string> chat_lines;  // until the chat is drawn
+    ChatState chat;
+    float mouse_x = 0, mouse_y = 0;  // window pixels, for the buttons' hover
 };
 
 GuiState gui_state_new(Instant now);

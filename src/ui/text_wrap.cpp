@@ -40,22 +40,55 @@ std::vector<std::string_view> words_of(std::string_view text) {
     return words;
 }
 
-// Byte offsets of the character boundaries: offsets[k] is where character k starts,
-// the last entry the text's end.
-std::vector<size_t> character_offsets(std::string_view text) {
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < text.size(); i += utf8_char_length(text, i)) offsets.push_back(i);
-    offsets.push_back(text.size());
-    return offsets;
-}
+// One round of breaking a line that is too wide, measured as it is walked: the width
+// of every prefix grows by one glyph a step, so a line of any length costs one pass up
+// to the break instead of a measure of every prefix and of the whole rest each round.
+// The line is the carried codes (codes only) followed by the rest of the text.
+struct BreakScan {
+    bool too_wide = false;     // the line is wider than the maximum
+    bool two_visible = false;  // it holds at least two visible characters
+    size_t take_bytes = 0;     // bytes of the rest that go into the head
+};
 
-// How many characters the leading formatting codes and the first visible character
-// take: the least a broken line must hold to make progress.
-size_t characters_to_first_visible(std::string_view text, const std::vector<size_t>& offsets) {
-    size_t i = 0;
-    while (i < text.size() && is_section_sign_at(text, i)) i = read_section_code(text, i).next;
-    if (i < text.size()) i += utf8_char_length(text, i);
-    return static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), i) - offsets.begin());
+BreakScan scan_break(const BitmapFont& font, std::string_view carried, std::string_view rest, float max_width) {
+    BreakScan scan;
+    const bool fixed = font.glyphs.empty();
+    float sum = 0;
+    bool bold = false, fitting = true;
+    size_t visible = 0, chars = 0;
+    size_t least_bytes = 0, fit_bytes = 0;  // through the first visible character; the longest fitting head
+    auto walk = [&](std::string_view part, bool in_rest) {
+        size_t code_end = 0;
+        for (size_t i = 0; i < part.size();) {
+            const Utf8Char c = utf8_decode(part, i);
+            if (i >= code_end && is_section_sign_at(part, i)) {
+                const SectionCode code = read_section_code(part, i);
+                code_end = code.next;
+                if (code.kind == SectionCodeKind::Style && code.style == 'l') bold = true;
+                if (code.kind == SectionCodeKind::Colour || code.kind == SectionCodeKind::Reset) bold = false;
+            } else if (i >= code_end) {
+                if (fixed) {
+                    sum += 6.0f;
+                } else if (const std::optional<BitmapGlyph> g = bitmap_font_glyph(font, c.code_point)) {
+                    sum += g->advance + (bold ? 1.0f : 0.0f);
+                }
+                if (++visible == 1) least_bytes = in_rest ? i + c.length : 0;
+            }
+            i += c.length;
+            ++chars;
+            const bool fits = (fixed ? sum : std::max(sum - 1.0f, 0.0f)) <= max_width;
+            if (fitting && fits && chars >= 2) fit_bytes = in_rest ? i : 0;
+            if (!fits) fitting = false;
+            scan.too_wide = scan.too_wide || !fits;
+            scan.two_visible = visible >= 2;
+            // Past the break only whether two characters show was open, and that is known.
+            if (scan.too_wide && scan.two_visible) return;
+        }
+    };
+    walk(carried, false);
+    if (!(scan.too_wide && scan.two_visible)) walk(rest, true);
+    scan.take_bytes = std::max(fit_bytes, std::max<size_t>(least_bytes, rest.empty() ? 0 : utf8_char_length(rest, 0)));
+    return scan;
 }
 
 bool only_white_space(std::string_view text) {
@@ -113,22 +146,20 @@ std::vector<std::string> chat_wrap_message(const BitmapFont& font, std::string_v
             current = carried + std::string(piece);
         }
         // Break what is still too wide at characters; each round takes at least one
-        // visible character, so a maximum narrower than a glyph still ends.
-        while (width(current) > max_width && utf8_char_count(strip_formatting_codes(current)) >= 2) {
-            const std::vector<size_t> offsets = character_offsets(current);
-            const size_t total = offsets.size() - 1;
-            const size_t least = std::max<size_t>(characters_to_first_visible(current, offsets), 1);
-            size_t take = least;
-            // A prefix only grows wider as it grows, so the first one too wide ends it.
-            for (size_t j = std::max<size_t>(least, 2); j <= total; ++j) {
-                if (width(std::string_view(current).substr(0, offsets[j])) > max_width) break;
-                take = j;
-            }
-            std::string head = current.substr(0, offsets[take]);
-            std::string rest = font_active_codes(head) + current.substr(offsets[take]);
+        // visible character, so a maximum narrower than a glyph still ends. The rest
+        // stays a position in `current` instead of a copy made every round.
+        std::string carried;
+        size_t pos = 0;
+        for (;;) {
+            const std::string_view rest = std::string_view(current).substr(pos);
+            const BreakScan scan = scan_break(font, carried, rest, max_width);
+            if (!scan.too_wide || !scan.two_visible) break;
+            std::string head = carried + std::string(rest.substr(0, scan.take_bytes));
+            carried = font_active_codes(head);
             lines.push_back(std::move(head));
-            current = std::move(rest);
+            pos += scan.take_bytes;
         }
+        if (pos > 0 || !carried.empty()) current = carried + current.substr(pos);
     }
     if (!only_white_space(current) || lines.empty()) lines.push_back(std::move(current));
     return lines;

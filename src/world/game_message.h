@@ -13,6 +13,7 @@
 
 #include "base/channel.h"
 #include "net/biome.h"
+#include "net/command_tree.h"
 #include "net/entity_packet.h"
 #include "net/item_stack.h"
 #include "net/play_types.h"
@@ -78,6 +79,9 @@ struct GameMessage {
     struct TabList { std::string header; std::string footer; };
     struct EntityVariants { VariantRegistry registry; };  // mob looks pick from these
     struct Death { std::string message; };  // the local player died; the death screen opens
+    // The chat's command checks and completions.
+    struct CommandTree { ::CommandTree tree; };
+    struct CommandSuggestions { ::CommandSuggestions reply; };
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
@@ -86,7 +90,7 @@ struct GameMessage {
                                BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound,
                                StopSound, Particles, Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved,
                                Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
-                               EntityVariants, Death>;
+                               EntityVariants, Death, CommandTree, CommandSuggestions>;
     Value value;
 
     // The variant's place in the order above.
@@ -95,7 +99,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 45);
+static_assert(std::variant_size_v<GameMessage::Value> == 47);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

@@ -250,7 +250,8 @@ TEST(FrameLoop, ALanguageChangeAddsOneChatLineNamingTheNewLanguage) {
         state.options.language = code;
         apply_setting_change(state, io, setting_id::kLanguage);
     }
-    const std::vector<std::string>& lines = f.game.gui.chat_lines;
+    std::vector<std::string> lines;
+    for (const ChatLine& line : f.game.gui.chat.lines) lines.push_back(line.text);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("Nederlands"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("English"), std::string::npos) << lines[1];
@@ -367,7 +368,7 @@ TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
     EXPECT_TRUE(f.game.input.held_keys[87]);
     EXPECT_EQ(f.game.movement_input.forward, 1.0);
     EXPECT_NEAR(f.game.yaw, 12.0f, 1e-4);
-    EXPECT_EQ(f.game.gui.chat_lines.back(), "Zachte belichting: aan (F6)");
+    EXPECT_EQ(chat_texts(f.game).back(), "Zachte belichting: aan (F6)");
     EXPECT_TRUE(smooth_light_setting.load());
     EXPECT_EQ(world.saved.size(), saves + 1);
 }

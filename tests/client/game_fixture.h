@@ -41,6 +41,13 @@ struct RecordingSink final : ChunkMeshSink {
     }
 };
 
+// The texts of the chat's stored lines, oldest first.
+inline std::vector<std::string> chat_texts(const GameState& game) {
+    std::vector<std::string> out;
+    for (const ChatLine& line : game.gui.chat.lines) out.push_back(line.text);
+    return out;
+}
+
 struct GameFixture {
     GameState game = game_state_new(nullptr, ChannelSender<MeshJob>(), "tester");
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();

@@ -73,7 +73,7 @@ TEST(HudSession, DeathOpensTheDeathScreenWithTheExperienceAsScoreAndFreesTheMous
     GameState& g = f.game;
     g.now_nanos = 30 * kS;
     g.mouse_grabbed = true;
-    g.gui.chat_open = true;
+    g.gui.chat.open = true;
     g.input.held_keys[87] = true;
     apply(g, GameMessage::Experience{0.5f, 3, 42});
     g.in_game_menu.page = InGamePage::Options;
@@ -82,7 +82,7 @@ TEST(HudSession, DeathOpensTheDeathScreenWithTheExperienceAsScoreAndFreesTheMous
     EXPECT_EQ(g.in_game_menu.death_message, "Steve viel uit de wereld");
     EXPECT_EQ(g.in_game_menu.died_at, 30 * kS);
     EXPECT_EQ(g.in_game_menu.score, 42u);
-    EXPECT_FALSE(g.gui.chat_open);
+    EXPECT_FALSE(g.gui.chat.open);
     EXPECT_FALSE(g.input.held_keys[87]);
     EXPECT_FALSE(g.mouse_grabbed);
     EXPECT_TRUE(g.ui_dirty);

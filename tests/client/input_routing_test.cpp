@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
@@ -103,7 +104,7 @@ TEST(InputRouting, FlagsAreReadPerEventSoAPageOpenedByAKeyTakesTheNextEvents) {
         EXPECT_EQ(r.game.in_game_menu.page, c.page);
         EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
         EXPECT_EQ(r.actions(), c.actions);
-        EXPECT_EQ(r.game.gui.chat_lines.size(), c.chat_lines);
+        EXPECT_EQ(r.game.gui.chat.lines.size(), c.chat_lines);
         EXPECT_FALSE(r.game.input.held_keys[kW]);
         EXPECT_EQ(r.sent(), std::vector<std::string>{});
     }
@@ -242,7 +243,7 @@ TEST(InputRouting, RawMouseTurnsOnlyWhileTheMouseIsGrabbedWhateverIsOpen) {
     for (const Case& c : cases) {
         InputRig r;
         r.game.mouse_grabbed = c.grabbed;
-        r.game.gui.chat_open = c.chat_open;
+        r.game.gui.chat.open = c.chat_open;
         if (c.page_open) r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
         r.run({raw(100, 0)});
         EXPECT_NEAR(r.game.yaw, c.yaw, 1e-4) << c.name;
@@ -265,7 +266,7 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
         SCOPED_TRACE(c.name);
         InputRig r;
         r.game.spawned = c.spawned;
-        r.game.gui.chat_open = c.chat_open;
+        r.game.gui.chat.open = c.chat_open;
         r.game.permission_level = 2;
         r.run({down(kW), down(kF3), down(kF4)});
         // A page that closes on every focus loss, like the world map, and one that stays.
@@ -295,7 +296,7 @@ TEST(InputRouting, TheTitleLayerKeepsF11AndACharFollowingAnOpeningKeyIsDroppedOn
     EXPECT_FALSE(r.game.input.held_keys[kW]);
     EXPECT_TRUE(r.state.options.fullscreen);
     EXPECT_EQ(r.actions(), std::vector<uint8_t>{setting_id::kFullscreen});
-    EXPECT_TRUE(r.game.gui.chat_lines.empty());
+    EXPECT_TRUE(r.game.gui.chat.lines.empty());
 
     // Without a game at all (a menu-only run) F11 works the same and nothing else breaks.
     FrameState bare;
@@ -307,6 +308,8 @@ TEST(InputRouting, TheTitleLayerKeepsF11AndACharFollowingAnOpeningKeyIsDroppedOn
     InputRig t;
     t.run({down(kT), WindowEvent::plain(Tag::Char, 0, 't')});
     EXPECT_FALSE(t.game.input.swallow_next_char);
+    EXPECT_EQ(t.game.gui.chat.input.text, "");
+    t.run({down(kEsc)});  // the open chat would take the next key
     t.game.game_mode = 1;
     t.run({down(kE)});
     EXPECT_TRUE(t.game.input.swallow_next_char);
@@ -398,7 +401,7 @@ TEST(GameKeys, TheKeyTable) {
 TEST(GameKeys, OptionAndViewKeys) {
     InputRig r;
     r.run({down(kF6), up(kF6), down(kF6), down(116), down(116), down(113), down(kF11)});
-    EXPECT_EQ(r.game.gui.chat_lines,
+    EXPECT_EQ(chat_texts(r.game),
               (std::vector<std::string>{"Zachte belichting: aan (F6)", "Zachte belichting: uit (F6)"}));
     EXPECT_FALSE(r.state.options.smooth_light);
     EXPECT_TRUE(r.state.options.fullscreen);
@@ -463,7 +466,7 @@ TEST(GameKeys, TheSwitcherWithoutPermissionPrintsOncePerF4) {
         r.game.permission_level = 1;
         r.run({down(kF3), down(kF4), up(kF4), down(kF4), up(kF3)});
         const std::string text = prefix + (table ? "Geen toestemming" : "Unable to open game mode switcher, no permission");
-        EXPECT_EQ(r.game.gui.chat_lines, (std::vector<std::string>{text, text}));
+        EXPECT_EQ(chat_texts(r.game), (std::vector<std::string>{text, text}));
         EXPECT_FALSE(r.game.gui.switcher_open);
         EXPECT_FALSE(r.state.options.show_stats);
         EXPECT_TRUE(r.game.mouse_grabbed);
@@ -645,3 +648,148 @@ TEST(InputRouting, TenThousandArbitraryEventsInOneFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t kEnter = 13, kTab = 9, kShift = 16, kPageUp = 33, kHome = 36, kDelete = 46, kX = 88, kV = 86;
+
+WindowEvent typed(char32_t c) { return WindowEvent::plain(Tag::Char, 0, static_cast<uint32_t>(c)); }
+
+std::vector<WindowEvent> typing(std::string_view text) {
+    std::vector<WindowEvent> out;
+    for (char c : text) out.push_back(typed(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string hex_of(std::string_view text) { return to_hex(std::vector<uint8_t>(text.begin(), text.end())); }
+
+// The chat rig: the window's clipboard is a string here.
+struct ChatRig : InputRig {
+    std::optional<std::string> clipboard;
+    ChatRig() {
+        game.clipboard_get = [this] { return clipboard; };
+        game.clipboard_set = [this](std::string_view text) { clipboard = std::string(text); };
+    }
+    const ChatInput& input() const { return game.gui.chat.input; }
+};
+
+}  // namespace
+
+TEST(ChatKeys, TheChatKeyOpensWithoutItsLetterAndEnterSendsAChatMessage) {
+    ChatRig r;
+    std::vector<WindowEvent> events = {down(kT), typed('t'), typed('t')};
+    for (const WindowEvent& e : typing("hallo")) events.push_back(e);
+    r.run(events);
+    EXPECT_TRUE(r.game.gui.chat.open);
+    EXPECT_EQ(r.input().text, "thallo");
+    EXPECT_TRUE(r.game.mouse_grabbed);
+    r.run({down(kHome), down(kDelete)});
+    r.run({down(kW), down(kEnter)});
+    EXPECT_FALSE(r.game.input.held_keys[kW]);  // the chat takes every key
+    EXPECT_FALSE(r.game.gui.chat.open);
+    EXPECT_EQ(r.input().text, "");
+    EXPECT_EQ(r.input().history, std::vector<std::string>{"hallo"});
+    const std::vector<ReceivedPacket> sent = r.rig.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 9);
+    const std::string body = to_hex(sent[0].body);
+    // The text, then after the time: salt 0, no signature, no acknowledgements, checksum 0.
+    EXPECT_EQ(body.substr(0, 12), "05" + hex_of("hallo"));
+    EXPECT_EQ(body.substr(28), "0000000000000000" "00" "00" "000000" "00");
+
+    // Blanks only: the chat closes, nothing is kept or sent.
+    r.run({down(kT), typed('t'), typed(' '), typed(' '), down(kEnter)});
+    EXPECT_FALSE(r.game.gui.chat.open);
+    EXPECT_EQ(r.input().history.size(), 1u);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});
+}
+
+TEST(ChatKeys, SlashOpensACommandThatTabCompletesFromTheServersReply) {
+    ChatRig r;
+    r.game.gui.container_open = true;
+    r.run({typed('/')});
+    EXPECT_FALSE(r.game.gui.chat.open);
+    r.game.gui.container_open = false;
+    r.run(typing("/gamem"));
+    ASSERT_TRUE(r.game.gui.chat.open);
+    EXPECT_EQ(r.input().text, "/gamem");
+    chat_frame(r.game, false);
+    chat_frame(r.game, false);  // one request for one line
+    EXPECT_EQ(r.sent(), std::vector<std::string>{"15:01" + hex_of("\x06/gamem")});
+
+    auto [sender, receiver] = channel_new<GameMessage>();
+    r.game.game_events = std::move(receiver);
+    ASSERT_TRUE(sender.send(GameMessage{GameMessage::CommandSuggestions{::CommandSuggestions{1, 1, 5, {"gamemode", "gamerule"}}}}));
+    r.f.drain();
+    ASSERT_TRUE(r.input().suggestions);
+    r.run({down(kTab)});
+    EXPECT_EQ(r.input().text, "/gamemode");
+    chat_frame(r.game, false);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});  // Tab's own line asks nothing
+    r.run({down(kEnter)});
+    EXPECT_EQ(r.sent(), std::vector<std::string>{"7:08" + hex_of("gamemode")});
+    EXPECT_FALSE(r.game.gui.chat.open);
+}
+
+TEST(ChatKeys, EscapeClosesTheListThenTheChatAndTheClipboardKeysWork) {
+    ChatRig r;
+    r.run(typing("/ab"));
+    r.game.gui.chat.input.suggestions = ChatSuggestions{{"abc"}, "/ab", 1, 3, 0, 0, false};
+    r.run({down(kEsc)});
+    EXPECT_TRUE(r.game.gui.chat.open);
+    EXPECT_FALSE(r.input().suggestions);
+    EXPECT_EQ(r.input().dismissed_text, "/ab");
+    chat_frame(r.game, false);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});  // no new request for the dismissed line
+
+    r.run({down(kCtrl), down(kX)});
+    EXPECT_EQ(r.clipboard, "");  // nothing selected: an empty text
+    EXPECT_EQ(r.input().text, "/ab");
+    r.run({down(kShift), down(kHome), up(kShift), down(kX), up(kCtrl)});
+    EXPECT_EQ(r.clipboard, "/ab");
+    EXPECT_EQ(r.input().text, "");
+    r.clipboard = std::string(1 << 20, 'x') + "\n";
+    r.run({down(kCtrl), down(kV), up(kCtrl)});
+    EXPECT_EQ(r.input().text, std::string(256, 'x'));
+    r.run({down(kEsc)});
+    EXPECT_FALSE(r.game.gui.chat.open);
+    EXPECT_EQ(r.input().text, std::string(256, 'x'));  // Escape keeps the line
+}
+
+TEST(ChatKeys, PagesAndTheWheelScrollTheLines) {
+    ChatRig r;
+    r.run({down(kT)});
+    r.run({down(kPageUp), WindowEvent::floats(Tag::Wheel, 1, 0)});
+    EXPECT_EQ(r.game.gui.chat.scroll, 26u);
+    r.run({down(kShift), WindowEvent::floats(Tag::Wheel, -1, 0), up(kShift), down(34), down(34)});
+    EXPECT_EQ(r.game.gui.chat.scroll, 0u);
+    EXPECT_EQ(r.game.gui.selected_slot, 0u);  // the wheel is the chat's, not the hotbar's
+}
+
+TEST(ChatKeys, TheBedScreenAsksToLeaveTheBed) {
+    ChatRig r;
+    r.game.entities.local_player_id = 5;
+    chat_frame(r.game, true);
+    ASSERT_TRUE(r.game.gui.chat.open);
+    EXPECT_TRUE(r.game.gui.chat.bed_mode);
+    r.run({down(kEsc)});
+    EXPECT_TRUE(r.game.gui.chat.open);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{"42:050000"});
+    // The button, 200 x 20 at H - 40 (1280 x 720: GUI scale 3, 427 x 240 units).
+    r.state.width = 1280;
+    r.state.height = 720;
+    r.game.input.mouse_x = 213 * 3;
+    r.game.input.mouse_y = 205 * 3;
+    r.run({plain(Tag::LeftDown)});
+    EXPECT_EQ(r.sent(), std::vector<std::string>{"42:050000"});
+    r.game.input.mouse_y = 230 * 3;
+    r.run({plain(Tag::LeftDown)});
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});
+    chat_frame(r.game, false);  // awake with an empty line: closed
+    EXPECT_FALSE(r.game.gui.chat.open);
+    chat_frame(r.game, true);
+    r.run(typing("hoi"));
+    chat_frame(r.game, false);  // a typed line stays open for sending
+    EXPECT_TRUE(r.game.gui.chat.open);
+    EXPECT_FALSE(r.game.gui.chat.bed_mode);
+}

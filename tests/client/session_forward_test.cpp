@@ -56,7 +56,7 @@ enum Tag : size_t {
     TextLine, Disconnected, LoggedIn, Health, Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
     BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
     Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
-    TitleTimes, ClearTitles, TabList, EntityVariants, Death
+    TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -100,6 +100,8 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     events.push_back(SessionEvent::Explosion{});
     events.push_back(SessionEvent::DamageTypes{{"hurt", "burning"}});
     events.push_back(SessionEvent::DamageEvent{4, 1});
+    events.push_back(SessionEvent::CommandTree{});
+    events.push_back(SessionEvent::CommandSuggestions{::CommandSuggestions{7, 1, 3, {"gamemode"}}});
     for (SessionEvent& event : events) game_on_session_event(r.handler, std::move(event));
 
     const std::vector<GameMessage> messages = r.drain();
@@ -109,8 +111,10 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
                                           EntityUpdate, Title, Experience, Attributes, ContainerContent,
                                           ContainerSlot, InventorySlot, HeldSlot, BlockChangeAck, LevelEvent,
                                           WeatherLevel, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
-                                          Explosion, DamageTypes, DamageEvent};
+                                          Explosion, DamageTypes, DamageEvent, CommandTree, CommandSuggestions};
     ASSERT_EQ(tags(messages), expected);
+    EXPECT_EQ(messages.back().get<GameMessage::CommandSuggestions>()->reply.matches,
+              (std::vector<std::string>{"gamemode"}));
     EXPECT_EQ(messages[0].get<GameMessage::LoggedIn>()->name, "Steve");
     EXPECT_EQ(text_lines(messages), (std::vector<std::string>{"Ingelogd als Steve", "[chat] hallo", "\xc2\xa7" "cLet op"}));
     EXPECT_EQ(messages[2].get<GameMessage::GameModeChanged>()->game_mode, 1);

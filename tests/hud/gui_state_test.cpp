@@ -123,7 +123,8 @@ TEST(GuiState, ANewConnectionStartsThePlayersStatusOver) {
     state.inventory[36] = item_stack_of(4, 2);
     hud_update_health(state, 3.0f, 2, 0, 6 * kS);
     state.effects.push_back(ActiveEffect{1, 0, 100, 4});
-    state.chat_open = true;
+    state.chat.open = true;
+    state.chat.input.history = {"hoi"};
     title_set_times(state.title, 1, 2, 3);
     title_set_title(state.title, "x", 6 * kS);
     gui_start_connection(state, 9 * kS);
@@ -132,7 +133,8 @@ TEST(GuiState, ANewConnectionStartsThePlayersStatusOver) {
     EXPECT_EQ(state.food, 20);
     EXPECT_TRUE(state.effects.empty());
     EXPECT_FALSE(state.title.title);
-    EXPECT_TRUE(state.chat_open);
+    EXPECT_TRUE(state.chat.open);
+    EXPECT_EQ(state.chat.input.history, std::vector<std::string>{"hoi"});
     EXPECT_EQ(state.title.stay, 2.0f);
     EXPECT_EQ(state.gui_clock_origin, 5 * kS);
 }

@@ -1,0 +1,90 @@
+// The chat's per-frame and per-message costs: drawing the open chat (20 lines wrapped
+// again every frame, a coloured command with a list of 10 suggestions), adding a line
+// to a full store, and wrapping one very long line, which a server may send.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "hud/chat_screen.h"
+#include "hud/chat_suggestions.h"
+#include "ui/bitmap_text.h"
+#include "ui/sprite_atlas.h"
+#include "ui/text_wrap.h"
+
+namespace {
+
+constexpr ChatInstant kSecond = 1'000'000'000;
+
+// Printable ASCII on one page, advances 4 to 7.
+BitmapFontData ascii_font() {
+    BitmapFontData data;
+    data.page_names = {"font/ascii"};
+    for (uint32_t c = 32; c < 127; ++c) {
+        BitmapGlyph g;
+        g.u = static_cast<uint16_t>((c % 16) * 8);
+        g.v = static_cast<uint16_t>((c / 16) * 8);
+        g.width = c == ' ' ? 0 : static_cast<uint8_t>(3 + c % 4);
+        g.height = 8;
+        g.advance = static_cast<float>(4 + c % 4);
+        data.glyphs[c] = g;
+    }
+    return data;
+}
+
+UiDrawList font_list() {
+    GuiSprite page{"font/ascii", std::vector<uint8_t>(128 * 128 * 4, 200), 128, 128};
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({page}));
+    ui_set_bitmap_font(list, ascii_font());
+    return list;
+}
+
+ChatState full_chat() {
+    ChatState chat;
+    const std::string words = "\xC2\xA7" "e<Speler> dit is een regel met genoeg woorden om twee keer te breken, "
+                              "zodat het afbreken echt iets te doen heeft op elke beeld";
+    for (int i = 0; i < 100; ++i) chat_add_message(chat, words + std::to_string(i), 10 * kSecond, {12, 0});
+    return chat;
+}
+
+void BM_ChatOpenDraw(benchmark::State& state) {
+    UiDrawList list = font_list();
+    ChatState chat = full_chat();
+    chat.open = true;
+    chat_input_open(chat.input, "/give @p minecraft:diamond_sword 1");
+    chat.input.parse.spans = {{1, 5, kCommandSpanNoColour}, {6, 8, 'b'}, {9, 32, 'e'}, {33, 34, 'a'}};
+    ChatSuggestions list_of_ten;
+    for (int i = 0; i < 25; ++i) list_of_ten.items.push_back("minecraft:item_" + std::to_string(i));
+    list_of_ten.made_for = chat.input.text;
+    list_of_ten.start = 9;
+    list_of_ten.end = 32;
+    chat.input.suggestions = list_of_ten;
+    for (auto _ : state) {
+        ui_clear(list);
+        chat_screen_draw(chat, list, ChatScreenView{3, 427, 240, 20 * kSecond, 0, 0, 0});
+        benchmark::DoNotOptimize(list);
+    }
+}
+BENCHMARK(BM_ChatOpenDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_ChatAddToAFullStore(benchmark::State& state) {
+    ChatState chat = full_chat();
+    chat.merge = true;
+    chat.highlight_name = "Steve";
+    int n = 0;
+    for (auto _ : state) {
+        chat_add_message(chat, "<Alex> hoi steve, nummer " + std::to_string(n++), 20 * kSecond, {12, 0});
+        benchmark::DoNotOptimize(chat.lines.back());
+    }
+}
+BENCHMARK(BM_ChatAddToAFullStore)->Unit(benchmark::kMicrosecond);
+
+void BM_ChatWrapALongWord(benchmark::State& state) {
+    const UiDrawList list = font_list();
+    const std::string word(static_cast<size_t>(state.range(0)), 'w');
+    for (auto _ : state) benchmark::DoNotOptimize(chat_wrap_message(ui_bitmap_font(list), word, 320));
+}
+BENCHMARK(BM_ChatWrapALongWord)->Arg(4096)->Arg(262144)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,238 @@
+#include "client/chat_keys.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "base/utf8.h"
+#include "client/frame_loop.h"
+#include "client/game_state.h"
+#include "foundation/shared_settings.h"
+#include "hud/chat_screen.h"
+#include "hud/gui_scale.h"
+#include "hud/chat_suggestions.h"
+#include "net/play_send.h"
+#include "platform/clock.h"
+
+namespace {
+
+namespace vk {
+inline constexpr uint32_t kBackspace = 8, kTab = 9, kEnter = 13, kEscape = 27, kPageUp = 33, kPageDown = 34,
+                          kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kDelete = 46,
+                          kA = 65, kC = 67, kV = 86, kX = 88;
+}
+
+constexpr size_t kPageLines = 19;
+constexpr size_t kWheelLines = 7;
+constexpr uint8_t kLeaveBed = 0;
+
+std::optional<PlaySender> chat_sender(const GameState& game) {
+    if (!game.play_sender) return std::nullopt;
+    return play_sender_of(*game.play_sender);
+}
+
+std::string trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r\n\f\v");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+void close_chat(GameState& game) {
+    game.gui.chat.open = false;
+    game.gui.chat.scroll = 0;
+}
+
+void send_line(GameState& game) {
+    ChatInput& input = game.gui.chat.input;
+    const std::string line = trimmed(input.text);
+    chat_history_push(input, line);
+    if (const std::optional<PlaySender> sender = chat_sender(game)) (void)send_chat(*sender, line);
+    close_chat(game);
+    chat_input_open(input, "");
+}
+
+void leave_bed(GameState& game) {
+    const std::optional<PlaySender> sender = chat_sender(game);
+    if (sender && game.entities.local_player_id) (void)send_player_command(*sender, *game.entities.local_player_id, kLeaveBed);
+}
+
+void escape(GameState& game) {
+    ChatState& chat = game.gui.chat;
+    if (chat.input.suggestions) {
+        chat.input.suggestions.reset();
+        chat.input.dismissed_text = chat.input.text;
+        return;
+    }
+    if (chat.bed_mode) {
+        leave_bed(game);
+        return;
+    }
+    close_chat(game);
+}
+
+void tab(GameState& game, bool shift) {
+    ChatInput& input = game.gui.chat.input;
+    if (!input.suggestions) {
+        if (input.text.starts_with('/')) {
+            input.dismissed_text.reset();
+            input.last_request_text.clear();
+        } else {
+            // The player list is not kept yet, so no name completes a word for now.
+            chat_complete_player_name(input, {});
+        }
+    }
+    chat_input_tab(input, shift);
+}
+
+void copy_selection(GameState& game) {
+    if (game.clipboard_set) game.clipboard_set(chat_input_selection(game.gui.chat.input));
+}
+
+void edit_key(GameState& game, uint32_t code) {
+    ChatState& chat = game.gui.chat;
+    ChatInput& input = chat.input;
+    const bool ctrl = game.input.ctrl_held, shift = game.input.shift_held;
+    switch (code) {
+        case vk::kBackspace: chat_input_delete(input, false, ctrl); break;
+        case vk::kDelete: chat_input_delete(input, true, ctrl); break;
+        case vk::kTab: tab(game, shift); break;
+        case vk::kPageUp: chat.scroll = chat.scroll + kPageLines; break;
+        case vk::kPageDown: chat.scroll = chat.scroll > kPageLines ? chat.scroll - kPageLines : 0; break;
+        case vk::kEnd: chat_input_home_end(input, SIZE_MAX, shift); break;
+        case vk::kHome: chat_input_home_end(input, 0, shift); break;
+        case vk::kLeft: chat_input_cursor_left(input, ctrl, shift); break;
+        case vk::kRight: chat_input_cursor_right(input, ctrl, shift); break;
+        case vk::kUp:
+        case vk::kDown: {
+            const int delta = code == vk::kUp ? -1 : 1;
+            if (input.suggestions) {
+                chat_suggestion_cycle(*input.suggestions, delta);
+            } else {
+                chat_input_history_step(input, delta);
+            }
+            break;
+        }
+        case vk::kA:
+            if (ctrl) chat_input_select_all(input);
+            break;
+        case vk::kC:
+            if (ctrl) copy_selection(game);
+            break;
+        case vk::kX:
+            if (ctrl) {
+                copy_selection(game);
+                chat_input_insert(input, "");
+            }
+            break;
+        case vk::kV:
+            if (ctrl && game.clipboard_get) {
+                if (const std::optional<std::string> text = game.clipboard_get()) chat_input_insert(input, *text);
+            }
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void chat_open(GameState& game, std::string_view initial) {
+    game.gui.chat.open = true;
+    chat_input_open(game.gui.chat.input, initial);
+    chat_input_parse_command(game.gui.chat.input, game.command_tree);
+    game.input.held_keys.fill(false);
+    game.ui_dirty = true;
+}
+
+void chat_key(FrameState&, GameState& game, uint32_t code) {
+    game.ui_dirty = true;
+    if (code == vk::kEnter) {
+        send_line(game);
+        return;
+    }
+    if (code == vk::kEscape) {
+        escape(game);
+        return;
+    }
+    edit_key(game, code);
+    chat_input_parse_command(game.gui.chat.input, game.command_tree);
+}
+
+bool chat_char(GameState& game, char32_t c) {
+    if (!game.gui.chat.open) {
+        if (c != U'/' || !game.spawned || game.gui.container_open || game.gui.creative_open || !game.mouse_grabbed)
+            return false;
+        chat_open(game, "/");
+        return true;
+    }
+    if (game.input.swallow_next_char) {
+        game.input.swallow_next_char = false;
+        return true;
+    }
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return true;
+    std::string encoded;
+    utf8_append(encoded, c);
+    chat_input_insert(game.gui.chat.input, encoded);
+    chat_input_parse_command(game.gui.chat.input, game.command_tree);
+    game.ui_dirty = true;
+    return true;
+}
+
+void chat_wheel(GameState& game, float delta) {
+    ChatState& chat = game.gui.chat;
+    game.ui_dirty = true;
+    if (chat.input.suggestions) {
+        chat_suggestion_scroll(*chat.input.suggestions, delta > 0 ? -1 : 1);
+        return;
+    }
+    const size_t lines = game.input.shift_held ? 1 : kWheelLines;
+    if (delta > 0) {
+        chat.scroll += lines;
+    } else {
+        chat.scroll = chat.scroll > lines ? chat.scroll - lines : 0;
+    }
+}
+
+bool chat_left_press(FrameState& state, GameState& game) {
+    if (!game.gui.chat.bed_mode) return false;  // copying a line comes with the chat addon
+    const uint32_t k = gui_scale_rule(state.width, state.height, gui_scale_setting.load(std::memory_order_relaxed));
+    const float w = static_cast<float>(gui_units(state.width, k)), h = static_cast<float>(gui_units(state.height, k));
+    const UiRect button = chat_bed_button(w, h);
+    const float x = game.input.mouse_x / static_cast<float>(k), y = game.input.mouse_y / static_cast<float>(k);
+    if (x >= button.x && x < button.x + button.width && y >= button.y && y < button.y + button.height) {
+        sound_play_click(game.sounds);
+        leave_bed(game);
+    }
+    return true;
+}
+
+void chat_frame(GameState& game, bool sleeping) {
+    ChatState& chat = game.gui.chat;
+    if (sleeping && !chat.open && !game.gui.container_open && !game.gui.creative_open && !game.in_game_menu.open()) {
+        chat.open = chat.bed_mode = true;
+        chat_input_open(chat.input, "");
+        chat_input_parse_command(chat.input, game.command_tree);
+        game.ui_dirty = true;
+    } else if (!sleeping && chat.bed_mode) {
+        chat.bed_mode = false;
+        if (chat.input.text.empty()) close_chat(game);
+        game.ui_dirty = true;
+    }
+    if (!chat.open) return;
+    if (const auto request = chat_input_suggestion_query(chat.input)) {
+        if (const std::optional<PlaySender> sender = chat_sender(game))
+            (void)send_command_suggestion_request(*sender, static_cast<int32_t>(request->first), request->second);
+    }
+}
+
+void chat_add_line(GameState& game, std::string_view text) {
+    const LocalTime wall = clock_local_now();
+    chat_add_message(game.gui.chat, text, game.now_nanos, {wall.hour, wall.minute});
+    game.ui_dirty = true;
+}
+
+void chat_take_command_tree(GameState& game, CommandTree tree) {
+    game.command_tree = std::move(tree);
+    chat_input_parse_command(game.gui.chat.input, game.command_tree);
+    game.ui_dirty = true;
+}
