@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hud/container_screen.h"
 #include "net/item_types.h"
 #include "world/player_effects.h"
 
@@ -73,7 +74,6 @@ struct GuiState {
     // Screens and overlays over the HUD.
     bool chat_open = false;
     bool creative_open = false;
-    bool container_open = false;
     bool menu_open = false;
     bool effects_hidden = false;
     bool third_person = false;
@@ -82,6 +82,12 @@ struct GuiState {
     uint8_t switcher_selection = 0;   // its slot 0..3
     uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
     std::vector<std::string> chat_lines;  // until the chat is drawn
+
+    // The open container screen, the stack on the mouse pointer (it outlives the
+    // screen), and the pointer in window pixels for the screen's hover.
+    std::optional<ContainerScreen> container;
+    ItemStack carried;
+    float mouse_x = 0, mouse_y = 0;
 };
 
 GuiState gui_state_new(Instant now);

@@ -4,6 +4,7 @@
 
 #include "hud/hud_frame.h"
 #include "ui/bitmap_text.h"
+#include "ui/primitives.h"
 #include "world/float_cast.h"
 
 namespace {
