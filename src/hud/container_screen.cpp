@@ -194,8 +194,8 @@ void container_add_player_slots(std::vector<SlotPosition>& positions, int32_t x,
 
 PanelOrigin container_panel_origin(const ContainerScreen& screen, float gui_width, float gui_height) {
     // The integer GUI size: the window divided by the scale, rounded up.
-    const int64_t w = static_cast<int64_t>(std::ceil(std::clamp(gui_width, 0.0f, 1e9f)));
-    const int64_t h = static_cast<int64_t>(std::ceil(std::clamp(gui_height, 0.0f, 1e9f)));
+    auto whole = [](float side) { return side > 0 ? static_cast<int64_t>(std::ceil(std::min(side, 1e9f))) : int64_t{0}; };
+    const int64_t w = whole(gui_width), h = whole(gui_height);
     auto half_down = [](int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
     int64_t left = half_down(w - screen.width);
     if (w >= 379 && screen.recipe_book_open) left = half_down(w - screen.width - 200) + 177;
