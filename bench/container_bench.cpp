@@ -8,6 +8,7 @@
 #include "gamedata/gamedata_tables.h"
 #include "hud/container_click.h"
 #include "hud/container_draw.h"
+#include "ui/bitmap_text.h"
 #include "ui/sprite_atlas.h"
 
 namespace {
