@@ -160,7 +160,7 @@ void chat_key(FrameState&, GameState& game, uint32_t code) {
 
 bool chat_char(GameState& game, char32_t c) {
     if (!game.gui.chat.open) {
-        if (c != U'/' || !game.spawned || game.gui.container_open || game.gui.creative_open || !game.mouse_grabbed)
+        if (c != U'/' || !game.spawned || game.gui.container.has_value() || game.gui.creative_open || !game.mouse_grabbed)
             return false;
         chat_open(game, "/");
         return true;
@@ -208,7 +208,7 @@ bool chat_left_press(FrameState& state, GameState& game) {
 
 void chat_frame(GameState& game, bool sleeping) {
     ChatState& chat = game.gui.chat;
-    if (sleeping && !chat.open && !game.gui.container_open && !game.gui.creative_open && !game.in_game_menu.open()) {
+    if (sleeping && !chat.open && !game.gui.container.has_value() && !game.gui.creative_open && !game.in_game_menu.open()) {
         chat.open = chat.bed_mode = true;
         chat_input_open(chat.input, "");
         chat_input_parse_command(chat.input, game.command_tree);

@@ -2,6 +2,7 @@
 
 #include "client/chat_keys.h"
 #include "client/connection.h"
+#include "client/container_input.h"
 #include "client/frame_loop.h"
 #include "client/game_keys.h"
 #include "client/game_state.h"
@@ -12,8 +13,7 @@ namespace {
 
 constexpr uint32_t kVkCtrl = 17, kVkEscape = 27, kVkF11 = 122;
 
-// Container screens are not there yet; their place in the hand-off is kept.
-bool container_open(const GameState&) { return false; }
+bool container_open(const GameState& game) { return game.gui.container.has_value(); }
 
 // The menu's input works on the window as drawn this frame, at the game's instant.
 MenuPointer menu_pointer(const FrameState& state, const GameState& game) {
@@ -103,20 +103,35 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
 // The chat, a container and the creative screen take the keys before the game's key
 // table; the chat lets the world's buttons through, the other two do not. The
 // releases always reach the world, and typed text its text field once it exists.
-Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
+Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState& game = *state.game;
     if (!screens_open(game)) return Routed::Passed;
     const bool blocks_buttons = container_open(game) || game.gui.creative_open;
+    const bool container_has_input = container_open(game) && !game.gui.chat.open;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (game.gui.chat.open && event.flag != 0) chat_key(state, game, event.a);
+            else if (container_has_input && event.flag != 0) container_key(game, state.width, state.height, event.a);
             return Routed::Taken;
         case WindowEventTag::LeftDown:
             if (game.gui.chat.open && chat_left_press(state, game)) return Routed::Taken;
-            return blocks_buttons ? Routed::Taken : Routed::Passed;
+            [[fallthrough]];
         case WindowEventTag::RightDown:
         case WindowEventTag::MiddleDown:
+            if (container_has_input) {
+                const uint8_t button = event.tag == WindowEventTag::LeftDown ? 0 : event.tag == WindowEventTag::RightDown ? 1 : 2;
+                container_press(game, state.width, state.height, button, at_nanos);
+            }
             return blocks_buttons ? Routed::Taken : Routed::Passed;
+        case WindowEventTag::LeftUp:
+        case WindowEventTag::RightUp:
+            // A release that ends a spread over slots is the screen's, not the world's.
+            if (container_has_input && container_release(game, at_nanos)) {
+                game.input.attack_held = false;
+                game.input.use_started = false;
+                return Routed::Taken;
+            }
+            return Routed::Passed;
         case WindowEventTag::Wheel:
             if (game.gui.chat.open) chat_wheel(game, event.fa());
             return Routed::Taken;
@@ -222,6 +237,7 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
         case WindowEventTag::MouseMove:
             if (!game) break;
             game->input.mouse_x = event.fa(), game->input.mouse_y = event.fb();
+            container_mouse_move(*game, state.width, state.height);
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again.
             if (game->in_game_menu.open()) {

@@ -2,6 +2,7 @@
 
 #include "client/block_effects.h"
 #include "client/game_state.h"
+#include "hud/container_events.h"
 
 namespace {
 
@@ -57,12 +58,14 @@ void input_flush_queued_sends(GameState& game) {
     const std::vector<DiggingAction> digging = std::exchange(game.digging_actions, {});
     const std::vector<CreativeSlotSend> creative = std::exchange(game.creative_sends, {});
     const std::vector<ContainerClick> clicks = std::exchange(game.container_clicks, {});
+    // The inventory shows what the clicks are expected to leave until the server answers.
+    if (!clicks.empty()) container_refresh_inventory(game.gui);
     if (!game.play_sender) return;
     const PlaySender sender = play_sender_of(*game.play_sender);
     flush_digging(game, sender, digging);
     for (const CreativeSlotSend& send : creative) (void)send_creative_slot(sender, send.slot, send.stack);
     for (const ContainerClick& click : clicks) {
-        (void)send_container_click(sender, click.window_id, click.state_id, click.slot, click.button, click.mode,
-                                   click.changed_slots, click.carried);
+        (void)send_container_click(sender, click.container_id, click.state_id, click.slot, click.button,
+                                   static_cast<int32_t>(click.mode), click.changed_slots, click.carried);
     }
 }

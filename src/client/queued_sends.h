@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hud/container_click.h"
 #include "net/item_types.h"
 #include "net/play_send.h"
 #include "net/play_types.h"
@@ -16,16 +17,6 @@ struct GameState;
 struct CreativeSlotSend {
     int16_t slot = -1;
     ItemStack stack;
-};
-
-struct ContainerClick {
-    int32_t window_id = 0;
-    int32_t state_id = 0;
-    int16_t slot = 0;
-    uint8_t button = 0;
-    int32_t mode = 0;
-    std::vector<ChangedSlot> changed_slots;
-    ItemStack carried;
 };
 
 void input_flush_queued_sends(GameState& game);

@@ -40,16 +40,6 @@ void attributes(GameState& game, const std::vector<AttributeValueEntry>& entries
     }
 }
 
-// The player-inventory index of the inventory-slot event as a window slot: hotbar,
-// main rows, armour from the feet up, off hand.
-std::optional<size_t> window_slot_of_inventory_index(int32_t index) {
-    if (index >= 0 && index <= 8) return static_cast<size_t>(index) + kHotbarFirstSlot;
-    if (index >= 9 && index <= 35) return static_cast<size_t>(index);
-    if (index >= 36 && index <= 39) return static_cast<size_t>(44 - index);
-    if (index == 40) return kOffhandSlot;
-    return std::nullopt;
-}
-
 constexpr size_t kEffectsMax = 256;
 
 // Effects count only for the local player, and only once its entity id is known.
@@ -85,26 +75,6 @@ void apply_session_message(GameState& game, GameMessage::Health& status) {
 }
 
 void apply_session_message(GameState& game, GameMessage::Attributes& message) { attributes(game, message.attributes); }
-
-void apply_session_message(GameState& game, GameMessage::ContainerContent& content) {
-    if (content.window_id != 0) return;  // other windows arrive with the container screens
-    const size_t kept = std::min(content.items.size(), kInventorySlots);
-    std::move(content.items.begin(), content.items.begin() + static_cast<ptrdiff_t>(kept), game.gui.inventory.begin());
-    std::fill(game.gui.inventory.begin() + static_cast<ptrdiff_t>(kept), game.gui.inventory.end(), ItemStack{});
-    game.gui.inventory_state_id = content.state_id;
-}
-
-void apply_session_message(GameState& game, GameMessage::ContainerSlot& slot) {
-    if (slot.window_id != 0) return;
-    game.gui.inventory_state_id = slot.state_id;
-    if (slot.slot >= 0 && static_cast<size_t>(slot.slot) < kInventorySlots)
-        game.gui.inventory[static_cast<size_t>(slot.slot)] = std::move(slot.item);
-}
-
-void apply_session_message(GameState& game, GameMessage::InventorySlot& slot) {
-    if (const std::optional<size_t> window_slot = window_slot_of_inventory_index(slot.slot))
-        game.gui.inventory[*window_slot] = std::move(slot.item);
-}
 
 void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
     game.gui.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
@@ -183,7 +153,7 @@ void apply_session_message(GameState& game, GameMessage::Death& death) {
     in_game_menu_open_death(game.in_game_menu, death.message, game.now_nanos, game.gui.xp_total);
     // The death screen takes the input like any screen: what was open closes, no key
     // stays held and the pointer is free for its buttons.
-    game.gui.container_open = false;
+    game.gui.container.reset();
     game.gui.creative_open = false;
     game.gui.chat.open = false;
     game.input.held_keys.fill(false);

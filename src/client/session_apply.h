@@ -4,6 +4,7 @@
 // the server.
 #pragma once
 
+#include "client/container_apply.h"
 #include "world/game_message.h"
 
 struct GameState;
@@ -11,9 +12,6 @@ struct GameState;
 void apply_session_message(GameState& game, GameMessage::LoggedIn& message);
 void apply_session_message(GameState& game, GameMessage::Health& message);
 void apply_session_message(GameState& game, GameMessage::Attributes& message);
-void apply_session_message(GameState& game, GameMessage::ContainerContent& message);
-void apply_session_message(GameState& game, GameMessage::ContainerSlot& message);
-void apply_session_message(GameState& game, GameMessage::InventorySlot& message);
 void apply_session_message(GameState& game, GameMessage::HeldSlot& message);
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& message);
 void apply_session_message(GameState& game, GameMessage::EntityVariants& message);

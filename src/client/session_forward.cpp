@@ -168,6 +168,19 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::TabList{std::move(e.header), std::move(e.footer)});
             } else if constexpr (std::is_same_v<T, E::DeathMessage>) {
                 send(M::Death{std::move(e.text)});
+            } else if constexpr (std::is_same_v<T, E::OpenContainer>) {
+                send(M::OpenContainer{e.window_id, e.kind, std::move(e.title)});
+            } else if constexpr (std::is_same_v<T, E::CloseContainer>) {
+                send(M::CloseContainer{e.window_id});
+            } else if constexpr (std::is_same_v<T, E::ContainerProperty>) {
+                send(M::ContainerProperty{e.window_id, e.property, e.value});
+            } else if constexpr (std::is_same_v<T, E::CursorItem>) {
+                send(M::CursorItem{std::move(e.item)});
+            } else if constexpr (std::is_same_v<T, E::MerchantOffers>) {
+                send(M::MerchantOffers{e.window_id, std::move(e.offers), e.level, e.experience, e.regular_villager,
+                                       e.can_restock});
+            } else if constexpr (std::is_same_v<T, E::OpenBook>) {
+                send(M::OpenBook{e.hand});
             }
             // The rest waits for the screens that show it; each brings its own record.
         },

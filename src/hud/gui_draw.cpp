@@ -6,6 +6,7 @@
 
 #include "foundation/shared_settings.h"
 #include "hud/chat_screen.h"
+#include "hud/container_draw.h"
 #include "hud/gui_scale.h"
 #include "hud/hud_frame.h"
 #include "hud/item_stack_draw.h"
@@ -138,18 +139,19 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     const bool spectator = state.game_mode == kSpectator;
     if (!spectator) hotbar(state, list, items, f);
     if (state.game_mode == 0 || state.game_mode == 2) hud_draw_status_bars(state, list, f);
-    if (!state.effects_hidden && !state.container_open && !state.creative_open) hud_draw_effects(state, list, f);
+    if (!state.effects_hidden && !state.container && !state.creative_open) hud_draw_effects(state, list, f);
     update_held_item_name(state, now);
     if (!spectator) held_item_name(state, list, items, f);
     sleep_overlay(state, list, f);
     action_bar(state, list, f);
     titles(state, list, f);
+    container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height));
     chat_screen_draw(state.chat, list, {f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y});
 }
 
 void hud_draw_vanilla_crosshair(const GuiState& state, UiDrawList& layer, uint32_t width, uint32_t height) {
     ui_clear(layer);
-    if (state.creative_open || state.menu_open || state.container_open || state.game_mode == kSpectator ||
+    if (state.creative_open || state.menu_open || state.container || state.game_mode == kSpectator ||
         state.third_person || state.debug_crosshair)
         return;
     const uint32_t k = frame_scale(width, height);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hud/chat_lines.h"
+#include "hud/container_screen.h"
 #include "net/item_types.h"
 #include "world/player_effects.h"
 
@@ -73,7 +74,6 @@ struct GuiState {
 
     // Screens and overlays over the HUD.
     bool creative_open = false;
-    bool container_open = false;
     bool menu_open = false;
     bool effects_hidden = false;
     bool third_person = false;
@@ -83,6 +83,11 @@ struct GuiState {
     uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
     ChatState chat;
     float mouse_x = 0, mouse_y = 0;  // window pixels, for the buttons' hover
+
+    // The open container screen and the stack on the mouse pointer (it outlives the
+    // screen).
+    std::optional<ContainerScreen> container;
+    ItemStack carried;
 };
 
 GuiState gui_state_new(Instant now);

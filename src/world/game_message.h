@@ -82,6 +82,15 @@ struct GameMessage {
     // The chat's command checks and completions.
     struct CommandTree { ::CommandTree tree; };
     struct CommandSuggestions { ::CommandSuggestions reply; };
+    // The server's container screens: opening (a menu type and its title), closing,
+    // their data values, the stack on the pointer, a villager's trades and a book read
+    // from the hand (1 the off hand).
+    struct OpenContainer { int32_t window_id = 0; int32_t menu_type = 0; std::string title; };
+    struct CloseContainer { int32_t window_id = 0; };
+    struct ContainerProperty { int32_t window_id = 0; int16_t property = 0; int16_t value = 0; };
+    struct CursorItem { ItemStack item; };
+    struct MerchantOffers { int32_t window_id = 0; std::vector<MerchantOffer> offers; int32_t level = 0; int32_t experience = 0; bool show_progress = false; bool can_restock = false; };
+    struct OpenBook { int32_t hand = 0; };
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
@@ -90,7 +99,8 @@ struct GameMessage {
                                BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound,
                                StopSound, Particles, Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved,
                                Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
-                               EntityVariants, Death, CommandTree, CommandSuggestions>;
+                               EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
+                               CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook>;
     Value value;
 
     // The variant's place in the order above.
@@ -99,7 +109,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 47);
+static_assert(std::variant_size_v<GameMessage::Value> == 53);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

@@ -81,7 +81,7 @@ Chunk some_chunk(Input& in) {
 
 GameMessage some_message(Input& in, const SessionHandles& handles) {
     using M = GameMessage;
-    switch (in.byte() % 30) {
+    switch (in.byte() % 36) {
         case 0: {
             std::optional<DimensionHeight> range;
             if (in.byte() & 1) range = DimensionHeight{in.small() * 16, (in.byte() % 25) * 16};
@@ -162,6 +162,12 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
         }
         case 27: return M{M::DamageTypes{std::vector<std::string>(in.byte() % 4, "burning")}};
         case 28: return M{M::DamageEvent{in.small(), in.small()}};
+        case 29: return M{M::OpenContainer{in.small() % 3, in.small() % 28, "Kist"}};
+        case 30: return M{M::CloseContainer{in.small() % 3}};
+        case 31: return M{M::ContainerProperty{in.small() % 3, static_cast<int16_t>(in.small()), static_cast<int16_t>(in.small())}};
+        case 32: return M{M::CursorItem{item_stack_of(in.byte() % 4, in.small())}};
+        case 33: return M{M::MerchantOffers{in.small() % 3, std::vector<MerchantOffer>(in.byte() % 12), in.small(), in.small(), true, false}};
+        case 34: return M{M::OpenBook{in.small()}};
         default: return M{M::Disconnected{(in.byte() & 1) ? "Verbinding gesloten door de server: bye" : "x"}};
     }
 }

@@ -706,10 +706,10 @@ TEST(ChatKeys, TheChatKeyOpensWithoutItsLetterAndEnterSendsAChatMessage) {
 
 TEST(ChatKeys, SlashOpensACommandThatTabCompletesFromTheServersReply) {
     ChatRig r;
-    r.game.gui.container_open = true;
+    r.game.gui.container = ContainerScreen{};
     r.run({typed('/')});
     EXPECT_FALSE(r.game.gui.chat.open);
-    r.game.gui.container_open = false;
+    r.game.gui.container.reset();
     r.run(typing("/gamem"));
     ASSERT_TRUE(r.game.gui.chat.open);
     EXPECT_EQ(r.input().text, "/gamem");

@@ -56,7 +56,8 @@ enum Tag : size_t {
     TextLine, Disconnected, LoggedIn, Health, Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
     BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
     Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
-    TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions
+    TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
+    CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -100,6 +101,12 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     events.push_back(SessionEvent::Explosion{});
     events.push_back(SessionEvent::DamageTypes{{"hurt", "burning"}});
     events.push_back(SessionEvent::DamageEvent{4, 1});
+    events.push_back(SessionEvent::OpenContainer{3, 2, "Kist"});
+    events.push_back(SessionEvent::ContainerProperty{3, 1, -2});
+    events.push_back(SessionEvent::CursorItem{item_stack_of(7, 2)});
+    events.push_back(SessionEvent::MerchantOffers{3, std::vector<MerchantOffer>(2), 4, 50, true, false});
+    events.push_back(SessionEvent::CloseContainer{3});
+    events.push_back(SessionEvent::OpenBook{1});
     events.push_back(SessionEvent::CommandTree{});
     events.push_back(SessionEvent::CommandSuggestions{::CommandSuggestions{7, 1, 3, {"gamemode"}}});
     for (SessionEvent& event : events) game_on_session_event(r.handler, std::move(event));
@@ -111,10 +118,20 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
                                           EntityUpdate, Title, Experience, Attributes, ContainerContent,
                                           ContainerSlot, InventorySlot, HeldSlot, BlockChangeAck, LevelEvent,
                                           WeatherLevel, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
-                                          Explosion, DamageTypes, DamageEvent, CommandTree, CommandSuggestions};
+                                          Explosion, DamageTypes, DamageEvent, OpenContainer, ContainerProperty,
+                                          CursorItem, MerchantOffers, CloseContainer, OpenBook, CommandTree,
+                                          CommandSuggestions};
     ASSERT_EQ(tags(messages), expected);
     EXPECT_EQ(messages.back().get<GameMessage::CommandSuggestions>()->reply.matches,
               (std::vector<std::string>{"gamemode"}));
+    const auto* opened = messages[35].get<GameMessage::OpenContainer>();
+    EXPECT_EQ(std::tie(opened->window_id, opened->menu_type, opened->title), std::make_tuple(3, 2, std::string("Kist")));
+    EXPECT_EQ(messages[36].get<GameMessage::ContainerProperty>()->value, -2);
+    EXPECT_EQ(messages[37].get<GameMessage::CursorItem>()->item.count, 2);
+    const auto* offers = messages[38].get<GameMessage::MerchantOffers>();
+    EXPECT_EQ(std::tie(offers->level, offers->experience, offers->show_progress), std::make_tuple(4, 50, true));
+    EXPECT_EQ(offers->offers.size(), 2u);
+    EXPECT_EQ(messages[40].get<GameMessage::OpenBook>()->hand, 1);
     EXPECT_EQ(messages[0].get<GameMessage::LoggedIn>()->name, "Steve");
     EXPECT_EQ(text_lines(messages), (std::vector<std::string>{"Ingelogd als Steve", "[chat] hallo", "\xc2\xa7" "cLet op"}));
     EXPECT_EQ(messages[2].get<GameMessage::GameModeChanged>()->game_mode, 1);

@@ -1,0 +1,105 @@
+// The container screen's per-frame and per-click costs: drawing a double chest full
+// of stacks with a tooltip, one click's prediction and a six-slot drag.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "gamedata/gamedata_tables.h"
+#include "hud/container_click.h"
+#include "hud/container_draw.h"
+#include "ui/bitmap_text.h"
+#include "ui/sprite_atlas.h"
+
+namespace {
+
+BitmapFontData plain_font() {
+    BitmapFontData data;
+    data.page_names = {"font/ascii"};
+    for (uint32_t c = 32; c < 127; ++c) {
+        BitmapGlyph g;
+        g.u = static_cast<uint16_t>((c % 16) * 8);
+        g.v = static_cast<uint16_t>((c / 16) * 8);
+        g.width = 5;
+        g.height = 8;
+        g.advance = 6;
+        data.glyphs[c] = g;
+    }
+    return data;
+}
+
+std::vector<GuiSprite> screen_sprites() {
+    std::vector<GuiSprite> sprites;
+    auto add = [&](std::string name, uint64_t w, uint64_t h) {
+        sprites.push_back(GuiSprite{std::move(name), std::vector<uint8_t>(w * h * 4, 128), w, h});
+    };
+    add("font/ascii", 128, 128);
+    add("container/generic_54", 256, 256);
+    add("container/slot_highlight_back", 24, 24);
+    add("container/slot_highlight_front", 24, 24);
+    return sprites;
+}
+
+ItemTable bench_items() {
+    ItemTable items;
+    for (const char* name : {"stone", "dirt", "diamond", "ender_pearl"})
+        items.entries.push_back(ItemEntry{name, name, std::nullopt});
+    return items;
+}
+
+void container_screen_draw_double_chest(benchmark::State& state) {
+    const GamedataTables* before = gamedata_install(gamedata_init());
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(screen_sprites()));
+    ui_set_bitmap_font(list, plain_font());
+    const ItemTable items = bench_items();
+    GuiState gui = gui_state_new(0);
+    gui.container = container_screen_layout(3, 5, "Grote kist");
+    for (size_t i = 0; i < gui.container->slots.size(); ++i) {
+        gui.container->slots[i] = item_stack_of(static_cast<uint32_t>(i % 4), static_cast<int32_t>(1 + i % 64));
+        gui.container->slots[i].lore = {"Een regel", "Nog een regel"};
+    }
+    // The pointer over slot 0 of a 427 x 240 GUI at scale 3: the tooltip shows.
+    gui.mouse_x = (125 + 10) * 3.0f, gui.mouse_y = (9 + 20) * 3.0f;
+    for (auto _ : state) {
+        ui_clear(list);
+        container_screen_draw(gui, list, items, 3, 427, 240, 1280, 720);
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+    state.counters["quads"] = static_cast<double>(list.vertices.size() / kUiQuadFloats);
+    gamedata_restore(before);
+}
+BENCHMARK(container_screen_draw_double_chest)->Unit(benchmark::kMicrosecond);
+
+int32_t max_64(uint32_t) { return 64; }
+
+void container_click_prediction(benchmark::State& state) {
+    ContainerScreen screen = *container_screen_layout(3, 5, "Grote kist");
+    const MaxStackSize max_stack = max_64;
+    uint64_t now = 0;
+    for (auto _ : state) {
+        ItemStack carried;
+        screen.slots[7] = item_stack_of(1, 40);
+        now += 1'000'000'000;  // never a double click
+        auto click = container_slot_click(screen, true, 7, false, 1, false, false, carried, max_stack, now);
+        benchmark::DoNotOptimize(click);
+    }
+}
+BENCHMARK(container_click_prediction)->Unit(benchmark::kMicrosecond);
+
+void container_six_slot_drag(benchmark::State& state) {
+    ContainerScreen screen = *container_screen_layout(3, 5, "Grote kist");
+    const MaxStackSize max_stack = max_64;
+    for (auto _ : state) {
+        ItemStack carried = item_stack_of(1, 60);
+        for (size_t slot = 10; slot < 16; ++slot) screen.slots[slot] = ItemStack{};
+        container_begin_drag(screen, 0, 10);
+        for (size_t slot = 11; slot < 16; ++slot) container_drag_add_slot(screen, slot, carried);
+        auto clicks = container_finish_drag(screen, carried, false, max_stack, 0);
+        benchmark::DoNotOptimize(clicks);
+    }
+}
+BENCHMARK(container_six_slot_drag)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

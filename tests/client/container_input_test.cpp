@@ -1,0 +1,155 @@
+// The container screens inside the game: the server's open, content and close
+// messages, the inventory key, and presses, drags and keys over the slots as the
+// click and close packets reach the server over loopback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/frame_loop.h"
+#include "client/game_fixture.h"
+#include "client/game_drain.h"
+#include "client/input_routing.h"
+#include "client/queued_sends.h"
+#include "net/play_send_rig.h"
+
+namespace {
+
+using play_send_rig::SenderRig;
+using play_send_rig::to_hex;
+using Tag = WindowEventTag;
+
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint32_t kEsc = 27, kE = 69, kQ = 81, kDigit2 = 50, kW = 87;
+constexpr uint32_t kDirt = 2;
+
+WindowEvent down(uint32_t code) { return WindowEvent::plain(Tag::Key, 1, code); }
+WindowEvent plain(Tag tag) { return WindowEvent::plain(tag, 0); }
+
+// A spawned survival player in an 800 x 600 window (GUI scale 2, 400 x 300 GUI pixels).
+struct ScreenRig {
+    GameFixture f;
+    SenderRig rig = SenderRig::make();
+    FrameState state;
+    GameState& game = f.game;
+    uint64_t now = 1000 * kMs;
+
+    ScreenRig() {
+        state.game = &game;
+        state.width = 800, state.height = 600;
+        game.play_sender = rig.handles;
+        game.in_game = game.spawned = true;
+        game.mouse_grabbed = true;
+    }
+    // The frame's events, then what the frame queued goes out.
+    void run(std::vector<WindowEvent> events) {
+        state.events = std::move(events);
+        ASSERT_TRUE(input_drain_events(state, now));
+        input_flush_queued_sends(game);
+        now += 1000 * kMs;
+    }
+    void message(GameMessage::Value value) { apply_game_message(game, GameMessage{std::move(value)}); }
+    std::vector<std::string> sent() {
+        std::vector<std::string> out;
+        for (const ReceivedPacket& p : rig.sent()) out.push_back(std::to_string(p.id) + ":" + to_hex(p.body));
+        return out;
+    }
+};
+
+// The pointer over a slot of a three-row chest, whose panel's corner lies at (112, 66).
+WindowEvent over_chest_slot(size_t slot) {
+    const float x = 112 + 8 + 18 * static_cast<float>(slot % 9) + 8;
+    const float y = 66 + 18 + 18 * static_cast<float>(slot / 9) + 8;
+    return WindowEvent::floats(Tag::MouseMove, x * 2, y * 2);
+}
+
+TEST(ContainerInput, ChestClicksDragsKeysAndCloseReachTheServer) {
+    ScreenRig r;
+    r.game.gui.chat_open = true;
+    r.game.input.held_keys[kW] = true;
+    r.message(GameMessage::OpenContainer{3, 2, "Kist"});
+    ASSERT_TRUE(r.game.gui.container.has_value());
+    EXPECT_FALSE(r.game.gui.chat_open);
+    EXPECT_FALSE(r.game.input.held_keys[kW]);
+    EXPECT_FALSE(r.game.mouse_grabbed);
+    std::vector<ItemStack> items(63);
+    items[0] = item_stack_of(kDirt, 10);
+    r.message(GameMessage::ContainerContent{3, 5, items, ItemStack{}});
+
+    // Picking up the ten: slot 0 empties, the ten are carried.
+    r.run({over_chest_slot(0), plain(Tag::LeftDown), plain(Tag::LeftUp)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"18:0305000000000100000001020a0000"}));
+
+    // Spread over slots 1, 2 and 3: start, three slots, end with the three changes.
+    r.run({over_chest_slot(1), plain(Tag::LeftDown), over_chest_slot(2), over_chest_slot(3), plain(Tag::LeftUp)});
+    const std::string carried10 = "01020a0000", carried1 = "0102010000", three = "0102030000";
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{
+                            "18:0305fc19000500" + carried10, "18:03050001010500" + carried10,
+                            "18:03050002010500" + carried10, "18:03050003010500" + carried10,
+                            "18:0305fc19020503" "0001" + three + "0002" + three + "0003" + three + carried1}));
+    EXPECT_EQ(r.game.gui.carried.count, 1);
+
+    // Thrown out of the panel.
+    r.run({WindowEvent::floats(Tag::MouseMove, 10, 10), plain(Tag::LeftDown)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"18:0305fc1900000000"}));
+    EXPECT_TRUE(r.game.gui.carried.empty);
+
+    // Key 2 swaps slot 1 with hotbar slot 1; the inventory follows at once.
+    r.run({over_chest_slot(1), down(kDigit2)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"18:030500010102020001000037" + three + "00"}));
+    EXPECT_EQ(r.game.gui.inventory[37].count, 3);
+    r.run({over_chest_slot(2), down(kQ)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"18:03050002000401" "0002" "0102020000" "00"}));
+
+    // A close for another window changes nothing; E closes and tells the server.
+    r.message(GameMessage::CloseContainer{4});
+    EXPECT_TRUE(r.game.gui.container.has_value());
+    r.run({down(kE)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:03"}));
+    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_TRUE(r.game.mouse_grabbed);
+}
+
+TEST(ContainerInput, InventoryKeyUnsupportedMenusBooksAndServerClose) {
+    ScreenRig r;
+    r.run({down(kE)});
+    ASSERT_TRUE(r.game.gui.container.has_value());
+    EXPECT_EQ(r.game.gui.container->menu_type, -1);
+    EXPECT_FALSE(r.game.mouse_grabbed);
+    r.run({down(kEsc)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:00"}));
+    EXPECT_FALSE(r.game.gui.container.has_value());
+
+    // Spectators open nothing.
+    r.game.game_mode = 3;
+    r.run({down(kE)});
+    EXPECT_FALSE(r.game.gui.container.has_value());
+
+    for (int32_t type : {25, -2}) {
+        r.message(GameMessage::OpenContainer{5, type, "?"});
+        EXPECT_FALSE(r.game.gui.container.has_value());
+        EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:05"}));
+        EXPECT_EQ(r.f.log.back(), "Venster van soort " + std::to_string(type) + " wordt nog niet ondersteund");
+    }
+
+    // E leaves a book open; Escape closes it without a packet, the client opened it.
+    r.message(GameMessage::OpenBook{0});
+    r.run({down(kE)});
+    EXPECT_TRUE(r.game.gui.container.has_value());
+    r.run({down(kEsc)});
+    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_TRUE(r.sent().empty());
+
+    // The server's close drops the screen and the carried stack and grabs the pointer.
+    r.message(GameMessage::OpenContainer{6, 14, "Oven"});
+    r.message(GameMessage::CursorItem{item_stack_of(kDirt, 1)});
+    r.message(GameMessage::ContainerProperty{6, 0, 100});
+    EXPECT_EQ(r.game.gui.container->data[0], 100);
+    r.message(GameMessage::CloseContainer{6});
+    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_TRUE(r.game.gui.carried.empty);
+    EXPECT_TRUE(r.game.mouse_grabbed);
+    EXPECT_TRUE(r.sent().empty());
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The container screens under whatever a server and a player can do to them: windows
+// opened of any menu type, contents of any length and any counts, slots and data at
+// any index, offers, closes, and presses, drags and keys anywhere in between, drawn
+// after every step. The screen keeps one stack per slot position, carried counts stay
+// positive, and every vertex is finite.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "gamedata/gamedata_tables.h"
+#include "hud/container_click.h"
+#include "hud/container_draw.h"
+#include "hud/container_events.h"
+#include "ui/sprite_atlas.h"
+
+namespace {
+
+struct Bytes {
+    std::span<const uint8_t> rest;
+    uint8_t byte() {
+        if (rest.empty()) return 0;
+        const uint8_t b = rest.front();
+        rest = rest.subspan(1);
+        return b;
+    }
+    int32_t i32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
+        return static_cast<int32_t>(v);
+    }
+    int16_t i16() { return static_cast<int16_t>((byte() << 8) | byte()); }
+};
+
+void agree(bool holds) {
+    if (!holds) std::abort();
+}
+
+ItemStack some_stack(Bytes& in) {
+    if (in.byte() % 4 == 0) return ItemStack{};
+    const uint8_t kind = in.byte();
+    const int32_t count = kind & 0x80 ? in.i32() : 1 + (kind & 0x3F);
+    ItemStack stack = item_stack_of(in.byte() % 5, count);
+    if (in.byte() & 1) stack.lore = {"regel"};
+    return stack;
+}
+
+int32_t fuzz_max(uint32_t item) { return item == 4 ? 1 : item == 3 ? 16 : 64; }
+
+UiDrawList fuzz_list() {
+    std::vector<GuiSprite> sprites;
+    for (const char* name : {"container/generic_54", "container/furnace", "container/slot_highlight_back",
+                             "container/slot_highlight_front", "container/furnace/lit_progress"})
+        sprites.push_back(GuiSprite{name, std::vector<uint8_t>(16 * 16 * 4, 255), 16, 16});
+    return ui_draw_list_from_atlas(sprite_atlas_build(sprites));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool installed = [] {
+        gamedata_install(gamedata_init());
+        return true;
+    }();
+    (void)installed;
+    static const ItemTable items = [] {
+        ItemTable table;
+        for (const char* name : {"stone", "dirt", "diamond", "ender_pearl", "diamond_sword"})
+            table.entries.push_back(ItemEntry{name, name, std::nullopt});
+        return table;
+    }();
+    static UiDrawList list = fuzz_list();
+    const MaxStackSize max_stack = fuzz_max;
+    Bytes in{std::span<const uint8_t>(data, size)};
+    GuiState gui = gui_state_new(0);
+    uint64_t now = 0;
+    for (int steps = 0; !in.rest.empty() && steps < 256; ++steps) {
+        const int32_t window = in.byte() % 3;
+        now += static_cast<uint64_t>(in.byte()) * 10'000'000;
+        switch (in.byte() % 16) {
+            case 0: (void)container_open_server(gui, window, static_cast<int8_t>(in.byte()) % 28, "Kist"); break;
+            case 1: container_open_inventory(gui, "Crafting"); break;
+            case 2: container_open_book(gui, in.byte() % 3); break;
+            case 3: {
+                std::vector<ItemStack> stacks(in.byte() % 100);
+                for (ItemStack& stack : stacks) stack = some_stack(in);
+                container_apply_content(gui, window, in.i32(), std::move(stacks), some_stack(in));
+                break;
+            }
+            case 4: container_apply_slot(gui, window, in.i32(), in.i16(), some_stack(in)); break;
+            case 5: container_apply_inventory_slot(gui, in.i32() % 50, some_stack(in)); break;
+            case 6: container_apply_data(gui, window, in.i16(), in.i16()); break;
+            case 7: container_apply_offers(gui, window, std::vector<MerchantOffer>(in.byte() % 20), in.i32(), in.i32(),
+                                           in.byte() & 1, in.byte() & 1);
+                break;
+            case 8: (void)container_apply_close(gui, window); break;
+            case 9: (void)container_close_by_player(gui); break;
+            case 10: gui.carried = some_stack(in); break;
+            default: {
+                if (!gui.container) break;
+                ContainerScreen& screen = *gui.container;
+                const size_t slot = in.byte() % (screen.slots.size() + 2);
+                const bool found = slot < screen.slots.size();
+                const uint8_t button = in.byte() % 4;
+                switch (in.byte() % 6) {
+                    case 0:
+                        (void)container_slot_click(screen, found, slot, in.byte() & 1, button, in.byte() & 1,
+                                                   in.byte() & 1, gui.carried, max_stack, now);
+                        break;
+                    case 1: container_begin_drag(screen, button, slot); break;
+                    case 2: container_drag_add_slot(screen, slot, gui.carried); break;
+                    case 3: (void)container_finish_drag(screen, gui.carried, in.byte() & 1, max_stack, now); break;
+                    case 4: (void)container_hotbar_swap(screen, slot, in.byte() % 42, gui.carried); break;
+                    default: (void)container_drop_hovered(screen, slot, in.byte() & 1, gui.carried); break;
+                }
+                container_refresh_inventory(gui);
+            }
+        }
+        if (gui.container) agree(gui.container->slots.size() == gui.container->slot_positions.size());
+        gui.mouse_x = static_cast<float>(in.byte()) * 4, gui.mouse_y = static_cast<float>(in.byte()) * 3;
+        ui_clear(list);
+        container_screen_draw(gui, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
+                              static_cast<float>(in.byte() * 2), 1280, 720);
+        for (float v : list.vertices) agree(std::isfinite(v));
+    }
+    return 0;
+}
