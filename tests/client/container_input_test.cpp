@@ -65,11 +65,11 @@ WindowEvent over_chest_slot(size_t slot) {
 
 TEST(ContainerInput, ChestClicksDragsKeysAndCloseReachTheServer) {
     ScreenRig r;
-    r.game.gui.chat_open = true;
+    r.game.gui.chat.open = true;
     r.game.input.held_keys[kW] = true;
     r.message(GameMessage::OpenContainer{3, 2, "Kist"});
     ASSERT_TRUE(r.game.gui.container.has_value());
-    EXPECT_FALSE(r.game.gui.chat_open);
+    EXPECT_FALSE(r.game.gui.chat.open);
     EXPECT_FALSE(r.game.input.held_keys[kW]);
     EXPECT_FALSE(r.game.mouse_grabbed);
     std::vector<ItemStack> items(63);

@@ -71,6 +71,7 @@ TEST(GameAudio, EveryFrameMovesTheListenerToTheCamera) {
     f.game.player.y = f.game.player.prev_y = 70.0;
     f.game.player.z = f.game.player.prev_z = -2.5;
     f.game.yaw = 90.0f;
+    f.game.spawned = true;  // the camera follows the player once it is placed
     ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
     const Mixer& mixer = state.mixer->mixer;
     EXPECT_EQ(mixer.listener.x, 3.5);
