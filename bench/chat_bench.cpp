@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench_font.h"
 #include "hud/chat_screen.h"
 #include "hud/chat_suggestions.h"
 #include "ui/bitmap_text.h"
@@ -15,26 +16,10 @@ namespace {
 
 constexpr ChatInstant kSecond = 1'000'000'000;
 
-// Printable ASCII on one page, advances 4 to 7.
-BitmapFontData ascii_font() {
-    BitmapFontData data;
-    data.page_names = {"font/ascii"};
-    for (uint32_t c = 32; c < 127; ++c) {
-        BitmapGlyph g;
-        g.u = static_cast<uint16_t>((c % 16) * 8);
-        g.v = static_cast<uint16_t>((c / 16) * 8);
-        g.width = c == ' ' ? 0 : static_cast<uint8_t>(3 + c % 4);
-        g.height = 8;
-        g.advance = static_cast<float>(4 + c % 4);
-        data.glyphs[c] = g;
-    }
-    return data;
-}
-
 UiDrawList font_list() {
     GuiSprite page{"font/ascii", std::vector<uint8_t>(128 * 128 * 4, 200), 128, 128};
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({page}));
-    ui_set_bitmap_font(list, ascii_font());
+    ui_set_bitmap_font(list, bench_ascii_font());
     return list;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_font.h"
 #include "gamedata/gamedata_tables.h"
 #include "gamedata/item_table.h"
 #include "hud/gui_draw.h"
@@ -21,22 +22,6 @@
 namespace {
 
 constexpr Instant kSecond = 1'000'000'000;
-
-// A font of the printable ASCII characters on one page, advances 4 to 7.
-BitmapFontData ascii_font() {
-    BitmapFontData data;
-    data.page_names = {"font/ascii"};
-    for (uint32_t c = 32; c < 127; ++c) {
-        BitmapGlyph g;
-        g.u = static_cast<uint16_t>((c % 16) * 8);
-        g.v = static_cast<uint16_t>((c / 16) * 8);
-        g.width = c == ' ' ? 0 : static_cast<uint8_t>(3 + c % 4);
-        g.height = 8;
-        g.advance = static_cast<float>(4 + c % 4);
-        data.glyphs[c] = g;
-    }
-    return data;
-}
 
 // Every sprite the survival HUD asks for, at its real size.
 std::vector<GuiSprite> survival_sprites() {
@@ -77,7 +62,7 @@ ItemTable bench_items() {
 
 UiDrawList bench_list() {
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(survival_sprites()));
-    ui_set_bitmap_font(list, ascii_font());
+    ui_set_bitmap_font(list, bench_ascii_font());
     list.icons_per_row = 16;
     list.icon_atlas_side = 256;
     list.icon_size = 16;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_font.h"
 #include "bench_check.h"
 
 #include "render/gl_functions.h"
@@ -21,22 +22,6 @@
 #include "ui/ui_renderer.h"
 
 namespace {
-
-// A font of the printable ASCII characters on one page, advances 4 to 7.
-BitmapFontData ascii_font() {
-    BitmapFontData data;
-    data.page_names = {"font/ascii"};
-    for (uint32_t c = 32; c < 127; ++c) {
-        BitmapGlyph g;
-        g.u = static_cast<uint16_t>((c % 16) * 8);
-        g.v = static_cast<uint16_t>((c / 16) * 8);
-        g.width = c == ' ' ? 0 : static_cast<uint8_t>(3 + c % 4);
-        g.height = 8;
-        g.advance = static_cast<float>(4 + c % 4);
-        data.glyphs[c] = g;
-    }
-    return data;
-}
 
 std::vector<GuiSprite> hud_sprites() {
     std::vector<GuiSprite> sprites;
@@ -73,7 +58,7 @@ void fill_hud(UiDrawList& list) {
 
 void ui_hud_list(benchmark::State& state) {
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(hud_sprites()));
-    ui_set_bitmap_font(list, ascii_font());
+    ui_set_bitmap_font(list, bench_ascii_font());
     for (auto _ : state) {
         ui_clear(list);
         fill_hud(list);
@@ -84,7 +69,7 @@ void ui_hud_list(benchmark::State& state) {
 BENCHMARK(ui_hud_list)->Unit(benchmark::kMicrosecond);
 
 void ui_chat_wrap_256(benchmark::State& state) {
-    const BitmapFontData data = ascii_font();
+    const BitmapFontData data = bench_ascii_font();
     const BitmapFont font{data.glyphs};
     std::string text = "\xC2\xA7" "a<Speler>\xC2\xA7r ";
     while (text.size() < 256) text += "een wat langer \xC2\xA7" "cbericht\xC2\xA7r met woorden ";
@@ -138,7 +123,7 @@ std::string without_blanks(std::string text) {
 // apart from every other, with its own pixels; the HUD list starts with the first
 // rectangle as given.
 void check_results() {
-    const BitmapFontData data = ascii_font();
+    const BitmapFontData data = bench_ascii_font();
     const BitmapFont font{data.glyphs};
     std::string text = "\xC2\xA7" "a<Speler>\xC2\xA7r ";
     while (text.size() < 256) text += "een wat langer \xC2\xA7" "cbericht\xC2\xA7r met woorden ";
@@ -180,7 +165,7 @@ void check_results() {
     }
 
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(hud_sprites()));
-    ui_set_bitmap_font(list, ascii_font());
+    ui_set_bitmap_font(list, bench_ascii_font());
     fill_hud(list);
     bench_require(list.vertices.size() % kUiQuadFloats == 0 && list.vertices.size() / kUiQuadFloats >= 2000,
                   "the HUD list holds at least its 2,000 shapes as whole quads");
@@ -215,7 +200,7 @@ void ui_frame_on_llvmpipe(benchmark::State& state) {
         return;
     }
     UiDrawList& list = *made;
-    ui_set_bitmap_font(list, ascii_font());
+    ui_set_bitmap_font(list, bench_ascii_font());
     gl.glViewport(0, 0, kSide, kSide);
     using Clock = std::chrono::steady_clock;
     const auto empty_start = Clock::now();

@@ -8,22 +8,6 @@
 
 namespace {
 
-constexpr const char* kTextVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-uniform mat4 u_view_proj;
-out vec2 v_uv;
-out vec4 v_color;
-out vec3 v_position;
-void main() {
-    gl_Position = u_view_proj * vec4(a_position, 1.0);
-    v_uv = a_uv;
-    v_color = a_color;
-    v_position = a_position;
-}
-)";
-
 constexpr const char* kTextFragment = R"(#version 330 core
 uniform sampler2D u_font;
 uniform vec4 u_fog;
@@ -123,7 +107,7 @@ Result<std::optional<Text3dRenderer>> text3d_renderer_build(const GlFunctions& g
     gl.glGetIntegerv(world_gl::MAX_TEXTURE_SIZE, &max_size);
     TextAtlasPixels atlas = text_atlas_build(pages, uint32_t(std::max(max_size, 4)));
     Text3dRenderer out;
-    out.program = TRY(gl_link_program(gl, kTextVertex, kTextFragment));
+    out.program = TRY(gl_link_program(gl, kWorldQuadVertexSource, kTextFragment));
     static_assert(kTextVertexFloats == 3 + 2 + 4);
     gl_float_vertex_array(gl, out.vao, out.vbo, {3, 2, 4});  // position, uv, colour
     gl.glGenTextures(1, &out.atlas);

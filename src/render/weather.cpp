@@ -11,22 +11,6 @@
 
 namespace {
 
-constexpr const char* kWeatherVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-uniform mat4 u_view_proj;
-out vec2 v_uv;
-out vec4 v_color;
-out vec3 v_position;
-void main() {
-    gl_Position = u_view_proj * vec4(a_position, 1.0);
-    v_uv = a_uv;
-    v_color = a_color;
-    v_position = a_position;
-}
-)";
-
 constexpr const char* kWeatherFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
@@ -90,7 +74,7 @@ void push_weather_quad(std::vector<float>& out, const std::array<std::array<floa
 Result<WeatherResources> textured_fog_program_new(const GlFunctions& gl, const PngImage& rain, const PngImage& snow) {
     if (!image_whole(rain) || !image_whole(snow)) return invalid_data("ongeldige weerafbeelding");
     WeatherResources out;
-    out.program = TRY(gl_link_program(gl, kWeatherVertex, kWeatherFragment));
+    out.program = TRY(gl_link_program(gl, kWorldQuadVertexSource, kWeatherFragment));
     gl_float_vertex_array(gl, out.vertex_array, out.vertex_buffer, {3, 2, 4});
     gl.glActiveTexture(GL_TEXTURE0);
     out.rain_texture = weather_texture(gl, rain);

@@ -8,31 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/fuzz_bytes.h"
 #include "base/utf8.h"
 #include "hud/chat_suggestions.h"
 
 namespace {
-
-struct Bytes {
-    std::span<const uint8_t> rest;
-    uint8_t byte() {
-        if (rest.empty()) return 0;
-        const uint8_t b = rest.front();
-        rest = rest.subspan(1);
-        return b;
-    }
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
-        return v;
-    }
-    std::string text() {
-        const size_t n = std::min<size_t>(static_cast<size_t>(byte()) * 4, rest.size());
-        std::string out(reinterpret_cast<const char*>(rest.data()), n);
-        rest = rest.subspan(n);
-        return out;
-    }
-};
 
 void check(const ChatInput& input) {
     const std::string& t = input.text;
@@ -54,7 +34,7 @@ void check(const ChatInput& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes in{std::span(data, size)};
+    FuzzBytes in{std::span(data, size)};
     ChatInput input;
     chat_input_open(input, "");
     const std::vector<std::string> names = {"Steve", "st\xC2\xA7" "4an", "s\x01t", std::string(300, 's')};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "support/fuzz_bytes.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/container_click.h"
 #include "hud/container_draw.h"
@@ -16,27 +17,11 @@
 
 namespace {
 
-struct Bytes {
-    std::span<const uint8_t> rest;
-    uint8_t byte() {
-        if (rest.empty()) return 0;
-        const uint8_t b = rest.front();
-        rest = rest.subspan(1);
-        return b;
-    }
-    int32_t i32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
-        return static_cast<int32_t>(v);
-    }
-    int16_t i16() { return static_cast<int16_t>((byte() << 8) | byte()); }
-};
-
 void agree(bool holds) {
     if (!holds) std::abort();
 }
 
-ItemStack some_stack(Bytes& in) {
+ItemStack some_stack(FuzzBytes& in) {
     if (in.byte() % 4 == 0) return ItemStack{};
     const uint8_t kind = in.byte();
     const int32_t count = kind & 0x80 ? in.i32() : 1 + (kind & 0x3F);
@@ -71,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static UiDrawList list = fuzz_list();
     const MaxStackSize max_stack = fuzz_max;
-    Bytes in{std::span<const uint8_t>(data, size)};
+    FuzzBytes in{std::span<const uint8_t>(data, size)};
     GuiState gui = gui_state_new(0);
     uint64_t now = 0;
     for (int steps = 0; !in.rest.empty() && steps < 256; ++steps) {

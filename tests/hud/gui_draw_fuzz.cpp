@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "support/fuzz_bytes.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/gui_draw.h"
 #include "hud/item_stack_draw.h"
@@ -14,28 +15,6 @@
 #include "ui/sprite_atlas.h"
 
 namespace {
-
-struct Bytes {
-    std::span<const uint8_t> rest;
-    uint8_t byte() {
-        if (rest.empty()) return 0;
-        const uint8_t b = rest.front();
-        rest = rest.subspan(1);
-        return b;
-    }
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
-        return v;
-    }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-    float f32() {
-        const uint32_t bits = u32();
-        float v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
-};
 
 void agree(bool holds) {
     if (!holds) std::abort();
@@ -81,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)installed;
     static const ItemTable items = fuzz_items();
     static UiDrawList list = fuzz_list();
-    Bytes in{std::span<const uint8_t>(data, size)};
+    FuzzBytes in{std::span<const uint8_t>(data, size)};
 
     const Instant origin = 1'000'000'000;
     GuiState state = gui_state_new(origin);
