@@ -100,7 +100,10 @@ void camera_frame_step(GameState& game, float partial_tick) {
         c.block_origin = camera_block_of(c.view.x, c.view.y, c.view.z);
         return;
     }
-    const EyePosition eye = player_eye_position(game.player, std::isfinite(partial_tick) ? partial_tick : 0.0f);
+    EyePosition eye = player_eye_position(game.player, std::isfinite(partial_tick) ? partial_tick : 0.0f);
+    // Positions that interpolate to no number (infinite ends) keep the camera where the
+    // last frame had it, rather than sending every later step a NaN.
+    if (!std::isfinite(eye.x) || !std::isfinite(eye.y) || !std::isfinite(eye.z)) eye = {c.view.x, c.view.y, c.view.z};
     c.eye_x = eye.x, c.eye_y = eye.y, c.eye_z = eye.z;
     c.eye_yaw = game.yaw, c.eye_pitch = game.pitch;
     c.view.x = eye.x, c.view.y = eye.y, c.view.z = eye.z;
