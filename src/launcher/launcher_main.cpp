@@ -9,9 +9,7 @@
 #include "launcher/handover.h"
 #include "launcher/http_intake.h"
 #include "launcher/page.h"
-#include "launcher/installer_files.h"
 #include "launcher/router.h"
-#include "launcher/update.h"
 #include "launcher/watcher.h"
 #include "platform/console.h"
 #include "platform/env.h"
@@ -118,7 +116,6 @@ Result<void> launcher_main() {
     state.lock_path = lock_path;
     state.local_dir = local;
     state.exe_path = exe_path;
-    state.update_server = update_base_url(exe_path);
     (void)env_set("ZARN_DATA", path_to_utf8(state.game_data_dir));
     state.data_reason = setup_check_data();
 
@@ -144,10 +141,6 @@ Result<void> launcher_main() {
             console_write(ConsoleStream::Out, "Er is geen browser gevonden om de launcher te tonen. Open dit adres in "
                                               "je browser: " + launcher_page_address(s.port, s.token) + "\n");
         }
-    }
-    {
-        std::lock_guard lock(shared->mutex);
-        update_check_start(shared->state);
     }
     std::thread([shared] { game_watch_thread(shared); }).detach();
 
