@@ -30,20 +30,3 @@ std::string gl_log_text(const char* buffer, GLsizei written);
 void gl_float_vertex_array(const GlFunctions& gl, GLuint& vertex_array, GLuint& vertex_buffer,
                            std::initializer_list<GLint> sizes);
 
-// The vertex stage of textured, coloured quads in world space (position 3, uv 2,
-// colour 4 floats): the fragment stages get the world position for their fog.
-inline constexpr const char* kWorldQuadVertexSource = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-uniform mat4 u_view_proj;
-out vec2 v_uv;
-out vec4 v_color;
-out vec3 v_position;
-void main() {
-    gl_Position = u_view_proj * vec4(a_position, 1.0);
-    v_uv = a_uv;
-    v_color = a_color;
-    v_position = a_position;
-}
-)";

@@ -8,25 +8,6 @@
 
 namespace {
 
-constexpr const char* kTextFragment = R"(#version 330 core
-uniform sampler2D u_font;
-uniform vec4 u_fog;
-uniform vec3 u_fog_color;
-in vec2 v_uv;
-in vec4 v_color;
-in vec3 v_position;
-out vec4 frag_colour;
-void main() {
-    vec4 colour = texture(u_font, v_uv) * v_color;
-    if (colour.a < 0.1) discard;
-    float d = length(v_position);
-    float dh = length(v_position.xz);
-    float fog = max(clamp((d - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0),
-                    clamp((dh - u_fog.z) / (u_fog.w - u_fog.z), 0.0, 1.0));
-    frag_colour = vec4(mix(colour.rgb, u_fog_color, fog), colour.a);
-}
-)";
-
 constexpr uint32_t kWhiteRows = 4;
 constexpr std::array<std::array<float, 2>, 8> kGlowOffsets{
     {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
@@ -107,7 +88,7 @@ Result<std::optional<Text3dRenderer>> text3d_renderer_build(const GlFunctions& g
     gl.glGetIntegerv(world_gl::MAX_TEXTURE_SIZE, &max_size);
     TextAtlasPixels atlas = text_atlas_build(pages, uint32_t(std::max(max_size, 4)));
     Text3dRenderer out;
-    out.program = TRY(gl_link_program(gl, kWorldQuadVertexSource, kTextFragment));
+    out.quads = TRY(fog_quad_program_new(gl));
     static_assert(kTextVertexFloats == 3 + 2 + 4);
     gl_float_vertex_array(gl, out.vao, out.vbo, {3, 2, 4});  // position, uv, colour
     gl.glGenTextures(1, &out.atlas);
@@ -120,11 +101,6 @@ Result<std::optional<Text3dRenderer>> text3d_renderer_build(const GlFunctions& g
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(GL_NEAREST));
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(world_gl::CLAMP_TO_EDGE));
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(world_gl::CLAMP_TO_EDGE));
-    gl.glUseProgram(out.program);
-    gl.glUniform1i(gl.glGetUniformLocation(out.program, "u_font"), 0);
-    out.u_view_proj = gl.glGetUniformLocation(out.program, "u_view_proj");
-    out.u_fog = gl.glGetUniformLocation(out.program, "u_fog");
-    out.u_fog_color = gl.glGetUniformLocation(out.program, "u_fog_color");
     out.layout.glyphs = glyphs;
     out.layout.page_origins = std::move(atlas.page_origins);
     out.layout.atlas_width = float(atlas.width);
@@ -141,10 +117,7 @@ void text3d_layout_runs(Text3dRenderer& text, std::span<const WorldTextRun> runs
 void text3d_draw(const GlFunctions& gl, Text3dRenderer& text, std::span<const WorldTextRun> runs, const TextFrame& frame) {
     if (runs.empty()) return;
     text3d_layout_runs(text, runs);
-    gl.glUseProgram(text.program);
-    gl.glUniformMatrix4fv(text.u_view_proj, 1, GL_FALSE, frame.view_proj.data());
-    gl.glUniform4f(text.u_fog, frame.fog[0], frame.fog[1], frame.fog[2], frame.fog[3]);
-    gl.glUniform3f(text.u_fog_color, frame.fog_colour[0], frame.fog_colour[1], frame.fog_colour[2]);
+    fog_quad_program_use(gl, text.quads, frame.view_proj, frame.fog, frame.fog_colour);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, text.atlas);
     gl.glEnable(GL_BLEND);

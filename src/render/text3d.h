@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "render/fog_quad_program.h"
 #include "foundation/math.h"
 #include "render/font_text.h"
 #include "render/gl_functions.h"
@@ -51,8 +52,7 @@ TextAtlasPixels text_atlas_build(std::span<const FontPage> pages, uint32_t max_s
 
 struct Text3dRenderer {
     TextAtlasLayout layout;
-    GLuint program = 0;
-    GLint u_view_proj = -1, u_fog = -1, u_fog_color = -1;
+    FogQuadProgram quads;
     GLuint vao = 0, vbo = 0;
     GLuint atlas = 0;
     // The frame's four lists, kept for their capacity: backgrounds and glyphs, then

@@ -4,31 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "render/fog_quad_program.h"
 #include "render/gl_program.h"
 #include "render/java_lcg.h"
 #include "render/world_gl.h"
 #include "world/float_cast.h"
 
 namespace {
-
-constexpr const char* kWeatherFragment = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-in vec3 v_position;
-uniform sampler2D u_texture;
-uniform vec4 u_fog;
-uniform vec3 u_fog_color;
-out vec4 frag_colour;
-void main() {
-    vec4 colour = texture(u_texture, v_uv) * v_color;
-    if (colour.a < 0.1) discard;
-    float d = length(v_position);
-    float dh = length(v_position.xz);
-    float fog = max(clamp((d - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0),
-                    clamp((dh - u_fog.z) / (u_fog.w - u_fog.z), 0.0, 1.0));
-    frag_colour = vec4(mix(colour.rgb, u_fog_color, fog), colour.a);
-}
-)";
 
 GLuint weather_texture(const GlFunctions& gl, const PngImage& image) {
     GLuint texture = 0;
@@ -74,17 +56,12 @@ void push_weather_quad(std::vector<float>& out, const std::array<std::array<floa
 Result<WeatherResources> textured_fog_program_new(const GlFunctions& gl, const PngImage& rain, const PngImage& snow) {
     if (!image_whole(rain) || !image_whole(snow)) return invalid_data("ongeldige weerafbeelding");
     WeatherResources out;
-    out.program = TRY(gl_link_program(gl, kWorldQuadVertexSource, kWeatherFragment));
+    out.quads = TRY(fog_quad_program_new(gl));
     gl_float_vertex_array(gl, out.vertex_array, out.vertex_buffer, {3, 2, 4});
     gl.glActiveTexture(GL_TEXTURE0);
     out.rain_texture = weather_texture(gl, rain);
     out.snow_texture = weather_texture(gl, snow);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
-    gl.glUseProgram(out.program);
-    gl.glUniform1i(gl.glGetUniformLocation(out.program, "u_texture"), 0);
-    out.u_view_proj = gl.glGetUniformLocation(out.program, "u_view_proj");
-    out.u_fog = gl.glGetUniformLocation(out.program, "u_fog");
-    out.u_fog_color = gl.glGetUniformLocation(out.program, "u_fog_color");
     return out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "foundation/png.h"
+#include "render/fog_quad_program.h"
 #include "render/gl_functions.h"
 #include "world/lightmap.h"
 
@@ -20,8 +21,7 @@ inline constexpr size_t kWeatherVertexFloats = 9;  // position, uv, RGBA: the sk
 inline constexpr int32_t kWeatherReach = 10;
 
 struct WeatherResources {
-    GLuint program = 0;
-    GLint u_view_proj = -1, u_fog = -1, u_fog_color = -1;
+    FogQuadProgram quads;
     GLuint vertex_array = 0, vertex_buffer = 0;
     GLuint rain_texture = 0, snow_texture = 0;
 };

@@ -122,10 +122,7 @@ void draw_weather(WorldRenderer& r, const Mat4& view_proj) {
     const WeatherResources& w = *r.weather;
     const uint32_t total = uint32_t(r.weather_vertices.size() / kWeatherVertexFloats);
     const uint32_t rain = std::min(r.rain_vertex_count, total);
-    gl.glUseProgram(w.program);
-    gl.glUniformMatrix4fv(w.u_view_proj, 1, GL_FALSE, view_proj.data());
-    gl.glUniform4f(w.u_fog, r.fog[0], r.fog[1], r.fog[2], r.fog[3]);
-    gl.glUniform3f(w.u_fog_color, r.fog_colour[0], r.fog_colour[1], r.fog_colour[2]);
+    fog_quad_program_use(gl, w.quads, view_proj, r.fog, r.fog_colour);
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(world_gl::SRC_ALPHA, world_gl::ONE_MINUS_SRC_ALPHA);
     gl.glDisable(GL_CULL_FACE);
