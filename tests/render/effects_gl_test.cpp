@@ -11,21 +11,12 @@
 #include "render/world_lines.h"
 #include "render/world_renderer.h"
 #include "support/gl_test_context.h"
+#include "render/world_scene_gl.h"
 
 namespace {
 
 constexpr uint32_t kSize = 256;
-
-struct Colour {
-    float r, g, b;
-};
-
-void expect_pixel(const GlFunctions& gl, int x, int y, Colour want, const char* what) {
-    const GlPixel p = gl_read_pixel(gl, x, y);
-    EXPECT_NEAR(p.r, std::lround(std::clamp(want.r, 0.0f, 1.0f) * 255), 2) << what << " " << p;
-    EXPECT_NEAR(p.g, std::lround(std::clamp(want.g, 0.0f, 1.0f) * 255), 2) << what << " " << p;
-    EXPECT_NEAR(p.b, std::lround(std::clamp(want.b, 0.0f, 1.0f) * 255), 2) << what << " " << p;
-}
+using Colour = ProbeColour;
 
 Colour over(Colour top, float alpha, Colour under) {
     return {top.r * alpha + under.r * (1 - alpha), top.g * alpha + under.g * (1 - alpha),
@@ -57,33 +48,6 @@ float underside_distance(float x, float z) {
     return d0 * u + d2 * w + d3 * (1 - u - w);
 }
 
-void clear_to(const GlFunctions& gl, Colour c) {
-    gl.glViewport(0, 0, GLsizei(kSize), GLsizei(kSize));
-    gl.glClearColor(c.r, c.g, c.b, 1);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.glEnable(GL_DEPTH_TEST);
-    gl.glDepthFunc(world_gl::LESS);
-    gl.glDepthMask(GL_TRUE);
-    gl.glEnable(GL_CULL_FACE);
-    gl.glDisable(GL_BLEND);
-}
-
-struct EffectsScene {
-    WorldRenderer renderer;
-    std::shared_ptr<std::vector<std::string>> told = std::make_shared<std::vector<std::string>>();
-};
-
-Result<EffectsScene> effects_scene(const GlFunctions& gl) {
-    WorldRendererData data;
-    data.block_layers.assign(kBlockLayerBytes, 255);
-    EffectsScene out;
-    auto told = out.told;
-    out.renderer = TRY(world_renderer_new(gl, data, [told](std::string_view line) { told->emplace_back(line); }));
-    out.renderer.viewport = {kSize, kSize};
-    out.renderer.fog = {1e9f, 2e9f, 1e9f, 2e9f};
-    return out;
-}
-
 PngImage flat_image(uint32_t side, std::array<uint8_t, 4> rgba) {
     PngImage out{{}, side, side};
     for (uint32_t i = 0; i < side * side; ++i) out.rgba.insert(out.rgba.end(), rgba.begin(), rgba.end());
@@ -93,7 +57,7 @@ PngImage flat_image(uint32_t side, std::array<uint8_t, 4> rgba) {
 TEST(EffectsGl, CloudUndersideIsPointSevenOfTheColourFadedTowardsTheRim) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSize, kSize);
     const GlFunctions& gl = context.gl;
-    auto scene = effects_scene(gl);
+    auto scene = world_scene_new(gl, kSize);
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     WorldRenderer& r = scene->renderer;
     const std::vector<SkyImage> celestial(9, SkyImage{1, 1, {255, 255, 255, 255}});
@@ -108,7 +72,7 @@ TEST(EffectsGl, CloudUndersideIsPointSevenOfTheColourFadedTowardsTheRim) {
     const std::array<int64_t, 3> block{6, 100, 8};
     const Colour sky{0.2f, 0.3f, 0.4f};
     const float half = 64;
-    clear_to(gl, sky);
+    clear_world_scene(gl, kSize, sky);
     world_render_lines(r, flat_view(0, 2, half), block);
     ASSERT_TRUE(r.sky->cloud_mesh_key.has_value());
     EXPECT_EQ(*r.sky->cloud_mesh_key, (CloudMeshKey{0, 0, 1}));
@@ -128,7 +92,7 @@ TEST(EffectsGl, CloudUndersideIsPointSevenOfTheColourFadedTowardsTheRim) {
         r.environment.cloud_color[3] = hidden == 0 ? 0.04f : 0.8f;
         r.clouds_enabled = hidden != 1;
         r.submerged = hidden == 2;
-        clear_to(gl, sky);
+        clear_world_scene(gl, kSize, sky);
         world_render_lines(r, flat_view(0, 2, half), block);
         expect_pixel(gl, 128, 128, sky, "no clouds");
     }
@@ -137,7 +101,7 @@ TEST(EffectsGl, CloudUndersideIsPointSevenOfTheColourFadedTowardsTheRim) {
 TEST(EffectsGl, DriftAcrossACellRebuildsTheMesh) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSize, kSize);
     const GlFunctions& gl = context.gl;
-    auto scene = effects_scene(gl);
+    auto scene = world_scene_new(gl, kSize);
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     WorldRenderer& r = scene->renderer;
     const std::vector<SkyImage> celestial(9, SkyImage{1, 1, {255, 255, 255, 255}});
@@ -146,7 +110,7 @@ TEST(EffectsGl, DriftAcrossACellRebuildsTheMesh) {
     ASSERT_TRUE(r.sky && r.sky->cloud_mask);
     r.environment.cloud_color = {1, 1, 1, 1};
     r.camera_position = {11.9, 100, 6};
-    clear_to(gl, {0, 0, 0});
+    clear_world_scene(gl, kSize, {0, 0, 0});
     r.animation_ticks = 3;
     world_render_lines(r, flat_view(0, 2, 64), {11, 100, 6});
     ASSERT_TRUE(r.sky->cloud_mesh_key.has_value());
@@ -161,7 +125,7 @@ TEST(EffectsGl, DriftAcrossACellRebuildsTheMesh) {
 TEST(EffectsGl, RainAndSnowColumnsShowTheirTexturesLitAndFaded) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSize, kSize);
     const GlFunctions& gl = context.gl;
-    auto scene = effects_scene(gl);
+    auto scene = world_scene_new(gl, kSize);
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     WorldRenderer& r = scene->renderer;
     world_renderer_install_weather(r, flat_image(4, {200, 100, 255, 255}), flat_image(4, {255, 255, 255, 255}));
@@ -187,7 +151,7 @@ TEST(EffectsGl, RainAndSnowColumnsShowTheirTexturesLitAndFaded) {
 
     // Looking along z: screen x is block x, screen y block y, 16 blocks to the edge.
     const Colour ground{0.1f, 0.2f, 0.3f};
-    clear_to(gl, ground);
+    clear_world_scene(gl, kSize, ground);
     world_render_lines(r, flat_view(0, 1, 16), {0, 5, 0});
     // Rain: light cell (15, 0) is (0, 1, 0.5); alpha 1 - 0.5 x 9 / 100 at 3 blocks.
     const Colour rain{200 / 255.0f * 0, 100 / 255.0f * 1, 1 * 0.5f};
@@ -203,7 +167,7 @@ TEST(EffectsGl, RainAndSnowColumnsShowTheirTexturesLitAndFaded) {
     rain_kind = kWeatherSnow;
     r.rain_vertex_count = weather_build_quads(q, frame, r.weather_vertices);
     EXPECT_EQ(r.rain_vertex_count, 0u);
-    clear_to(gl, ground);
+    clear_world_scene(gl, kSize, ground);
     world_render_lines(r, flat_view(0, 1, 16), {0, 5, 0});
     // Snow at 3 blocks: alpha 0.8 - 0.3 x 9 / 100.
     expect_pixel(gl, 132, 128, over(snow, 0.8f - 0.3f * 0.09f, ground), "snow where the rain was");
@@ -213,7 +177,7 @@ TEST(EffectsGl, RainAndSnowColumnsShowTheirTexturesLitAndFaded) {
 TEST(EffectsGl, RedSpriteParticleSitsAtItsPointUnderFog) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSize, kSize);
     const GlFunctions& gl = context.gl;
-    auto scene = effects_scene(gl);
+    auto scene = world_scene_new(gl, kSize);
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     WorldRenderer& r = scene->renderer;
     const std::vector<PngImage> sprites{flat_image(16, {255, 0, 0, 255})};
@@ -234,7 +198,7 @@ TEST(EffectsGl, RedSpriteParticleSitsAtItsPointUnderFog) {
     r.fog = {0, 20, 1e9f, 2e9f};
     r.fog_colour = {0.2f, 0.4f, 0.6f};
     const Colour backdrop{0, 0, 0};
-    clear_to(gl, backdrop);
+    clear_world_scene(gl, kSize, backdrop);
     world_render_lines(r, flat_view(0, 1, 16), {3, 64, 0});
     const float fog = std::sqrt(108.0f) / 20;
     const Colour fogged{1 * (1 - fog) + 0.2f * fog, 0.4f * fog, 0.6f * fog};

@@ -13,55 +13,18 @@
 #include "render/world_lines.h"
 #include "render/world_renderer.h"
 #include "support/gl_test_context.h"
+#include "render/world_scene_gl.h"
 
 namespace {
 
 constexpr uint32_t kSize = 256;
+using Expected = ProbeColour;
 constexpr Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-struct Expected {
-    float r, g, b;
-};
-
-void expect_pixel(const GlFunctions& gl, int x, int y, Expected want, const char* what) {
-    const GlPixel p = gl_read_pixel(gl, x, y);
-    EXPECT_NEAR(p.r, std::lround(std::clamp(want.r, 0.0f, 1.0f) * 255), 2) << what << " " << p;
-    EXPECT_NEAR(p.g, std::lround(std::clamp(want.g, 0.0f, 1.0f) * 255), 2) << what << " " << p;
-    EXPECT_NEAR(p.b, std::lround(std::clamp(want.b, 0.0f, 1.0f) * 255), 2) << what << " " << p;
-}
-
-// A renderer drawing into the test window, with what it tells kept for the test.
-struct OverlayScene {
-    WorldRenderer renderer;
-    std::shared_ptr<std::vector<std::string>> told = std::make_shared<std::vector<std::string>>();
-};
-
-Result<OverlayScene> overlay_scene(const GlFunctions& gl) {
-    WorldRendererData data;
-    data.block_layers.assign(kBlockLayerBytes, 255);
-    OverlayScene out;
-    auto told = out.told;
-    out.renderer = TRY(world_renderer_new(gl, data, [told](std::string_view line) { told->emplace_back(line); }));
-    out.renderer.viewport = {kSize, kSize};
-    out.renderer.fog = {1e9f, 2e9f, 1e9f, 2e9f};
-    return out;
-}
-
-void clear_scene(const GlFunctions& gl, Expected colour) {
-    gl.glViewport(0, 0, GLsizei(kSize), GLsizei(kSize));
-    gl.glClearColor(colour.r, colour.g, colour.b, 1);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.glEnable(GL_DEPTH_TEST);
-    gl.glDepthFunc(world_gl::LESS);
-    gl.glDepthMask(GL_TRUE);
-    gl.glEnable(GL_CULL_FACE);
-    gl.glDisable(GL_BLEND);
-}
 
 TEST(OverlayGl, StageFiveCrackDoublesTheProductOfCrackAndScene) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSize, kSize);
     const GlFunctions& gl = context.gl;
-    auto scene = overlay_scene(gl);
+    auto scene = world_scene_new(gl, kSize);
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     WorldRenderer& r = scene->renderer;
     // Each stage one flat colour, so any texel of the face shows it.
@@ -83,7 +46,7 @@ TEST(OverlayGl, StageFiveCrackDoublesTheProductOfCrackAndScene) {
     ASSERT_TRUE(r.crack.has_value());
 
     const Expected scene_colour{0.4f, 0.5f, 0.6f};
-    clear_scene(gl, scene_colour);
+    clear_world_scene(gl, kSize, scene_colour);
     // The unit block at the camera block: its −Z face fills the upper right quarter.
     r.crack_entries = {CrackEntry{0, 0, 0, 5, {}}};
     world_render_lines(r, kIdentity, {0, 0, 0});
@@ -99,11 +62,11 @@ TEST(OverlayGl, StageFiveCrackDoublesTheProductOfCrackAndScene) {
 TEST(OverlayGl, OutlineDarkensItsEdgeWithBlackAtAlphaPointFour) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSize, kSize);
     const GlFunctions& gl = context.gl;
-    auto scene = overlay_scene(gl);
+    auto scene = world_scene_new(gl, kSize);
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     WorldRenderer& r = scene->renderer;
     const Expected scene_colour{0.8f, 0.6f, 0.4f};
-    clear_scene(gl, scene_colour);
+    clear_world_scene(gl, kSize, scene_colour);
     world_render_lines(r, kIdentity, {0, 0, 0});
     expect_pixel(gl, 192, 128, scene_colour, "no outlined block: no line");
 
@@ -122,11 +85,11 @@ TEST(OverlayGl, OutlineDarkensItsEdgeWithBlackAtAlphaPointFour) {
 TEST(OverlayGl, ColouredTrianglesAddAndAnEmptyListBuildsNothing) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSize, kSize);
     const GlFunctions& gl = context.gl;
-    auto scene = overlay_scene(gl);
+    auto scene = world_scene_new(gl, kSize);
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     WorldRenderer& r = scene->renderer;
     const Expected scene_colour{0.2f, 0.2f, 0.2f};
-    clear_scene(gl, scene_colour);
+    clear_world_scene(gl, kSize, scene_colour);
     world_render_lines(r, kIdentity, {0, 0, 0});
     EXPECT_FALSE(r.triangle_program.has_value());
     // One triangle over the whole screen, counter-clockwise or not (culling is off).
@@ -151,7 +114,7 @@ void draw_wall(const GlFunctions& gl, GLuint program, GLuint vao) {
 TEST(OverlayGl, SeeThroughTextShowsBehindAWallAndPlainTextOnlyInFront) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSize, kSize);
     const GlFunctions& gl = context.gl;
-    auto scene = overlay_scene(gl);
+    auto scene = world_scene_new(gl, kSize);
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     WorldRenderer& r = scene->renderer;
     world_renderer_install_text(r, {}, {});
@@ -188,7 +151,7 @@ void main() { c = vec4(0.0, 0.0, 1.0, 1.0); })");
     // Glyph quads cover x 0..4, y 0..4 in text space: NDC x+0..x+0.4, y 0.1..0.5.
     const int left_x = int((-0.8f + 0.2f + 1) * 128), right_x = int((0.2f + 0.2f + 1) * 128), y = int((0.3f + 1) * 128);
     for (float z : {0.8f, -0.8f}) {  // behind the wall (depth 0.9), then in front (0.1)
-        clear_scene(gl, {0, 0, 0});
+        clear_world_scene(gl, kSize, {0, 0, 0});
         draw_wall(gl, *wall, vao);
         r.text_runs = {run(-0.8f, z, true, red), run(0.2f, z, false, green)};
         world_render_lines(r, kIdentity, {0, 0, 0});
@@ -207,22 +170,22 @@ TEST(OverlayGl, MotionBlurTakesTheFirstFrameThenBlendsAtTheClampedStrength) {
     motion_blur_apply(gl, blur, kSize, kSize, false, 0.5f);
     EXPECT_EQ(blur.state, MotionBlur::State::Unbuilt) << "off never builds";
 
-    clear_scene(gl, {1, 0, 0});
+    clear_world_scene(gl, kSize, {1, 0, 0});
     motion_blur_apply(gl, blur, kSize, kSize, true, 0.5f);
     expect_pixel(gl, 100, 100, {1, 0, 0}, "the first frame only takes the copy");
     EXPECT_EQ(blur.copy_width, int32_t(kSize / 2));
 
-    clear_scene(gl, {0, 0, 1});
+    clear_world_scene(gl, kSize, {0, 0, 1});
     motion_blur_apply(gl, blur, kSize, kSize, true, 1.0f);  // clamped to 0.95
     expect_pixel(gl, 100, 100, {0.95f, 0, 0.05f}, "blended");
 
     // Off drops the kept image: the next frame on blends nothing.
     motion_blur_apply(gl, blur, kSize, kSize, false, 1.0f);
     EXPECT_EQ(blur.state, MotionBlur::State::Empty);
-    clear_scene(gl, {0, 1, 0});
+    clear_world_scene(gl, kSize, {0, 1, 0});
     motion_blur_apply(gl, blur, kSize, kSize, true, -3.0f);
     expect_pixel(gl, 100, 100, {0, 1, 0}, "after a frame off");
-    clear_scene(gl, {0, 0, 1});
+    clear_world_scene(gl, kSize, {0, 0, 1});
     motion_blur_apply(gl, blur, kSize, kSize, true, -3.0f);  // clamped to 0
     expect_pixel(gl, 100, 100, {0, 0, 1}, "a negative strength blends nothing");
 
@@ -251,7 +214,7 @@ TEST(OverlayGl, ScreenFilterDarkensTheCornersAndSkipsAtItsThresholds) {
     at_thresholds.aberration = 0.05f;
     at_thresholds.desaturate = 0.001f;
     at_thresholds.flash = 0.001f;
-    clear_scene(gl, scene_colour);
+    clear_world_scene(gl, kSize, scene_colour);
     post_process_apply(gl, filter, kSize, kSize, at_thresholds, log);
     EXPECT_FALSE(filter.ready) << "nothing at all, not even the build";
     ScreenEffects aberration_only;
@@ -263,7 +226,7 @@ TEST(OverlayGl, ScreenFilterDarkensTheCornersAndSkipsAtItsThresholds) {
     ScreenEffects vignette;
     vignette.vignette = 1;
     vignette.vignette_color = {0.5f, 0, 0};
-    clear_scene(gl, scene_colour);
+    clear_world_scene(gl, kSize, scene_colour);
     post_process_apply(gl, filter, kSize, kSize, vignette, log);
     // The corner pixel's centre, as the fragment stage sees it.
     const float c = 0.5f / kSize - 0.5f, edge = 2 * c * c, v = smoothstep(0.12f, 0.85f, edge);
