@@ -76,15 +76,7 @@ TEST_F(DxgiWindow, TheWindowsProgramUnderWineSaysHowItPresentsAndFramesShow) {
     ZARN_SKIP_WITHOUT_X_TOOLS();
     std::ofstream(folder_ / "zarn-settings.txt") << "dxgi=true\n";
     std::filesystem::create_directories(folder_ / "leeg");
-    ProcessOptions options;
-    options.program = "wine";
-    options.args = {*exe, "menu", "tester"};
-    options.working_dir = folder_.string();
-    options.stdin_mode = StdioMode::Null;
-    options.stdout_mode = StdioMode::Pipe;
-    options.stderr_mode = StdioMode::Pipe;
-    options.env = {{"ZARN_DATA", (folder_ / "leeg").string()}, {"ZARN_OFFLINE", "1"}};
-    auto child = process_start(options);
+    auto child = start_windows_game(*exe, {{"ZARN_DATA", (folder_ / "leeg").string()}});
     ASSERT_TRUE(child.ok()) << child.error().message;
     const std::string window = x_wait_for_window(child->id, "Zarn Client", kPatienceMillis);
     ASSERT_FALSE(window.empty()) << "no window appeared";

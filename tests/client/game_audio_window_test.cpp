@@ -144,17 +144,9 @@ TEST_F(GameAudioWindow, TheWindowsProgramUnderWinePlaysTheSameBytes) {
     const std::filesystem::path conf = folder_ / "capture.conf";
     std::ofstream(conf) << "pcm.!default {\n type file\n slave.pcm \"null\"\n file \"" << raw.string()
                         << "\"\n format \"raw\"\n}\n";
-    ProcessOptions options;
-    options.program = "wine";
-    options.args = {*exe, "menu", "tester"};
-    options.working_dir = folder_.string();
-    options.stdin_mode = StdioMode::Null;
-    options.stdout_mode = StdioMode::Pipe;
-    options.stderr_mode = StdioMode::Pipe;
-    options.env = {{"ZARN_DATA", (folder_ / "leeg").string()},
-                   {"ZARN_OFFLINE", "1"},
-                   {"ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + conf.string()}};
-    play_until_heard(process_start(options), raw, 0);
+    play_until_heard(start_windows_game(*exe, {{"ZARN_DATA", (folder_ / "leeg").string()},
+                                               {"ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + conf.string()}}),
+                     raw, 0);
 
     // The jingle's sounding frames in the Linux capture, against as many of Wine's.
     const std::vector<int16_t> linux_all = wav_capture_samples(wav);

@@ -63,8 +63,19 @@ protected:
         // clears `offline_` to leave it out (with a stand-in curl on PATH).
         if (offline_ && std::none_of(env.begin(), env.end(), [](const auto& e) { return e.first == "ZARN_OFFLINE"; }))
             env.emplace_back("ZARN_OFFLINE", "1");
+        return start_in_folder(ZARN_BINARY_DIR "/zarn", std::move(args), std::move(env));
+    }
+
+    // The Windows program `exe` under Wine, offline, at the title menu.
+    Result<ChildProcess> start_windows_game(const std::string& exe, std::vector<std::pair<std::string, std::string>> env) {
+        env.emplace_back("ZARN_OFFLINE", "1");
+        return start_in_folder("wine", {exe, "menu", "tester"}, std::move(env));
+    }
+
+    Result<ChildProcess> start_in_folder(std::string program, std::vector<std::string> args,
+                                         std::vector<std::pair<std::string, std::string>> env) {
         ProcessOptions options;
-        options.program = ZARN_BINARY_DIR "/zarn";
+        options.program = std::move(program);
         options.args = std::move(args);
         options.working_dir = folder_.string();
         options.stdin_mode = StdioMode::Null;
