@@ -51,19 +51,19 @@ bool focus_reply_proves(std::string_view reply, std::string_view token, std::str
     return false;
 }
 
-bool running_launcher_took_over(const LockFile& lock) {
+bool running_launcher_took_over(const LockFile& lock, FocusPatience patience) {
     SocketAddress address;
     address.bytes[0] = 127;
     address.bytes[3] = 1;
     address.port = lock.port;
-    Result<Socket> socket = socket_connect(address, std::chrono::milliseconds(500));
+    Result<Socket> socket = socket_connect(address, patience.connect);
     if (!socket) return false;
     const std::string nonce = random_hex_id(32);
     const std::string request = focus_request(lock.port, nonce, focus_proof(lock.token, nonce, "start"));
     if (!socket_send_all(*socket, std::span(reinterpret_cast<const uint8_t*>(request.data()), request.size())))
         return false;
-    // The whole answer must come within 2 s, however the other side spreads it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // The whole answer must come in time, however the other side spreads it.
+    const auto deadline = std::chrono::steady_clock::now() + patience.answer;
     std::string reply;
     uint8_t buffer[4096];
     for (;;) {

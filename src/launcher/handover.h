@@ -4,6 +4,7 @@
 // the port of a launcher long gone learns nothing and is not mistaken for it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ std::string focus_request(uint16_t port, std::string_view nonce, std::string_vie
 // head, and the launcher's proof in its header.
 bool focus_reply_proves(std::string_view reply, std::string_view token, std::string_view nonce);
 
-// Asks the launcher of the lock to bring its window forward (0.5 s to connect, 2 s for
-// the answer). True only when that launcher answered with its proof.
-bool running_launcher_took_over(const LockFile& lock);
+// How long one focus request may take: the first try is quick; later tries allow a
+// busy launcher's full accept queue (a dropped connection attempt is retried by the
+// system only after a second) and a slow answer.
+struct FocusPatience {
+    std::chrono::milliseconds connect{500};
+    std::chrono::milliseconds answer{2000};
+};
+inline constexpr FocusPatience kFirstFocusTry{};
+inline constexpr FocusPatience kLaterFocusTry{std::chrono::milliseconds(3500), std::chrono::milliseconds(5000)};
+
+// Asks the launcher of the lock to bring its window forward. True only when that
+// launcher answered with its proof.
+bool running_launcher_took_over(const LockFile& lock, FocusPatience patience = kFirstFocusTry);

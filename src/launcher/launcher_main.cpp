@@ -21,7 +21,7 @@ namespace {
 
 // A second start waits this long at most for the launcher that holds the lock to
 // answer; one that is only starting or busy answers well within it.
-constexpr auto kWaitForRunningLauncher = std::chrono::seconds(30);
+constexpr auto kWaitForRunningLauncher = std::chrono::seconds(60);
 
 // Held until the process ends: the operating system lets it go then, however the
 // launcher ends.
@@ -31,6 +31,7 @@ HeldFile g_lock_hold;
 // Nothing when the hand-over succeeded.
 Result<std::optional<HeldFile>> take_lock_or_hand_over(const std::filesystem::path& lock_path) {
     const auto give_up = std::chrono::steady_clock::now() + kWaitForRunningLauncher;
+    FocusPatience patience = kFirstFocusTry;
     for (;;) {
         Result<std::optional<HeldFile>> taken = held_file_try(lock_path);
         if (!taken) return other_error("kan " + path_to_utf8(lock_path) + " niet openen: " + taken.error().message);
@@ -39,7 +40,8 @@ Result<std::optional<HeldFile>> take_lock_or_hand_over(const std::filesystem::pa
         // may be too busy to answer at once: ask again until it answers.
         if (Result<std::string> text = file_read_all(lock_path)) {
             if (const std::optional<LockFile> lock = parse_lock_file(*text)) {
-                if (running_launcher_took_over(*lock)) return std::optional<HeldFile>();
+                if (running_launcher_took_over(*lock, patience)) return std::optional<HeldFile>();
+                patience = kLaterFocusTry;
             }
         }
         if (std::chrono::steady_clock::now() >= give_up)

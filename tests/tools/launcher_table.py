@@ -530,7 +530,7 @@ def scenario_three_starts(zarn, scratch):
         starts = [Launcher(zarn, scratch, browser=False, name="r%d-%d" % (round_, i)).start(wait=False)
                   for i in range(3)]
         procs = [l.proc for l in starts] + ([survivor] if survivor else [])
-        deadline = time.time() + 40
+        deadline = time.time() + 120
         while len(running(procs)) > 1 and time.time() < deadline:
             time.sleep(0.05)
         stop.set()
@@ -571,7 +571,17 @@ def scenario_stale_port(zarn, scratch):
     old.proc.wait()
     squatter = socket.socket()
     squatter.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    squatter.bind(("127.0.0.1", old.port))
+    # Under Wine the server process keeps the killed launcher's listening socket open
+    # until it has noticed the end: the port comes free a moment later.
+    deadline = time.time() + 60
+    while True:
+        try:
+            squatter.bind(("127.0.0.1", old.port))
+            break
+        except OSError:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.1)
     squatter.listen(16)
     received = []
     done = threading.Event()
