@@ -38,7 +38,7 @@ bool is_regular_file_itself(const fs::path& path) {
 }
 
 Result<JsonValue> download_index(const fs::path& tmp, const fs::path& index_file) {
-    const MojangVersion version = TRY(mojang_version_json(tmp));
+    const MojangVersion version = TRY(mojang_version_json(tmp, DownloadNoise::Silent));
     const JsonValue& asset_index = version.description["assetIndex"];
     const std::string* url = asset_index["url"].as_string();
     const std::string* sha1 = asset_index["sha1"].as_string();
@@ -46,7 +46,7 @@ Result<JsonValue> download_index(const fs::path& tmp, const fs::path& index_file
     // The index is kept for good, so it is checked as every kept download is.
     if (!url || !sha1 || !size || !(*size >= 0)) return other_error("geen asset-index voor deze versie");
     const fs::path downloaded = tmp / "index.json";
-    TRY(mojang_download(*url, downloaded, false, DownloadCheck{*sha1, static_cast<uint64_t>(*size)}));
+    TRY(mojang_download(*url, downloaded, DownloadNoise::Silent, DownloadCheck{*sha1, static_cast<uint64_t>(*size)}));
     JsonValue index = TRY(json_read_file(downloaded));
     (void)dir_create_all(index_file.parent_path());
     if (!file_rename(downloaded, index_file).ok()) (void)file_copy_replace(downloaded, index_file);
@@ -62,7 +62,7 @@ void download_and_verify(const std::vector<ObjectRequest>& batch) {
     std::vector<AssetDownload> downloads;
     downloads.reserve(wanted.size());
     for (const ObjectRequest& request : wanted) downloads.push_back({request.hash, request.path});
-    (void)setup_download_with_curl(downloads);
+    (void)setup_download_with_curl(downloads, DownloadNoise::Silent);
     for (const ObjectRequest& request : wanted) {
         Result<std::string> bytes = file_read_all(request.path);
         if (!bytes.ok() || sha1_hex(*bytes) != request.hash) path_remove_quietly(request.path);
@@ -149,7 +149,7 @@ void soundlib_loader_thread(ChannelSender<SoundBank> bank_sender, SoundLoaderPla
         // Fetched even offline: without it no sound has a name.
         const std::string* hash = (*index)["objects"]["minecraft/sounds.json"]["hash"].as_string();
         if (!hash) return;
-        (void)setup_download_with_curl({AssetDownload{*hash, object_file_path(dirs.front(), *hash)}});
+        (void)setup_download_with_curl({AssetDownload{*hash, object_file_path(dirs.front(), *hash)}}, DownloadNoise::Silent);
         bank = soundlib_load_sounds_json(*index, dirs);
         if (!bank) return;
     }

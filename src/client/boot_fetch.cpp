@@ -49,7 +49,7 @@ Result<size_t> fetch(const fs::path& data_folder, const fs::path& work, const st
     if (auto size = asset_index["size"].as_number(); size && *size >= 0 && *size <= 1e12)
         check.size = static_cast<uint64_t>(*size);
     const fs::path index_path = work / "index.json";
-    TRY(mojang_download(*url, index_path, false, check));
+    TRY(mojang_download(*url, index_path, DownloadNoise::Errors, check));
     const JsonValue index = TRY(json_read_file(index_path));
 
     size_t failed = 0;
@@ -60,7 +60,7 @@ Result<size_t> fetch(const fs::path& data_folder, const fs::path& work, const st
         (void)dir_create_all(target.parent_path());
         if (copy_from_store(homes, *hash, target)) continue;
         const std::string address = std::string(kMojangResourcesPrefix) + hash->substr(0, 2) + "/" + *hash;
-        if (!mojang_download(address, target, false, {*hash, std::nullopt})) ++failed;
+        if (!mojang_download(address, target, DownloadNoise::Errors, {*hash, std::nullopt})) ++failed;
     }
     return failed;
 }

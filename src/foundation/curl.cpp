@@ -235,6 +235,10 @@ Result<int> curl_download_files(std::span<const CurlFile> files, const CurlDownl
         run.args.push_back(file.url);
     }
     run.window = options.window;
+    if (options.silent) {
+        run.stdout_mode = StdioMode::Null;
+        run.stderr_mode = StdioMode::Null;
+    }
     auto started = process_start(run);
     if (!started.ok()) return other_error("kon curl niet starten (" + started.error().message + ")");
     ChildProcess child = std::move(started).value();

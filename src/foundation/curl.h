@@ -65,9 +65,10 @@ struct CurlDownloadOptions {
     uint32_t max_time_seconds = 1800;  // the whole run
     uint64_t max_file_bytes = 0;       // 0: no cap; else curl refuses a larger file
     ConsoleWindow window = ConsoleWindow::Shared;
+    bool silent = false;  // curl's standard output and error go to the null device
 };
 
-// Fetches every file in one curl run with the standard streams inherited, and
+// Fetches every file in one curl run with the standard streams inherited (or silenced), and
 // returns curl's exit code (0 when every file arrived). Only https addresses, also
 // after redirects; an address with blanks, control characters or backslashes, or
 // any other scheme, is refused before curl starts ("alleen https-adressen zijn

@@ -260,7 +260,7 @@ Result<JavaRuntime> java_download_runtime(const fs::path& scratch, const std::op
     const std::string component = component_arg.value_or(std::string(kDefaultJavaComponent));
     TRY(dir_create_all(scratch));
     const fs::path list_path = scratch / "java-runtimes.json";
-    TRY(mojang_download(std::string(kMojangMetaPrefix) + std::string(kJavaRuntimeListPath), list_path, false));
+    TRY(mojang_download(std::string(kMojangMetaPrefix) + std::string(kJavaRuntimeListPath), list_path, DownloadNoise::Errors));
     const JsonValue runtimes = TRY(json_read_file(list_path));
     const std::string platform(java_runtime_platform());
     const JsonArray* offers = json_index(json_index(runtimes, platform), component).as_array();
@@ -270,7 +270,7 @@ Result<JavaRuntime> java_download_runtime(const fs::path& scratch, const std::op
     DownloadCheck manifest_check;
     if (const std::string* sha1 = json_index(*manifest_ref, "sha1").as_string()) manifest_check.sha1 = *sha1;
     const fs::path manifest_path = scratch / "java-manifest.json";
-    TRY(mojang_download(*manifest_url, manifest_path, false, manifest_check));
+    TRY(mojang_download(*manifest_url, manifest_path, DownloadNoise::Errors, manifest_check));
     const JsonValue manifest = TRY(json_read_file(manifest_path));
     const JsonObject* files = json_index(manifest, "files").as_object();
     if (!files) return other_error("de Java-lijst van Mojang heeft een onverwachte vorm");

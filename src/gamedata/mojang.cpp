@@ -89,14 +89,15 @@ bool file_matches(const fs::path& path, const DownloadCheck& check) {
 
 bool hide_child_windows() { return env_get("ZARN_DATA").has_value(); }
 
-Result<void> mojang_download(std::string_view url, const fs::path& destination, bool progress,
+Result<void> mojang_download(std::string_view url, const fs::path& destination, DownloadNoise noise,
                              const DownloadCheck& check) {
     if (!url_has_prefix(url, {kMojangMetaPrefix, kMojangDataPrefix, kMojangResourcesPrefix}))
         return other_error("onverwacht download-adres: " + std::string(url));
     const fs::path part = part_path(destination);
     path_remove_quietly(part);
     CurlDownloadOptions options;
-    options.progress = progress;
+    options.progress = noise == DownloadNoise::Progress;
+    options.silent = noise == DownloadNoise::Silent;
     options.max_file_bytes = check.size ? std::max<uint64_t>(*check.size, 1) : kMaxDocumentBytes;
     options.max_time_seconds = check.size ? 1800 : 120;
     options.window = hide_child_windows() ? ConsoleWindow::Hidden : ConsoleWindow::Shared;
@@ -121,9 +122,9 @@ Result<void> mojang_download(std::string_view url, const fs::path& destination, 
     return renamed;
 }
 
-Result<MojangVersion> mojang_version_json(const fs::path& folder) {
+Result<MojangVersion> mojang_version_json(const fs::path& folder, DownloadNoise noise) {
     const fs::path manifest_path = folder / "manifest.json";
-    TRY(mojang_download(std::string(kMojangMetaPrefix) + std::string(kVersionListPath), manifest_path, false));
+    TRY(mojang_download(std::string(kMojangMetaPrefix) + std::string(kVersionListPath), manifest_path, noise));
     const JsonValue manifest = TRY(json_read_file(manifest_path));
     const JsonArray* versions = json_index(manifest, "versions").as_array();
     if (!versions) return other_error("de versielijst van Mojang heeft een onverwachte vorm");
@@ -143,7 +144,7 @@ Result<MojangVersion> mojang_version_json(const fs::path& folder) {
     DownloadCheck check;
     if (const std::string* sha1 = json_index(*chosen, "sha1").as_string()) check.sha1 = *sha1;
     const fs::path version_path = folder / "version.json";
-    TRY(mojang_download(*url, version_path, false, check));
+    TRY(mojang_download(*url, version_path, noise, check));
     MojangVersion version;
     version.description = TRY(json_read_file(version_path));
     auto server = version_jar(version.description, "server");
@@ -155,7 +156,7 @@ Result<MojangVersion> mojang_version_json(const fs::path& folder) {
     return version;
 }
 
-size_t setup_download_with_curl(const std::vector<AssetDownload>& entries) {
+size_t setup_download_with_curl(const std::vector<AssetDownload>& entries, DownloadNoise noise) {
     size_t in_place = 0;
     for (size_t start = 0; start < entries.size(); start += kAssetBatch) {
         const size_t end = std::min(entries.size(), start + kAssetBatch);
@@ -175,6 +176,7 @@ size_t setup_download_with_curl(const std::vector<AssetDownload>& entries) {
         options.create_dirs = true;
         options.max_file_bytes = kMaxAssetBytes;
         options.window = hide_child_windows() ? ConsoleWindow::Hidden : ConsoleWindow::Shared;
+        options.silent = noise == DownloadNoise::Silent;
         // The run's exit code says little once several files share it: each object is
         // judged by its own bytes below.
         (void)curl_download_files(files, options);

@@ -60,23 +60,29 @@ Result<std::string> file_sha1_hex(const std::filesystem::path& path);
 // size passes on that count.
 bool file_matches(const std::filesystem::path& path, const DownloadCheck& check);
 
+// What a download may print: curl's progress bar, only curl's own error line, or
+// nothing (for threads that never report).
+enum class DownloadNoise : uint8_t { Progress, Errors, Silent };
+
 // Fetches address into destination through its part name and renames it there once
 // the check passes. Refused before curl starts: an address outside the three
 // prefixes ("onverwacht download-adres: {}"). Errors: "kon curl niet starten ({}).
 // Curl hoort bij Windows 10 en 11", "downloaden van {} is mislukt. Heb je
 // internet?", and "{} is niet goed binnengekomen: ..." for a size or SHA-1 that does
 // not match. On any failure the part file is removed and destination is untouched.
-Result<void> mojang_download(std::string_view url, const std::filesystem::path& destination, bool progress,
+Result<void> mojang_download(std::string_view url, const std::filesystem::path& destination, DownloadNoise noise,
                              const DownloadCheck& check = {});
 
 // The version list and the description of the supported version, fetched into the
 // folder as "manifest.json" and "version.json".
-Result<MojangVersion> mojang_version_json(const std::filesystem::path& folder);
+Result<MojangVersion> mojang_version_json(const std::filesystem::path& folder,
+                                          DownloadNoise noise = DownloadNoise::Errors);
 
 // Asset objects, 60 to a curl run. Entries whose hash is not 40 hexadecimal digits
 // are skipped; every object that arrives is kept only when its SHA-1 is its hash.
 // Returns how many objects are now in place.
-size_t setup_download_with_curl(const std::vector<AssetDownload>& entries);
+size_t setup_download_with_curl(const std::vector<AssetDownload>& entries,
+                                DownloadNoise noise = DownloadNoise::Errors);
 
 // Whether children of the data preparation run without a console window: when the
 // launcher runs the program (ZARN_DATA present, whatever its value).

@@ -86,7 +86,7 @@ Result<void> stage_jars(const fs::path& data, const fs::path& tmp, ClientJar& ja
     // The kept jar is run as the generator: it counts only while it is still the jar
     // that the version description names.
     if (!file_matches(kept, server_check) || !file_copy_replace(kept, server))
-        TRY(mojang_download(version.server.url, server, true, server_check));
+        TRY(mojang_download(version.server.url, server, DownloadNoise::Progress, server_check));
     if (!jar.download) return {};
 
     out(kIndent + "En de client-jar (texturen en modellen) van Minecraft " + kVersion + " ...\n");
@@ -95,7 +95,7 @@ Result<void> stage_jars(const fs::path& data, const fs::path& tmp, ClientJar& ja
     jar.path = folder / ("client-" + kVersion + ".jar");
     const DownloadCheck client_check{version.client.sha1, version.client.size};
     // A good jar from an earlier run is kept rather than fetched again over itself.
-    if (!file_matches(jar.path, client_check)) TRY(mojang_download(version.client.url, jar.path, true, client_check));
+    if (!file_matches(jar.path, client_check)) TRY(mojang_download(version.client.url, jar.path, DownloadNoise::Progress, client_check));
     return {};
 }
 

@@ -49,7 +49,7 @@ Result<std::filesystem::path> server_jar() {
     Result<MojangVersion> version = mojang_version_json(scratch);
     if (!version) return std::move(version).error();
     const std::filesystem::path part = data / ("server-" + std::string(kServerVersion) + ".jar.part");
-    TRY(mojang_download(version->server.url, part, false, {version->server.sha1, version->server.size}));
+    TRY(mojang_download(version->server.url, part, DownloadNoise::Errors, {version->server.sha1, version->server.size}));
     path_remove_quietly(scratch);
     TRY(file_rename(part, jar));
     return jar;

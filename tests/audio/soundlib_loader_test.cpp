@@ -1,6 +1,8 @@
 #include "audio/soundlib_loader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -209,6 +211,46 @@ TEST_F(SoundLoader, TheGamesRequestGoesFirstThenBatchesOfFortyAndABadObjectIsRem
     EXPECT_NE(runs[3].find(missing[80].hash), std::string::npos);
     EXPECT_TRUE(fs::exists(object_file_path(data_objects(), asked)));
     for (const ObjectRequest& request : missing) EXPECT_EQ(fs::exists(request.path), request.hash != tampered_hash);
+}
+
+// Standard error of this process (and of the children it starts) goes to a file while
+// one of these lives.
+class StderrToFile {
+public:
+    explicit StderrToFile(const fs::path& path) {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~StderrToFile() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+TEST_F(SoundLoader, FailedDownloadsLeaveNoLineOnStandardError) {
+    // Nothing is served: the version list, the description and an asked-for object
+    // all fail, and curl would say so on the shared standard error.
+    const fs::path said = scratch_ / "stderr.txt";
+    {
+        StderrToFile capture(said);
+        std::thread thread;
+        EXPECT_FALSE(run_loader(thread).has_value());
+        thread.join();
+        const std::string hash = sha1_hex_of("never served");
+        auto [sender, receiver] = channel_new<ObjectRequest>();
+        ASSERT_TRUE(sender.send({hash, object_file_path(data_objects(), hash)}));
+        sender.reset();
+        soundlib_serve_requests(receiver, {});
+    }
+    EXPECT_EQ(curl_runs(scratch_).size(), 2u);
+    EXPECT_EQ(file_bytes(said), "");
 }
 
 }  // namespace

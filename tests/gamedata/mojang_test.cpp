@@ -37,13 +37,13 @@ TEST_F(MojangDownload, AddressesOutsideThePrefixesNeverReachCurl) {
     for (const std::string url : {"http://piston-meta.mojang.com/x", "https://PISTON-META.mojang.com/x",
                                   "https://piston-meta.mojang.com.evil.example/x", "https://piston-meta.mojang.com",
                                   "https://resources.download.minecraft.net.example/ab/ab", ""}) {
-        auto result = mojang_download(url, scratch_ / "out", false);
+        auto result = mojang_download(url, scratch_ / "out", DownloadNoise::Errors);
         ASSERT_FALSE(result.ok()) << url;
         EXPECT_EQ(result.error().message, "onverwacht download-adres: " + url);
     }
     EXPECT_TRUE(curl_runs(scratch_).empty());
     // Exactly a prefix passes the check; the fake service has nothing there.
-    auto exact = mojang_download(std::string(kMojangDataPrefix), scratch_ / "out", false);
+    auto exact = mojang_download(std::string(kMojangDataPrefix), scratch_ / "out", DownloadNoise::Errors);
     ASSERT_FALSE(exact.ok());
     EXPECT_EQ(exact.error().message, "downloaden van https://piston-data.mojang.com/ is mislukt. Heb je internet?");
     EXPECT_EQ(curl_runs(scratch_).size(), 1u);
@@ -65,13 +65,13 @@ TEST_F(MojangDownload, AFileReachesItsNameOnlyWhenItsSizeAndHashMatch) {
         {sha1_of(served), 8, "downloaden van " + url + " is mislukt. Heb je internet?"},  // over curl's size cap
     };
     for (const Case& c : cases) {
-        auto result = mojang_download(url, target, false, DownloadCheck{c.sha1, c.size});
+        auto result = mojang_download(url, target, DownloadNoise::Errors, DownloadCheck{c.sha1, c.size});
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message, c.error);
         EXPECT_EQ(read_text(target), "good old bytes");
         EXPECT_FALSE(fs::exists(part_path(target)));
     }
-    ASSERT_TRUE(mojang_download(url, target, false, {sha1_of(served), 9}).ok());
+    ASSERT_TRUE(mojang_download(url, target, DownloadNoise::Errors, {sha1_of(served), 9}).ok());
     EXPECT_EQ(read_text(target), "new bytes");
 }
 
