@@ -36,6 +36,7 @@ void world_effects_frame(WorldRenderer& r, const GameState& game, const FrameCam
     frame.origin = origin;
     frame.game_time = float_to_i32_saturating(std::trunc(game.animation_ticks));
     frame.partial_tick = partial_tick;
-    frame.rain_level = game.spawned ? game.rain_level : 0.0f;
+    // A dimension without sky light (the Nether, the End) has no weather to draw.
+    frame.rain_level = game.spawned && game.environment.has_skylight ? game.rain_level : 0.0f;
     r.rain_vertex_count = weather_build_quads(queries, frame, r.weather_vertices);
 }

@@ -16,6 +16,7 @@
 #include "client/rain.h"
 #include "client/session_forward.h"
 #include "client/session_world.h"
+#include "client/world_effects_frame.h"
 #include "gamedata/block_list.h"
 #include "support/platform_skip.h"
 #include "support/script_lines.h"
@@ -97,6 +98,30 @@ LevelParticles burst(double x, double y, double z, std::array<float, 3> offset, 
     out.count = count;
     out.extra = mode;
     return out;
+}
+
+TEST(Weather, RainIsBuiltOnlyForASpawnedPlayerInADimensionWithSkyLight) {
+    LivingWorld w;
+    w.floor(0, 0);
+    w.place_player(8.5, 64, 8.5);
+    w.game.rain_level = 1.0f;
+    const FrameCamera camera{8.5, 65.6, 8.5, 0, 0, 70};
+    const struct {
+        const char* name;
+        bool spawned;
+        bool sky_light;
+        bool rain;
+    } cases[] = {{"the overworld", true, true, true},
+                 {"not yet placed", false, true, false},
+                 {"no sky light (the Nether)", true, false, false}};
+    for (const auto& c : cases) {
+        w.game.spawned = c.spawned;
+        w.game.environment.has_skylight = c.sky_light;
+        WorldRenderer r;
+        world_effects_frame(r, w.game, camera, 0.0f);
+        EXPECT_EQ(r.rain_vertex_count > 0, c.rain) << c.name;
+        EXPECT_EQ(r.weather_vertices.empty(), !c.rain) << c.name;
+    }
 }
 
 TEST(Weather, LevelsAreKeptWithinZeroToOne) {
