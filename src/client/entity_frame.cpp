@@ -90,8 +90,8 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     };
 
     context.variants = &game.entity_variants;
-    // What entities wear is named by the item table; the table is shared, so the
-    // lookup outlives a reload of it within the frame.
+    // Armour is found by the worn item's name. The lookup holds its own share of the
+    // item table, so it stays valid whatever later replaces the game's.
     context.item_name = [items = game.items](uint32_t id) {
         return items && id < items->entries.size() ? items->entries[id].name : std::string();
     };
