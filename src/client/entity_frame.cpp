@@ -14,12 +14,6 @@ namespace {
 
 constexpr GLenum kMaxArrayTextureLayers = 0x88FF;
 
-Uuid local_player_uuid(const GameState& game) {
-    for (const auto& [uuid, name] : game.entities.names_by_uuid)
-        if (name == game.player_name) return uuid;
-    return Uuid{};
-}
-
 std::array<ItemStack, kEntityEquipmentSlots> local_equipment(const GameState& game) {
     const auto slot = [&game](size_t index) { return index < game.gui.inventory.size() ? game.gui.inventory[index] : ItemStack{}; };
     return {slot(36 + size_t(game.gui.selected_slot)), slot(45), slot(8), slot(7), slot(6), slot(5), ItemStack{}, ItemStack{}};
@@ -41,6 +35,12 @@ void sync_local_player(GameState& game, float partial_tick, float frame_delta) {
 }
 
 }  // namespace
+
+Uuid local_player_uuid(const GameState& game) {
+    for (const auto& [uuid, name] : game.entities.names_by_uuid)
+        if (name == game.player_name) return uuid;
+    return Uuid{};
+}
 
 void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures) {
     const GlFunctions& gl = renderer.gl;
@@ -90,6 +90,11 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     };
 
     context.variants = &game.entity_variants;
+    // Armour is found by the worn item's name. The lookup holds its own share of the
+    // item table, so it stays valid whatever later replaces the game's.
+    context.item_name = [items = game.items](uint32_t id) {
+        return items && id < items->entries.size() ? items->entries[id].name : std::string();
+    };
     game.entity_vertices.clear();
     entities_render(game.entity_textures, game.entities, context, game.entity_vertices);
     const size_t bytes = game.entity_vertices.size() * sizeof(EntityVertex);

@@ -10,6 +10,9 @@
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
 
+// The local player's UUID, by its name in the player list; the nil UUID until listed.
+Uuid local_player_uuid(const GameState& game);
+
 // Sends the whole entity texture array to the model program's texture, first capping
 // the array at what the driver can hold.
 void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures);

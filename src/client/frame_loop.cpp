@@ -221,6 +221,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
         day_time_step(game, state.timing.frame_delta);
         game.brightness = float(state.options.brightness) / 100.0f;
+        game.view_bobbing = state.options.bobbing;
         state.spawned = state.game->spawned;
         state.window_title_extra = state.game->window_title_extra;
     } else {

@@ -110,7 +110,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
         gl, *blocks,
         {game_data.celestial, game_data.crack_stages, &game_data.font, game_data.sprites,
          game_data.clouds ? &*game_data.clouds : nullptr, game_data.particle_textures,
-         game_data.weather ? &*game_data.weather : nullptr});
+         game_data.weather ? &*game_data.weather : nullptr, game.items->models.textures});
     if (world_view) game.renderer = world_view;
     game.entity_textures = std::move(game_data.entity_textures);
     if (world_view) entity_textures_upload(world_view->renderer, game.entity_textures);

@@ -141,6 +141,7 @@ struct ProcessState {
     // The frame's camera; it stays where it was while the player is not in a world.
     CameraFrame camera;
     float brightness = 0.5f;  // the option, 0..1
+    bool view_bobbing = true;  // the option: the camera and the hand sway with the walk
     // The sky and air of the dimension the player is in; the client jar's until the
     // server describes its own.
     DimensionEnvironment environment = environment_default_attributes({});

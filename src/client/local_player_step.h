@@ -12,6 +12,8 @@ struct GameState;
 struct WalkAnimation {
     float walk_distance = 0, previous_walk_distance = 0;
     float bob = 0, previous_bob = 0;
+    // The camera angles the first-person hand trails behind, degrees.
+    float sway_pitch = 0, sway_yaw = 0, previous_sway_pitch = 0, previous_sway_yaw = 0;
     float moved_distance = 0;
     float next_step_distance = 0;  // the moved distance past which the next step sounds
 };
@@ -23,8 +25,8 @@ double vehicle_seat_height(std::string_view type_name, float vehicle_height);
 // false (nothing changed) otherwise.
 bool riding_step(GameState& game);
 
-// After a physics step from (x, z) before it: the walked distance and bob move on,
-// and a step on solid ground sounds once per block walked.
+// After a physics step from (x, z) before it: the walked distance, the bob and the
+// hand's trailing angles move on, and a step on solid ground sounds once per block walked.
 void walk_step(GameState& game, double before_x, double before_z);
 
 // The crumbs of the held food at the mouth: 16 on the last tick of eating, else 5.

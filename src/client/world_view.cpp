@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "client/first_person_hand.h"
 #include "client/frame_environment.h"
 #include "client/game_log.h"
 #include "client/world_effects_frame.h"
@@ -22,7 +23,11 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     world_overlays_frame(renderer, game);
     const FrameCamera camera = world_view_camera(game);
     world_effects_frame(renderer, game, camera, partial_tick);
+    renderer.bob_matrix = frame_bob_matrix(game, partial_tick, game.view_bobbing);
     (void)world_render_frame(renderer, camera, width, height);
+    // The hand over the finished world, with its own projection and depth.
+    if (first_person_hand_shown(game))
+        hand_render(renderer, first_person_hand_frame(game, renderer, partial_tick, game.view_bobbing, width, height));
     // Motion blur belongs to its addon: while that is absent the pass stays off, which
     // only drops a kept image.
     motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, false, 0.0f);
@@ -54,6 +59,7 @@ std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const
     std::optional<SkyImage> clouds;
     if (images.clouds) clouds = SkyImage{images.clouds->width, images.clouds->height, images.clouds->rgba};
     world_renderer_install_sky(renderer, sky_images_from_png(images.celestial), clouds ? &*clouds : nullptr);
+    hand_renderer_new(renderer, images.item_textures);
     std::vector<std::span<const uint8_t>> stages;
     for (const CrackStage& stage : images.crack_stages) stages.emplace_back(stage);
     world_renderer_install_cracks(renderer, stages);

@@ -17,15 +17,17 @@
 FrameCamera world_view_camera(const GameState& game);
 
 // Advances the texture animations by the frame's seconds, hands the renderer the
-// frame's sky, light and overlays, then draws the world from the frame's camera into
-// the current framebuffer at the render distance of the options. The frame's GPU
+// frame's sky, light, overlays and view bobbing, then draws the world from the frame's
+// camera into the current framebuffer at the render distance of the options, and the
+// first-person hand over it. The frame's GPU
 // timing stays open for the interface: world_render_close_frame ends it.
 void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tick, uint32_t width, uint32_t height,
                      float frame_seconds = 0);
 
 // What the world renderer draws with besides the block table: the sky images, the
 // crack stages, the bitmap font with its page sprites for the text in the world, the
-// clouds, the particle sprites and the rain and snow images.
+// clouds, the particle sprites, the rain and snow images and the item textures the
+// hand's items are drawn with.
 struct WorldViewImages {
     std::span<const PngImage> celestial;
     std::span<const CrackStage> crack_stages;
@@ -34,6 +36,7 @@ struct WorldViewImages {
     const PngImage* clouds = nullptr;
     std::span<const PngImage> particle_sprites;
     const std::pair<PngImage, PngImage>* weather = nullptr;  // rain, snow
+    std::span<const PngImage> item_textures;
 };
 
 // The world renderer over the block table's textures, with the sky when the celestial

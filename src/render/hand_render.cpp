@@ -57,7 +57,11 @@ ModelDrawParams hand_draw_values(float layer, std::array<float, 2> extent, const
     return params;
 }
 
-void bare_arm_mesh(const HandFrame& frame, const std::array<uint8_t, 4>& colour, std::vector<EntityVertex>& out) {
+}  // namespace
+
+void hand_bare_arm_mesh(const HandFrame& frame, std::vector<EntityVertex>& out) {
+    if (!frame.player) return;
+    const std::array<uint8_t, 4> colour = hand_light_bytes(frame.light);
     const ModelLayer& layer = *frame.player;
     const ModelPart* arm = model_part_find("right_arm", layer.root);
     if (!arm) return;
@@ -69,8 +73,6 @@ void bare_arm_mesh(const HandFrame& frame, const std::array<uint8_t, 4>& colour,
         model_cube_mesh(layer.texture_width, layer.texture_height, cube, world, params, out);
     for (const ModelPart& sleeve : arm->children) model_part_tree_render(layer, sleeve, world, params, out);
 }
-
-}  // namespace
 
 void hand_renderer_new(WorldRenderer& renderer, std::span<const PngImage> sprites) {
     const GlFunctions& gl = renderer.gl;
@@ -137,7 +139,7 @@ void hand_render(WorldRenderer& renderer, const HandFrame& frame) {
     renderer.hand_model_vertices.clear();
     switch (frame.item.kind) {
         case -1:
-            if (frame.player) bare_arm_mesh(frame, colour, renderer.hand_model_vertices);
+            hand_bare_arm_mesh(frame, renderer.hand_model_vertices);
             hand_models_flush(renderer, proj);
             return;
         case 2: {

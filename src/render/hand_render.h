@@ -39,3 +39,7 @@ struct HandFrame {
 };
 
 void hand_render(WorldRenderer& renderer, const HandFrame& frame);
+
+// The bare arm's triangles in view space, lit by the frame's light: the player model's
+// right arm and its sleeve. Nothing without a player model or one without a right arm.
+void hand_bare_arm_mesh(const HandFrame& frame, std::vector<EntityVertex>& out);

@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "support/test_jar.h"
 #include "support/x_tools.h"
 
 #if defined(__has_feature)
@@ -140,6 +141,22 @@ protected:
         }
         ADD_FAILURE() << "no terrain below the sky: sky (" << sky[0] << ", " << sky[1] << ", " << sky[2]
                       << "), floor (" << floor[0] << ", " << floor[1] << ", " << floor[2] << ")";
+    }
+
+    // The data folder, with the jar as the client jar the boot reads.
+    std::filesystem::path data_folder_with(const TestJar& jar) {
+        const std::filesystem::path data = folder_ / "data";
+        std::filesystem::create_directories(data);
+        jar.write(data / "client.jar");
+        std::ofstream(data / "client-jar.txt") << (data / "client.jar").string() << "\n";
+        return data;
+    }
+
+    // The folder whose files move the scripted server on to its next step.
+    std::filesystem::path signals_folder() {
+        const std::filesystem::path signals = folder_ / "signals";
+        std::filesystem::create_directories(signals);
+        return signals;
     }
 
     std::string log_text() {

@@ -59,12 +59,8 @@ TEST_F(HudWindow, HotbarHeartsLevelTitleCrosshairAndTheFadingActionBarShowOverTh
         .texture("gui/sprites/hud/heart/full", test_png_filled(9, 9, kFullHeart[0], kFullHeart[1], kFullHeart[2]))
         .texture("gui/sprites/hud/heart/half", test_png_filled(9, 9, kHalfHeart[0], kHalfHeart[1], kHalfHeart[2]))
         .texture("gui/sprites/hud/crosshair", test_png_filled(15, 15, 255, 255, 255));
-    const std::filesystem::path data = folder_ / "data";
-    std::filesystem::create_directories(data);
-    jar.write(data / "client.jar");
-    std::ofstream(data / "client-jar.txt") << (data / "client.jar").string() << "\n";
-    const std::filesystem::path signals = folder_ / "signals";
-    std::filesystem::create_directories(signals);
+    const std::filesystem::path data = data_folder_with(jar);
+    const std::filesystem::path signals = signals_folder();
 
     ScratchFile record;
     std::optional<ScriptedPeer> peer =

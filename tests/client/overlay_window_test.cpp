@@ -64,12 +64,8 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
     TestJar jar;
     for (int n = 0; n < 10; ++n)
         jar.texture("block/destroy_stage_" + std::to_string(n), test_png_filled(16, 16, kCrackGrey, kCrackGrey, kCrackGrey));
-    const std::filesystem::path data = folder_ / "data";
-    std::filesystem::create_directories(data);
-    jar.write(data / "client.jar");
-    std::ofstream(data / "client-jar.txt") << (data / "client.jar").string() << "\n";
-    const std::filesystem::path signals = folder_ / "signals";
-    std::filesystem::create_directories(signals);
+    const std::filesystem::path data = data_folder_with(jar);
+    const std::filesystem::path signals = signals_folder();
 
     std::optional<ScriptedPeer> peer = start_peer(
         "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-crack", "--seconds", "600", "--signals",

@@ -55,12 +55,8 @@ TEST_F(WeatherWindow, TheSkyFollowsTheServersDayNightAndStorm) {
     for (const char* phase : {"full_moon", "waning_gibbous", "third_quarter", "waning_crescent", "new_moon",
                               "waxing_crescent", "first_quarter", "waxing_gibbous"})
         jar.texture(std::string("environment/celestial/moon/") + phase, test_png_filled(16, 16, 0, 0, 0, 0));
-    const std::filesystem::path data = folder_ / "data";
-    std::filesystem::create_directories(data);
-    jar.write(data / "client.jar");
-    std::ofstream(data / "client-jar.txt") << (data / "client.jar").string() << "\n";
-    const std::filesystem::path signals = folder_ / "signals";
-    std::filesystem::create_directories(signals);
+    const std::filesystem::path data = data_folder_with(jar);
+    const std::filesystem::path signals = signals_folder();
 
     std::optional<ScriptedPeer> peer =
         start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-weather", "--seconds", "600",

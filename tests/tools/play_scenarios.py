@@ -337,11 +337,11 @@ WEATHER_TIMELINE_TRACKS = {
 }
 
 
-def weather_registries():
-    """The dimension type with the overworld's height and the attributes above, and
-    one timeline, as registry-data frames in network NBT."""
+def weather_registries(attributes=None):
+    """The dimension type with the overworld's height and the attributes above (or the
+    given ones), and one timeline, as registry-data frames in network NBT."""
     dimension = [(b"min_y", (nbt.INT, OVERWORLD_MIN_Y)), (b"height", (nbt.INT, OVERWORLD_HEIGHT)),
-                 (b"attributes", (nbt.COMPOUND, WEATHER_DIMENSION_ATTRIBUTES))]
+                 (b"attributes", (nbt.COMPOUND, attributes or WEATHER_DIMENSION_ATTRIBUTES))]
     tracks = []
     for name, keyframes in WEATHER_TIMELINE_TRACKS.items():
         frames = [[(b"ticks", (nbt.INT, ticks)), (b"value", (nbt.STRING, value))] for ticks, value in keyframes]
@@ -444,12 +444,10 @@ def play_crack(conn, args):
     ls.ok(conn)
 
 
-@scenario("play-weather", "the join into a dimension type with sky attributes and a timeline, the player "
-                          "looking straight up at day (time 6000, stopped); at the test's file 'night' "
-                          "the time 18000, at 'storm' rain and thunder at level 1; then whatever the "
-                          "client sends until it closes")
-def play_weather(conn, args):
-    ls.offline_login_and_configure(conn, frames=weather_registries())
+def join_under_sky(conn, attributes=None):
+    """The join into the sky dimension at day (time 6000, stopped), the player looking
+    straight up, until it has loaded."""
+    ls.offline_login_and_configure(conn, frames=weather_registries(attributes))
     expect_play_start(conn)
     conn.send(PLAY_CB["login"], join_game(respawn_screen=False))
     conn.send(PLAY_CB["chunk_batch_start"])
@@ -464,11 +462,39 @@ def play_weather(conn, args):
     expect_teleport_answer(conn, 1, *at)
     expect(conn, PLAY_SB["player_loaded"], b"")
     conn.recorder.write({"event": "spawned"})
+
+
+@scenario("play-weather", "the join into a dimension type with sky attributes and a timeline, the player "
+                          "looking straight up at day (time 6000, stopped); at the test's file 'night' "
+                          "the time 18000, at 'storm' rain and thunder at level 1; then whatever the "
+                          "client sends until it closes")
+def play_weather(conn, args):
+    join_under_sky(conn)
     wait_signal_reading(conn, args, "night")
     conn.send(PLAY_CB["set_time"], set_time_stopped(1001, 18000))
     wait_signal_reading(conn, args, "storm")
     conn.send(PLAY_CB["game_event"], pp.game_event(7, 1.0))
     conn.send(PLAY_CB["game_event"], pp.game_event(8, 1.0))
+    wait_for_end(conn)
+    ls.ok(conn)
+
+
+# The first-person hand test (tests/client/hand_window_test.cpp): the weather test's
+# sky, with the light of the sky spelled out so that the test knows the lightmap.
+HAND_DIMENSION_ATTRIBUTES = WEATHER_DIMENSION_ATTRIBUTES + [
+    (b"minecraft:visual/sky_light_factor", (nbt.FLOAT, 1.0)),
+    (b"minecraft:visual/sky_light_color", (nbt.STRING, b"#ffffff")),
+    (b"minecraft:visual/ambient_light_color", (nbt.STRING, b"#000000")),
+]
+
+
+@scenario("play-hand", "the join in creative with nothing held into the weather test's sky at noon with "
+                       "full sky light, looking straight up; at the test's file 'spectator' the game "
+                       "mode 3; then whatever the client sends until it closes")
+def play_hand(conn, args):
+    join_under_sky(conn, HAND_DIMENSION_ATTRIBUTES)
+    wait_signal_reading(conn, args, "spectator")
+    conn.send(PLAY_CB["game_event"], pp.game_event(3, 3.0))
     wait_for_end(conn)
     ls.ok(conn)
 
