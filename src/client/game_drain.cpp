@@ -47,7 +47,15 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
     entity_store_clear(game.entities);
+    // Nothing of the world left behind lasts into the next: its particles, its sounds
+    // and the local player's effects (the server sends the ones that stay). The weather,
+    // the sky flash and the breaking progress go with the world's own record above.
     game.particles.particles.clear();
+    sound_stop_world(game.sounds);
+    if (!game.gui.effects.empty()) {
+        game.gui.effects.clear();
+        game.ui_dirty = true;
+    }
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
 }
 
