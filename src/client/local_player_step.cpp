@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "client/block_sound.h"
+#include "client/hand_motion.h"
 #include "client/game_state.h"
 #include "world/float_cast.h"
 #include "world/particle_types.h"
@@ -70,6 +71,7 @@ void walk_step(GameState& game, double before_x, double before_z) {
     walk.previous_bob = walk.bob;
     const float target = player.on_ground && !player.flying ? std::min(d, 0.1f) : 0.0f;
     walk.bob += (target - walk.bob) * 0.4f;
+    hand_sway_step(walk, game.pitch, game.yaw, game.hand.initialised);
     walk.moved_distance += d * 0.6f;
 
     if (!game.blocks || !(walk.moved_distance > walk.next_step_distance)) return;

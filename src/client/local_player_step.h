@@ -12,6 +12,8 @@ struct GameState;
 struct WalkAnimation {
     float walk_distance = 0, previous_walk_distance = 0;
     float bob = 0, previous_bob = 0;
+    // The angles the first-person hand trails behind, degrees.
+    float sway_pitch = 0, sway_yaw = 0, previous_sway_pitch = 0, previous_sway_yaw = 0;
     float moved_distance = 0;
     float next_step_distance = 0;  // the moved distance past which the next step sounds
 };
