@@ -128,6 +128,13 @@ void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
     game.yaw = yaw;
     player.yaw = yaw;
     game.pitch = std::clamp(at.pitch, -90.0f, 90.0f);
+    // The ticks cast their ray from the eyes the last frame kept; until a frame shows
+    // the new place, those are the eyes the server just placed, not the old ones.
+    const EyePosition eye = player_eye_position(player, 1.0);
+    if (std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z)) {
+        game.camera.eye_x = eye.x, game.camera.eye_y = eye.y, game.camera.eye_z = eye.z;
+        game.camera.eye_yaw = game.yaw, game.camera.eye_pitch = game.pitch;
+    }
     if (game.spawned) {
         game.setback_log_count += 1;
         if (game.setback_log_count <= kLoggedSetbacksMax)
