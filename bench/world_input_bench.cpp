@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/camera_step.h"
 #include "client/game_tick.h"
 #include "client/queued_sends.h"
 #include "client/world_buttons.h"
@@ -62,6 +63,7 @@ GameState stone_world(const DrainedSender& rig) {
     game.spawned = true;
     game.mouse_grabbed = true;
     game.play_sender = rig.handles;
+    camera_frame_step(game, 1.0f);  // a frame shows the player, whose eyes the ray starts from
     return game;
 }
 

@@ -1,7 +1,6 @@
 // The first-person hand of a frame, from the game state: whether it shows, the pose
-// the tick's hand and walk values give at the frame's fraction, the item the hand
-// holds, the player's skin and the light at the camera. Also the camera's view
-// bobbing, which shares the hand's walk values.
+// the tick's hand and walk values give at the frame's fraction (client/hand_motion.h),
+// the item the hand holds, the player's skin and the light at the camera.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +13,6 @@
 // Only in first person, in a world the player has spawned in, outside spectator mode
 // and out of bed.
 bool first_person_hand_shown(const GameState& game);
-
-// The tick's hand, use and walk values interpolated by the frame's fraction; the bob
-// strength is 0 with view bobbing off.
-HandPose hand_pose_for_frame(const GameState& game, float partial_tick, bool view_bobbing);
-
-// The world camera's bobbing: the walk's in a world with view bobbing on, else none.
-Mat4 frame_bob_matrix(const GameState& game, float partial_tick, bool view_bobbing);
 
 // What hand_render takes this frame. The light comes from the renderer's lightmap,
 // so it is read after the world pass.

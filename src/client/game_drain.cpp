@@ -47,7 +47,15 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
     entity_store_clear(game.entities);
+    // Nothing of the world left behind lasts into the next: its particles, its sounds
+    // and the local player's effects (the server sends the ones that stay). The weather,
+    // the sky flash and the breaking progress go with the world's own record above.
     game.particles.particles.clear();
+    sound_stop_world(game.sounds);
+    if (!game.gui.effects.empty()) {
+        game.gui.effects.clear();
+        game.ui_dirty = true;
+    }
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
 }
 
@@ -120,6 +128,13 @@ void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
     game.yaw = yaw;
     player.yaw = yaw;
     game.pitch = std::clamp(at.pitch, -90.0f, 90.0f);
+    // The ticks cast their ray from the eyes the last frame kept; until a frame shows
+    // the new place, those are the eyes the server just placed, not the old ones.
+    const EyePosition eye = player_eye_position(player, 1.0);
+    if (std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z)) {
+        game.camera.eye_x = eye.x, game.camera.eye_y = eye.y, game.camera.eye_z = eye.z;
+        game.camera.eye_yaw = game.yaw, game.camera.eye_pitch = game.pitch;
+    }
     if (game.spawned) {
         game.setback_log_count += 1;
         if (game.setback_log_count <= kLoggedSetbacksMax)

@@ -27,6 +27,7 @@ struct GameSounds {
     std::function<void(const SoundRequest&)> play_event;  // empty: dropped
     std::function<void()> play_click;                     // "ui.button.click" or the built-in click
     std::function<void()> stop_all;                       // every voice and the ambient loops, on leaving a world
+    std::function<void()> stop_world;                     // the world's voices and the ambient loops, on a change of world
     std::function<void(uint8_t)> stop_category;           // the server's stop: a category, 255 every voice
 };
 
@@ -40,6 +41,10 @@ inline void sound_play_click(const GameSounds& sounds) {
 
 inline void sound_stop_all(const GameSounds& sounds) {
     if (sounds.stop_all) sounds.stop_all();
+}
+
+inline void sound_stop_world(const GameSounds& sounds) {
+    if (sounds.stop_world) sounds.stop_world();
 }
 
 inline void sound_stop_category(const GameSounds& sounds, uint8_t category) {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "client/block_sound.h"
+#include "client/hand_motion.h"
 #include "client/game_state.h"
 #include "world/float_cast.h"
 #include "world/particle_types.h"
@@ -59,25 +60,6 @@ bool riding_step(GameState& game) {
     return true;
 }
 
-namespace {
-
-// The hand trails half-way towards the camera angles each tick, the yaw the short way round.
-void hand_sway_step(WalkAnimation& walk, bool initialised, float pitch, float yaw) {
-    walk.previous_sway_pitch = walk.sway_pitch;
-    walk.previous_sway_yaw = walk.sway_yaw;
-    if (!initialised || !std::isfinite(walk.sway_pitch) || !std::isfinite(walk.sway_yaw)) {
-        walk.sway_pitch = walk.previous_sway_pitch = pitch;
-        walk.sway_yaw = walk.previous_sway_yaw = yaw;
-        return;
-    }
-    walk.sway_pitch += (pitch - walk.sway_pitch) * 0.5f;
-    float w = std::fmod(yaw - walk.sway_yaw + 180.0f, 360.0f);
-    if (w < 0) w += 360.0f;
-    walk.sway_yaw += (w - 180.0f) * 0.5f;
-}
-
-}  // namespace
-
 void walk_step(GameState& game, double before_x, double before_z) {
     PlayerState& player = game.player;
     WalkAnimation& walk = game.walk;
@@ -89,7 +71,7 @@ void walk_step(GameState& game, double before_x, double before_z) {
     walk.previous_bob = walk.bob;
     const float target = player.on_ground && !player.flying ? std::min(d, 0.1f) : 0.0f;
     walk.bob += (target - walk.bob) * 0.4f;
-    hand_sway_step(walk, game.hand.initialised, game.pitch, game.yaw);
+    hand_sway_step(walk, game.pitch, game.yaw, game.hand.initialised);
     walk.moved_distance += d * 0.6f;
 
     if (!game.blocks || !(walk.moved_distance > walk.next_step_distance)) return;

@@ -12,6 +12,10 @@
 namespace {
 
 constexpr float kSoundTick = 0.05f;
+// Record, weather, blocks, hostile, neutral, player, ambient and voice: the categories
+// of sounds that belong to a world.
+constexpr uint8_t kFirstWorldCategory = static_cast<uint8_t>(SoundCategory::Record),
+                  kLastWorldCategory = static_cast<uint8_t>(SoundCategory::Voice);
 
 int32_t block_of(double value) {
     const double floored = std::floor(value);
@@ -46,6 +50,13 @@ GameSounds game_sounds_for(std::shared_ptr<SoundSystem> sound) {
     sounds.play_click = [sound] { (void)sound_play_click(sound->library); };
     sounds.stop_all = [sound] {
         mixer_stop_category(*sound->library.mixer, kEveryCategory);
+        sound_stop_ambient_loops(sound->ambient, *sound->library.mixer);
+    };
+    sounds.stop_world = [sound] {
+        // Music, the menu's sounds and voices not placed by the world play on; what the
+        // world left behind would sound at the same numbers in the next one.
+        for (uint8_t category = kFirstWorldCategory; category <= kLastWorldCategory; ++category)
+            mixer_stop_category(*sound->library.mixer, category);
         sound_stop_ambient_loops(sound->ambient, *sound->library.mixer);
     };
     sounds.stop_category = [sound](uint8_t category) { mixer_stop_category(*sound->library.mixer, category); };

@@ -49,9 +49,11 @@ void select_slot(GameState& game, uint8_t slot) {
 
 CrosshairTarget game_crosshair_target(const GameState& game, bool creative) {
     if (!game.blocks) return CrosshairTarget{};
-    const EyePosition eye = player_eye_position(game.player, 1.0);
+    // From the eyes the last frame showed, so that a click and the tick act on what the
+    // player saw under the crosshair, not on where the ticks since have moved the eyes.
+    const CameraFrame& kept = game.camera;
     return raycast_crosshair_target(game.world, *game.blocks, game.entities,
-                                    EyeRecord{eye.x, eye.y, eye.z, game.yaw, game.pitch}, creative);
+                                    EyeRecord{kept.eye_x, kept.eye_y, kept.eye_z, game.yaw, game.pitch}, creative);
 }
 
 HeldItem game_main_hand_item(const GameState& game) {
@@ -74,7 +76,7 @@ MiningContext game_mining_context(const GameState& game, const BlockLookup& worl
     context.tables = game.tables;
     context.held_item = game_held_item_name(game);
     context.on_ground = game.player.on_ground;
-    context.submerged = game.player.eye_in_water;
+    context.submerged = game.camera.in_fluid;  // as the last frame's camera found it
     context.attributes = game.mining_attributes;
     return context;
 }

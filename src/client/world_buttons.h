@@ -23,7 +23,8 @@ void world_wheel(GameState& game, float notches);
 
 // Shared with the tick, which mines and repeats the use with its own ray.
 
-// The ray from the player's eyes; creative widens the reach.
+// The ray from the player's eyes as the last frame kept them, along the player's
+// angles; creative widens the reach.
 CrosshairTarget game_crosshair_target(const GameState& game, bool creative);
 // The selected hotbar stack as mining compares it, and its item's name (none for an
 // empty slot or an id beyond the item table).

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "client/first_person_hand.h"
+#include "client/hand_motion.h"
 #include "client/frame_environment.h"
 #include "client/game_log.h"
 #include "client/world_effects_frame.h"
@@ -23,7 +24,7 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     world_overlays_frame(renderer, game);
     const FrameCamera camera = world_view_camera(game);
     world_effects_frame(renderer, game, camera, partial_tick);
-    renderer.bob_matrix = frame_bob_matrix(game, partial_tick, game.view_bobbing);
+    renderer.bob_matrix = view_base_matrix(game.in_game, game.view_bobbing, view_bobbing_at(game.walk, partial_tick));
     (void)world_render_frame(renderer, camera, width, height);
     // The hand over the finished world, with its own projection and depth.
     if (first_person_hand_shown(game))

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "client/first_person_hand.h"
+#include "client/hand_motion.h"
 #include "client/local_player_step.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(FirstPersonHand, ThePoseInterpolatesTheTicksValuesAndARestartedSwingRunsOn)
     walk.previous_sway_pitch = 10, walk.sway_pitch = 20;
     walk.previous_sway_yaw = -30, walk.sway_yaw = -10;
 
-    const HandPose pose = hand_pose_for_frame(h.game, 0.5f, true);
+    const HandPose pose = hand_pose_at(h.game.hand, h.game.walk, 0.5f, true);
     EXPECT_FLOAT_EQ(pose.swing, 0.9f);
     EXPECT_FLOAT_EQ(pose.hand_height, 0.6f);
     EXPECT_EQ(pose.use_animation, 0);
@@ -69,25 +70,25 @@ TEST(FirstPersonHand, ThePoseInterpolatesTheTicksValuesAndARestartedSwingRunsOn)
     EXPECT_FLOAT_EQ(pose.trail_pitch, 15);
     EXPECT_FLOAT_EQ(pose.trail_yaw, -20);
 
-    EXPECT_EQ(hand_pose_for_frame(h.game, 0.5f, false).bob_amount, 0.0f) << "bobbing switched off";
+    EXPECT_EQ(hand_pose_at(h.game.hand, h.game.walk, 0.5f, false).bob_amount, 0.0f) << "bobbing switched off";
     hand.use_kind = ItemUseKind::None;
-    EXPECT_EQ(hand_pose_for_frame(h.game, 0.5f, true).use_animation, kHandNotUsing);
+    EXPECT_EQ(hand_pose_at(h.game.hand, h.game.walk, 0.5f, true).use_animation, kHandNotUsing);
     // A fraction that is no number counts as the tick itself.
-    EXPECT_FLOAT_EQ(hand_pose_for_frame(h.game, std::numeric_limits<float>::quiet_NaN(), true).hand_height, 0.4f);
+    EXPECT_FLOAT_EQ(hand_pose_at(h.game.hand, h.game.walk, std::numeric_limits<float>::quiet_NaN(), true).hand_height, 0.4f);
 }
 
 TEST(FirstPersonHand, TheCameraBobsWithTheWalkOnlyInAWorldWithBobbingOn) {
     HandGame h;
     h.game.walk.previous_walk_distance = h.game.walk.walk_distance = 1.3f;
     h.game.walk.previous_bob = h.game.walk.bob = 0.1f;
-    EXPECT_EQ(frame_bob_matrix(h.game, 0, true), view_bobbing_matrix(-1.3f, 0.1f));
-    EXPECT_NE(frame_bob_matrix(h.game, 0, true), kIdentity);
-    EXPECT_EQ(frame_bob_matrix(h.game, 0, false), kIdentity);
+    EXPECT_EQ(view_base_matrix(h.game.in_game, true, view_bobbing_at(h.game.walk, 0)), view_bobbing_matrix(-1.3f, 0.1f));
+    EXPECT_NE(view_base_matrix(h.game.in_game, true, view_bobbing_at(h.game.walk, 0)), kIdentity);
+    EXPECT_EQ(view_base_matrix(h.game.in_game, false, view_bobbing_at(h.game.walk, 0)), kIdentity);
     h.game.in_game = false;
-    EXPECT_EQ(frame_bob_matrix(h.game, 0, true), kIdentity);
+    EXPECT_EQ(view_base_matrix(h.game.in_game, true, view_bobbing_at(h.game.walk, 0)), kIdentity);
     h.game.in_game = true;
     h.game.walk.walk_distance = std::numeric_limits<float>::infinity();
-    for (float v : frame_bob_matrix(h.game, 0.5f, true)) EXPECT_TRUE(std::isfinite(v)) << "a walk without end";
+    for (float v : view_base_matrix(h.game.in_game, true, view_bobbing_at(h.game.walk, 0.5f))) EXPECT_TRUE(std::isfinite(v)) << "a walk without end";
 }
 
 TEST(FirstPersonHand, TheHandTrailsHalfWayToTheCameraEachStepTheShortWayRound) {

@@ -142,11 +142,35 @@ TEST(Weather, LevelsAreKeptWithinZeroToOne) {
         // The rain count stays bounded whatever was sent.
         EXPECT_LE(rain_frame(0, w.game.rain_level).count, 99);
     }
-    // A new world starts dry.
+}
+
+TEST(Weather, ARespawnIntoAnotherDimensionLeavesNothingOfTheOldWorldBehind) {
     LivingWorld w;
+    int32_t world_stops = 0;
+    w.game.sounds.stop_world = [&world_stops] { ++world_stops; };
+    w.game.entities.local_player_id = 7;
     w.apply(GameMessage{GameMessage::WeatherLevel{false, 1.0f}});
-    w.apply(GameMessage{GameMessage::WorldJoined{}});
+    w.apply(GameMessage{GameMessage::WeatherLevel{true, 1.0f}});
+    w.apply(GameMessage{GameMessage::EffectAdded{7, 16, 0, 400, 0}});
+    w.apply(GameMessage{GameMessage::BlockBreakProgress{12, BlockPosition{1, 64, 1}, 3}});
+    w.apply(GameMessage{GameMessage::Particles{burst(0, 64, 0, {1, 1, 1}, {0, 0, 0}, 30, 0)}});
+    w.game.sky_flash_ticks = 3;
+    ASSERT_FALSE(w.game.particles.particles.empty());
+    ASSERT_FALSE(w.game.gui.effects.empty());
+    ASSERT_FALSE(w.game.mining.breakers.empty());
+
+    // The nether's height range: another dimension.
+    w.game.ui_dirty = false;
+    w.apply(GameMessage{GameMessage::WorldJoined{0, DimensionHeight{0, 256}, {}, {}}});
     EXPECT_EQ(w.game.rain_level, 0.0f);
+    EXPECT_EQ(w.game.thunder_level, 0.0f);
+    EXPECT_EQ(w.game.sky_flash_ticks, 0);
+    EXPECT_TRUE(w.game.particles.particles.empty());
+    EXPECT_TRUE(w.game.gui.effects.empty());
+    EXPECT_TRUE(w.game.ui_dirty);  // the effect icons leave the HUD
+    EXPECT_TRUE(w.game.mining.breakers.empty());
+    EXPECT_EQ(world_stops, 1);
+    EXPECT_TRUE(w.stops.empty());  // not every voice: the music and the menu's sounds play on
 }
 
 TEST(ServerSounds, PlayAtTheirPlaceInTheSourcesCategory) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/connection.h"
+#include "client/game_drain.h"
 #include "client/game_fixture.h"
 
 namespace {
@@ -41,6 +42,24 @@ TEST(GameSoundSystem, TheGamesRequestsPlayThroughTheLibraryAndLeavingSilencesThe
     clear_connection_state(fixture.game);
     MixerLock lock(*sound->library.mixer);
     for (const Voice& voice : lock.mixer().voices) EXPECT_TRUE(voice.stopped);
+}
+
+TEST(GameSoundSystem, ANewWorldSilencesTheOldWorldsSoundsButNotTheMenusOrTheMusic) {
+    GameFixture fixture;
+    const std::shared_ptr<SoundSystem> sound = sound_with_stone_break();
+    fixture.game.sounds = game_sounds_for(sound);
+    for (uint8_t category : {sound_category::kBlocks, sound_category::kWeather, sound_category::kHostile})
+        sound_play_event(fixture.game.sounds, SoundRequest{"block.stone.break", Vec3d{1, 2, 3}, 1, 1, category});
+    sound_play_event(fixture.game.sounds, SoundRequest{"block.stone.break", std::nullopt, 1, 1, 1});  // music
+    sound_play_click(fixture.game.sounds);
+    apply_game_message(fixture.game, GameMessage{GameMessage::WorldJoined{}});
+    MixerLock lock(*sound->library.mixer);
+    const std::vector<Voice>& voices = lock.mixer().voices;
+    ASSERT_EQ(voices.size(), 5u);
+    for (const Voice& voice : voices) {
+        const bool kept = voice.category == SoundCategory::Music || voice.category == SoundCategory::Ui;
+        EXPECT_EQ(voice.stopped, !kept) << static_cast<int>(voice.category);
+    }
 }
 
 TEST(GameSoundSystem, TheMenuMusicStartsOnTheHundredthSoundTick) {

@@ -290,6 +290,35 @@ TEST(WorldButtons, LeftButtonHeldOnDirtBreaksItAfterTheMiningTicks) {
     EXPECT_TRUE(w.sent_only({41, 46}).empty());
 }
 
+TEST(WorldButtons, TheTickAimsFromTheEyesAndTheWaterTheLastFrameShowed) {
+    WorldInput w;
+    w.put(kTarget, Dirt);
+    // The player has moved off since the frame (into a column not loaded, where it
+    // stays); the tick still aims at what the frame showed under the crosshair.
+    w.f.game.player.x = w.f.game.player.prev_x = -40.5;
+    game_tick(w.f.game);
+    EXPECT_TRUE(w.f.game.crosshair.block_hit);
+    EXPECT_EQ(w.f.game.crosshair.cell, kTarget);
+    w.shown();
+    game_tick(w.f.game);
+    EXPECT_FALSE(w.f.game.crosshair.block_hit);
+
+    // A server's placement moves the eyes at once, before a frame shows it.
+    apply_game_message(w.f.game, GameMessage{GameMessage::PlayerPosition{0.5, 64, 0.5, 270, 0}});
+    EXPECT_EQ(game_crosshair_target(w.f.game, false).cell, kTarget);
+
+    // Digging slows where the camera was under water, whatever the tick says of the eyes.
+    const WorldBlocks world(w.f.game.world);
+    w.f.game.player.on_ground = true;
+    w.f.game.player.eye_in_water = true;
+    const float dry = mining_break_progress(game_mining_context(w.f.game, world), kTarget);
+    w.f.game.camera.in_fluid = true;
+    w.f.game.player.eye_in_water = false;
+    const float wet = mining_break_progress(game_mining_context(w.f.game, world), kTarget);
+    EXPECT_FLOAT_EQ(dry, 1.0f / 15.0f);
+    EXPECT_FLOAT_EQ(wet, dry * 0.2f);
+}
+
 TEST(WorldButtons, LeftPressInCreativeRemovesTheBlockWithOneStart) {
     WorldInput w;
     w.f.game.game_mode = 1;

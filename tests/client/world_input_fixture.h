@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/camera_step.h"
 #include "client/game_fixture.h"
 #include "client/game_tick.h"
 #include "client/queued_sends.h"
@@ -101,7 +102,11 @@ struct WorldInput {
         game.mouse_grabbed = true;
         game.sounds.play_event = [this](const SoundRequest& request) { sounds.push_back(request); };
         if (connected) game.play_sender = rig.handles;
+        shown();
     }
+
+    // A frame shows the player where it is: the clicks and the ticks cast from there.
+    void shown() { camera_frame_step(f.game, 1.0f); }
 
     void put(const BlockPosition& cell, uint16_t state) {
         const BlockChange change{cell.x, cell.y, cell.z, state};
