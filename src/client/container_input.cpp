@@ -1,10 +1,16 @@
 #include "client/container_input.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "client/connection.h"
 #include "client/container_apply.h"
 #include "client/game_state.h"
 #include "foundation/shared_settings.h"
+#include "hud/book_view.h"
 #include "hud/container_click.h"
 #include "hud/gui_scale.h"
+#include "hud/merchant_list.h"
 
 namespace {
 
@@ -32,12 +38,72 @@ void queue(GameState& game, std::optional<ContainerClick> click) {
     game.ui_dirty = true;
 }
 
+// The pointer relative to the open panel's corner.
+struct PanelPoint {
+    float x = 0, y = 0;
+};
+
+PanelPoint panel_point(const ContainerScreen& screen, const GuiPointer& p) {
+    const PanelOrigin origin = container_panel_origin(screen, p.width, p.height);
+    return {p.x - static_cast<float>(origin.left), p.y - static_cast<float>(origin.top)};
+}
+
+ConnWriter* play_writer(const GameState& game) {
+    return game.play_sender ? game.play_sender->conn_writer.get() : nullptr;
+}
+
+// A left press on the trade list: the scroller is grabbed or a trade is chosen, which
+// the server hears at once. False when the press is the slots' business.
+bool merchant_press(GameState& game, ContainerScreen& screen, const GuiPointer& p) {
+    const PanelPoint at = panel_point(screen, p);
+    if (merchant_scroller_hit(screen, at.x, at.y)) {
+        screen.scroller_dragging = true;
+        return true;
+    }
+    const std::optional<size_t> offer = merchant_offer_at(screen, at.x, at.y);
+    if (!offer) return false;
+    screen.selected_offer = *offer;
+    if (ConnWriter* writer = play_writer(game)) (void)send_select_trade(*writer, static_cast<int32_t>(*offer));
+    return true;
+}
+
+void send_lectern_button(GameState& game, int32_t container_id, int32_t button) {
+    if (ConnWriter* writer = play_writer(game)) (void)send_container_button(*writer, container_id, button);
+}
+
+// A press on the book: its arrows turn the page (the client's own book turns itself, a
+// lectern asks the server), "Take Book" asks for the book and "Done" closes.
+void book_press(GameState& game, ContainerScreen& screen, const GuiPointer& p) {
+    const BookPress press = book_press_at(screen, game.game_mode, p.width, p.x, p.y);
+    if (press == BookPress::None) return;
+    if (press == BookPress::Back || press == BookPress::Forward) {
+        const bool back = press == BookPress::Back;
+        if (screen.container_id < 0) {
+            book_turn_page(screen, back ? -1 : 1);
+            sound_play_event(game.sounds, SoundRequest{"item.book.page_turn", std::nullopt, 1.0f, 1.0f, sound_category::kMaster});
+        } else {
+            send_lectern_button(game, screen.container_id, back ? 1 : 2);
+        }
+        return;
+    }
+    sound_play_click(game.sounds);
+    if (press == BookPress::TakeBook) send_lectern_button(game, screen.container_id, 3);
+    else container_close_from_player(game);
+}
+
 }  // namespace
 
 void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t button, uint64_t at_nanos) {
     if (!game.gui.container) return;
     ContainerScreen& screen = *game.gui.container;
     const GuiPointer p = gui_pointer(game, width, height);
+    game.ui_dirty = true;
+    if (screen.menu_type == kMenuLectern) {
+        // The book has no slots to click.
+        if (button == 0) book_press(game, screen, p);
+        return;
+    }
+    if (screen.menu_type == kMenuVillager && button == 0 && merchant_press(game, screen, p)) return;
     const std::optional<size_t> slot = slot_under_pointer(game, p);
     const bool outside = container_click_outside(screen, p.width, p.height, p.x, p.y);
     bool shift = game.input.shift_held;
@@ -70,6 +136,8 @@ void container_mouse_move(GameState& game, uint32_t width, uint32_t height) {
     game.gui.mouse_x = game.input.mouse_x;
     game.gui.mouse_y = game.input.mouse_y;
     game.ui_dirty = true;
+    ContainerScreen& screen = *game.gui.container;
+    if (screen.scroller_dragging) merchant_scroll_drag(screen, panel_point(screen, gui_pointer(game, width, height)).y);
     if (!game.gui.container->drag) return;
     if (const std::optional<size_t> slot = slot_under_pointer(game, gui_pointer(game, width, height)))
         container_drag_add_slot(*game.gui.container, *slot, game.gui.carried);
@@ -91,4 +159,17 @@ void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t vi
     } else if (virtual_key == kVkQ) {
         queue(game, container_drop_hovered(screen, *slot, game.input.ctrl_held, game.gui.carried));
     }
+}
+
+bool container_left_release(GameState& game) {
+    if (!game.gui.container || !game.gui.container->scroller_dragging) return false;
+    game.gui.container->scroller_dragging = false;
+    return true;
+}
+
+void container_wheel(GameState& game, float notches) {
+    if (!game.gui.container || game.gui.container->menu_type != kMenuVillager || !std::isfinite(notches)) return;
+    const float whole = std::round(std::clamp(notches, -1e6f, 1e6f));
+    merchant_scroll_wheel(*game.gui.container, static_cast<int32_t>(whole));
+    game.ui_dirty = true;
 }

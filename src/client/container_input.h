@@ -11,6 +11,10 @@ struct GameState;
 void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t button, uint64_t at_nanos);
 // True when the release ended a drag over slots.
 bool container_release(GameState& game, uint64_t at_nanos);
+// A left release; true when it let go of the trade list's scroller.
+bool container_left_release(GameState& game);
+// A wheel turn in notches over the screen: a villager's trade list scrolls.
+void container_wheel(GameState& game, float notches);
 void container_mouse_move(GameState& game, uint32_t width, uint32_t height);
 // A key press with a screen open (releases do nothing there).
 void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t virtual_key);

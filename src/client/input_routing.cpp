@@ -125,7 +125,12 @@ Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64
             return blocks_buttons ? Routed::Taken : Routed::Passed;
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
-            // A release that ends a spread over slots is the screen's, not the world's.
+            // A release that ends a spread over slots or a scroller drag is the
+            // screen's, not the world's.
+            if (container_has_input && event.tag == WindowEventTag::LeftUp && container_left_release(game)) {
+                game.input.attack_held = false;
+                return Routed::Taken;
+            }
             if (container_has_input && container_release(game, at_nanos)) {
                 game.input.attack_held = false;
                 game.input.use_started = false;
@@ -134,6 +139,7 @@ Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64
             return Routed::Passed;
         case WindowEventTag::Wheel:
             if (game.gui.chat.open) chat_wheel(game, event.fa());
+            else if (container_has_input) container_wheel(game, event.fa());
             return Routed::Taken;
         default:
             return Routed::Passed;

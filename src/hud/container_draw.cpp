@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "foundation/lang.h"
+#include "hud/book_view.h"
 #include "hud/container_click.h"
 #include "hud/item_stack_draw.h"
+#include "hud/merchant_list.h"
 #include "hud/widgets.h"
 #include "ui/bitmap_font.h"
 #include "ui/bitmap_text.h"
@@ -63,26 +65,6 @@ std::string text_or(std::string_view key, std::string_view fallback) {
     return lang_lookup(key).value_or(std::string(fallback));
 }
 
-// The villager's name with its level while the trades show progress, over the panel's
-// right part, and "Trades" over the list.
-void villager_titles(Panel& p, const ContainerScreen& screen) {
-    std::string title = screen.title;
-    if (screen.villager_level >= 1 && screen.villager_level <= 5 && screen.show_progress) {
-        const std::string digits = std::to_string(screen.villager_level);
-        std::string pattern = text_or("merchant.title", "%s - %s");
-        const std::string level = lang_lookup("merchant.level." + digits).value_or(digits);
-        for (const std::string* part : {&screen.title, &level}) {
-            const size_t at = pattern.find("%s");
-            if (at == std::string::npos) break;
-            pattern.replace(at, 2, *part);
-        }
-        title = pattern;
-    }
-    label(p, 187 - std::floor(std::floor(text_width(p.list, title)) / 2), 6, title);
-    const std::string trades = text_or("merchant.trades", "Trades");
-    label(p, 53 - std::floor(std::floor(text_width(p.list, trades)) / 2), 6, trades);
-}
-
 std::vector<std::string> tooltip_lines(const ItemTable& items, const ItemStack& stack) {
     std::vector<std::string> lines = {item_title(items, stack)};
     lines.insert(lines.end(), stack.lore.begin(), stack.lore.end());
@@ -130,6 +112,11 @@ void container_screen_draw(const GuiState& state, UiDrawList& list, const ItemTa
     const float mouse_x = state.mouse_x / s, mouse_y = state.mouse_y / s;
 
     ui_fill_rect(list, 0, 0, gui_width * s, gui_height * s, kDimWorld);
+    if (screen.menu_type == kMenuLectern) {
+        // The book shows its page alone.
+        book_view_draw(screen, list, state.game_mode, s, gui_width, mouse_x, mouse_y);
+        return;
+    }
     if (screen.generic_rows) {
         // The chest picture holds six rows; fewer rows join its top to its bottom part.
         const float rows_height = 18.0f * static_cast<float>(*screen.generic_rows) + 17;
@@ -138,10 +125,12 @@ void container_screen_draw(const GuiState& state, UiDrawList& list, const ItemTa
     } else {
         region(p, screen.background, 0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height), 0, 0);
     }
-    if (screen.menu_type == kMenuLectern) return;  // the book shows its page alone
     progress(p, screen);
+    const MaxStackSize max_stack = container_max_stack_of(items);
+    std::optional<ItemStack> hovered_trade;
     if (screen.menu_type == kMenuVillager) {
-        villager_titles(p, screen);
+        hovered_trade = merchant_list_draw(screen, list, items, max_stack,
+                                           MerchantView{s, p.left, p.top, mouse_x, mouse_y});
     } else {
         const float x = screen.title_x.centred
                             ? std::floor((static_cast<float>(screen.width) - text_width(list, screen.title)) / 2)
@@ -157,7 +146,6 @@ void container_screen_draw(const GuiState& state, UiDrawList& list, const ItemTa
         const SlotPosition& at = screen.slot_positions[*hovered];
         region(p, "container/slot_highlight_back", 0, 0, 24, 24, static_cast<float>(at.x - 4), static_cast<float>(at.y - 4));
     }
-    const MaxStackSize max_stack = container_max_stack_of(items);
     const std::optional<DragOutcome> drag = container_drag_outcome(screen, state.carried, max_stack);
     for (size_t i = 0; i < screen.slot_positions.size() && i < screen.slots.size(); ++i) {
         const float x = p.left + static_cast<float>(screen.slot_positions[i].x);
@@ -184,5 +172,8 @@ void container_screen_draw(const GuiState& state, UiDrawList& list, const ItemTa
     } else if (hovered && !screen.slots[*hovered].empty) {
         ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height,
                         tooltip_lines(items, screen.slots[*hovered]));
+    } else if (hovered_trade) {
+        ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height,
+                        tooltip_lines(items, *hovered_trade));
     }
 }

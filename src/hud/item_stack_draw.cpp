@@ -94,11 +94,15 @@ void gui_draw_item_stack(UiDrawList& list, const ItemTable& items, float scale, 
         ui_draw_bitmap_text(list, (x + 2) * s, (y + 4) * s, s, kWhite, first_two(entry->display_name), true);
     }
     durability_bar(list, entry, s, x, y, stack);
-    if (stack.count != 1) {
-        const std::string count = std::to_string(stack.count);
-        const float tw = bitmap_font_text_width(ui_bitmap_font(list), count, s);
-        ui_draw_bitmap_text(list, (x + 17) * s - tw, (y + 9) * s, s, kWhite, count, true);
-    }
+    gui_draw_stack_count(list, s, x, y, stack.count, false, kWhite);
+}
+
+void gui_draw_stack_count(UiDrawList& list, float scale, float x, float y, int32_t count, bool forced,
+                          UiColor colour) {
+    if (count == 1 && !forced) return;
+    const std::string digits = std::to_string(count);
+    const float tw = bitmap_font_text_width(ui_bitmap_font(list), digits, scale);
+    ui_draw_bitmap_text(list, (x + 17) * scale - tw, (y + 9) * scale, scale, colour, digits, true);
 }
 
 std::string_view item_rarity_code(uint32_t rarity) {

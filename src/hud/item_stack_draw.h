@@ -15,6 +15,11 @@
 void gui_draw_item_stack(UiDrawList& list, const ItemTable& items, float scale, float x, float y,
                          const ItemStack& stack);
 
+// Writes a count for an item drawn at (x, y) GUI pixels: nothing for a count of 1
+// unless forced, else the digits right-aligned at the slot's edge, with shadow.
+void gui_draw_stack_count(UiDrawList& list, float scale, float x, float y, int32_t count, bool forced,
+                          UiColor colour);
+
 // "", "§e", "§b" or "§d" for rarity 0 to 3 (taken modulo 4).
 std::string_view item_rarity_code(uint32_t rarity);
 // The rarity of the item's id text in the built-in item table; 0 when it is not there.

@@ -152,4 +152,76 @@ TEST(ContainerInput, InventoryKeyUnsupportedMenusBooksAndServerClose) {
     EXPECT_TRUE(r.sent().empty());
 }
 
+// The pointer at a point of the open screen's panel (GUI pixels from its corner).
+WindowEvent over_panel(const GameState& game, float x, float y) {
+    const PanelOrigin o = container_panel_origin(*game.gui.container, 400, 300);
+    return WindowEvent::floats(Tag::MouseMove, (static_cast<float>(o.left) + x) * 2, (static_cast<float>(o.top) + y) * 2);
+}
+
+TEST(ContainerInput, TradeListScrollsAndSendsTheChosenOffer) {
+    ScreenRig r;
+    r.message(GameMessage::OpenContainer{4, 19, "Boer"});
+    MerchantOffer offer;
+    offer.cost = item_stack_of(kDirt, 3);
+    offer.result = item_stack_of(kDirt, 1);
+    r.message(GameMessage::MerchantOffers{4, std::vector<MerchantOffer>(12, offer), 1, 0, true, true});
+
+    // Four notches down, then row 3 is offer 7.
+    r.run({over_panel(r.game, 50, 18 + 60 + 5), WindowEvent::floats(Tag::Wheel, -4, 0), plain(Tag::LeftDown),
+           plain(Tag::LeftUp)});
+    EXPECT_EQ(r.game.gui.container->scroll_offset, 4u);
+    EXPECT_EQ(r.game.gui.container->selected_offer, 7u);
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"52:07"}));
+
+    // The scroller follows the pointer to the track's end and lets go on the release;
+    // a later move scrolls no more.
+    r.run({over_panel(r.game, 96, 20), plain(Tag::LeftDown), over_panel(r.game, 96, 31.5f)});
+    EXPECT_TRUE(r.game.gui.container->scroller_dragging);
+    EXPECT_EQ(r.game.gui.container->scroll_offset, 0u);
+    r.run({over_panel(r.game, 96, 200), plain(Tag::LeftUp), over_panel(r.game, 96, 31.5f)});
+    EXPECT_FALSE(r.game.gui.container->scroller_dragging);
+    EXPECT_EQ(r.game.gui.container->scroll_offset, 5u);
+    EXPECT_TRUE(r.sent().empty());
+
+    // Fewer offers keep the selection and the scroll within the list.
+    r.message(GameMessage::MerchantOffers{4, std::vector<MerchantOffer>(6, offer), 1, 0, true, true});
+    EXPECT_EQ(r.game.gui.container->selected_offer, 0u);
+    EXPECT_EQ(r.game.gui.container->scroll_offset, 0u);
+    r.run({WindowEvent::floats(Tag::Wheel, -3, 0), over_panel(r.game, 50, 18 + 120 + 5), plain(Tag::LeftDown)});
+    EXPECT_EQ(r.game.gui.container->scroll_offset, 0u);
+    EXPECT_TRUE(r.sent().empty());
+}
+
+TEST(ContainerInput, LecternButtonsAskTheServerAndTheHandsBookTurnsItself) {
+    ScreenRig r;
+    std::vector<std::string> sounds;
+    r.game.sounds.play_event = [&sounds](const SoundRequest& request) { sounds.push_back(request.event); };
+    ItemStack book = item_stack_of(kDirt, 1);
+    book.book_pages = {"een", "twee", "drie"};
+    r.message(GameMessage::OpenContainer{5, 17, "Lessenaar"});
+    r.message(GameMessage::ContainerContent{5, 1, {book}, ItemStack{}});
+    r.message(GameMessage::ContainerProperty{5, 0, 1});
+
+    // GUI 400 x 300: the book's corner at x 104; arrows at y 159, buttons at y 196.
+    const auto at = [](float x, float y) { return WindowEvent::floats(Tag::MouseMove, x * 2, y * 2); };
+    r.run({at(150, 160), plain(Tag::LeftDown), at(225, 160), plain(Tag::LeftDown), at(250, 200), plain(Tag::LeftDown)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"17:0501", "17:0502", "17:0503"}));
+    EXPECT_EQ(r.game.gui.container->data[0], 1);  // the lectern's page is the server's to change
+    // E leaves the book open; "Done" closes it as Escape does.
+    r.run({down(kE), at(150, 200), plain(Tag::LeftDown)});
+    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:05"}));
+
+    // A book from the hand turns its own pages, with the page sound, and says nothing.
+    r.game.gui.inventory[kHotbarFirstSlot] = book;
+    r.message(GameMessage::OpenBook{0});
+    sounds.clear();
+    r.run({at(225, 160), plain(Tag::LeftDown), plain(Tag::LeftUp), plain(Tag::LeftDown)});
+    EXPECT_EQ(r.game.gui.container->data[0], 2);
+    EXPECT_TRUE(r.sent().empty());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"item.book.page_turn", "item.book.page_turn"}));
+    r.run({at(150, 160), plain(Tag::LeftDown)});
+    EXPECT_EQ(r.game.gui.container->data[0], 1);
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 // opened of any menu type, contents of any length and any counts, slots and data at
 // any index, offers, closes, and presses, drags and keys anywhere in between, drawn
 // after every step. The screen keeps one stack per slot position, carried counts stay
-// positive, and every vertex is finite.
+// positive, and every vertex is finite. Trades carry any prices and experience, books
+// any pages, and the trade list and the book take presses, drags and wheel turns.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +15,9 @@
 #include "gamedata/gamedata_tables.h"
 #include "hud/container_click.h"
 #include "hud/container_draw.h"
+#include "hud/book_view.h"
 #include "hud/container_events.h"
+#include "hud/merchant_list.h"
 #include "ui/sprite_atlas.h"
 
 namespace {
@@ -27,7 +32,25 @@ ItemStack some_stack(FuzzBytes& in) {
     const int32_t count = kind & 0x80 ? in.i32() : 1 + (kind & 0x3F);
     ItemStack stack = item_stack_of(in.byte() % 5, count);
     if (in.byte() & 1) stack.lore = {"regel"};
+    if (in.byte() % 8 == 0) {
+        const size_t pages = in.byte() % 4;
+        for (size_t i = 0; i < pages; ++i)
+            stack.book_pages.push_back(std::string(in.byte() * 40u, static_cast<char>(in.byte())) + "\xC2\xA7" "c woord");
+    }
     return stack;
+}
+
+MerchantOffer some_offer(FuzzBytes& in) {
+    MerchantOffer offer;
+    offer.cost = some_stack(in);
+    offer.result = some_stack(in);
+    if (in.byte() & 1) offer.second_cost = some_stack(in);
+    offer.out_of_stock = in.byte() & 1;
+    offer.experience = in.i32();
+    offer.special_price = in.i32();
+    offer.price_multiplier = std::bit_cast<float>(in.u32());
+    offer.demand = in.i32();
+    return offer;
 }
 
 int32_t fuzz_max(uint32_t item) { return item == 4 ? 1 : item == 3 ? 16 : 64; }
@@ -35,7 +58,9 @@ int32_t fuzz_max(uint32_t item) { return item == 4 ? 1 : item == 3 ? 16 : 64; }
 UiDrawList fuzz_list() {
     std::vector<GuiSprite> sprites;
     for (const char* name : {"container/generic_54", "container/furnace", "container/slot_highlight_back",
-                             "container/slot_highlight_front", "container/furnace/lit_progress"})
+                             "container/slot_highlight_front", "container/furnace/lit_progress", "container/villager",
+                             "container/villager/scroller", "container/villager/discount_strikethrough",
+                             "container/villager/experience_bar_result", "book", "widget/page_forward"})
         sprites.push_back(GuiSprite{name, std::vector<uint8_t>(16 * 16 * 4, 255), 16, 16});
     return ui_draw_list_from_atlas(sprite_atlas_build(sprites));
 }
@@ -75,9 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: container_apply_slot(gui, window, in.i32(), in.i16(), some_stack(in)); break;
             case 5: container_apply_inventory_slot(gui, in.i32() % 50, some_stack(in)); break;
             case 6: container_apply_data(gui, window, in.i16(), in.i16()); break;
-            case 7: container_apply_offers(gui, window, std::vector<MerchantOffer>(in.byte() % 20), in.i32(), in.i32(),
-                                           in.byte() & 1, in.byte() & 1);
+            case 7: {
+                std::vector<MerchantOffer> offers(in.byte() % 20);
+                for (MerchantOffer& offer : offers) offer = some_offer(in);
+                container_apply_offers(gui, window, std::move(offers), in.i32(), in.i32(), in.byte() & 1,
+                                       in.byte() & 1);
                 break;
+            }
             case 8: (void)container_apply_close(gui, window); break;
             case 9: (void)container_close_by_player(gui); break;
             case 10: gui.carried = some_stack(in); break;
@@ -87,7 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const size_t slot = in.byte() % (screen.slots.size() + 2);
                 const bool found = slot < screen.slots.size();
                 const uint8_t button = in.byte() % 4;
-                switch (in.byte() % 6) {
+                const float x = static_cast<float>(in.i16()) / 4, y = static_cast<float>(in.i16()) / 4;
+                switch (in.byte() % 11) {
+                    case 6: merchant_scroll_drag(screen, y); break;
+                    case 7: merchant_scroll_wheel(screen, in.i32()); break;
+                    case 8:
+                        if (const std::optional<size_t> offer = merchant_offer_at(screen, x, y)) {
+                            agree(*offer < screen.offers.size());
+                            screen.selected_offer = *offer;
+                        }
+                        break;
+                    case 9: screen.selected_offer = in.byte() % 24; break;
+                    case 10:
+                        (void)book_press_at(screen, in.byte() % 4, static_cast<float>(in.byte() * 3), x, y);
+                        book_turn_page(screen, in.byte() & 1 ? 1 : -1);
+                        break;
                     case 0:
                         (void)container_slot_click(screen, found, slot, in.byte() & 1, button, in.byte() & 1,
                                                    in.byte() & 1, gui.carried, max_stack, now);
@@ -101,7 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 container_refresh_inventory(gui);
             }
         }
-        if (gui.container) agree(gui.container->slots.size() == gui.container->slot_positions.size());
+        if (gui.container) {
+            agree(gui.container->slots.size() == gui.container->slot_positions.size());
+            agree(book_page_shown(*gui.container).page <= std::max<size_t>(book_page_shown(*gui.container).pages, 1) - 1);
+            const size_t offers = gui.container->offers.size();
+            agree(gui.container->scroll_offset <= (offers > 7 ? offers - 7 : 0) || offers <= 7);
+        }
         gui.mouse_x = static_cast<float>(in.byte()) * 4, gui.mouse_y = static_cast<float>(in.byte()) * 3;
         ui_clear(list);
         container_screen_draw(gui, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
