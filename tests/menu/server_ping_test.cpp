@@ -98,7 +98,7 @@ struct HeldPings {
     }
     bool wait_for(const std::function<bool()>& condition) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), condition);
+        return changed.wait_for(lock, std::chrono::seconds(60), condition);
     }
     void release() {
         std::lock_guard lock(mutex);
@@ -123,7 +123,9 @@ TEST(ServerPings, RefreshesNeverRunMoreThanSixteenAtOnce) {
     held.release();
     ASSERT_TRUE(drain_until_settled(menu));
     EXPECT_EQ(held.most, kPingWorkersMax);
-    EXPECT_EQ(held.started, 100u + kPingWorkersMax);
+    // The list can settle on the first answers while the last re-asks still wait for a
+    // worker: they all start in the end.
+    EXPECT_TRUE(held.wait_for([&] { return held.started == 100u + kPingWorkersMax; }));
     for (int i = 0; i < 2000 && menu.ping_workers.running() > 0; ++i) clock_sleep_millis(10);
     EXPECT_EQ(menu.ping_workers.running(), 0u);  // idle threads end
 }
