@@ -6,89 +6,50 @@
 //   build-bench/block_entity_bench
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "render/block_entity_banner.h"
-#include "render/block_entity_pass.h"
+#include "render/block_entity_fixture.h"
 
 namespace {
 
-struct Base {
-    BlockStateTable table;
-    std::map<std::tuple<int32_t, int32_t, int32_t>, uint16_t> blocks;
-    std::map<std::tuple<int32_t, int32_t, int32_t>, JsonValue> data;
-    std::vector<BlockPosition> near;
-    BlockEntityState state;
-    BitmapGlyphMap glyphs;
-
-    uint16_t state_of(const std::string& block, const std::string& properties) {
-        table.state_block.push_back(uint16_t(table.block_names.size()));
-        table.block_names.push_back(block);
-        table.state_properties.push_back(properties);
-        return uint16_t(table.state_block.size() - 1);
+// 200 chests (every other one opening), 50 signs with four lines and 20 banners whose
+// texture is already composed.
+BlockEntityScene busy_base() {
+    BlockEntityScene scene;
+    for (uint32_t c = 32; c < 127; ++c) scene.glyphs[c].advance = 6;
+    for (int i = 0; i < 200; ++i) {
+        const BlockPosition at{(i % 20) * 3 - 30, 64, (i / 20) * 3 - 15};
+        scene.place(at, "chest", "facing=north,type=single");
+        if (i % 2) scene.state.lids[at] = LidState{0.5f, 0.4f, true};
     }
-
-    Base() {
-        for (uint32_t c = 32; c < 127; ++c) glyphs[c].advance = 6;
-        const uint16_t chest = state_of("chest", "facing=north,type=single");
-        const uint16_t sign = state_of("oak_sign", "rotation=3");
-        const uint16_t banner = state_of("red_banner", "rotation=5");
-        state.textures["entity/chest/normal"] = EntityTextureRef{1, {0.25f, 0.25f}};
-        for (int i = 0; i < 200; ++i) {
-            const BlockPosition at{(i % 20) * 3 - 30, 64, (i / 20) * 3 - 15};
-            blocks[{at.x, at.y, at.z}] = chest;
-            near.push_back(at);
-            if (i % 2) state.lids[at] = LidState{0.5f, 0.4f, true};
-        }
-        const JsonValue text = json_parse(R"({"front_text":{"messages":["Welkom","in de","basis","van ons"],"color":"blue"}})").value();
-        for (int i = 0; i < 50; ++i) {
-            const BlockPosition at{(i % 10) * 2 - 10, 66, (i / 10) * 2 - 5};
-            blocks[{at.x, at.y, at.z}] = sign;
-            data[{at.x, at.y, at.z}] = json_clone(text);
-            near.push_back(at);
-        }
-        const JsonValue patterns = json_parse(R"({"patterns":[{"pattern":"minecraft:stripe_top","color":"white"}]})").value();
-        for (int i = 0; i < 20; ++i) {
-            const BlockPosition at{i * 2 - 20, 68, 7};
-            blocks[{at.x, at.y, at.z}] = banner;
-            data[{at.x, at.y, at.z}] = json_clone(patterns);
-            near.push_back(at);
-        }
-        state.composed_textures["red;stripe_top:white"] = EntityTextureRef{2, {0.25f, 0.25f}};
+    const JsonValue text = json_parse(R"({"front_text":{"messages":["Welkom","in de","basis","van ons"],"color":"blue"}})").value();
+    for (int i = 0; i < 50; ++i) {
+        const BlockPosition at{(i % 10) * 2 - 10, 66, (i / 10) * 2 - 5};
+        scene.place(at, "oak_sign", "rotation=3");
+        scene.data[{at.x, at.y, at.z}] = json_clone(text);
     }
-};
+    const JsonValue patterns = json_parse(R"({"patterns":[{"pattern":"minecraft:stripe_top","color":"white"}]})").value();
+    for (int i = 0; i < 20; ++i) {
+        const BlockPosition at{i * 2 - 20, 68, 7};
+        scene.place(at, "red_banner", "rotation=5");
+        scene.data[{at.x, at.y, at.z}] = json_clone(patterns);
+    }
+    scene.state.composed_textures["red;stripe_top:white"] = EntityTextureRef{2, {0.25f, 0.25f}};
+    scene.clock = 1234.5;
+    scene.partial_tick = 0.5f;
+    return scene;
+}
 
 void pass_200_chests_50_signs_20_banners(benchmark::State& s) {
-    Base base;
-    BlockEntityFrame frame;
-    frame.blocks = &base.table;
-    frame.block_at = [&base](int32_t x, int32_t y, int32_t z) -> std::optional<uint16_t> {
-        const auto found = base.blocks.find({x, y, z});
-        if (found == base.blocks.end()) return std::nullopt;
-        return found->second;
-    };
-    frame.light_at = [](int32_t, int32_t, int32_t) { return std::array<float, 3>{1, 1, 1}; };
-    frame.data_at = [&base](const BlockPosition& at) -> const JsonValue* {
-        const auto found = base.data.find({at.x, at.y, at.z});
-        return found == base.data.end() ? nullptr : &found->second;
-    };
-    frame.near = base.near;
-    frame.font = &base.glyphs;
-    frame.world_clock = 1234.5;
-    frame.partial_tick = 0.5f;
-    std::vector<EntityVertex> vertices;
-    std::vector<WorldTextRun> texts;
+    BlockEntityScene scene = busy_base();
     for (auto _ : s) {
-        vertices.clear();
-        texts.clear();
-        block_entities_render(base.state, frame, vertices, texts);
-        benchmark::DoNotOptimize(vertices.data());
+        scene.render();
+        benchmark::DoNotOptimize(scene.vertices.data());
     }
-    s.counters["vertices"] = double(vertices.size());
-    s.counters["texts"] = double(texts.size());
+    s.counters["vertices"] = double(scene.vertices.size());
+    s.counters["texts"] = double(scene.texts.size());
 }
 BENCHMARK(pass_200_chests_50_signs_20_banners)->Unit(benchmark::kMicrosecond);
 

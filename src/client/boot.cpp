@@ -7,6 +7,7 @@
 #include "client/boot_items.h"
 #include "client/boot_language.h"
 #include "client/boot_loaders.h"
+#include "client/boot_block_entities.h"
 #include "client/boot_pictures.h"
 #include "client/loading_screen.h"
 #include "foundation/folders.h"
@@ -68,6 +69,7 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
             boot_load_font(data, *jar);
             data.splashes = boot_load_splashes(*jar);
             entity_models_init(data.entity_textures, *jar);
+            data.block_entity_assets = boot_load_block_entity_assets(data.entity_textures, *jar);
             // Textures of mobs and objects load later, on the game thread, through a
             // handle of their own.
             if (auto kept = boot_open_client_jar(config.data_folder)) data.entity_textures.client_jar = std::move(kept).value();

@@ -67,14 +67,6 @@ constexpr std::string_view kSpritesRoot = "assets/minecraft/textures/gui/sprites
 constexpr std::string_view kPng = ".png";
 constexpr size_t kCrackStageCount = 10;
 
-// "a/b/name.png" -> "name".
-std::string_view file_stem(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    const size_t dot = path.rfind('.');
-    return dot == std::string_view::npos ? path : path.substr(0, dot);
-}
-
 // The jar's names below the roots, sorted: one walk of the entry map for the whole
 // stage, after which each folder is a range.
 std::vector<std::string_view> sorted_names(const ZipArchive& jar, std::initializer_list<std::string_view> roots) {
@@ -117,7 +109,7 @@ void load_sprites(std::vector<GuiSprite>& sprites, ZipArchive& jar, const std::v
         }
     }
     for (const std::string& entry : in_folder(names, "assets/minecraft/textures/mob_effect/", kPng))
-        boot_load_jar_texture(sprites, jar, "mob_effect/" + std::string(file_stem(entry)), entry);
+        boot_load_jar_texture(sprites, jar, "mob_effect/" + std::string(boot_file_stem(entry)), entry);
 }
 
 void load_environment(GameData& data, ZipArchive& jar) {
@@ -146,7 +138,7 @@ void load_particles(GameData& data, ZipArchive& jar, const std::vector<std::stri
         if (data.particle_textures.size() > UINT16_MAX) break;
         auto image = boot_load_jar_png(jar, entry);
         if (!image) continue;
-        indices[std::string(file_stem(entry))] = static_cast<uint16_t>(data.particle_textures.size());
+        indices[std::string(boot_file_stem(entry))] = static_cast<uint16_t>(data.particle_textures.size());
         data.particle_textures.push_back(std::move(*image));
     }
     for (const std::string& entry : in_folder(names, "assets/minecraft/particles/", ".json")) {
@@ -162,11 +154,18 @@ void load_particles(GameData& data, ZipArchive& jar, const std::vector<std::stri
             if (!name) continue;
             if (auto index = boot_lookup_id(indices, *name)) found.push_back(*index);
         }
-        if (!found.empty()) data.particle_sprites[std::string(file_stem(entry))] = std::move(found);
+        if (!found.empty()) data.particle_sprites[std::string(boot_file_stem(entry))] = std::move(found);
     }
 }
 
 }  // namespace
+
+std::string_view boot_file_stem(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    const size_t dot = path.rfind('.');
+    return dot == std::string_view::npos ? path : path.substr(0, dot);
+}
 
 std::vector<std::string> boot_jar_entries(const ZipArchive& jar, std::string_view prefix, std::string_view suffix) {
     return in_folder(sorted_names(jar, {prefix}), prefix, suffix);

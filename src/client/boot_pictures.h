@@ -15,6 +15,9 @@
 #include "foundation/png.h"
 #include "foundation/zip.h"
 
+// "a/b/name.png" -> "name".
+std::string_view boot_file_stem(std::string_view path);
+
 // The jar's entries that start with the prefix and end with the suffix, by name.
 std::vector<std::string> boot_jar_entries(const ZipArchive& jar, std::string_view prefix, std::string_view suffix);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "client/block_entity_step.h"
 #include "client/game_log.h"
 #include "render/entity_pass.h"
 #include "render/gl_texture_array.h"
@@ -97,8 +98,12 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     };
     game.entity_vertices.clear();
     entities_render(game.entity_textures, game.entities, context, game.entity_vertices);
+    block_entity_frame_step(game, context.light_at, context.origin, {camera.x, camera.y, camera.z},
+                            renderer.text3d ? &renderer.text3d->layout.glyphs : nullptr, partial_tick,
+                            renderer.text_runs);
     const size_t bytes = game.entity_vertices.size() * sizeof(EntityVertex);
     renderer.entity_vertices.resize(bytes);
     if (bytes) std::memcpy(renderer.entity_vertices.data(), game.entity_vertices.data(), bytes);
+    if (block_entity_textures_drain(game.block_entities, game.entity_textures)) game.entity_textures.textures_changed = true;
     if (game.entity_textures.textures_changed) entity_textures_upload(renderer, game.entity_textures);
 }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "client/block_entity_step.h"
 #include "client/connection.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
@@ -113,6 +114,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
          game_data.weather ? &*game_data.weather : nullptr, game.items->models.textures});
     if (world_view) game.renderer = world_view;
     game.entity_textures = std::move(game_data.entity_textures);
+    block_entity_state_take_assets(game.block_entities, std::move(game_data.block_entity_assets));
     if (world_view) entity_textures_upload(world_view->renderer, game.entity_textures);
     // The interface's list over every sprite of the boot with the game's bitmap font:
     // what the HUD and the menus draw into.

@@ -32,6 +32,7 @@
 #include "hud/gui_state.h"
 #include "menu/key_bindings.h"
 #include "menu/title_menu.h"
+#include "render/block_entity_state.h"
 #include "render/chunk_mesh_sink.h"
 #include "render/mob_appearance.h"
 #include "render/model_render.h"
@@ -93,6 +94,9 @@ struct ProcessState {
     EntityTextures entity_textures = entity_textures_new();
     std::vector<EntityVertex> entity_vertices;  // the entity pass's, reused every frame
     VariantRegistries entity_variants;           // kept whole: a later registry replaces its namesake
+    // Lids, bells, books and pots in motion, and the block-entity textures. Never
+    // reset: what a left world set going runs out by itself.
+    BlockEntityState block_entities;
     PlayerState player;
     float yaw = 0, pitch = 0;  // degrees
 

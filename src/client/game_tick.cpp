@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/block_entity_step.h"
 #include "client/local_player_step.h"
 #include "client/rain.h"
 #include "client/world_buttons.h"
@@ -273,6 +274,7 @@ void game_tick(GameState& game) {
     hand_use_and_swing_step(game);
     if (game.blocks) particles_tick(game.particles, game.world, particle_spawn_context_of(*game.blocks));
     if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
+    block_entity_tick_step(game);
     rain_tick_step(game);
     tick_interaction_step(game);
     if (game.blocks) {

@@ -8,6 +8,8 @@
 #include "client/connection.h"
 #include "client/game_state.h"
 #include "client/sound_system.h"
+#include "gamedata/block_entity_kind.h"
+#include "render/block_entity_state.h"
 #include "world/float_cast.h"
 #include "world/player_effects.h"
 
@@ -93,6 +95,20 @@ void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
 
 void apply_session_message(GameState& game, GameMessage::BlockBreakProgress& progress) {
     block_breaking_progress_update(game.mining.breakers, progress.breaker, progress.position, progress.stage);
+}
+
+void apply_session_message(GameState& game, GameMessage::BlockEntityData& data) {
+    world_set_block_entity(game.world, data.position, std::move(data.data));
+}
+
+void apply_session_message(GameState& game, GameMessage::BlockEvent& event) {
+    // The block the client sees decides the kind, not the type the packet names.
+    std::optional<BlockEntityKind> kind;
+    const BlockPosition& at = event.position;
+    if (game.blocks)
+        if (const auto state = world_get_block(game.world, at.x, at.y, at.z))
+            kind = block_entity_kind_for_block(block_state_name(*game.blocks, *state));
+    block_entity_on_block_event(game.block_entities, at, event.action, event.parameter, kind);
 }
 
 void apply_session_message(GameState& game, GameMessage::EffectAdded& added) {

@@ -17,6 +17,8 @@ void apply_session_message(GameState& game, GameMessage::BlockChangeAck& message
 void apply_session_message(GameState& game, GameMessage::EntityVariants& message);
 void apply_session_message(GameState& game, GameMessage::LevelEvent& message);
 void apply_session_message(GameState& game, GameMessage::BlockBreakProgress& message);
+void apply_session_message(GameState& game, GameMessage::BlockEntityData& message);
+void apply_session_message(GameState& game, GameMessage::BlockEvent& message);
 void apply_session_message(GameState& game, GameMessage::EffectAdded& message);
 void apply_session_message(GameState& game, GameMessage::EffectRemoved& message);
 void apply_session_message(GameState& game, GameMessage::Experience& message);

@@ -128,6 +128,10 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::EntityVariants{std::move(e.registry)});
             } else if constexpr (std::is_same_v<T, E::LevelEvent>) {
                 send(M::LevelEvent{e.event_type, e.position, e.data});
+            } else if constexpr (std::is_same_v<T, E::BlockEntityData>) {
+                send(M::BlockEntityData{e.position, std::move(e.data)});
+            } else if constexpr (std::is_same_v<T, E::BlockEvent>) {
+                send(M::BlockEvent{e.position, e.action, e.parameter});
             } else if constexpr (std::is_same_v<T, E::BlockBreakProgress>) {
                 send(M::BlockBreakProgress{e.entity_id, e.position, e.stage});
             } else if constexpr (std::is_same_v<T, E::RainLevel>) {

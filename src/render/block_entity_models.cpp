@@ -177,8 +177,12 @@ void draw_decorated_pot(const BlockEntityDraw& d) {
     mat4_chain(p, mat4_translation(0.5f, 0.5f, 0.5f));
     mat4_chain(p, mat4_rotation_y_radians((180.0f - degrees) * 0.017453292f));
     mat4_chain(p, mat4_translation(-0.5f, -0.5f, -0.5f));
-    if (const auto found = d.state.pot_wobbles.find(d.position); found != d.state.pot_wobbles.end()) {
-        const float e = float(d.state.time - found->second.start) + d.frame.partial_tick;
+    const auto found = d.state.pot_wobbles.find(d.position);
+    const double elapsed = found == d.state.pot_wobbles.end() ? -1.0 : d.state.time - found->second.start;
+    // Only the first ten ticks move the pot; anything else (a start far off) stays still
+    // and out of the f32 range the angles are worked in.
+    if (elapsed >= 0 && elapsed <= 11) {
+        const float e = float(elapsed) + d.frame.partial_tick;
         if (found->second.style == 1) {
             const float u = e / 10.0f;
             if (u >= 0 && u <= 1) {

@@ -91,6 +91,10 @@ struct GameMessage {
     struct CursorItem { ItemStack item; };
     struct MerchantOffers { int32_t window_id = 0; std::vector<MerchantOffer> offers; int32_t level = 0; int32_t experience = 0; bool show_progress = false; bool can_restock = false; };
     struct OpenBook { int32_t hand = 0; };
+    // Block entities: their data (a sign's text, a banner's patterns) and the events
+    // that open chests and ring bells.
+    struct BlockEntityData { BlockPosition position; JsonValue data; };
+    struct BlockEvent { BlockPosition position; uint8_t action = 0; uint8_t parameter = 0; };
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
@@ -100,7 +104,8 @@ struct GameMessage {
                                StopSound, Particles, Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved,
                                Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
                                EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
-                               CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook>;
+                               CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook,
+                               BlockEntityData, BlockEvent>;
     Value value;
 
     // The variant's place in the order above.
@@ -109,7 +114,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 53);
+static_assert(std::variant_size_v<GameMessage::Value> == 55);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

@@ -81,7 +81,7 @@ Chunk some_chunk(Input& in) {
 
 GameMessage some_message(Input& in, const SessionHandles& handles) {
     using M = GameMessage;
-    switch (in.byte() % 36) {
+    switch (in.byte() % 38) {
         case 0: {
             std::optional<DimensionHeight> range;
             if (in.byte() & 1) range = DimensionHeight{in.small() * 16, (in.byte() % 25) * 16};
@@ -168,6 +168,8 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
         case 32: return M{M::CursorItem{item_stack_of(in.byte() % 4, in.small())}};
         case 33: return M{M::MerchantOffers{in.small() % 3, std::vector<MerchantOffer>(in.byte() % 12), in.small(), in.small(), true, false}};
         case 34: return M{M::OpenBook{in.small()}};
+        case 35: return M{M::BlockEntityData{BlockPosition{in.small(), in.small(), in.small()}, JsonValue(in.small())}};
+        case 36: return M{M::BlockEvent{BlockPosition{in.small(), in.small(), in.small()}, in.byte(), in.byte()}};
         default: return M{M::Disconnected{(in.byte() & 1) ? "Verbinding gesloten door de server: bye" : "x"}};
     }
 }

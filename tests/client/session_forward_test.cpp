@@ -57,7 +57,7 @@ enum Tag : size_t {
     BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
     Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
     TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
-    CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook
+    CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook, BlockEntityData, BlockEvent
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -109,6 +109,8 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     events.push_back(SessionEvent::OpenBook{1});
     events.push_back(SessionEvent::CommandTree{});
     events.push_back(SessionEvent::CommandSuggestions{::CommandSuggestions{7, 1, 3, {"gamemode"}}});
+    events.push_back(SessionEvent::BlockEntityData{BlockPosition{4, 5, 6}, 7, JsonValue("bord")});
+    events.push_back(SessionEvent::BlockEvent{BlockPosition{4, 5, 6}, 1, 2, 99});
     for (SessionEvent& event : events) game_on_session_event(r.handler, std::move(event));
 
     const std::vector<GameMessage> messages = r.drain();
@@ -120,9 +122,14 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
                                           WeatherLevel, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
                                           Explosion, DamageTypes, DamageEvent, OpenContainer, ContainerProperty,
                                           CursorItem, MerchantOffers, CloseContainer, OpenBook, CommandTree,
-                                          CommandSuggestions};
+                                          CommandSuggestions, BlockEntityData, BlockEvent};
     ASSERT_EQ(tags(messages), expected);
-    EXPECT_EQ(messages.back().get<GameMessage::CommandSuggestions>()->reply.matches,
+    const auto* block_data = messages[messages.size() - 2].get<GameMessage::BlockEntityData>();
+    EXPECT_EQ(block_data->position, (BlockPosition{4, 5, 6}));
+    EXPECT_EQ(block_data->data, JsonValue("bord"));
+    const auto* block_event = messages.back().get<GameMessage::BlockEvent>();
+    EXPECT_EQ(std::tie(block_event->action, block_event->parameter), std::make_tuple(uint8_t(1), uint8_t(2)));
+    EXPECT_EQ(messages[messages.size() - 3].get<GameMessage::CommandSuggestions>()->reply.matches,
               (std::vector<std::string>{"gamemode"}));
     const auto* opened = messages[35].get<GameMessage::OpenContainer>();
     EXPECT_EQ(std::tie(opened->window_id, opened->menu_type, opened->title), std::make_tuple(3, 2, std::string("Kist")));

@@ -1,0 +1,31 @@
+// The block entities' share of the game thread: their tick, the frame's pass (chests,
+// banners, signs and the rest into the entity vertices and the world's text runs) and
+// the composed banner textures that go into the entity texture array after it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "client/game_data.h"
+#include "client/game_state.h"
+#include "render/block_entity_state.h"
+#include "render/text3d.h"
+
+// The boot's block-entity textures and banner images, taken into the state.
+void block_entity_state_take_assets(BlockEntityState& state, BlockEntityAssets assets);
+
+// Every "player" entity's position, in the store's order, then the local player's.
+std::vector<Vec3d> player_entity_positions(const GameState& game);
+
+void block_entity_tick_step(GameState& game);
+
+// The frame's pass: appends to the entity vertices and replaces the text runs.
+void block_entity_frame_step(GameState& game, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
+                             const std::array<int64_t, 3>& origin, const std::array<double, 3>& camera,
+                             const BitmapGlyphMap* font, float partial_tick, std::vector<WorldTextRun>& texts);
+
+// Gives each composed banner texture its layer; a texture the array will not take is
+// remembered, so that banner stays undrawn instead of being composed every frame.
+// Whether a layer was added.
+bool block_entity_textures_drain(BlockEntityState& state, EntityTextures& textures);
