@@ -3,9 +3,8 @@
 // of items in the world. The aim is under a millisecond.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include "bench_check.h"
+#include "item_bench_models.h"
 #include "render/entity_items.h"
 
 namespace {
@@ -17,15 +16,7 @@ ItemTable bench_items() {
     flat.transforms[size_t(DisplayContext::Ground)].scale = {0.5f, 0.5f, 0.5f};
     ItemModelEntry block;
     block.kind = ItemModelKind::Quads;
-    const float s[6][4][3] = {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1}},
-                              {{0, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}}, {{1, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
-                              {{0, 1, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 1}}, {{1, 1, 1}, {1, 0, 1}, {1, 0, 0}, {1, 1, 0}}};
-    for (const auto& face : s) {
-        ItemQuad q;
-        for (size_t k = 0; k < 4; ++k) q.positions[k] = {face[k][0], face[k][1], face[k][2]};
-        q.uvs = {{{0, 0}, {0, 16}, {16, 16}, {16, 0}}};
-        block.quads.push_back(q);
-    }
+    block.quads = item_cube_quads();
     block.transforms[size_t(DisplayContext::Ground)].scale = {0.25f, 0.25f, 0.25f};
     t.models.entries = {flat, block};
     t.entries.resize(2);
@@ -36,10 +27,7 @@ ItemTable bench_items() {
 
 HandResources bench_hand() {
     HandResources hand;
-    SpriteMask mask{};
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) mask[size_t(i * 16 + j)] = std::abs(i + j - 15) <= 1;
-    hand.sprite_masks = {mask};
+    hand.sprite_masks = {sword_sprite_mask()};
     return hand;
 }
 
