@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bench_check.h"
+#include "item_bench_models.h"
 #include "render/hand_geometry.h"
 
 namespace {
@@ -21,31 +22,9 @@ HandPose walking_swing() {
     return pose;
 }
 
-std::vector<ItemQuad> cube_quads() {
-    std::vector<ItemQuad> quads;
-    const float s[6][4][3] = {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1}},
-                              {{0, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}}, {{1, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
-                              {{0, 1, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 1}}, {{1, 1, 1}, {1, 0, 1}, {1, 0, 0}, {1, 1, 0}}};
-    for (const auto& face : s) {
-        ItemQuad q;
-        for (size_t k = 0; k < 4; ++k) q.positions[k] = {face[k][0], face[k][1], face[k][2]};
-        q.uvs = {{{0, 0}, {0, 16}, {16, 16}, {16, 0}}};
-        quads.push_back(q);
-    }
-    return quads;
-}
-
-// A diagonal band two or three pixels wide, as a sword's blade lies.
-SpriteMask sword_mask() {
-    SpriteMask mask{};
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) mask[size_t(i * 16 + j)] = std::abs(i + j - 15) <= 1;
-    return mask;
-}
-
 void check_meshes() {
     std::vector<float> out;
-    const std::vector<ItemQuad> quads = cube_quads();
+    const std::vector<ItemQuad> quads = item_cube_quads();
     HeldItemModel block;
     block.kind = 1;
     block.quads = quads;
@@ -54,7 +33,7 @@ void check_meshes() {
 }
 
 void held_block(benchmark::State& state) {
-    const std::vector<ItemQuad> quads = cube_quads();
+    const std::vector<ItemQuad> quads = item_cube_quads();
     HeldItemModel block;
     block.kind = 1;
     block.quads = quads;
@@ -71,7 +50,7 @@ void held_block(benchmark::State& state) {
 BENCHMARK(held_block);
 
 void held_flat_item(benchmark::State& state) {
-    const std::vector<SpriteMask> masks{sword_mask()};
+    const std::vector<SpriteMask> masks{sword_sprite_mask()};
     const std::vector<ItemLayer> layers{ItemLayer{0, {1, 1, 1}}};
     HeldItemModel item;
     item.kind = 0;

@@ -6,6 +6,7 @@
 
 #include "client/block_entity_step.h"
 #include "client/game_log.h"
+#include "render/entity_items.h"
 #include "render/entity_pass.h"
 #include "render/gl_texture_array.h"
 #include "world/entity_local_player.h"
@@ -96,8 +97,25 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     context.item_name = [items = game.items](uint32_t id) {
         return items && id < items->entries.size() ? items->entries[id].name : std::string();
     };
+    // Mushrooms, pumpkins and carried blocks are found by name; a block's item is the
+    // item of the block's own name.
+    context.item_id_by_name = [items = game.items](std::string_view name) -> std::optional<uint32_t> {
+        if (!items) return std::nullopt;
+        const auto found = items->by_name.find(std::string(name));
+        return found == items->by_name.end() ? std::nullopt : std::optional<uint32_t>(found->second);
+    };
+    context.block_item_id = [items = game.items, blocks = game.blocks](int32_t state) -> std::optional<uint32_t> {
+        if (!items || !blocks || state <= 0 || state > 0xFFFF) return std::nullopt;
+        const std::string_view name = block_state_name(*blocks, uint16_t(state));
+        if (name.empty() || name == "air") return std::nullopt;
+        const auto found = items->by_name.find(std::string(name));
+        return found == items->by_name.end() ? std::nullopt : std::optional<uint32_t>(found->second);
+    };
+    std::vector<ItemDraw> items;
+    context.items = &items;
     game.entity_vertices.clear();
     entities_render(game.entity_textures, game.entities, context, game.entity_vertices);
+    if (game.items) entity_items_render(renderer, *game.items, items, game.entity_textures, game.entity_vertices);
     block_entity_frame_step(game, context.light_at, context.origin, {camera.x, camera.y, camera.z},
                             renderer.text3d ? &renderer.text3d->layout.glyphs : nullptr, partial_tick,
                             renderer.text_runs);

@@ -1,7 +1,8 @@
 // The frame's entity step, between the ticks and the world pass: the entity store
 // advances its drawn positions, the local player's own record follows the simulated
-// player, and the entity pass turns every entity in view into the world renderer's
-// entity vertices. New texture layers reach the GPU in the same frame.
+// player, the entity pass turns every entity in view into the world renderer's
+// entity vertices, and the items they drop, hold or carry are meshed right after it.
+// New texture layers reach the GPU in the same frame.
 #pragma once
 
 #include <cstdint>

@@ -117,7 +117,17 @@ void entity_draw(EntityTextures& textures, const EntityStore& store, const Entit
                 return;
         }
     }
-    if (entity.type_name == "item") return;  // dropped items are drawn with item models
+    if (entity.type_name == "item") {
+        if (!context.items) return;
+        const Vec3d& at = entity.pos;
+        const std::array<float, 3> light =
+            context.light_at ? context.light_at(floor_to_i32_saturating(at.x), floor_to_i32_saturating(at.y + 0.25),
+                                                floor_to_i32_saturating(at.z))
+                             : std::array<float, 3>{1, 1, 1};
+        dropped_item_record(entity, p, entity_seconds_between(entity.spawned_at, now) * 20.0f, context.item_physics,
+                            light, *context.items);
+        return;
+    }
     const bool baby = entity_is_baby(entity);
 
     std::vector<ModelLayerDraw> layers;
@@ -161,6 +171,11 @@ void entity_draw(EntityTextures& textures, const EntityStore& store, const Entit
     }
     armour_render(textures, entity, context.item_name, WornModel{layers.front().model, baby, matrix, light, overlay},
                   pose, out);
+    if (context.items) {
+        const EntityItemInputs held{first, matrix, &map, pose, light, baby};
+        held_items_record(entity, held, *context.items);
+        carried_blocks_record(entity, held, context.item_id_by_name, context.block_item_id, *context.items);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "render/entity_items.h"
 #include "render/entity_textures.h"
 #include "render/entity_wear.h"
 #include "render/mob_appearance.h"
@@ -30,6 +31,12 @@ struct EntityRenderContext {
     bool hit_flash = false;          // hurt entities flash red
     const VariantRegistries* variants = nullptr;  // the server's; none until it sent them
     ItemNameLookup item_name;  // none: no armour is drawn
+    // Items the entities drop, hold or carry are recorded here for the item pass;
+    // none: they are not drawn.
+    std::vector<ItemDraw>* items = nullptr;
+    bool item_physics = false;      // dropped items lie flat and still
+    ItemIdByName item_id_by_name;   // none: no mushrooms or pumpkins
+    BlockItemLookup block_item_id;  // none: endermen carry nothing
 };
 
 // One textured model layer of an entity.

@@ -199,9 +199,16 @@ void item_model_emit_quad(std::vector<float>& vertices, const Mat4& matrix,
                           const std::array<std::array<float, 3>, 4>& corners,
                           const std::array<std::array<float, 2>, 4>& uvs, uint32_t texture,
                           const std::array<float, 3>& colour) {
+    // The item pass meshes every dropped and held item of the frame through here, so
+    // the transform is spelled out in place (in mat4_transform_row's order of sums).
     std::array<Vec3, 4> c;
     for (size_t k = 0; k < 4; ++k)
-        for (size_t i = 0; i < 3; ++i) c[k][i] = mat4_transform_row(matrix, corners[k], i);
+        for (size_t i = 0; i < 3; ++i) {
+            const std::array<float, 3>& p = corners[k];
+            float sum = matrix[4 + i] * p[1] + matrix[i] * p[0];
+            sum = sum + matrix[8 + i] * p[2];
+            c[k][i] = sum + matrix[12 + i];
+        }
     const Vec3 a{c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
     const Vec3 b{c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
     Vec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -211,9 +218,15 @@ void item_model_emit_quad(std::vector<float>& vertices, const Mat4& matrix,
                       std::max(0.0f, 0.16169041f * n[0] + 0.8084521f * n[1] - 0.5659165f * n[2]);
     const float shade = std::min(lit * 0.6f + 0.4f, 1.0f);
     const float layer = float(texture);
-    for (size_t k : {0, 1, 2, 0, 2, 3})
-        vertices.insert(vertices.end(), {c[k][0], c[k][1], c[k][2], uvs[k][0], uvs[k][1], layer, colour[0] * shade,
-                                         colour[1] * shade, colour[2] * shade, 1.0f});
+    const float red = colour[0] * shade, green = colour[1] * shade, blue = colour[2] * shade;
+    const size_t at = vertices.size();
+    vertices.resize(at + 6 * kHandVertexFloats);
+    float* out = vertices.data() + at;
+    for (size_t k : {0, 1, 2, 0, 2, 3}) {
+        const float vertex[kHandVertexFloats] = {c[k][0], c[k][1], c[k][2], uvs[k][0], uvs[k][1], layer, red, green, blue, 1.0f};
+        std::copy(vertex, vertex + kHandVertexFloats, out);
+        out += kHandVertexFloats;
+    }
 }
 
 void item_model_mesh(std::vector<float>& vertices, std::span<const SpriteMask> masks, const Mat4& matrix,

@@ -2,6 +2,7 @@
 
 #include "render/cloud_layer.h"
 #include "render/gl_program.h"
+#include "render/hand_render.h"
 #include "render/world_gl.h"
 
 namespace {
@@ -164,7 +165,7 @@ void world_render_lines(WorldRenderer& r, const Mat4& view_proj, const std::arra
         crack_overlay_draw(gl, *r.crack, view_proj);
     }
     draw_particles(r, view_proj);
-    // The hand renderer's items in the world have their place here.
+    if (r.hand_batch) textured_batch_flush(*r.hand_batch, gl, r.hand_batch->world_vertices, view_proj);
     if (!r.triangle_vertices.empty()) draw_triangles(r, view_proj);
     if (r.text3d && !r.text_runs.empty())
         text3d_draw(gl, *r.text3d, r.text_runs, {view_proj, r.fog, {r.fog_colour[0], r.fog_colour[1], r.fog_colour[2]}});

@@ -1,8 +1,9 @@
 // The last step of the world pass: what is neither a chunk section nor an entity
 // model, drawn into the same frame and depth buffer: the breaking cracks, the
-// particles, coloured effect triangles (lightning and the like, added together), the
-// text in the world and the outline of the block under the crosshair, closed by the
-// effects timing; then rain and snow and the clouds, closed by the weather timing.
+// particles, the items that entities drop or hold, coloured effect triangles
+// (lightning and the like, added together), the text in the world and the outline of
+// the block under the crosshair, closed by the effects timing; then rain and snow and
+// the clouds, closed by the weather timing.
 #pragma once
 
 #include <array>
