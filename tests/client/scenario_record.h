@@ -38,7 +38,8 @@ struct ScenarioRecord {
         return false;
     }
 
-    bool event(const std::string& name) const { return wait_for("{\"event\": \"" + name + "\""); }
+    // An event by its name, whatever other fields come with it (the keys are sorted).
+    bool event(const std::string& name) const { return wait_for("\"event\": \"" + name + "\""); }
 
     bool step(const std::string& name, const std::string& phase) const {
         return wait_for("{\"event\": \"step\", \"name\": \"" + name + "\", \"phase\": \"" + phase + "\"}");
