@@ -78,8 +78,7 @@ void tab(GameState& game, bool shift) {
             input.dismissed_text.reset();
             input.last_request_text.clear();
         } else {
-            // The player list is not kept yet, so no name completes a word for now.
-            chat_complete_player_name(input, {});
+            chat_complete_player_name(input, chat_player_names(game.entities));
         }
     }
     chat_input_tab(input, shift);

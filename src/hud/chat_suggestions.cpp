@@ -81,6 +81,18 @@ void chat_complete_player_name(ChatInput& input, std::span<const std::string> na
         list_for(input, std::move(items), utf8_char_count(std::string_view(input.text).substr(0, word_byte)), cursor);
 }
 
+std::vector<std::string> chat_player_names(const EntityStore& entities) {
+    std::vector<std::string> names;
+    names.reserve(entities.players.size());
+    for (const auto& [uuid, entry] : entities.players) {
+        std::string name = chat_text_filtered(entry.name, kChatInputMaxChars);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 void chat_input_tab(ChatInput& input, bool shift) {
     if (!input.suggestions) return;
     ChatSuggestions& list = *input.suggestions;

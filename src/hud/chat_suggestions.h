@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "hud/chat_input.h"
 #include "net/command_tree.h"
+#include "world/entity_store.h"
 
 inline constexpr size_t kChatSuggestionWindow = 10;
 
@@ -25,6 +27,10 @@ std::optional<std::pair<uint32_t, std::string>> chat_input_suggestion_query(Chat
 void chat_apply_server_suggestions(ChatInput& input, const CommandSuggestions& reply);
 // Lists the names that complete the word before the cursor, sorted without letter case.
 void chat_complete_player_name(ChatInput& input, std::span<const std::string> names);
+// The names of the player list as a chat line may hold them: what the line never holds
+// left out, empty and repeated names dropped, in byte order so that names equal but for
+// letter case always list alike.
+std::vector<std::string> chat_player_names(const EntityStore& entities);
 // Puts the selected item into the line; once applied, each call moves on (back with
 // Shift) and replaces the item put in before.
 void chat_input_tab(ChatInput& input, bool shift);

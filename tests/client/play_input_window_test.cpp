@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/game_process_fixture.h"
+#include "client/scenario_record.h"
 #include "platform/clock.h"
 #include "support/gamedata_fixture.h"
 #include "support/platform_skip.h"
@@ -30,36 +31,6 @@ using PlayInputWindow = GameProcessTest;
 // only makes the test slower.
 constexpr int kPatienceMillis = 60000;
 constexpr int kPollMillis = 20;
-
-// The scenario's record, read as it grows.
-struct ScenarioRecord {
-    const ScratchFile& file;
-
-    // The record's text from the line on that holds `wanted` (empty when it never
-    // came, or when the server found a fault first: then the failure says which).
-    bool wait_for(const std::string& wanted) {
-        std::string text;
-        for (int waited = 0; waited < kPatienceMillis; waited += kPollMillis) {
-            text.clear();
-            for (const std::string& line : file.lines()) text += line + "\n";
-            if (text.find(wanted) != std::string::npos) return true;
-            const size_t fault = text.find("\"event\": \"protocol_error\"");
-            if (fault != std::string::npos) {
-                ADD_FAILURE() << "the server found a fault while waiting for " << wanted << ": "
-                              << text.substr(text.rfind('\n', fault) + 1);
-                return false;
-            }
-            clock_sleep_millis(kPollMillis);
-        }
-        ADD_FAILURE() << "no " << wanted << " in the record; its end:\n"
-                      << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
-        return false;
-    }
-
-    bool step(const std::string& name, const std::string& phase) {
-        return wait_for("{\"event\": \"step\", \"name\": \"" + name + "\", \"phase\": \"" + phase + "\"}");
-    }
-};
 
 void xdotool(std::vector<std::string> args) { (void)x_tool_output("xdotool", std::move(args)); }
 

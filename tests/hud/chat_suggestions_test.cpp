@@ -106,6 +106,34 @@ TEST(ChatSuggestions, AnInsertedItemIsFilteredAndKeptWithinTheLine) {
     EXPECT_EQ(none.text, "hoi zz");
 }
 
+TEST(ChatSuggestions, PlayerNamesComeFromThePlayerListCleanedAndInOneOrder) {
+    // Names equal but for letter case keep one order whatever order the list's map
+    // hands them out in; a name with codes or control characters completes as it would
+    // be typed, and a name with nothing left, or none yet, is no completion.
+    const std::vector<std::string> listed = {"steve", "Steve", "\xC2\xA7" "cSam\x07", "\x01\x02", "", "Steve", "Alex"};
+    for (int rotation = 0; rotation < static_cast<int>(listed.size()); ++rotation) {
+        EntityStore entities;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            PlayerListEntry entry;
+            entry.uuid = Uuid{i + 1, static_cast<uint64_t>(rotation)};
+            entry.name = listed[(i + static_cast<size_t>(rotation)) % listed.size()];
+            entities.players.emplace(entry.uuid, entry);
+        }
+        const std::vector<std::string> names = chat_player_names(entities);
+        EXPECT_EQ(names, (std::vector<std::string>{"Alex", "Steve", "cSam", "steve"}));
+
+        ChatInput line = typed("hoi S");
+        chat_complete_player_name(line, names);
+        ASSERT_TRUE(line.suggestions);
+        EXPECT_EQ(line.suggestions->items, (std::vector<std::string>{"Steve", "steve"}));
+        chat_input_tab(line, false);
+        EXPECT_EQ(line.text, "hoi Steve");
+        chat_input_tab(line, false);
+        EXPECT_EQ(line.text, "hoi steve");
+    }
+    EXPECT_TRUE(chat_player_names(EntityStore{}).empty());
+}
+
 TEST(ChatSuggestions, TheWindowFollowsTheSelectionAndTheWheel) {
     ChatSuggestions list;
     for (int i = 0; i < 25; ++i) list.items.push_back("item" + std::to_string(i));

@@ -227,13 +227,14 @@ def overworld_column(chunk_x, chunk_z, extra=None):
             varint(0) + no_light)
 
 
-def join_world(conn, game_mode=1, spawn_column=None):
+def join_world(conn, game_mode=1, spawn_column=None, respawn_screen=False):
     """Login, configuration with the dimension type, play start, the join (in creative
-    unless `game_mode` says otherwise) and the 3 x 3 columns around the spawn as one
-    batch; `spawn_column` holds the extra cells of column (0, 0)."""
+    unless `game_mode` says otherwise, with the death screen when `respawn_screen`) and
+    the 3 x 3 columns around the spawn as one batch; `spawn_column` holds the extra
+    cells of column (0, 0)."""
     ls.offline_login_and_configure(conn, frames=[dimension_type_registry()])
     expect_play_start(conn)
-    conn.send(PLAY_CB["login"], join_game(respawn_screen=False, game_mode=game_mode))
+    conn.send(PLAY_CB["login"], join_game(respawn_screen=respawn_screen, game_mode=game_mode))
     conn.send(PLAY_CB["chunk_batch_start"])
     for chunk_x in (-1, 0, 1):
         for chunk_z in (-1, 0, 1):
