@@ -1,5 +1,6 @@
 // The container screen's per-frame and per-click costs: drawing a double chest full
-// of stacks with a tooltip, one click's prediction and a six-slot drag.
+// of stacks with a tooltip, a villager's screen with 30 trades, one click's prediction
+// and a six-slot drag.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -37,6 +38,15 @@ std::vector<GuiSprite> screen_sprites() {
     add("container/generic_54", 256, 256);
     add("container/slot_highlight_back", 24, 24);
     add("container/slot_highlight_front", 24, 24);
+    add("container/villager", 512, 256);
+    add("container/villager/scroller", 6, 27);
+    add("container/villager/trade_arrow", 10, 9);
+    add("container/villager/discount_strikethrough", 9, 2);
+    add("container/villager/experience_bar_background", 102, 5);
+    add("container/villager/experience_bar_current", 102, 5);
+    add("container/villager/experience_bar_result", 102, 5);
+    add("widget/button", 200, 20);
+    add("widget/button_highlighted", 200, 20);
     return sprites;
 }
 
@@ -47,19 +57,13 @@ ItemTable bench_items() {
     return items;
 }
 
-void container_screen_draw_double_chest(benchmark::State& state) {
+// One frame's drawing of the screen in a 1280 x 720 window at GUI scale 3, again and
+// again.
+void time_screen_draw(benchmark::State& state, const GuiState& gui) {
     const GamedataTables* before = gamedata_install(gamedata_init());
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(screen_sprites()));
     ui_set_bitmap_font(list, plain_font());
     const ItemTable items = bench_items();
-    GuiState gui = gui_state_new(0);
-    gui.container = container_screen_layout(3, 5, "Grote kist");
-    for (size_t i = 0; i < gui.container->slots.size(); ++i) {
-        gui.container->slots[i] = item_stack_of(static_cast<uint32_t>(i % 4), static_cast<int32_t>(1 + i % 64));
-        gui.container->slots[i].lore = {"Een regel", "Nog een regel"};
-    }
-    // The pointer over slot 0 of a 427 x 240 GUI at scale 3: the tooltip shows.
-    gui.mouse_x = (125 + 10) * 3.0f, gui.mouse_y = (9 + 20) * 3.0f;
     for (auto _ : state) {
         ui_clear(list);
         container_screen_draw(gui, list, items, 3, 427, 240, 1280, 720);
@@ -68,7 +72,49 @@ void container_screen_draw_double_chest(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(list.vertices.size() / kUiQuadFloats);
     gamedata_restore(before);
 }
+
+void container_screen_draw_double_chest(benchmark::State& state) {
+    GuiState gui = gui_state_new(0);
+    gui.container = container_screen_layout(3, 5, "Grote kist");
+    for (size_t i = 0; i < gui.container->slots.size(); ++i) {
+        gui.container->slots[i] = item_stack_of(static_cast<uint32_t>(i % 4), static_cast<int32_t>(1 + i % 64));
+        gui.container->slots[i].lore = {"Een regel", "Nog een regel"};
+    }
+    // The pointer over slot 0 of a 427 x 240 GUI at scale 3: the tooltip shows.
+    gui.mouse_x = (125 + 10) * 3.0f, gui.mouse_y = (9 + 20) * 3.0f;
+    time_screen_draw(state, gui);
+}
 BENCHMARK(container_screen_draw_double_chest)->Unit(benchmark::kMicrosecond);
+
+// Thirty trades scrolled to the tenth, every other one discounted and every third with
+// a second cost; the pointer rests on a row's first cost, so its tooltip shows too.
+void container_screen_draw_trade_list(benchmark::State& state) {
+    GuiState gui = gui_state_new(0);
+    gui.container = container_screen_layout(4, 19, "Boer");
+    ContainerScreen& screen = *gui.container;
+    for (int32_t i = 0; i < 30; ++i) {
+        MerchantOffer offer;
+        offer.cost = item_stack_of(2, 1 + i);
+        offer.result = item_stack_of(static_cast<uint32_t>(i % 4), 1 + i % 16);
+        if (i % 3 == 0) offer.second_cost = item_stack_of(3, 4);
+        offer.special_price = i % 2 == 0 ? -2 : 0;
+        offer.price_multiplier = 0.05f;
+        offer.demand = i;
+        offer.experience = 5;
+        screen.offers.push_back(offer);
+    }
+    screen.scroll_offset = 10;
+    screen.selected_offer = 12;
+    screen.villager_level = 3;
+    screen.villager_xp = 100;
+    screen.show_progress = true;
+    screen.slots[2] = item_stack_of(1, 3);
+    // A 276-wide panel in a 427 x 240 GUI at scale 3 has its corner at (75, 37); the
+    // pointer sits on the third row's first cost.
+    gui.mouse_x = (75 + 15) * 3.0f, gui.mouse_y = (37 + 18 + 40 + 8) * 3.0f;
+    time_screen_draw(state, gui);
+}
+BENCHMARK(container_screen_draw_trade_list)->Unit(benchmark::kMicrosecond);
 
 int32_t max_64(uint32_t) { return 64; }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/game_process_fixture.h"
-#include "client/scenario_record.h"
+#include "client/scenario_turns.h"
 #include "platform/clock.h"
 #include "support/gamedata_fixture.h"
 #include "support/platform_skip.h"
@@ -27,28 +27,6 @@ namespace {
 
 using PlayInputWindow = GameProcessTest;
 
-// Generous bounds on waiting for the other side, not measurements: a slow machine
-// only makes the test slower.
-constexpr int kPatienceMillis = 60000;
-constexpr int kPollMillis = 20;
-
-void xdotool(std::vector<std::string> args) { (void)x_tool_output("xdotool", std::move(args)); }
-
-// Whether the pointer goes where it is sent, to a point outside the window: it does
-// not while the game holds it inside (the grab confines it).
-bool pointer_free() {
-    xdotool({"mousemove", "1800", "1000"});
-    return x_tool_output("xdotool", {"getmouselocation"}).starts_with("x:1800 y:1000 ");
-}
-
-bool wait_pointer_free(bool free) {
-    for (int waited = 0; waited < kPatienceMillis; waited += kPollMillis) {
-        if (pointer_free() == free) return true;
-        clock_sleep_millis(kPollMillis);
-    }
-    return false;
-}
-
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
@@ -59,10 +37,10 @@ std::string file_text(const std::filesystem::path& path) {
 // Waits for the file to hold `wanted`; its text at the end.
 std::string wait_file_holds(const std::filesystem::path& path, const std::string& wanted) {
     std::string text;
-    for (int waited = 0; waited < kPatienceMillis; waited += kPollMillis) {
+    for (int waited = 0; waited < kTurnPatienceMillis; waited += kTurnPollMillis) {
         text = file_text(path);
         if (text.find(wanted) != std::string::npos) return text;
-        clock_sleep_millis(kPollMillis);
+        clock_sleep_millis(kTurnPollMillis);
     }
     ADD_FAILURE() << path.filename() << " never held " << wanted << ":\n" << text;
     return text;
@@ -76,12 +54,12 @@ std::string wait_file_holds(const std::filesystem::path& path, const std::string
 constexpr int kProbeX = 720, kSkyX = 1140, kProbeY = 300;
 
 bool wait_probe(const std::string& info, bool block_shown, std::array<int, 3>& probe, std::array<int, 3>& sky) {
-    for (int waited = 0; waited < kPatienceMillis; waited += kPollMillis) {
+    for (int waited = 0; waited < kTurnPatienceMillis; waited += kTurnPollMillis) {
         probe = x_window_pixel(info, kProbeX, kProbeY);
         sky = x_window_pixel(info, kSkyX, kProbeY);
         const int distance = colour_distance(probe, sky);
         if (probe[0] >= 0 && sky[0] >= 0 && (block_shown ? distance > 60 : distance <= 30)) return true;
-        clock_sleep_millis(kPollMillis);
+        clock_sleep_millis(kTurnPollMillis);
     }
     return false;
 }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "client/game_process_fixture.h"
-#include "client/scenario_record.h"
+#include "client/scenario_turns.h"
 #include "platform/clock.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -36,8 +36,6 @@ struct Rgba {
 
 constexpr uint64_t kWaitMillis = 90'000;
 constexpr int kTolerance = 6;
-
-void xdotool(std::vector<std::string> args) { (void)x_tool_output("xdotool", std::move(args)); }
 
 // What the colour drawn over the pixel leaves there, blended as the draw lists blend.
 Rgb over(const Rgb& below, Rgba c) {

@@ -49,8 +49,9 @@ TEST(BookView, PageShownAndItsLines) {
     const std::vector<std::string> coloured = book_page_lines(list, book_of({"\xC2\xA7" "c" + words(40)}, 0));
     ASSERT_GE(coloured.size(), 2u);
     EXPECT_TRUE(coloured[1].starts_with("\xC2\xA7" "c")) << coloured[1];
-    // A page of a megabyte stays bounded.
+    // A page of a megabyte stays bounded, as one word and as words that wrap.
     EXPECT_EQ(book_page_lines(list, book_of({std::string(1 << 20, 'a')}, 0)).size(), 1u);
+    EXPECT_EQ(book_page_lines(list, book_of({words(180'000)}, 0)).size(), kBookLinesShown);
 }
 
 TEST(BookView, PressesOnArrowsAndButtons) {
