@@ -23,7 +23,7 @@ bool on_inventory_tab(const CreativeScreen& screen) {
     return tab && tab->kind == CreativeTabKind::Inventory;
 }
 
-char32_t lower_case(char32_t c) {
+char32_t search_lower_case(char32_t c) {
     if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
         (c >= 0x410 && c <= 0x42F))
         return c + 0x20;
@@ -48,25 +48,25 @@ std::string lower_text(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const Utf8Char c = utf8_decode(text, i);
         if (c.code_point < 0x80) {
-            lower.push_back(static_cast<char>(lower_case(c.code_point)));
+            lower.push_back(static_cast<char>(search_lower_case(c.code_point)));
         } else {
-            utf8_append(lower, lower_case(c.code_point));
+            utf8_append(lower, search_lower_case(c.code_point));
         }
         i += c.length > 0 ? c.length : 1;
     }
     return lower;
 }
 
-bool hit(SlotPosition at, float x, float y) {
+bool slot_box_holds(SlotPosition at, float x, float y) {
     const float left = static_cast<float>(at.x), top = static_cast<float>(at.y);
     return x >= left - 1 && x < left + 17 && y >= top - 1 && y < top + 17;
 }
 
-ItemStack minus_one(const ItemStack& stack) { return stack_with_count(stack, static_cast<int64_t>(stack.count) - 1); }
+ItemStack one_fewer(const ItemStack& stack) { return stack_with_count(stack, static_cast<int64_t>(stack.count) - 1); }
 
 void grid_click(const ItemStack* shown, uint8_t button, bool shift, ItemStack& carried, const MaxStackSize& max_stack) {
     if (!shown) {
-        carried = button == 1 ? minus_one(carried) : ItemStack{};
+        carried = button == 1 ? one_fewer(carried) : ItemStack{};
         return;
     }
     const int32_t most = std::max(max_stack(shown->item_id), 1);
@@ -75,7 +75,7 @@ void grid_click(const ItemStack* shown, uint8_t button, bool shift, ItemStack& c
     } else if (carried.empty) {
         carried = stack_with_count(*shown, shift ? most : shown->count);
     } else if (button == 1) {
-        carried = minus_one(carried);
+        carried = one_fewer(carried);
     } else if (stacks_alike(carried, *shown)) {
         carried = stack_with_count(carried, shift ? most : std::min<int64_t>(static_cast<int64_t>(carried.count) + 1, most));
     } else {
@@ -214,20 +214,20 @@ CreativeSlot creative_slot_at(const CreativeScreen& screen, float x, float y) {
     const auto player_hit = [&](uint32_t first, uint32_t end) -> std::optional<CreativeSlot> {
         for (uint32_t n = first; n < end; ++n) {
             const CreativeSlot slot{CreativeSlotKind::Player, n};
-            if (hit(creative_slot_position(slot), x, y)) return slot;
+            if (slot_box_holds(creative_slot_position(slot), x, y)) return slot;
         }
         return std::nullopt;
     };
     if (on_inventory_tab(screen)) {
         const CreativeSlot destroy{CreativeSlotKind::Destroy, 0};
-        if (hit(creative_slot_position(destroy), x, y)) return destroy;
+        if (slot_box_holds(creative_slot_position(destroy), x, y)) return destroy;
         if (std::optional<CreativeSlot> slot = player_hit(kArmourFirst, kHotbarEnd)) return *slot;
         if (std::optional<CreativeSlot> slot = player_hit(kOffhand, kOffhand + 1)) return *slot;
         return {};
     }
     for (uint32_t cell = 0; cell < kCreativeGridCells; ++cell) {
         const CreativeSlot slot{CreativeSlotKind::Grid, cell};
-        if (hit(creative_slot_position(slot), x, y)) return slot;
+        if (slot_box_holds(creative_slot_position(slot), x, y)) return slot;
     }
     return player_hit(36, kHotbarEnd).value_or(CreativeSlot{});
 }
@@ -308,7 +308,7 @@ std::vector<CreativeSlotChange> creative_screen_click(CreativeScreen& screen, Cr
             if (!outside || carried.empty) return changes;
             if (button == 1) {
                 changes.push_back({true, 0, stack_with_count(carried, 1)});
-                carried = minus_one(carried);
+                carried = one_fewer(carried);
             } else {
                 changes.push_back({true, 0, std::exchange(carried, ItemStack{})});
             }

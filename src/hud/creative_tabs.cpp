@@ -90,7 +90,7 @@ CreativeTab tab_from_fields(const std::vector<std::string_view>& f, const ItemTa
     return tab;
 }
 
-int hex_digit(char c) {
+int table_hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -102,7 +102,7 @@ int hex_digit(char c) {
 std::vector<uint8_t> hex_bytes(std::string_view text) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        const int high = hex_digit(text[i]), low = hex_digit(text[i + 1]);
+        const int high = table_hex_digit(text[i]), low = table_hex_digit(text[i + 1]);
         if (high >= 0 && low >= 0) bytes.push_back(static_cast<uint8_t>(high * 16 + low));
     }
     return bytes;
