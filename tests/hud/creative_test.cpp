@@ -25,8 +25,7 @@ ItemTable creative_items() {
     return items;
 }
 
-constexpr uint32_t kStone = 0, kOakLog = 1, kRedWool = 2, kPainting = 3, kPearl = 4, kCommandBlock = 5, kApple = 6,
-                   kSword = 7;
+constexpr uint32_t kStone = 0, kOakLog = 1, kPainting = 3, kPearl = 4, kApple = 6, kSword = 7;
 
 // Pearls stack to 16, swords not at all, the rest to 64.
 int32_t test_max_stack(uint32_t item) { return item == kPearl ? 16 : item == kSword ? 1 : 64; }
