@@ -8,6 +8,7 @@
 #include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/container_apply.h"
+#include "client/creative_input.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "foundation/lang.h"
@@ -133,11 +134,9 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             // The waypoint editor comes with the waypoints addon, which is never active yet.
             return input.waypoints_active;
         case Inventory:
-            // The creative screen hands over here once it exists; spectators have no inventory.
+            // Spectators have no inventory.
             if (game.game_mode == kCreative) {
-                clear_keys(game);
-                game_grab_mouse(game, false);
-                input.swallow_next_char = true;
+                creative_open(game);
             } else if (game.game_mode == 0 || game.game_mode == 2) {
                 container_open_player_inventory(game);
             }

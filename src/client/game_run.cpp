@@ -103,6 +103,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.gui = gui_state_new(game.now_nanos);
     game.entities = std::move(game_data.entities);
     game.items = std::make_shared<const ItemTable>(std::move(game_data.items));
+    game.gui.creative = creative_screen_new(creative_table_text(), *game.items);
     game.tables = gamedata_tables();
     game.particles = particles_new(SpriteSets(game_data.particle_sprites.begin(), game_data.particle_sprites.end()));
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };

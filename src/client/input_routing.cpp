@@ -3,6 +3,7 @@
 #include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/container_input.h"
+#include "client/creative_input.h"
 #include "client/frame_loop.h"
 #include "client/game_keys.h"
 #include "client/game_state.h"
@@ -108,23 +109,32 @@ Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64
     if (!screens_open(game)) return Routed::Passed;
     const bool blocks_buttons = container_open(game) || game.gui.creative_open;
     const bool container_has_input = container_open(game) && !game.gui.chat.open;
+    // The creative screen's presses do not wait for a closed chat, its keys and text do.
+    const bool creative_has_buttons = game.gui.creative_open && !container_open(game);
+    const bool creative_has_keys = creative_has_buttons && !game.gui.chat.open;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (game.gui.chat.open && event.flag != 0) chat_key(state, game, event.a);
             else if (container_has_input && event.flag != 0) container_key(game, state.width, state.height, event.a);
+            else if (creative_has_keys && event.flag != 0) creative_key(game, state.width, state.height, event.a);
+            return Routed::Taken;
+        case WindowEventTag::Char:
+            if (!creative_has_keys) return Routed::Passed;
+            creative_char(game, static_cast<char32_t>(event.a));
             return Routed::Taken;
         case WindowEventTag::LeftDown:
             if (game.gui.chat.open && chat_left_press(state, game)) return Routed::Taken;
             [[fallthrough]];
         case WindowEventTag::RightDown:
-        case WindowEventTag::MiddleDown:
-            if (container_has_input) {
-                const uint8_t button = event.tag == WindowEventTag::LeftDown ? 0 : event.tag == WindowEventTag::RightDown ? 1 : 2;
-                container_press(game, state.width, state.height, button, at_nanos);
-            }
+        case WindowEventTag::MiddleDown: {
+            const uint8_t button = event.tag == WindowEventTag::LeftDown ? 0 : event.tag == WindowEventTag::RightDown ? 1 : 2;
+            if (container_has_input) container_press(game, state.width, state.height, button, at_nanos);
+            else if (creative_has_buttons) creative_press(game, state.width, state.height, button);
             return blocks_buttons ? Routed::Taken : Routed::Passed;
+        }
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
+            if (creative_has_buttons && event.tag == WindowEventTag::LeftUp) creative_left_release(game);
             // A release that ends a spread over slots or a scroller drag is the
             // screen's, not the world's.
             if (container_has_input && event.tag == WindowEventTag::LeftUp && container_left_release(game)) {
@@ -140,6 +150,7 @@ Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64
         case WindowEventTag::Wheel:
             if (game.gui.chat.open) chat_wheel(game, event.fa());
             else if (container_has_input) container_wheel(game, event.fa());
+            else if (creative_has_buttons) creative_wheel(game, event.fa());
             return Routed::Taken;
         default:
             return Routed::Passed;
@@ -244,6 +255,7 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
             if (!game) break;
             game->input.mouse_x = event.fa(), game->input.mouse_y = event.fb();
             container_mouse_move(*game, state.width, state.height);
+            if (game->gui.creative_open) creative_mouse_move(*game, state.width, state.height);
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again.
             if (game->in_game_menu.open()) {

@@ -7,6 +7,7 @@
 #include "foundation/shared_settings.h"
 #include "hud/chat_screen.h"
 #include "hud/container_draw.h"
+#include "hud/creative_draw.h"
 #include "hud/gui_scale.h"
 #include "hud/hud_frame.h"
 #include "hud/item_stack_draw.h"
@@ -146,6 +147,8 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     action_bar(state, list, f);
     titles(state, list, f);
     container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height));
+    creative_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
+                         gui_seconds_since(state.gui_clock_origin, now));
     chat_screen_draw(state.chat, list, {f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y});
 }
 

@@ -16,6 +16,7 @@
 
 #include "hud/chat_lines.h"
 #include "hud/container_screen.h"
+#include "hud/creative_screen.h"
 #include "net/item_types.h"
 #include "world/player_effects.h"
 
@@ -88,6 +89,10 @@ struct GuiState {
     // screen).
     std::optional<ContainerScreen> container;
     ItemStack carried;
+
+    // The creative inventory, made once the item list is known and kept for the whole
+    // run with its tab, scroll row and search text; shown while creative_open is set.
+    std::optional<CreativeScreen> creative;
 };
 
 GuiState gui_state_new(Instant now);

@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "base/utf8.h"
 #include "gamedata/gamedata_tables.h"
+#include "hud/creative_tabs.h"
 #include "ui/bitmap_text.h"
 #include "ui/primitives.h"
 
@@ -15,9 +18,6 @@ namespace {
 constexpr UiColor kWhite{1, 1, 1, 1};
 constexpr std::string_view kGlintSprite = "misc/enchanted_glint_item";
 
-// The items whose creative-table row asks for the glint without a component patch.
-constexpr std::array<std::string_view, 5> kDefaultGlintItems = {"debug_stick", "enchanted_golden_apple",
-                                                                 "end_crystal", "experience_bottle", "nether_star"};
 
 const ItemEntry* entry_of(const ItemTable& items, uint32_t item_id) {
     return item_id < items.entries.size() ? &items.entries[item_id] : nullptr;
@@ -79,7 +79,12 @@ std::string_view first_two(std::string_view text) {
 }  // namespace
 
 bool item_glints_by_default(std::string_view id_text) {
-    return std::find(kDefaultGlintItems.begin(), kDefaultGlintItems.end(), id_text) != kDefaultGlintItems.end();
+    // Built once, on the first stack drawn; the creative table marks these items.
+    static const std::unordered_set<std::string> glinting = [] {
+        const std::vector<std::string> ids = creative_glint_items_of(creative_table_text());
+        return std::unordered_set<std::string>(ids.begin(), ids.end());
+    }();
+    return glinting.contains(std::string(id_text));
 }
 
 void gui_draw_item_stack(UiDrawList& list, const ItemTable& items, float scale, float x, float y,

@@ -519,6 +519,37 @@ def wait_for_end(conn):
         pass
 
 
+# The creative inventory: the item the grid shows first on its first tab, taken with a
+# left press and put into the first hotbar slot with another.
+ITEM_POLISHED_GRANITE = 3
+CREATIVE_HOTBAR_FIRST = 36
+
+
+@scenario("play-creative", "the join in creative; then whatever the client sends (a keep-alive every five "
+                           "seconds) until one creative set-slot, which must put one polished granite into "
+                           "hotbar slot 0 (window slot 36); then whatever the client sends until it closes")
+def play_creative(conn, args):
+    join_world(conn)
+    conn.send(PLAY_CB["player_position"], player_position(1, *SPAWN))
+    expect_teleport_answer(conn, 1, *SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    next_keep_alive = time.monotonic() + 5
+    while True:
+        if select.select([conn.sock], [], [], 0.05)[0]:
+            packet_id, body = conn.read_frame()
+            if packet_id == PLAY_SB["set_creative_mode_slot"]:
+                wanted = struct.pack(">h", CREATIVE_HOTBAR_FIRST) + pp.item(ITEM_POLISHED_GRANITE, 1)
+                ls.check(body == wanted, "creative set-slot %s, expected %s" % (body.hex(), wanted.hex()))
+                conn.recorder.write({"event": "creative_slot", "hex": body.hex()})
+                break
+        if time.monotonic() >= next_keep_alive:
+            conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
+            next_keep_alive += 5
+    ls.ok(conn)
+    wait_for_end(conn)
+
+
 @scenario("hold-login", "reads the login start, then waits for the client to close")
 def hold_login(conn, args):
     ls.read_login_start(conn)
