@@ -17,6 +17,7 @@
 #include "hud/chat_lines.h"
 #include "hud/container_screen.h"
 #include "net/item_types.h"
+#include "ui/ui_blur.h"
 #include "world/player_effects.h"
 
 // The player inventory in the window's slot order: 0 crafting result, 1-4 crafting
@@ -88,6 +89,8 @@ struct GuiState {
     // screen).
     std::optional<ContainerScreen> container;
     ItemStack carried;
+    // A screen's request to show the player's model this frame; asked anew every frame.
+    PlayerPreview player_preview;
 };
 
 GuiState gui_state_new(Instant now);
