@@ -19,7 +19,7 @@ void line_vertex(std::vector<EntityVertex>& out, const Vec3& p, uint32_t colour)
     out.push_back(EntityVertex{p, kWhiteTexel, kWhiteTexel, 0.0f, colour});
 }
 
-bool crouching(const Entity& entity) { return entity_data_get_int(entity, 6) == 5; }
+bool holder_crouching(const Entity& entity) { return entity_data_get_int(entity, 6) == 5; }
 
 // The light at an origin-relative point, sampled at its world block.
 std::array<float, 3> line_light(const EntityRenderContext& context, float x, float y, float z) {
@@ -102,7 +102,7 @@ Vec3 fishing_line_start(const EntityStore& store, const EntityRenderContext& con
         return S;
     }
     const float beta = owner.body_yaw * kLineRadians, s = std::sin(beta), c = std::cos(beta);
-    const float drop = crouching(owner) ? 0.1875f : 0.0f;
+    const float drop = holder_crouching(owner) ? 0.1875f : 0.0f;
     return {owner_at[0] - c * hand * 0.35f - s * 0.8f, owner_at[1] + entity_eye_height(owner) - 0.45f - drop,
             owner_at[2] - s * hand * 0.35f + c * 0.8f};
 }
@@ -167,7 +167,7 @@ Vec3 leash_holder_offset(const Entity& holder) {
     if (holder.type_name == "leash_knot") return {0, 0.2f, 0};
     if (holder.type_name != "player") return {0, entity_eye_height(holder) * 0.7f, 0};
     const float psi = -holder.body_yaw * kLineRadians, s = std::sin(psi), c = std::cos(psi);
-    if (crouching(holder)) return {-0.2f * s - 0.22f * c, 0.5f, 0.22f * s - 0.2f * c};
+    if (holder_crouching(holder)) return {-0.2f * s - 0.22f * c, 0.5f, 0.22f * s - 0.2f * c};
     return {0.07f * s - 0.22f * c, 0.8f, 0.22f * s + 0.07f * c};
 }
 

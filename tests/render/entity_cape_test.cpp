@@ -17,7 +17,7 @@
 #include "render/player_models.h"
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
-#include "support/gl_test_context.h"
+#include "render/world_scene_gl.h"
 
 namespace {
 
@@ -160,11 +160,9 @@ TEST(EntityCape, DrawnCapeCoversTheBack) {
     constexpr int kView = 128;
     ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);
     const GlFunctions& gl = context.gl;
-    WorldRendererData data;
-    data.block_layers.assign(kBlockLayerBytes, 200);
-    auto made = world_renderer_new(gl, data, [](std::string_view) {});
+    auto made = world_scene_new(gl, kView);
     ASSERT_TRUE(made.ok()) << made.error().message;
-    WorldRenderer& r = *made;
+    WorldRenderer& r = made->renderer;
 
     CapedPlayer p;
     p.textures.default_skins.clear();
@@ -193,20 +191,14 @@ TEST(EntityCape, DrawnCapeCoversTheBack) {
     const auto draw = [&]() {
         std::vector<EntityVertex> vertices;
         entities_render(p.textures, p.store, p.context, vertices);
-        gl.glViewport(0, 0, kView, kView);
-        gl.glClearColor(0, 0, 0, 1);
-        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl.glEnable(GL_DEPTH_TEST);
+        clear_world_scene(gl, kView, {0, 0, 0});
         ModelBatchView batch;
         batch.view_proj = view_proj.data();
         batch.fog_start = 1000;
         batch.fog_end = 2000;
         model_batch_draw(r.model_program, gl, vertices.data(), vertices.size(), batch);
-        float clip[4];
-        for (size_t i = 0; i < 4; ++i)
-            clip[i] = view_proj[i] * back[0] + view_proj[4 + i] * back[1] + view_proj[8 + i] * back[2] + view_proj[12 + i];
-        return gl_read_pixel(gl, int((clip[0] / clip[3] * 0.5f + 0.5f) * kView),
-                             int((clip[1] / clip[3] * 0.5f + 0.5f) * kView));
+        const auto [x, y] = scene_pixel_of(view_proj, back, kView);
+        return gl_read_pixel(gl, x, y);
     };
 
     p.textures.profile_capes.clear();

@@ -11,7 +11,7 @@
 #include "render/coded_skin.h"
 #include "render/gl_texture_array.h"
 #include "render/player_models.h"
-#include "support/gl_test_context.h"
+#include "render/world_scene_gl.h"
 
 namespace {
 
@@ -74,18 +74,12 @@ TEST(PlayerPreview, SkinFaceShowsInTheBox) {
     constexpr int kSide = 200;
     ZARN_GL_TEST_CONTEXT_SIZED(context, kSide, kSide);
     const GlFunctions& gl = context.gl;
-    WorldRendererData data;
-    data.block_layers.assign(kBlockLayerBytes, 200);
-    auto made = world_renderer_new(gl, data, [](std::string_view) {});
+    auto made = world_scene_new(gl, kSide);
     ASSERT_TRUE(made.ok()) << made.error().message;
-    WorldRenderer& r = *made;
+    WorldRenderer& r = made->renderer;
 
-    EntityTextures textures = entity_textures_new();
-    textures.skin_models = {player_model_geometry(true), player_model_geometry(false)};
-    textures.slim_model = 0;
-    textures.wide_model = 1;
     const Uuid uuid{1, 2};
-    ASSERT_TRUE(player_skin_install(textures, uuid, coded_skin(), false));
+    EntityTextures textures = coded_skin_textures(uuid);
     ASSERT_TRUE(gl_upload_texture_array(r.model_program.texture_array, gl, textures.layers).ok());
     const std::optional<PlayerSkin> skin = player_skin_for_uuid(textures, uuid);
     ASSERT_TRUE(skin);
@@ -100,9 +94,7 @@ TEST(PlayerPreview, SkinFaceShowsInTheBox) {
     std::vector<EntityVertex> scratch;
 
     for (const bool top_down : {false, true}) {
-        gl.glViewport(0, 0, kSide, kSide);
-        gl.glClearColor(0, 0, 0, 1);
-        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_world_scene(gl, kSide, {0, 0, 0});
         player_preview_draw(r, preview, PreviewModel{skin->model, skin->layer}, kSide, kSide, top_down, scratch);
         EXPECT_EQ(gl.glGetError(), GL_NO_ERROR);
         // Bottom-up frames put the box's top row at kSide - y; top-down ones at its y.
