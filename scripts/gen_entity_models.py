@@ -7,8 +7,8 @@ parts ("p depth name pivot_xyz rotation_xyz scale_xyz") with boxes on the part a
 them ("c u v origin_xyz size_xyz inflate_xyz mirror u_scale v_scale faces"), in model
 units (1/16 block, y down, feet at y 24).
 
-The two player layers are written out exactly: they are the shape every skin is
-painted for. The real geometry of the other layers is the game's own and does not ship
+The two player layers and the cape are written out exactly: they are the shapes every
+skin and cape is painted for. The real geometry of the other layers is the game's own and does not ship
 with this program; each of them is a marked stand-in: a part "root" holding one box
 the size of the entity's standing box (from the game's entity size list), so the
 entity shows where it stands. A user's "entity-models.txt" in the data folder replaces
@@ -18,6 +18,7 @@ any layer by name with its real shape.
 """
 
 import json
+import math
 import sys
 from pathlib import Path
 
@@ -147,8 +148,8 @@ def part(depth, name, pivot=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1)):
     return "p " + " ".join(number(f) if not isinstance(f, str) else f for f in fields)
 
 
-def cube(uv, origin, size, inflate=0.0, faces=63):
-    fields = [*uv, *origin, *size, inflate, inflate, inflate, 0, 1, 1, faces]
+def cube(uv, origin, size, inflate=0.0, faces=63, uv_scale=(1, 1)):
+    fields = [*uv, *origin, *size, inflate, inflate, inflate, 0, *uv_scale, faces]
     return "c " + " ".join(number(f) for f in fields)
 
 
@@ -170,6 +171,14 @@ def player_layer(name, arm_width):
     lines += [part(1, "right_leg", (-1.9, 12, 0)), cube((0, 16), (-2, 0, -2), (4, 12, 4)),
               part(2, "right_pants"), cube((0, 32), (-2, 0, -2), (4, 12, 4), 0.25)]
     return lines
+
+
+def cape_layer(name):
+    """The cape every cape image is painted for: a 10 x 16 x 1 sheet hanging from the
+    back of the body, its texture read as 64 x 32 (cape images are that shape)."""
+    return [f"m {name} 64 64", part(0, "root"), part(1, "body"),
+            part(2, "cape", (0, 0, 2), (0, math.pi, 0)),
+            cube((0, 0), (-5, 0, -1), (10, 16, 1), uv_scale=(1, 0.5))]
 
 
 def stand_in_size(layer, sizes):
@@ -266,6 +275,8 @@ def render(sizes):
             lines += player_layer(layer, 4)
         elif layer == "player_slim#main":
             lines += player_layer(layer, 3)
+        elif layer == "player#cape":
+            lines += cape_layer(layer)
         else:
             lines.append("# stand-in")
             lines += stand_in_layer(layer, sizes)

@@ -28,6 +28,7 @@
 #include "render/mesh_pool.h"
 #include "ui/bitmap_text.h"
 #include "ui/item_icon_upload.h"
+#include "ui/player_preview.h"
 #include "ui/ui_blur.h"
 #include "ui/ui_renderer.h"
 
@@ -169,23 +170,40 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     io.draw_crosshair_layer = [&crosshair_layer, gl](uint32_t width, uint32_t height) {
         crosshair_layer_draw(crosshair_layer, gl, width, height);
     };
-    io.prepare_target = [&dxgi](uint32_t width, uint32_t height) { return dxgi_output_prepare(dxgi, width, height); };
+    // A DXGI frame is addressed from its top row; the player preview places its box by it.
+    bool frame_top_down = false;
+    io.prepare_target = [&dxgi, &frame_top_down](uint32_t width, uint32_t height) {
+        frame_top_down = dxgi_output_prepare(dxgi, width, height);
+        return frame_top_down;
+    };
     io.present = [&dxgi, &window] { dxgi_output_present(dxgi, [&window] { window_swap_buffers(window); }); };
     io.set_presenter_vsync = [&dxgi](bool vsync) { dxgi_output_set_vsync(dxgi, vsync); };
     // The interface: item icons at the frame's GUI scale, the upload of a rebuilt list,
-    // and the list over the finished frame, blurred behind the menu's pages (no player
-    // preview yet).
+    // and the list over the finished frame, blurred behind the menu's pages, with the
+    // player's model where the inventory asks for it.
     UiBlurState blur;
+    std::vector<EntityVertex> preview_vertices;
+    PreviewModel preview_model;
+    const UiPreviewDrawer preview_drawer = [&world_view, &preview_model, &preview_vertices, &frame_top_down](
+                                               const PlayerPreview& preview, int32_t width, int32_t height) {
+        if (world_view)
+            player_preview_draw(world_view->renderer, preview, preview_model, width, height, frame_top_down,
+                                preview_vertices);
+    };
     state.interface_list = &interface_list;
     state.crosshair_list = &crosshair_layer;
     io.prepare_interface = [&interface_list, &game, gl](uint32_t, uint32_t height) {
         icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(height));
     };
     io.upload_interface = [&interface_list, gl] { ui_finish_frame(interface_list, gl); };
-    io.draw_interface = [&interface_list, &blur, &game, gl](uint32_t width, uint32_t height) {
-        ui_render_with_blur(blur, gl, interface_list, menu_wants_blur(game.in_game_menu), PlayerPreview{}, nullptr,
-                            static_cast<int32_t>(width),
-                            static_cast<int32_t>(height));
+    io.draw_interface = [&interface_list, &blur, &game, gl, &world_view, &preview_model,
+                         &preview_drawer](uint32_t width, uint32_t height) {
+        // No skin for the player, or no world renderer to draw it with: the preview is passed over.
+        const std::optional<PlayerSkin> skin = player_skin_for_uuid(game.entity_textures, local_player_uuid(game));
+        if (skin) preview_model = PreviewModel{skin->model, skin->layer};
+        const UiPreviewDrawer* drawer = skin && world_view ? &preview_drawer : nullptr;
+        ui_render_with_blur(blur, gl, interface_list, menu_wants_blur(game.in_game_menu), game.gui.player_preview,
+                            drawer, static_cast<int32_t>(width), static_cast<int32_t>(height));
     };
     if (world_view) io.close_gpu_frame = [&world_view] { world_render_close_frame(world_view->renderer); };
     const GlInfo gl_info = gl_query_info(gl);

@@ -102,7 +102,18 @@ BrewingProgress brewing_progress(std::span<const int32_t> data) {
     return b;
 }
 
-void container_screen_draw(const GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
+PlayerPreview inventory_player_preview(float left, float top, float scale, float mouse_x, float mouse_y) {
+    const float x0 = left + 26, y0 = top + 8, x1 = left + 75, y1 = top + 78;
+    PlayerPreview preview;
+    preview.enabled = 1;
+    preview.rect[0] = x0 * scale, preview.rect[1] = y0 * scale, preview.rect[2] = x1 * scale, preview.rect[3] = y1 * scale;
+    preview.scale = 30 * scale;
+    preview.look_x = std::atan(((x0 + x1) / 2 - mouse_x) / 40);
+    preview.look_y = std::atan(((y0 + y1) / 2 - mouse_y) / 40);
+    return preview;
+}
+
+void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
                            float gui_width, float gui_height, float window_width, float window_height) {
     if (!state.container) return;
     const ContainerScreen& screen = *state.container;
@@ -124,6 +135,10 @@ void container_screen_draw(const GuiState& state, UiDrawList& list, const ItemTa
         region(p, screen.background, 0, 126, 176, 96, 0, rows_height);
     } else {
         region(p, screen.background, 0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height), 0, 0);
+    }
+    if (screen.menu_type == kMenuPlayerInventory) {
+        state.player_preview = inventory_player_preview(p.left, p.top, s, mouse_x, mouse_y);
+        ui_push_marker(list, UiMarkerKind::PlayerPreview);
     }
     progress(p, screen);
     const MaxStackSize max_stack = container_max_stack_of(items);

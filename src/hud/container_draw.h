@@ -24,7 +24,11 @@ struct BrewingProgress {
 };
 BrewingProgress brewing_progress(std::span<const int32_t> data);
 
-// Draws nothing without a screen. scale is the GUI scale, gui_width and gui_height the
+// The player inventory's request for the player's model, in frame pixels; the look
+// angles turn it towards the mouse (GUI pixels).
+PlayerPreview inventory_player_preview(float left, float top, float scale, float mouse_x, float mouse_y);
+
+// Draws nothing without a screen. The player inventory asks for the player preview. scale is the GUI scale, gui_width and gui_height the
 // GUI size; the window size in pixels keeps the tooltip inside.
-void container_screen_draw(const GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
+void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
                            float gui_width, float gui_height, float window_width, float window_height);

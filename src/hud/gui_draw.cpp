@@ -136,6 +136,7 @@ float hud_text_width(const UiDrawList& list, std::string_view text) {
 void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
               Instant now) {
     ui_clear(list);
+    state.player_preview = PlayerPreview{};
     const HudFrame f = hud_frame_at(state, width, height, now);
     const bool spectator = state.game_mode == kSpectator;
     if (!spectator) hotbar(state, list, items, f);

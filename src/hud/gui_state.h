@@ -18,6 +18,7 @@
 #include "hud/container_screen.h"
 #include "hud/creative_screen.h"
 #include "net/item_types.h"
+#include "ui/ui_blur.h"
 #include "world/player_effects.h"
 
 // The player inventory in the window's slot order: 0 crafting result, 1-4 crafting
@@ -93,6 +94,9 @@ struct GuiState {
     // The creative inventory, made once the item list is known and kept for the whole
     // run with its tab, scroll row and search text; shown while creative_open is set.
     std::optional<CreativeScreen> creative;
+
+    // A screen's request to show the player's model this frame; asked anew every frame.
+    PlayerPreview player_preview;
 };
 
 GuiState gui_state_new(Instant now);

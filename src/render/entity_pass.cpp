@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/entity_cape.h"
+#include "render/entity_lines.h"
 #include "render/mat4_ops.h"
 #include "world/float_cast.h"
 
@@ -169,8 +171,9 @@ void entity_draw(EntityTextures& textures, const EntityStore& store, const Entit
         if (!model) continue;
         model_render(*model, matrix, pose, draw.layer, draw.extent, layer_colour(draw, light, overlay), out);
     }
-    armour_render(textures, entity, context.item_name, WornModel{layers.front().model, baby, matrix, light, overlay},
-                  pose, out);
+    const WornModel worn{layers.front().model, baby, matrix, light, overlay};
+    armour_render(textures, entity, context.item_name, worn, pose, out);
+    if (entity.type_name == "player") cape_render(textures, entity, context.item_name, map, worn, out);
     if (context.items) {
         const EntityItemInputs held{first, matrix, &map, pose, light, baby};
         held_items_record(entity, held, *context.items);
@@ -245,6 +248,8 @@ uint8_t player_skin_parts(const Entity& entity) {
 void entities_render(EntityTextures& textures, const EntityStore& store, const EntityRenderContext& context,
                      std::vector<EntityVertex>& out) {
     const EntityTime now = entity_store_now(store);
+    // The lines sample the white layer; without it they would take another texture's colours.
+    if (!textures.layers.empty()) entity_lines_render(store, context, out);
     for (const auto& [id, entity] : store.entities) entity_draw(textures, store, context, entity, now, out);
     for (const Entity& entity : store.pickups) entity_draw(textures, store, context, entity, now, out);
 }

@@ -490,3 +490,41 @@ TEST(ContainerDraw, FurnaceProgressSprites) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContainerDraw, PlayerInventoryAsksForThePreviewAtItsMarker) {
+    ScreenDraw d;
+    d.state.container = screen_of(kMenuPlayerInventory, 0);
+    const PanelOrigin origin = container_panel_origin(*d.state.container, 400, 300);
+    const float left = float(origin.left), top = float(origin.top);
+    // The pointer level with the box's centre and 40 GUI pixels above it.
+    d.state.mouse_x = (left + 50.5f) * 2, d.state.mouse_y = (top + 43 - 40) * 2;
+    d.draw();
+    const PlayerPreview& p = d.state.player_preview;
+    EXPECT_EQ(p.enabled, 1u);
+    EXPECT_FLOAT_EQ(p.rect[0], (left + 26) * 2);
+    EXPECT_FLOAT_EQ(p.rect[1], (top + 8) * 2);
+    EXPECT_FLOAT_EQ(p.rect[2], (left + 75) * 2);
+    EXPECT_FLOAT_EQ(p.rect[3], (top + 78) * 2);
+    EXPECT_FLOAT_EQ(p.scale, 60);
+    EXPECT_NEAR(p.look_x, 0, 1e-6);
+    EXPECT_NEAR(p.look_y, std::atan(1.0f), 1e-6);
+    // One marker, after the panel's background so the model lies on it.
+    size_t previews = 0;
+    for (const UiMarker& m : d.list.markers) {
+        if (m.kind != static_cast<uint8_t>(UiMarkerKind::PlayerPreview)) continue;
+        ++previews;
+        EXPECT_GT(m.vertex, 0u);
+    }
+    EXPECT_EQ(previews, 1u);
+
+    // Another screen asks for nothing and leaves no marker.
+    d.state.player_preview = PlayerPreview{};
+    d.state.container = screen_of(5);
+    d.draw();
+    EXPECT_EQ(d.state.player_preview.enabled, 0u);
+    EXPECT_TRUE(d.list.markers.empty());
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "foundation/png.h"
+#include "render/entity_textures.h"
+#include "render/player_models.h"
 
 struct SkinBox {
     int u, v, w, h, d;
@@ -39,3 +41,12 @@ inline PngImage coded_skin() {
     return skin;
 }
 
+// Entity textures with both player models and the coded skin installed, wide, for `uuid`.
+inline EntityTextures coded_skin_textures(const Uuid& uuid) {
+    EntityTextures textures = entity_textures_new();
+    textures.skin_models = {player_model_geometry(true), player_model_geometry(false)};
+    textures.slim_model = 0;
+    textures.wide_model = 1;
+    player_skin_install(textures, uuid, coded_skin(), false);
+    return textures;
+}

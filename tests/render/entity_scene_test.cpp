@@ -29,12 +29,9 @@ TEST(EntityScene, PlayerFrontsShowTheirOwnSkinRegions) {
     ASSERT_TRUE(made.ok()) << made.error().message;
     WorldRenderer& r = *made;
 
-    EntityTextures textures = entity_textures_new();
-    textures.skin_models = {player_model_geometry(true), player_model_geometry(false)};
-    textures.slim_model = 0;
-    textures.wide_model = 1;
     const Uuid uuid{3, 4};
-    ASSERT_TRUE(player_skin_install(textures, uuid, coded_skin(), false));
+    EntityTextures textures = coded_skin_textures(uuid);
+    ASSERT_TRUE(textures.player_skins.count(uuid));
     ASSERT_TRUE(gl_upload_texture_array(r.model_program.texture_array, gl, textures.layers).ok());
 
     EntityStore store;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -53,4 +54,12 @@ inline void clear_world_scene(const GlFunctions& gl, uint32_t size, ProbeColour 
     gl.glDepthMask(GL_TRUE);
     gl.glEnable(GL_CULL_FACE);
     gl.glDisable(GL_BLEND);
+}
+
+// The window pixel (from the bottom-left) that a point lands on, in a square window.
+inline std::array<int, 2> scene_pixel_of(const Mat4& view_proj, const std::array<float, 3>& point, int size) {
+    float clip[4];
+    for (size_t i = 0; i < 4; ++i)
+        clip[i] = view_proj[i] * point[0] + view_proj[4 + i] * point[1] + view_proj[8 + i] * point[2] + view_proj[12 + i];
+    return {int((clip[0] / clip[3] * 0.5f + 0.5f) * float(size)), int((clip[1] / clip[3] * 0.5f + 0.5f) * float(size))};
 }
