@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/utf8.h"
+#include "base/white_space.h"
 #include "platform/cpu.h"
 #include "platform/cpu_count.h"
 
@@ -66,11 +67,6 @@ uint64_t memory_percent(uint64_t used, uint64_t total) {
     const uint64_t divisor = total == 0 ? 1 : total;
     if (used <= std::numeric_limits<uint64_t>::max() / 100) return used * 100 / divisor;
     return static_cast<uint64_t>(static_cast<long double>(used) * 100 / static_cast<long double>(divisor));
-}
-
-bool unicode_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // The text's lines at each line feed; a carriage return before one goes with it.
@@ -167,7 +163,7 @@ std::string debug_cpu_text(uint32_t processors, std::string_view brand_bytes) {
     bool gap = false;
     for (size_t i = 0; i < text.size();) {
         const Utf8Char c = utf8_decode(text, i);
-        if (unicode_white_space(c.code_point)) {
+        if (utf8_is_white_space(c.code_point)) {
             gap = true;
         } else {
             if (gap && !brand.empty()) brand += ' ';
