@@ -67,11 +67,20 @@ void refresh_statistics(FrameState& state, FrameIo& io, uint64_t now) {
         rate >= static_cast<double>(std::numeric_limits<uint64_t>::max()) ? std::numeric_limits<uint64_t>::max()
                                                                            : static_cast<uint64_t>(rate);
     state.rate_timer = now;
+    if (state.spans.frames > 0)
+        state.performance_line = performance_line(state.spans, io.gpu_times ? io.gpu_times() : GpuFrameTimes{});
     io.set_title(window_title_for(state.stats.fps, state.window_title_extra));
+    uint64_t sent = 0, received = 0;
+    if (state.game && state.game->play_sender && state.game->play_sender->conn_writer) {
+        const PacketCounts& counts = state.game->play_sender->conn_writer->counts;
+        sent = counts.sent.load(std::memory_order_relaxed);
+        received = counts.received.load(std::memory_order_relaxed);
+    }
+    packet_rates_update(state.packet_rates, sent, received, dt);
+    // Only the debug overlay shows these numbers; without it a quiet interface stays as built.
+    if (state.game && state.show_stats) state.game->ui_dirty = true;
     state.memory = memory;
-    state.frames_counted = 0;
-    state.cpu_seconds = 0;
-    state.present_seconds = 0;
+    state.spans = FrameSpanTotals{};
 }
 
 // Returns false when a Quit ended the frame.
@@ -114,11 +123,15 @@ void take_in_game_messages(GameState& game, FrameIo& io) {
 // and the main list is rebuilt when the game or the window changed.
 void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
     interface_frame_sync(game, state.interface, now);
+    const bool overlay_shown = state.show_stats && !game.in_game_menu.open();
+    interface_frame_debug_axes(game, overlay_shown);
     if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
         return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);
+    std::vector<DebugLine> debug_lines;
+    if (overlay_shown) debug_lines = debug_lines_tagged(debug_overlay_lines(stats_overlay_info(state, game)));
     interface_frame_rebuild(game, state.options, state.interface, *state.interface_list, state.width, state.height,
-                            now);
+                            now, debug_lines);
     if (io.upload_interface) io.upload_interface();
 }
 
@@ -169,6 +182,7 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
             break;
         case setting_id::kShowStats:
             state.show_stats = o.show_stats;
+            if (state.game) state.game->ui_dirty = true;
             break;
         case setting_id::kAutoJump:
             if (state.game) state.game->player.auto_jump = o.auto_jump;
@@ -212,10 +226,12 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // The chat's suggestion request and the bed screen, after the frame's news.
     if (state.game && state.game->in_game) chat_frame(*state.game, state.game->gui.sleep_timer > 0);
 
-    // 7. Frame delta and the 20 Hz ticks.
+    // 7. Frame delta and the 20 Hz ticks; the render preparation after them is the game span.
+    uint64_t preparation_start = io.clock.now_nanos();
     if (state.game) {
         GameState& game = *state.game;
-        tick_frame_step(game, state.timing, state.stats, io.clock.now_nanos());
+        tick_frame_step(game, state.timing, state.stats, preparation_start);
+        preparation_start = io.clock.now_nanos();
         // 8. The camera and the view, then the day moved on by the frame.
         camera_frame_step(game, state.timing.partial_tick);
         view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
@@ -241,15 +257,19 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     refresh_statistics(state, io, io.clock.now_nanos());
     // The frame's target, before anything is drawn into it.
     const bool presented_by_dxgi = io.prepare_target && io.prepare_target(state.width, state.height);
+    const uint64_t scene_start = io.clock.now_nanos();
+    state.spans.game += seconds_between(preparation_start, scene_start);
     if (state.game && state.game->in_game && io.draw_world_backdrop) {
         io.draw_world_backdrop(state.width, state.height);
+        state.spans.world += seconds_between(scene_start, io.clock.now_nanos());
     } else {
         io.draw_title_backdrop(state.width, state.height);
     }
 
-    // 9-11. The interface, rebuilt only when something changed.
+    // 9-11. The interface, rebuilt only when something changed; its span runs to the present.
+    const uint64_t interface_start = io.clock.now_nanos();
     const bool in_world = state.game && state.game->in_game;
-    if (in_world) build_interface(state, io, *state.game, io.clock.now_nanos());
+    if (in_world) build_interface(state, io, *state.game, interface_start);
 
     // 14. The crosshair layer over the finished world.
     if (in_world && state.game->spawned && io.draw_crosshair_layer) {
@@ -278,9 +298,10 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     frame_pace(io.clock, frame_start, state.focused, state.options.fps_limit);
 
     // 11. Book-keeping.
-    state.cpu_seconds += seconds_between(frame_start, present_start);
-    state.present_seconds += seconds_between(present_start, present_end);
-    ++state.frames_counted;
+    state.spans.cpu += seconds_between(frame_start, present_start);
+    state.spans.interface += seconds_between(interface_start, present_start);
+    state.spans.present += seconds_between(present_start, present_end);
+    ++state.spans.frames;
     return FrameEnd::Continue;
 }
 

@@ -16,6 +16,8 @@
 #include "client/frame_stats.h"
 #include "client/frame_timing.h"
 #include "client/interface_frame.h"
+#include "client/performance_line.h"
+#include "client/stats_overlay.h"
 #include "client/ui_action.h"
 #include "menu/options.h"
 #include "platform/window.h"
@@ -38,6 +40,8 @@ struct FrameIo {
     std::function<void(uint32_t width, uint32_t height)> draw_interface;
     // The world renderer's closing GPU stamp, after everything of the frame is drawn.
     std::function<void()> close_gpu_frame;
+    // The world renderer's GPU times for the performance line; empty: all zero.
+    std::function<GpuFrameTimes()> gpu_times;
     std::function<void()> present;
     // Before anything of the frame is drawn: the target the frame goes to; true when the
     // frame is presented through DXGI. Empty: always the window's own buffer.
@@ -85,10 +89,12 @@ struct FrameState {
     MemoryUsage memory;
     uint64_t rate_timer = 0;
     uint64_t allocation_rate = 0;  // bytes per second of working-set growth
-    // Spans of the performance line, in seconds, and the frames they cover.
-    double cpu_seconds = 0;
-    double present_seconds = 0;
-    uint32_t frames_counted = 0;
+    // Spans of the performance line since the last refresh, the line itself, the packet
+    // rates and what the debug overlay shows of the machine.
+    FrameSpanTotals spans;
+    std::string performance_line;
+    PacketRates packet_rates;
+    StatsOverlayFacts overlay_facts;
     // Discord: the handle once started, and the details whose start time is kept.
     std::optional<DiscordPresence> presence;
     DiscordActivityTrack presence_track;

@@ -20,6 +20,7 @@
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
 #include "foundation/shared_settings.h"
+#include "hud/debug_overlay.h"
 #include "hud/gui_scale.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -206,10 +207,16 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
                             drawer, static_cast<int32_t>(width), static_cast<int32_t>(height));
     };
     if (world_view) io.close_gpu_frame = [&world_view] { world_render_close_frame(world_view->renderer); };
-    const GlInfo gl_info = gl_query_info(gl);
-    const uint32_t refresh_rate = display_refresh_rate(window);
-    (void)gl_info;
-    (void)refresh_rate;
+    if (world_view) {
+        io.gpu_times = [&world_view] {
+            const WorldRenderer& renderer = world_view->renderer;
+            return GpuFrameTimes{renderer.gpu_total_ms, renderer.gpu_ms};
+        };
+    }
+    // What the debug overlay shows of the machine, read once.
+    GlInfo gl_info = gl_query_info(gl);
+    state.overlay_facts = StatsOverlayFacts{debug_cpu_info(), std::move(gl_info.vendor), std::move(gl_info.renderer),
+                                            std::move(gl_info.version), display_refresh_rate(window)};
     const uint64_t now = io.clock.now_nanos();
     state.stats_timer = now >= 1'000'000'000 ? now - 1'000'000'000 : 0;
 

@@ -44,9 +44,18 @@ bool interface_frame_wants_rebuild(const GameState& game, const InterfaceRebuild
     return game.ui_dirty || rebuild.rebuilds == 0 || width != rebuild.width || height != rebuild.height;
 }
 
+void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
+    std::optional<DebugCrosshair> axes;
+    if (overlay_shown) axes = DebugCrosshair{game.camera.view.yaw, game.camera.view.pitch, game.camera.view.fov};
+    if (axes != game.gui.debug_crosshair) {
+        game.gui.debug_crosshair = axes;
+        game.ui_dirty = true;
+    }
+}
+
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
-                             uint32_t width, uint32_t height, Instant now) {
-    gui_draw(game.gui, list, *game.items, width, height, now);
+                             uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
+    gui_draw(game.gui, list, *game.items, width, height, now, debug_lines);
     // The menu lies over everything else of the interface.
     game.in_game_menu.info_line = game.status_line;
     menu_draw(game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});

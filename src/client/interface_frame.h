@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "hud/debug_overlay.h"
 #include "hud/gui_state.h"
 #include "menu/in_game_menu.h"
 #include "menu/options.h"
@@ -34,7 +36,11 @@ bool death_screen_waking(const InGameMenu& menu, Instant now);
 bool interface_frame_wants_rebuild(const GameState& game, const InterfaceRebuild& rebuild, uint32_t width,
                                    uint32_t height);
 
-// Draws the HUD and over it the in-game menu into the list, clears ui_dirty and counts
-// the rebuild.
+// The debug axes follow the camera while the debug overlay shows and are gone when it
+// does not; a change of either marks the interface dirty.
+void interface_frame_debug_axes(GameState& game, bool overlay_shown);
+
+// Draws the HUD (with the debug overlay's lines, when given) and over it the in-game
+// menu into the list, clears ui_dirty and counts the rebuild.
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
-                             uint32_t width, uint32_t height, Instant now);
+                             uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines = {});

@@ -8,6 +8,7 @@
 #include "hud/chat_screen.h"
 #include "hud/container_draw.h"
 #include "hud/creative_draw.h"
+#include "hud/debug_draw.h"
 #include "hud/gui_scale.h"
 #include "hud/hud_frame.h"
 #include "hud/item_stack_draw.h"
@@ -134,7 +135,7 @@ float hud_text_width(const UiDrawList& list, std::string_view text) {
 }
 
 void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
-              Instant now) {
+              Instant now, std::span<const DebugLine> debug_lines) {
     ui_clear(list);
     state.player_preview = PlayerPreview{};
     const HudFrame f = hud_frame_at(state, width, height, now);
@@ -147,6 +148,8 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     sleep_overlay(state, list, f);
     action_bar(state, list, f);
     titles(state, list, f);
+    hud_draw_debug_text(list, f, debug_lines);
+    hud_draw_debug_axes(state, list, width, height, f.k);
     container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height));
     creative_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                          gui_seconds_since(state.gui_clock_origin, now));

@@ -4,15 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "gamedata/item_table.h"
+#include "hud/debug_overlay.h"
 #include "hud/gui_state.h"
 #include "ui/draw_list.h"
 
 // Empties the list and draws the interface for a window of width x height pixels. Of
-// the state it changes only the shown health and the held item's name.
+// the state it changes only the shown health and the held item's name. The debug lines
+// are given only while the debug overlay shows.
 void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
-              Instant now);
+              Instant now, std::span<const DebugLine> debug_lines = {});
 
 // Empties the layer and draws the crosshair in its middle, unless a screen, spectating,
 // the third-person view or the debug axes hide it.

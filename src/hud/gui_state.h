@@ -36,6 +36,12 @@ struct TitleState {
     float fade_in = 10, stay = 70, fade_out = 20;  // ticks; clearing keeps them
 };
 
+// The camera the debug axes show in place of the crosshair, in degrees.
+struct DebugCrosshair {
+    float yaw = 0, pitch = 0, field_of_view = 70;
+    bool operator==(const DebugCrosshair&) const = default;
+};
+
 // The name shown above the hotbar after the selected item changed.
 struct HeldItemName {
     std::optional<std::string> custom_name;  // the stack's display-name field
@@ -79,7 +85,7 @@ struct GuiState {
     bool menu_open = false;
     bool effects_hidden = false;
     bool third_person = false;
-    bool debug_crosshair = false;
+    std::optional<DebugCrosshair> debug_crosshair;  // set every frame while the debug overlay shows
     bool switcher_open = false;       // the F3+F4 game-mode switcher
     uint8_t switcher_selection = 0;   // its slot 0..3
     uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame

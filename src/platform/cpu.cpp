@@ -48,3 +48,16 @@ void cpu_features_override(const CpuFeatures& features) {
     std::call_once(g_once, [] { g_features = probe(); });
     g_features = features;
 }
+
+std::string cpu_brand_bytes() {
+    std::string brand;
+#if defined(__x86_64__) || defined(__i386__)
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000004u) return brand;
+    for (unsigned leaf = 0x80000002u; leaf <= 0x80000004u; ++leaf) {
+        unsigned regs[4] = {};
+        __cpuid(leaf, regs[0], regs[1], regs[2], regs[3]);
+        brand.append(reinterpret_cast<const char*>(regs), sizeof(regs));
+    }
+#endif
+    return brand;
+}

@@ -3,6 +3,8 @@
 // the environment makes every answer false, so tests can force the portable paths.
 #pragma once
 
+#include <string>
+
 struct CpuFeatures {
     bool aes = false;     // AES-NI (CPUID 1, ECX bit 25)
     bool pclmul = false;  // carry-less multiply (CPUID 1, ECX bit 1)
@@ -18,3 +20,7 @@ const CpuFeatures& cpu_features();
 
 // Tests only: replaces the answers (pass a default CpuFeatures for the portable paths).
 void cpu_features_override(const CpuFeatures& features);
+
+// The processor's 48-byte brand string (CPUID leaves 0x80000002 to 0x80000004) as the
+// processor gives it, NULs included; empty when it has no such leaves or is not x86.
+std::string cpu_brand_bytes();

@@ -3,15 +3,11 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "base/white_space.h"
 #include "foundation/formatting_codes.h"
 #include "ui/section_codes.h"
 
 namespace {
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> pieces;
@@ -28,7 +24,7 @@ std::vector<std::string_view> words_of(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const Utf8Char c = utf8_decode(text, i);
-        if (is_white_space(c.code_point)) {
+        if (utf8_is_white_space(c.code_point)) {
             if (word_start != std::string_view::npos) words.push_back(text.substr(word_start, i - word_start));
             word_start = std::string_view::npos;
         } else if (word_start == std::string_view::npos) {
@@ -94,7 +90,7 @@ BreakScan scan_break(const BitmapFont& font, std::string_view carried, std::stri
 bool only_white_space(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const Utf8Char c = utf8_decode(text, i);
-        if (!is_white_space(c.code_point)) return false;
+        if (!utf8_is_white_space(c.code_point)) return false;
         i += c.length;
     }
     return true;

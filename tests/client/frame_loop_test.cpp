@@ -14,6 +14,7 @@
 #include "client/held_server.h"
 #include "foundation/shared_settings.h"
 #include "support/put_back.h"
+#include "support/ui_quads.h"
 #include "ui/sprite_atlas.h"
 
 namespace {
@@ -455,6 +456,89 @@ TEST(FrameLoop, TheInterfaceIsRebuiltOnlyWhenSomethingChanged) {
     quiet_frames(20);
     EXPECT_EQ(state.interface.rebuilds, after);
     EXPECT_EQ(uploads, after);
+}
+
+// Twice a second the spans of the frames since the last refresh become the performance
+// line, averaged per frame, with the world renderer's GPU times.
+TEST(FrameLoop, ThePerformanceLineAveragesTheFrameSpansTwiceASecond) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    io.draw_world_backdrop = [&world](uint32_t, uint32_t) { world.now += 4 * kMs; };
+    io.draw_interface = [&world](uint32_t, uint32_t) { world.now += 1 * kMs; };
+    io.present = [&world] { world.now += 2 * kMs; };
+    io.gpu_times = [] {
+        GpuFrameTimes times;
+        times.total_ms = 3.5f;
+        for (size_t i = 0; i < times.pass_ms.size(); ++i) times.pass_ms[i] = static_cast<float>(i) / 4;
+        return times;
+    };
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    join_at_start(f, state);
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_EQ(state.performance_line, "");  // refreshed before any frame was counted
+    const uint64_t first_refresh = state.stats_timer;
+    while (state.stats_timer == first_refresh) ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_EQ(state.performance_line,
+              "Zarn: CPU 5.00 ms (spel 0.00, wereld 4.00, interface 1.00), wachten 2.00 ms, GPU 3.50 ms\n"
+              "GPU: lucht 0.00, dicht 0.25, gaten 0.50, modellen 0.75, entities 1.00, water 1.25, effecten 1.50, "
+              "weer 1.75, interface 2.00");
+    EXPECT_EQ(state.spans.frames, 1u);  // counting starts again after the refresh
+}
+
+// F3 turns the debug overlay on: the next rebuild draws its panels and the axes take
+// the crosshair's place; F3 again takes both away. Without game files the text comes
+// in the fallback font.
+TEST(FrameLoop, F3ShowsTheDebugOverlayAndHidesItAgain) {
+    FakeWorld world;
+    FrameIo io = world.io();
+    GameFixture f;
+    FrameState state = fresh_state(world);
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
+    state.interface_list = &list;
+    join_at_start(f, state);
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    const auto panels = [&list] {
+        size_t n = 0;
+        for (const UiQuadBox& box : ui_quad_boxes(list))
+            n += std::abs(box.rgba[0] - 0.3137f) < 1e-4f && std::abs(box.rgba[3] - 0.5647f) < 1e-4f ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(panels(), 0u);
+    for (bool shown : {true, false}) {
+        world.event_batches.push_back({key(114), WindowEvent::plain(WindowEventTag::Key, 0, 114)});
+        for (int i = 0; i < 2; ++i) {
+            world.now += 20 * kMs;
+            ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+        }
+        EXPECT_EQ(state.show_stats, shown);
+        EXPECT_EQ(f.game.gui.debug_crosshair.has_value(), shown);
+        if (shown) {
+            // One panel for every non-empty line of the two columns.
+            EXPECT_GE(panels(), 20u);
+        } else {
+            EXPECT_EQ(panels(), 0u);
+        }
+    }
+}
+
+// The packet rates: the counts since the last refresh per second, three quarters of
+// the way from the old rate to the new; counts that fell belong to a new connection.
+TEST(PacketRates, MoveThreeQuartersOfTheWayAndCountANewConnectionFromZero) {
+    PacketRates rates;
+    packet_rates_update(rates, 100, 40, 0.5);
+    EXPECT_FLOAT_EQ(rates.tx, 150);
+    EXPECT_FLOAT_EQ(rates.rx, 60);
+    packet_rates_update(rates, 200, 40, 0.5);
+    EXPECT_FLOAT_EQ(rates.tx, 187.5f);
+    EXPECT_FLOAT_EQ(rates.rx, 15);
+    packet_rates_update(rates, 10, 20, 0.5);  // a new connection's counts
+    EXPECT_FLOAT_EQ(rates.tx, 187.5f + (20 - 187.5f) * 0.75f);
+    EXPECT_FLOAT_EQ(rates.rx, 15 + (40 - 15) * 0.75f);
+    PacketRates instant;
+    packet_rates_update(instant, 1, 0, 0);  // no time passed counts as a millisecond
+    EXPECT_FLOAT_EQ(instant.tx, 750);
+    EXPECT_EQ(performance_line(FrameSpanTotals{}, GpuFrameTimes{}), "");
 }
 
 }  // namespace

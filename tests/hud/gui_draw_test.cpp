@@ -278,12 +278,16 @@ TEST(Crosshair, InTheMiddleUnlessAScreenOrTheViewHidesIt) {
     hud_draw_vanilla_crosshair(h.state, h.list, kWidth, kHeight);
     EXPECT_EQ(places(named_quads(h.list), "hud/crosshair"), (std::vector<std::pair<float, float>>{{206, 112}}));
     EXPECT_EQ(test_quads(h.list)[0].right - test_quads(h.list)[0].left, 45.0f);
-    for (bool GuiState::*hidden : {&GuiState::creative_open, &GuiState::menu_open, &GuiState::third_person, &GuiState::debug_crosshair}) {
+    for (bool GuiState::*hidden : {&GuiState::creative_open, &GuiState::menu_open, &GuiState::third_person}) {
         GuiState state = h.state;
         state.*hidden = true;
         hud_draw_vanilla_crosshair(state, h.list, kWidth, kHeight);
         EXPECT_TRUE(h.list.vertices.empty());
     }
+    GuiState axes = h.state;
+    axes.debug_crosshair = DebugCrosshair{};
+    hud_draw_vanilla_crosshair(axes, h.list, kWidth, kHeight);
+    EXPECT_TRUE(h.list.vertices.empty());
     GuiState chest = h.state;
     chest.container = container_screen_layout(1, 2, "Kist");
     hud_draw_vanilla_crosshair(chest, h.list, kWidth, kHeight);

@@ -1,0 +1,78 @@
+// The debug overlay's cost per interface rebuild while F3 shows: turning the frame's
+// record into its two columns of lines (`debug_overlay_lines`), and drawing those lines
+// on their panels, in microseconds.
+//
+//   build/debug_overlay_bench
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench_font.h"
+#include "hud/debug_draw.h"
+#include "hud/debug_overlay.h"
+#include "ui/sprite_atlas.h"
+
+namespace {
+
+DebugInfo busy_info() {
+    DebugInfo info;
+    info.version = "26.3";
+    info.server_brand = "Paper";
+    info.client_name = "Zarn 0.40.2";
+    info.cpu = "16x AMD Ryzen 7 5800X 8-Core Processor";
+    info.gl_vendor = "Mesa";
+    info.gl_renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    info.gl_version = "4.5 (Core Profile) Mesa 22.3.6";
+    info.dimension = "minecraft:overworld";
+    info.timing_text =
+        "Zarn: CPU 3.21 ms (spel 0.40, wereld 1.92, interface 0.31), wachten 0.12 ms, GPU 2.80 ms\n"
+        "GPU: lucht 0.10, dicht 1.20, gaten 0.40, modellen 0.20, entities 0.30, water 0.20, effecten 0.10, weer 0.05, "
+        "interface 0.25";
+    info.memory_used = uint64_t{1536} << 20;
+    info.memory_total = uint64_t{16384} << 20;
+    info.allocation_rate = uint64_t{12} << 20;
+    info.window_width = 1920;
+    info.window_height = 1080;
+    info.x = -1234.567;
+    info.y = 71.25;
+    info.z = 9876.5;
+    info.fps = 144;
+    info.fps_limit = 144;
+    info.refresh_rate = 144;
+    info.tx = 21;
+    info.rx = 340;
+    info.yaw = 123.4f;
+    info.pitch = -12.5f;
+    return info;
+}
+
+void debug_overlay_lines_frame(benchmark::State& bench) {
+    const DebugInfo info = busy_info();
+    for (auto _ : bench) {
+        DebugColumns columns = debug_overlay_lines(info);
+        benchmark::DoNotOptimize(columns.left.data());
+        benchmark::DoNotOptimize(columns.right.data());
+    }
+}
+BENCHMARK(debug_overlay_lines_frame)->Unit(benchmark::kMicrosecond);
+
+void debug_overlay_text_drawn(benchmark::State& bench) {
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({GuiSprite{"font/ascii", std::vector<uint8_t>(128 * 128 * 4, 255), 128, 128}}));
+    ui_set_bitmap_font(list, bench_ascii_font());
+    const std::vector<DebugLine> lines = debug_lines_tagged(debug_overlay_lines(busy_info()));
+    HudFrame frame;
+    frame.k = 2;
+    frame.w = 960;
+    frame.h = 540;
+    frame.cx = 480;
+    for (auto _ : bench) {
+        ui_clear(list);
+        hud_draw_debug_text(list, frame, lines);
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+}
+BENCHMARK(debug_overlay_text_drawn)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
