@@ -18,6 +18,7 @@
 #include "net/item_stack.h"
 #include "net/play_types.h"
 #include "net/registry.h"
+#include "net/scoreboard.h"
 #include "net/session_handles.h"
 #include "world/chunk.h"
 
@@ -91,6 +92,9 @@ struct GameMessage {
     struct CursorItem { ItemStack item; };
     struct MerchantOffers { int32_t window_id = 0; std::vector<MerchantOffer> offers; int32_t level = 0; int32_t experience = 0; bool show_progress = false; bool can_restock = false; };
     struct OpenBook { int32_t hand = 0; };
+    // The server's scoreboard and boss bars, as decoded.
+    struct ScoreboardChange { ScoreboardEvent event; };
+    struct BossBarChange { Uuid id; BossBarEvent event; };
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
@@ -100,7 +104,8 @@ struct GameMessage {
                                StopSound, Particles, Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved,
                                Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
                                EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
-                               CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook>;
+                               CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook,
+                               ScoreboardChange, BossBarChange>;
     Value value;
 
     // The variant's place in the order above.
@@ -109,7 +114,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 53);
+static_assert(std::variant_size_v<GameMessage::Value> == 55);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;
