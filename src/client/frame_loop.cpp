@@ -113,7 +113,7 @@ void take_in_game_messages(GameState& game, FrameIo& io) {
 // Steps 4 and 9 to 11 of the end of the frame: the interface state follows the game,
 // and the main list is rebuilt when the game or the window changed.
 void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
-    interface_frame_sync(game, state.interface, now);
+    interface_frame_sync(game, state.interface, now, state.timing.frame_delta);
     if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
         return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);
