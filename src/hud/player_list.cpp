@@ -18,9 +18,11 @@ std::vector<std::string> list_text_lines(const UiDrawList& list, const std::stri
     return wrap_text_lines(ui_bitmap_font(list), text, width);
 }
 
-// Lines centred on the frame, each with shadow, from y down in steps of 9.
+// Lines centred on the frame, each with shadow, from y down in steps of 9. A server's
+// text may wrap to far more lines than the frame holds; those below it are left out.
 void centred_lines(UiDrawList& list, const HudFrame& f, const std::vector<std::string>& lines, float y) {
     for (const std::string& line : lines) {
+        if (y >= f.h) return;
         hud_text(list, f, f.cx - std::floor(std::ceil(hud_text_width(list, line)) / 2), y, {1, 1, 1, 1}, line);
         y += 9;
     }
@@ -69,7 +71,7 @@ void hud_draw_player_list(const GuiState& state, UiDrawList& list, const HudFram
     }
     ui_fill_rect(list, shade_x, (b - 1) * f.k, shade_w, (9 * r + 1) * f.k, kPlayerListShade);
     const size_t per_column = std::max<size_t>(rows, 1);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && b < f.h; ++i) {
         const PlayerListRow& row = state.player_list[i];
         const float x = tl + static_cast<float>(i / per_column) * (cw + 5);
         const float y = b + 9 * static_cast<float>(i % per_column);
