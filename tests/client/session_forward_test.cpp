@@ -57,7 +57,7 @@ enum Tag : size_t {
     BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
     Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
     TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
-    CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook
+    CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook, ScoreboardChange, BossBarChange
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
