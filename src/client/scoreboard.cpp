@@ -7,30 +7,9 @@
 
 #include "foundation/json.h"
 #include "net/text_component.h"
-#include "platform/clock.h"
-#include "platform/random.h"
+#include "world/entity_store.h"
 
 namespace {
-
-uint64_t scoreboard_mix(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
-}
-
-uint64_t scoreboard_hash_key() {
-    static const uint64_t key = [] {
-        uint8_t bytes[8] = {};
-        uint64_t value = 0;
-        if (os_random_bytes(bytes).ok())
-            for (uint8_t b : bytes) value = (value << 8) | b;
-        return scoreboard_mix(value ^ clock_monotonic_nanos());
-    }();
-    return key;
-}
 
 std::string colour_code_of(const std::optional<int32_t>& color) {
     if (!color || *color < 0 || *color >= 16) return {};
@@ -124,16 +103,16 @@ int name_compare_lower(std::string_view a, std::string_view b) {
 }
 
 size_t ScoreboardNameHash::operator()(std::string_view text) const {
-    uint64_t h = scoreboard_hash_key() ^ text.size();
+    uint64_t h = process_hash_key() ^ text.size();
     size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
         uint64_t word;
         std::memcpy(&word, text.data() + at, 8);
-        h = scoreboard_mix(h ^ word) + word;
+        h = hash_mix64(h ^ word) + word;
     }
     uint64_t tail = 0;
     for (size_t i = at; i < text.size(); ++i) tail |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * (i - at));
-    return static_cast<size_t>(scoreboard_mix(scoreboard_mix(h ^ tail) ^ scoreboard_hash_key()));
+    return static_cast<size_t>(hash_mix64(hash_mix64(h ^ tail) ^ process_hash_key()));
 }
 
 void scoreboard_apply(Scoreboard& board, ScoreboardEvent event) {

@@ -383,7 +383,21 @@ def play_hud(conn, args):
     expect(conn, PLAY_SB["player_loaded"], b"")
     conn.recorder.write({"event": "spawned"})
     seen = os.path.join(args.signals, "action_bar_seen") if args.signals else None
-    showing = True
+    showing = [True]
+
+    def on_tick(ticks):
+        if showing[0] and seen and os.path.exists(seen):
+            showing[0] = False
+            conn.recorder.write({"event": "action_bar_stopped", "tick": ticks})
+        if showing[0] and ticks % 20 == 1:
+            conn.send(PLAY_CB["set_action_bar_text"], pp.text("Actiebalk"))
+
+    serve_ticks_until_closed(conn, on_tick)
+
+
+def serve_ticks_until_closed(conn, on_tick=None):
+    """Reads the client's frames until it closes its side, calling on_tick with the
+    count of tick ends so far at each one and sending a keep-alive every 100 ticks."""
     ticks = 0
     try:
         while True:
@@ -391,11 +405,8 @@ def play_hud(conn, args):
             if packet_id != PLAY_SB["client_tick_end"]:
                 continue
             ticks += 1
-            if showing and seen and os.path.exists(seen):
-                showing = False
-                conn.recorder.write({"event": "action_bar_stopped", "tick": ticks})
-            if showing and ticks % 20 == 1:
-                conn.send(PLAY_CB["set_action_bar_text"], pp.text("Actiebalk"))
+            if on_tick:
+                on_tick(ticks)
             if ticks % 100 == 0:
                 conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
     except ts.Closed:
@@ -428,18 +439,7 @@ def play_board(conn, args):
     expect_teleport_answer(conn, 1, *BOARD_SPAWN)
     expect(conn, PLAY_SB["player_loaded"], b"")
     conn.recorder.write({"event": "spawned"})
-    ticks = 0
-    try:
-        while True:
-            packet_id, _ = conn.read_frame()
-            if packet_id == PLAY_SB["client_tick_end"]:
-                ticks += 1
-                if ticks % 100 == 0:
-                    conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
-    except ts.Closed:
-        conn.recorder.write({"event": "end_of_stream"})
-    except (OSError, ValueError):
-        pass
+    serve_ticks_until_closed(conn)
 
 
 # Another player breaking the block in front of the player: a stone block floating at
