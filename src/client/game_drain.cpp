@@ -272,8 +272,10 @@ size_t drain_game_events(GameState& game) {
     for (;;) {
         auto taken = game.game_events.try_receive();
         auto* message = std::get_if<GameMessage>(&taken);
-        if (!message) return applied;
+        if (!message) break;
         apply_game_message(game, std::move(*message));
         ++applied;
     }
+    session_overlays_refresh(game);
+    return applied;
 }

@@ -12,6 +12,8 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "foundation/lang.h"
+#include "foundation/shared_settings.h"
+#include "hud/gui_scale.h"
 #include "net/conn.h"
 #include "net/packet_ids.h"
 #include "net/play_send.h"
@@ -62,6 +64,7 @@ void switcher_f4(GameState& game) {
         if (game.spawned && game.permission_level >= 2) {
             game.gui.switcher_selection = switcher_slot_of_mode(game.gui.switcher_start_mode);
             game.gui.switcher_open = true;
+            game.gui.switcher_hover = {};
             clear_keys(game);
             game_grab_mouse(game, false);
         } else {
@@ -224,4 +227,14 @@ void mouse_look(GameState& game, const GameOptions& options, float dx, float dy)
     if (!std::isfinite(turn) || !std::isfinite(tilt) || !std::isfinite(yaw + turn)) return;
     yaw = wrap_degrees(yaw + turn);
     pitch = std::clamp(pitch + tilt, -89.9f, 89.9f);
+}
+
+void switcher_mouse_move(GameState& game, uint32_t width, uint32_t height) {
+    if (!game.gui.switcher_open) return;
+    const uint32_t k = gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed));
+    const float kf = static_cast<float>(k);
+    const uint8_t before = game.gui.switcher_selection;
+    gamemode_switcher_hover(game.gui, static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
+                            game.input.mouse_x / kf, game.input.mouse_y / kf);
+    if (game.gui.switcher_selection != before) game.ui_dirty = true;
 }

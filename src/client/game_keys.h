@@ -5,23 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "hud/hud_overlays.h"
+
 struct FrameState;
 struct GameOptions;
 struct GameState;
-
-// One slot of the game-mode switcher.
-struct SwitcherSlot {
-    const char* key;       // translation key of the mode's name
-    const char* fallback;  // the name without a language table
-    uint8_t mode;
-    const char* icon_item;
-};
-inline constexpr std::array<SwitcherSlot, 4> kSwitcherSlots = {{
-    {"gameMode.creative", "Creative Mode", 1, "grass_block"},
-    {"gameMode.survival", "Survival Mode", 0, "iron_sword"},
-    {"gameMode.adventure", "Adventure Mode", 2, "buried_treasure_map"},
-    {"gameMode.spectator", "Spectator Mode", 3, "ender_eye"},
-}};
 
 // The switcher slot that shows a game mode (survival 1, creative 0, adventure 2, spectator 3).
 uint8_t switcher_slot_of_mode(uint8_t mode);
@@ -29,6 +17,10 @@ uint8_t switcher_slot_of_mode(uint8_t mode);
 // The mode the switcher opens on: the previous mode when the server reported one that
 // differs from the current, else creative unless already creative, else survival.
 uint8_t switcher_start_mode_of(const GameState& game);
+
+// The pointer moved to the input's mouse position (window pixels) while the window is
+// width x height: the open switcher hovers the slot under it.
+void switcher_mouse_move(GameState& game, uint32_t width, uint32_t height);
 
 // A key event the game layer takes (the chat, a container and the creative screen
 // first get their turn). Needs state.game.

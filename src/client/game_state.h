@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/boss_bar_table.h"
 #include "client/camera_step.h"
 #include "client/game_data.h"
 #include "client/game_sound.h"
@@ -27,6 +28,7 @@
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
 #include "client/queued_sends.h"
+#include "client/scoreboard.h"
 #include "client/sleep_step.h"
 #include "client/ui_action.h"
 #include "hud/gui_state.h"
@@ -182,6 +184,9 @@ struct ConnectionState {
     std::vector<BiomeEntry> biomes;
     std::vector<std::string> damage_type_names;  // by protocol id
     CommandTree command_tree;  // the server's, for the chat's command checks; empty until sent
+    Scoreboard scoreboard;
+    BossBarTable boss_bars;
+    bool sidebar_stale = false, boss_bars_stale = false;  // their HUD views wait for the rebuild
 
     MiningAttributes mining_attributes;
 

@@ -256,6 +256,7 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
             game->input.mouse_x = event.fa(), game->input.mouse_y = event.fb();
             container_mouse_move(*game, state.width, state.height);
             if (game->gui.creative_open) creative_mouse_move(*game, state.width, state.height);
+            switcher_mouse_move(*game, state.width, state.height);
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again.
             if (game->in_game_menu.open()) {

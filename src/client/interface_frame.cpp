@@ -1,12 +1,14 @@
 #include "client/interface_frame.h"
 
 #include "client/game_state.h"
+#include "client/player_list_rows.h"
 #include "hud/gui_draw.h"
 
 namespace {
 
 constexpr uint8_t kAirIndex = 1;  // the entity's synced air supply, in ticks
 constexpr uint64_t kDeathScreenLiveNanos = 1'200'000'000;
+constexpr uint32_t kTabKey = 9;
 
 // The local player's air as the server last synced it; full air until it does.
 int32_t local_air(const GameState& game) {
@@ -25,7 +27,7 @@ bool death_screen_waking(const InGameMenu& menu, Instant now) {
     return menu.page == InGamePage::DeathScreen && (now < menu.died_at || now - menu.died_at < kDeathScreenLiveNanos);
 }
 
-void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now) {
+void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now, float frame_delta) {
     GuiState& gui = game.gui;
     gui.game_mode = game.game_mode;
     gui.eyes_in_water = game.player.eye_in_water;
@@ -34,6 +36,17 @@ void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant no
     gui.menu_open = game.in_game_menu.open();
     gui.mouse_x = game.input.mouse_x;
     gui.mouse_y = game.input.mouse_y;
+    if (boss_bars_ease(game.boss_bars, frame_delta)) {
+        gui.boss_bars = boss_bar_views(game.boss_bars);
+        game.ui_dirty = true;
+    }
+    // Rebuilt while shown, and once more as it goes, so the last frame drops it.
+    const bool list_shown = game.spawned && game.mouse_grabbed && game.input.held_keys[kTabKey];
+    if (list_shown || gui.player_list_shown) {
+        gui.player_list = player_list_rows(game.entities.players, game.scoreboard);
+        game.ui_dirty = true;
+    }
+    gui.player_list_shown = list_shown;
     const bool animating = gui_is_animating(gui, now) || death_screen_waking(game.in_game_menu, now);
     if (animating || rebuild.was_animating) game.ui_dirty = true;
     rebuild.was_animating = animating;

@@ -27,7 +27,9 @@ struct InterfaceRebuild {
 // the interface state, and sets the game's ui_dirty while the interface animates (and
 // once more in the frame its animation ends, so the last faded state is drawn) and while
 // the death screen is younger than 1.2 s, so its buttons are drawn the moment they wake.
-void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now);
+// The boss bars ease by the frame's delta (seconds), and the player list's rows follow
+// the player-info entries while Tab is held in the world.
+void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now, float frame_delta);
 
 // The death screen's first 1.2 s, while its buttons are still to wake.
 bool death_screen_waking(const InGameMenu& menu, Instant now);

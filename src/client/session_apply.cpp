@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "client/block_effects.h"
+#include "client/boss_bar_table.h"
 #include "client/connection.h"
 #include "client/game_state.h"
+#include "client/scoreboard.h"
 #include "client/sound_system.h"
 #include "gamedata/block_entity_kind.h"
 #include "render/block_entity_state.h"
@@ -175,4 +177,27 @@ void apply_session_message(GameState& game, GameMessage::Death& death) {
     game.input.held_keys.fill(false);
     game_grab_mouse(game, false);
     game.ui_dirty = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::ScoreboardChange& change) {
+    scoreboard_apply(game.scoreboard, std::move(change.event));
+    game.sidebar_stale = true;
+}
+
+void apply_session_message(GameState& game, GameMessage::BossBarChange& change) {
+    boss_bars_apply(game.boss_bars, change.id, std::move(change.event));
+    game.boss_bars_stale = true;
+}
+
+void session_overlays_refresh(GameState& game) {
+    if (game.sidebar_stale) {
+        game.gui.sidebar = scoreboard_sidebar(game.scoreboard, game.player_name);
+        game.sidebar_stale = false;
+        game.ui_dirty = true;
+    }
+    if (game.boss_bars_stale) {
+        game.gui.boss_bars = boss_bar_views(game.boss_bars);
+        game.boss_bars_stale = false;
+        game.ui_dirty = true;
+    }
 }

@@ -29,3 +29,10 @@ void apply_session_message(GameState& game, GameMessage::TitleTimes& message);
 void apply_session_message(GameState& game, GameMessage::ClearTitles& message);
 void apply_session_message(GameState& game, GameMessage::TabList& message);
 void apply_session_message(GameState& game, GameMessage::Death& message);
+// The scoreboard and the boss bars change at once; their HUD views follow when the
+// frame's messages are all applied (session_overlays_refresh).
+void apply_session_message(GameState& game, GameMessage::ScoreboardChange& message);
+void apply_session_message(GameState& game, GameMessage::BossBarChange& message);
+// Rebuilds the sidebar and the boss-bar list that changed since the last call, so a
+// burst of score updates builds the sidebar once.
+void session_overlays_refresh(GameState& game);

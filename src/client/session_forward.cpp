@@ -185,6 +185,10 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                                        e.can_restock});
             } else if constexpr (std::is_same_v<T, E::OpenBook>) {
                 send(M::OpenBook{e.hand});
+            } else if constexpr (std::is_same_v<T, E::Scoreboard>) {
+                send(M::ScoreboardChange{std::move(e.event)});
+            } else if constexpr (std::is_same_v<T, E::BossBar>) {
+                send(M::BossBarChange{e.uuid, std::move(e.event)});
             }
             // The rest waits for the screens that show it; each brings its own record.
         },

@@ -11,6 +11,7 @@
 #include "hud/debug_draw.h"
 #include "hud/gui_scale.h"
 #include "hud/hud_frame.h"
+#include "hud/hud_overlays.h"
 #include "hud/item_stack_draw.h"
 #include "ui/bitmap_text.h"
 #include "ui/primitives.h"
@@ -148,12 +149,16 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     sleep_overlay(state, list, f);
     action_bar(state, list, f);
     titles(state, list, f);
+    hud_draw_boss_bars(state, list, f);
+    hud_draw_sidebar(state, list, f);
     hud_draw_debug_text(list, f, debug_lines);
     hud_draw_debug_axes(state, list, width, height, f.k);
+    hud_draw_player_list(state, list, f);
     container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height));
     creative_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                          gui_seconds_since(state.gui_clock_origin, now));
     chat_screen_draw(state.chat, list, {f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y});
+    hud_draw_gamemode_switcher(state, list, items, f);
 }
 
 void hud_draw_vanilla_crosshair(const GuiState& state, UiDrawList& layer, uint32_t width, uint32_t height) {

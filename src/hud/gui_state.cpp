@@ -35,6 +35,7 @@ void gui_start_connection(GuiState& state, Instant now) {
     fresh.switcher_open = state.switcher_open;
     fresh.switcher_selection = state.switcher_selection;
     fresh.switcher_start_mode = state.switcher_start_mode;
+    fresh.switcher_hover = state.switcher_hover;
     fresh.chat = std::move(state.chat);
     fresh.creative = std::move(state.creative);
     state = std::move(fresh);

@@ -49,6 +49,39 @@ struct HeldItemName {
     Instant since = 0;
 };
 
+// One boss bar as drawn: `target` as the server last sent it (within 0..1), `progress`
+// easing toward it frame by frame. Colour 0-6 pink, blue, red, green, yellow, purple,
+// white; overlay 0 plain, 1-4 notched in 6, 10, 12 and 20.
+struct BossBarView {
+    std::string name;
+    float target = 0, progress = 0;
+    int32_t color = 0, overlay = 0;
+    uint8_t flags = 0;
+};
+
+struct SidebarLine {
+    std::string name, score;  // section-sign texts; an empty score shows no number
+};
+
+// The scoreboard's sidebar: its title and at most 15 lines, best first.
+struct Sidebar {
+    std::string title;
+    std::vector<SidebarLine> lines;
+};
+
+struct PlayerListRow {
+    std::string text;  // section-sign text
+    int32_t latency = 0;  // ms; below 0 unknown
+    bool spectator = false;
+};
+
+// The game-mode switcher's mouse: state 0 no position seen since opening, 1 the first
+// position seen is (seen_x, seen_y) in GUI units.
+struct SwitcherHover {
+    uint32_t state = 0;
+    float seen_x = 0, seen_y = 0;
+};
+
 struct GuiState {
     std::array<ItemStack, kInventorySlots> inventory{};
     int32_t inventory_state_id = 0;
@@ -71,6 +104,11 @@ struct GuiState {
     TitleState title;
     std::string player_list_header, player_list_footer;
     std::optional<HeldItemName> held_item_name;
+    // The server's overlays, rebuilt by the game thread whenever they change.
+    std::vector<BossBarView> boss_bars;
+    std::optional<Sidebar> sidebar;
+    std::vector<PlayerListRow> player_list;
+    bool player_list_shown = false;  // Tab held in the world
     uint32_t sleep_timer = 0;  // ticks in bed
 
     // The heart blink: health as last reported and shown, and when the blink ends.
@@ -89,6 +127,7 @@ struct GuiState {
     bool switcher_open = false;       // the F3+F4 game-mode switcher
     uint8_t switcher_selection = 0;   // its slot 0..3
     uint8_t switcher_start_mode = 1;  // the mode the switcher opens on, refreshed every frame
+    SwitcherHover switcher_hover;     // reset on every opening
     ChatState chat;
     float mouse_x = 0, mouse_y = 0;  // window pixels, for the buttons' hover
 

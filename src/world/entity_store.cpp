@@ -8,9 +8,7 @@
 #include "platform/random.h"
 #include "world/entity_motion_kind.h"
 
-namespace {
-
-uint64_t mix64(uint64_t x) {
+uint64_t hash_mix64(uint64_t x) {
     x ^= x >> 30;
     x *= 0xbf58476d1ce4e5b9ULL;
     x ^= x >> 27;
@@ -27,10 +25,12 @@ uint64_t process_hash_key() {
             for (uint8_t b : bytes) value = (value << 8) | b;
         }
         // Without the OS generator the clock is still unknown to the server.
-        return mix64(value ^ clock_monotonic_nanos());
+        return hash_mix64(value ^ clock_monotonic_nanos());
     }();
     return key;
 }
+
+namespace {
 
 std::optional<int32_t> integer_kind_value(const EntityDataValue& value) {
     using V = EntityDataValue;
@@ -269,12 +269,12 @@ struct Applier {
 }  // namespace
 
 size_t EntityIdHash::operator()(int32_t id) const {
-    return static_cast<size_t>(mix64(static_cast<uint32_t>(id) ^ process_hash_key()));
+    return static_cast<size_t>(hash_mix64(static_cast<uint32_t>(id) ^ process_hash_key()));
 }
 
 size_t UuidHash::operator()(const Uuid& uuid) const {
     uint64_t key = process_hash_key();
-    return static_cast<size_t>(mix64(mix64(uuid.most ^ key) ^ uuid.least));
+    return static_cast<size_t>(hash_mix64(hash_mix64(uuid.most ^ key) ^ uuid.least));
 }
 
 EntityTime entity_store_now(const EntityStore& store) {

@@ -84,6 +84,11 @@ struct PlayerListEntry {
     bool show_hat = false;
 };
 
+// The process's own hash key, random per run, and the 64-bit mixer the hashers below
+// use; other tables keyed by what the server chooses hash with them as well.
+uint64_t process_hash_key();
+uint64_t hash_mix64(uint64_t x);
+
 // Ids and UUIDs are chosen by the server, so the maps hash them with a key of the
 // process's own that the server cannot predict.
 struct EntityIdHash {

@@ -18,6 +18,7 @@
 #include "net/item_stack.h"
 #include "net/play_types.h"
 #include "net/registry.h"
+#include "net/scoreboard.h"
 #include "net/session_handles.h"
 #include "world/chunk.h"
 
@@ -95,6 +96,9 @@ struct GameMessage {
     // that open chests and ring bells.
     struct BlockEntityData { BlockPosition position; JsonValue data; };
     struct BlockEvent { BlockPosition position; uint8_t action = 0; uint8_t parameter = 0; };
+    // The server's scoreboard and boss bars, as decoded.
+    struct ScoreboardChange { ScoreboardEvent event; };
+    struct BossBarChange { Uuid id; BossBarEvent event; };
 
     using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
                                EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
@@ -105,7 +109,7 @@ struct GameMessage {
                                Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
                                EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
                                CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook,
-                               BlockEntityData, BlockEvent>;
+                               BlockEntityData, BlockEvent, ScoreboardChange, BossBarChange>;
     Value value;
 
     // The variant's place in the order above.

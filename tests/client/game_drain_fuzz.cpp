@@ -81,7 +81,7 @@ Chunk some_chunk(Input& in) {
 
 GameMessage some_message(Input& in, const SessionHandles& handles) {
     using M = GameMessage;
-    switch (in.byte() % 38) {
+    switch (in.byte() % 40) {
         case 0: {
             std::optional<DimensionHeight> range;
             if (in.byte() & 1) range = DimensionHeight{in.small() * 16, (in.byte() % 25) * 16};
@@ -170,6 +170,24 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
         case 34: return M{M::OpenBook{in.small()}};
         case 35: return M{M::BlockEntityData{BlockPosition{in.small(), in.small(), in.small()}, JsonValue(in.small())}};
         case 36: return M{M::BlockEvent{BlockPosition{in.small(), in.small(), in.small()}, in.byte(), in.byte()}};
+        case 37: {
+            using SE = ScoreboardEvent;
+            const std::string holder = (in.byte() & 1) ? "tester" : "b";
+            switch (in.byte() % 5) {
+                case 0: return M{M::ScoreboardChange{{SE::Objective{"o", static_cast<uint8_t>(in.byte() % 3), "O", {}}}}};
+                case 1: return M{M::ScoreboardChange{{SE::Display{in.small() % 20, (in.byte() & 1) ? "o" : ""}}}};
+                case 2: return M{M::ScoreboardChange{{SE::Score{holder, "o", in.small(), {}, {}}}}};
+                case 3: return M{M::ScoreboardChange{{SE::Reset{holder, {}}}}};
+                default:
+                    return M{M::ScoreboardChange{{SE::Team{"t", static_cast<uint8_t>(in.byte() % 6),
+                                                           TeamParams{"<", ">", in.small()}, {holder}}}}};
+            }
+        }
+        case 38: {
+            const Uuid id{in.byte() % 3u, 0};
+            if (in.byte() & 1) return M{M::BossBarChange{id, {BossBarEvent::Add{"bar", some_float(in), in.small(), in.small(), 0}}}};
+            return M{M::BossBarChange{id, {BossBarEvent::Progress{some_float(in)}}}};
+        }
         default: return M{M::Disconnected{(in.byte() & 1) ? "Verbinding gesloten door de server: bye" : "x"}};
     }
 }

@@ -57,7 +57,8 @@ enum Tag : size_t {
     BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
     Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
     TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
-    CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook, BlockEntityData, BlockEvent
+    CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook, BlockEntityData, BlockEvent,
+    ScoreboardChange, BossBarChange
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {

@@ -384,7 +384,21 @@ def play_hud(conn, args):
     expect(conn, PLAY_SB["player_loaded"], b"")
     conn.recorder.write({"event": "spawned"})
     seen = os.path.join(args.signals, "action_bar_seen") if args.signals else None
-    showing = True
+    showing = [True]
+
+    def on_tick(ticks):
+        if showing[0] and seen and os.path.exists(seen):
+            showing[0] = False
+            conn.recorder.write({"event": "action_bar_stopped", "tick": ticks})
+        if showing[0] and ticks % 20 == 1:
+            conn.send(PLAY_CB["set_action_bar_text"], pp.text("Actiebalk"))
+
+    serve_ticks_until_closed(conn, on_tick)
+
+
+def serve_ticks_until_closed(conn, on_tick=None):
+    """Reads the client's frames until it closes its side, calling on_tick with the
+    count of tick ends so far at each one and sending a keep-alive every 100 ticks."""
     ticks = 0
     try:
         while True:
@@ -392,17 +406,41 @@ def play_hud(conn, args):
             if packet_id != PLAY_SB["client_tick_end"]:
                 continue
             ticks += 1
-            if showing and seen and os.path.exists(seen):
-                showing = False
-                conn.recorder.write({"event": "action_bar_stopped", "tick": ticks})
-            if showing and ticks % 20 == 1:
-                conn.send(PLAY_CB["set_action_bar_text"], pp.text("Actiebalk"))
+            if on_tick:
+                on_tick(ticks)
             if ticks % 100 == 0:
                 conn.send(PLAY_CB["keep_alive"], KEEP_ALIVE)
     except ts.Closed:
         conn.recorder.write({"event": "end_of_stream"})
     except (OSError, ValueError):
         pass
+
+
+# The server's tables over the HUD: an objective on the sidebar with three scores, two
+# boss bars (pink at half, blue full) and 25 listed players with a header and footer.
+BOARD_SPAWN = (SPAWN[0], SPAWN[1], SPAWN[2], 90.0, -60.0)  # looking up into the sky
+
+
+@scenario("play-board", "the join in creative looking up, then an objective 'punten' on the sidebar "
+                        "with scores alex 3, Bob 2, carl 1, boss bars 'Eerste' (pink, progress 0.5) and "
+                        "'Tweede' (blue, progress 1.0), 25 listed players and the tab list's header "
+                        "'Kop' and footer 'Voet'; then whatever the client sends until it closes")
+def play_board(conn, args):
+    join_world(conn)
+    conn.send(PLAY_CB["set_objective"], pp.set_objective("punten", 0, "Punten"))
+    conn.send(PLAY_CB["set_display_objective"], pp.set_display_objective(1, "punten"))
+    for owner, value in (("alex", 3), ("Bob", 2), ("carl", 1)):
+        conn.send(PLAY_CB["set_score"], pp.set_score(owner, "punten", value))
+    conn.send(PLAY_CB["boss_event"], pp.boss_add(1, "Eerste", 0.5, 0, 0, 0))
+    conn.send(PLAY_CB["boss_event"], pp.boss_add(2, "Tweede", 1.0, 1, 0, 0))
+    players = [(1000 + n, "speler%02d" % n, 0) for n in range(25)]
+    conn.send(PLAY_CB["player_info_update"], pp.player_info_add(players))
+    conn.send(PLAY_CB["tab_list"], pp.tab_list("Kop", "Voet"))
+    conn.send(PLAY_CB["player_position"], player_position(1, *BOARD_SPAWN))
+    expect_teleport_answer(conn, 1, *BOARD_SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    serve_ticks_until_closed(conn)
 
 
 # Another player breaking the block in front of the player: a stone block floating at
