@@ -225,12 +225,12 @@ void stage_720_picture_memory(benchmark::State& state) {
 BENCHMARK(stage_720_picture_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void startup_click(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(startup_click_sound().samples.data());
+    for (auto _ : state) benchmark::DoNotOptimize(startup_click_sound()->samples.data());
 }
 BENCHMARK(startup_click)->Unit(benchmark::kMicrosecond);
 
 void startup_jingle_synthesis(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(startup_jingle().samples.data());
+    for (auto _ : state) benchmark::DoNotOptimize(startup_jingle()->samples.data());
 }
 BENCHMARK(startup_jingle_synthesis)->Unit(benchmark::kMillisecond);
 

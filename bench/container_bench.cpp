@@ -59,7 +59,7 @@ ItemTable bench_items() {
 
 // One frame's drawing of the screen in a 1280 x 720 window at GUI scale 3, again and
 // again.
-void time_screen_draw(benchmark::State& state, const GuiState& gui) {
+void time_screen_draw(benchmark::State& state, GuiState& gui) {
     const GamedataTables* before = gamedata_install(gamedata_init());
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(screen_sprites()));
     ui_set_bitmap_font(list, plain_font());

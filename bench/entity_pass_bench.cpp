@@ -6,25 +6,12 @@
 #include <cstring>
 
 #include "bench_check.h"
-#include "render/entity_pass.h"
-#include "render/player_models.h"
+#include "player_scene.h"
 
 namespace {
 
-struct Scene {
-    EntityStore store;
-    EntityTextures textures = entity_textures_new();
-    EntityRenderContext context;
-};
-
-Scene players(int count) {
-    Scene s;
-    s.store.clock = [] { return EntityTime{10'000'000'000}; };
-    s.textures.skin_models = {player_model_geometry(true), player_model_geometry(false)};
-    s.textures.slim_model = 0;
-    s.textures.wide_model = 1;
-    s.textures.default_skins = {SkinRef{0, 1}, SkinRef{1, 2}};
-    s.context.light_at = [](int32_t, int32_t, int32_t) { return std::array<float, 3>{1, 1, 1}; };
+PlayerScene players(int count) {
+    PlayerScene s = player_scene_new();
     for (int32_t id = 0; id < count; ++id) {
         Entity& e = s.store.entities[id];
         e.id = id;
@@ -40,14 +27,14 @@ Scene players(int count) {
 }
 
 void check_pass() {
-    Scene s = players(220);
+    PlayerScene s = players(220);
     std::vector<EntityVertex> out;
     entities_render(s.textures, s.store, s.context, out);
     bench_require(out.size() == 220u * 12 * 36, "every player is drawn whole");
 }
 
 void pass_220_players(benchmark::State& state) {
-    Scene s = players(220);
+    PlayerScene s = players(220);
     std::vector<EntityVertex> out;
     for (auto _ : state) {
         out.clear();

@@ -5,28 +5,15 @@
 
 #include "bench_check.h"
 #include "render/entity_lines.h"
-#include "render/entity_pass.h"
-#include "render/player_models.h"
+#include "player_scene.h"
 
 namespace {
 
 constexpr int kPlayers = 20;
 constexpr float kCapeLayer = 5;
 
-struct WornScene {
-    EntityStore store;
-    EntityTextures textures = entity_textures_new();
-    EntityRenderContext context;
-};
-
-WornScene dressed_players(bool dressed) {
-    WornScene s;
-    s.store.clock = [] { return EntityTime{10'000'000'000}; };
-    s.textures.skin_models = {player_model_geometry(true), player_model_geometry(false)};
-    s.textures.slim_model = 0;
-    s.textures.wide_model = 1;
-    s.textures.default_skins = {SkinRef{0, 1}, SkinRef{1, 2}};
-    s.context.light_at = [](int32_t, int32_t, int32_t) { return std::array<float, 3>{1, 1, 1}; };
+PlayerScene dressed_players(bool dressed) {
+    PlayerScene s = player_scene_new();
     static const std::array<std::string, 4> kPieces{"iron_boots", "diamond_leggings", "golden_chestplate",
                                                     "leather_helmet"};
     s.context.item_name = [](uint32_t id) { return id < kPieces.size() ? kPieces[id] : std::string(); };
@@ -57,8 +44,8 @@ WornScene dressed_players(bool dressed) {
     return s;
 }
 
-WornScene leash_and_line() {
-    WornScene s;
+PlayerScene leash_and_line() {
+    PlayerScene s;
     s.store.clock = [] { return EntityTime{10'000'000'000}; };
     s.context.item_name = [](uint32_t id) { return id == 1 ? std::string("fishing_rod") : std::string(); };
     s.context.eye = {0, 70, -5};
@@ -77,24 +64,24 @@ WornScene leash_and_line() {
     return s;
 }
 
-size_t vertices_of(WornScene& s) {
+size_t vertices_of(PlayerScene& s) {
     std::vector<EntityVertex> out;
     entities_render(s.textures, s.store, s.context, out);
     return out.size();
 }
 
 void check_worn() {
-    WornScene bare = dressed_players(false), dressed = dressed_players(true);
+    PlayerScene bare = dressed_players(false), dressed = dressed_players(true);
     // Each player adds four armour pieces (leather twice) and a 36-vertex cape.
     bench_require(vertices_of(dressed) > vertices_of(bare) + kPlayers * 36, "armour and capes are drawn");
-    WornScene lines = leash_and_line();
+    PlayerScene lines = leash_and_line();
     std::vector<EntityVertex> out;
     entity_lines_render(lines.store, lines.context, out);
     bench_require(out.size() == kLeashVertices + kFishingLineMaxVertices, "one whole leash and one whole line");
 }
 
 void players_pass(benchmark::State& state, bool dressed) {
-    WornScene s = dressed_players(dressed);
+    PlayerScene s = dressed_players(dressed);
     std::vector<EntityVertex> out;
     for (auto _ : state) {
         out.clear();
@@ -110,7 +97,7 @@ BENCHMARK_CAPTURE(players_pass, bare_20_players, false)->Unit(benchmark::kMicros
 BENCHMARK_CAPTURE(players_pass, armour_and_capes_20_players, true)->Unit(benchmark::kMicrosecond);
 
 void lines_of(benchmark::State& state, int32_t keep) {
-    WornScene s = leash_and_line();
+    PlayerScene s = leash_and_line();
     // Only the wanted line: the leash (the wolf) or the fishing line (the bobber).
     s.store.entities.erase(keep == 1 ? 3 : 1);
     std::vector<EntityVertex> out;
