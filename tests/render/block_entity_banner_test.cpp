@@ -69,6 +69,8 @@ TEST(BannerTexture, UnknownDyeTintsWhiteButKeepsItsName) {
 }
 
 TEST(BannerTexture, ComposedPixelsMatchTheReference) {
+    // The reference is a Python script; Windows test runs have no python3.
+    if (ZARN_TEST_ON_WINDOWS) GTEST_SKIP() << "the reference script needs python3";
     std::unordered_map<std::string, PngImage> images;
     images["banner_base"] = noise_image(16, 8, 1, false);
     images["base"] = noise_image(16, 8, 2, true);
