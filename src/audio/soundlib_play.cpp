@@ -20,8 +20,9 @@ std::string_view without_namespace(std::string_view name) {
 std::optional<std::vector<uint8_t>> read_object_or_request(SoundBank& bank, const std::string& asset_name) {
     const std::optional<std::filesystem::path> path = asset_object_path(bank, asset_name);
     if (path) {
-        Result<std::string> bytes = file_read_all(*path);
-        if (bytes.ok()) return std::vector<uint8_t>(bytes->begin(), bytes->end());
+        // Straight into one buffer: a track of several megabytes is read on the game thread.
+        Result<std::vector<uint8_t>> bytes = file_read_all_bytes(*path);
+        if (bytes.ok()) return std::move(*bytes);
     }
     soundlib_request_load(bank, asset_name);
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -64,21 +65,48 @@ Result<fs::path> path_real(const fs::path& path) {
     return real;
 }
 
-Result<std::string> file_read_prefix(const fs::path& path, size_t max_bytes) {
+namespace {
+
+// Reads into any contiguous byte container with `reserve`, `resize` and `data`.
+template <typename Bytes>
+Result<Bytes> read_prefix_into(const fs::path& path, size_t max_bytes) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return stream_error(errno);
-    std::string bytes;
-    char chunk[1 << 16];
+    Bytes bytes;
+    // Sized from the file up front, so a large file is read straight into its place
+    // instead of being copied each time the buffer grows; a size that is wrong (a file
+    // still being written, a special file) only costs growth again. Bounded, so a
+    // sparse file of absurd size asks for no memory.
+    std::error_code size_error;
+    const uintmax_t size = fs::file_size(path, size_error);
+    if (!size_error) bytes.reserve(static_cast<size_t>(std::min<uintmax_t>({size, max_bytes, uintmax_t{1} << 30})));
+    constexpr size_t kChunk = size_t{1} << 16;
     while (bytes.size() < max_bytes) {
-        const size_t want = std::min(sizeof chunk, max_bytes - bytes.size());
-        in.read(chunk, static_cast<std::streamsize>(want));
-        const std::streamsize got = in.gcount();
-        bytes.append(chunk, static_cast<size_t>(got));
-        if (static_cast<size_t>(got) < want) break;
+        const size_t at = bytes.size();
+        const size_t want = std::min(std::max(kChunk, bytes.capacity() - at), max_bytes - at);
+        bytes.resize(at + want);
+        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(want));
+        const size_t got = static_cast<size_t>(in.gcount());
+        bytes.resize(at + got);
+        if (got < want) break;
+        // A file that ended exactly at the buffer's end: no growth just to learn that.
+        if (in.peek() == std::char_traits<char>::eof()) break;
     }
     if (in.bad()) return stream_error(errno);
     return bytes;
+}
+
+}  // namespace
+
+Result<std::string> file_read_prefix(const fs::path& path, size_t max_bytes) {
+    return read_prefix_into<std::string>(path, max_bytes);
+}
+
+Result<std::vector<uint8_t>> file_read_all_bytes(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return fs_error(std::make_error_code(std::errc::is_a_directory));
+    return read_prefix_into<std::vector<uint8_t>>(path, SIZE_MAX);
 }
 
 Result<std::string> file_read_all(const fs::path& path) {

@@ -33,6 +33,8 @@ bool path_is_link(const std::filesystem::path& path);
 Result<std::filesystem::path> path_real(const std::filesystem::path& path);
 
 Result<std::string> file_read_all(const std::filesystem::path& path);
+// The same as bytes, for decoders that keep the file in memory.
+Result<std::vector<uint8_t>> file_read_all_bytes(const std::filesystem::path& path);
 // At most max_bytes from the start of the file (fewer when it is shorter).
 Result<std::string> file_read_prefix(const std::filesystem::path& path, size_t max_bytes);
 Result<uint64_t> file_size(const std::filesystem::path& path);

@@ -67,3 +67,20 @@ TEST_F(FilesReplace, FolderMovesToAFreeNameAndFailuresSayWhy) {
 }
 
 }  // namespace
+
+// The readers size their buffer from the file: lengths around the 64 KiB chunk and a
+// prefix shorter than the file must come back exact, as text and as bytes.
+TEST_F(FilesReplace, ReadsReturnEveryByteWhateverTheLength) {
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{200000}}) {
+        std::string bytes(length, '\0');
+        for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 7 + i / 256);
+        write("data.bin", bytes);
+        EXPECT_EQ(read("data.bin"), bytes) << length;
+        const Result<std::vector<uint8_t>> as_bytes = file_read_all_bytes(at("data.bin"));
+        ASSERT_TRUE(as_bytes.ok()) << length;
+        EXPECT_EQ(std::string(as_bytes->begin(), as_bytes->end()), bytes) << length;
+        EXPECT_EQ(file_read_prefix(at("data.bin"), 70000).value(), bytes.substr(0, 70000)) << length;
+    }
+    EXPECT_FALSE(file_read_all_bytes(dir_).ok());
+    EXPECT_FALSE(file_read_all_bytes(at("missing.bin")).ok());
+}
