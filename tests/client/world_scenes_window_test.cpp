@@ -86,13 +86,15 @@ TEST_F(WorldScenesWindow, ASealedCaveBehindAWholeSectionOfStoneIsNotDrawn) {
     keep_screenshot(window, "cave-neighbour.png");
 
     // One whole sealed section further back, the flood never reaches the cave: the
-    // probe shows what the reference shows.
+    // probe shows what the reference shows, which is still the view of the world.
+    const Rgb empty_view = reference;
     std::ofstream(signals / "far") << "\n";
     ASSERT_TRUE(record.event("teleported"));
     EXPECT_TRUE(wait_pixel_until(info, kProbeX, kProbeY, probe, [&](const Rgb& seen) {
         reference = x_window_pixel(info, kReferenceX, kProbeY);
-        return reference[0] >= 0 && colour_distance(seen, reference) <= 6;
-    })) << "the cave is still drawn: " << rgb_text(probe) << " beside " << rgb_text(reference);
+        return colour_distance(reference, empty_view) <= 6 && colour_distance(seen, reference) <= 6;
+    })) << "the cave is still drawn: " << rgb_text(probe) << " beside " << rgb_text(reference) << ", wanted "
+        << rgb_text(empty_view);
     keep_screenshot(window, "cave-culled.png");
     if (HasFailure()) std::printf("%s\n", log_text().c_str());
 

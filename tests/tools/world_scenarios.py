@@ -95,7 +95,8 @@ def play_cave(conn, args):
     conn.send(PLAY_CB["player_position"], ps.player_position(2, *CAVE_FAR))
     until_teleport_answer(conn, 2, CAVE_FAR)
     conn.recorder.write({"event": "teleported"})
-    ps.wait_for_end(conn)
+    # Keep-alives, so that the client stays in the world while the test looks.
+    ps.serve_ticks_until_closed(conn)
     ls.ok(conn)
 
 
@@ -155,7 +156,7 @@ def play_grass(conn, args):
     ps.wait_signal_reading(conn, args, "recolour")
     reconfigure_with(conn, [biome_registry(RECOLOURED_GRASS)])
     conn.recorder.write({"event": "recoloured"})
-    ps.wait_for_end(conn)
+    ps.serve_ticks_until_closed(conn)
     ls.ok(conn)
 
 
