@@ -108,6 +108,7 @@ TEST_F(BoardWindow, BossBarsSidebarAndThePlayerListWhileTabIsHeld) {
     EXPECT_TRUE(wait_relative(info, 640, 126, 640, 126, same_as(shaded(sky_gap, 0.5)), 6, seen)) << "gap " << seen;
     EXPECT_TRUE(wait_relative(info, 631, 126, 631, 126, same_as(shaded(sky_row, 0.5, 0.125)), 6, seen))
         << "row " << seen;
+    keep_screenshot(window, "player-list.png");
     xdotool({"keyup", "Tab"});
     EXPECT_TRUE(wait_relative(info, 640, 126, 640, 126, same_as(sky_gap), 6, seen)) << "after Tab " << seen;
     if (HasFailure()) std::printf("%s\n", log_text().c_str());

@@ -84,10 +84,7 @@ TEST_F(CreativeWindow, EOpensTheInventoryAndAGridItemPutIntoTheHotbarReachesTheS
     EXPECT_TRUE(wait_pointer_grabbed(false)) << "E did not free the pointer";
     // The panel's right border, beside the scroller.
     wait_near(info, panel_px(192, 116), panel_px(70, 52), kPanelColour, 3);
-    // A picture of the open screen for whoever looks at the build afterwards.
-    const std::filesystem::path pictures = ZARN_BINARY_DIR "/screenshots";
-    std::filesystem::create_directories(pictures);
-    (void)x_tool_output("import", {"-window", window, (pictures / "creative-screen.png").string()});
+    keep_screenshot(window, "creative-screen.png");
 
     const std::string x_grid = std::to_string(panel_px(17, 116)), y_grid = std::to_string(panel_px(26, 52));
     const std::string y_hotbar = std::to_string(panel_px(120, 52));

@@ -82,6 +82,7 @@ TEST_F(DebugWindow, F3LaysTheDebugPanelsOverTheWorldAndF3AgainTakesThemAway) {
             << "at " << probes[i][0] << ": (" << seen[0] << ", " << seen[1] << ", " << seen[2] << "), wanted ("
             << wanted[0] << ", " << wanted[1] << ", " << wanted[2] << ")";
     }
+    keep_screenshot(window, "debug-screen.png");
     (void)x_tool_output("xdotool", {"key", "F3"});
     for (size_t i = 0; i < probes.size(); ++i) {
         const Rgb seen = wait_pixel(info, probes[i][0], probes[i][1], backdrop[i], 6);

@@ -143,6 +143,14 @@ protected:
                       << "), floor (" << floor[0] << ", " << floor[1] << ", " << floor[2] << ")";
     }
 
+    // A picture of the window, kept in the build folder for whoever looks at the run
+    // afterwards.
+    static void keep_screenshot(const std::string& window, const std::string& name) {
+        const std::filesystem::path pictures = ZARN_BINARY_DIR "/screenshots";
+        std::filesystem::create_directories(pictures);
+        (void)x_tool_output("import", {"-window", window, (pictures / name).string()});
+    }
+
     // The data folder, with the jar as the client jar the boot reads.
     std::filesystem::path data_folder_with(const TestJar& jar) {
         const std::filesystem::path data = folder_ / "data";

@@ -1,7 +1,9 @@
 // `zarn play` on the scripted server while another player breaks the block in front
 // of the player: the crack shows on the block and goes when the breaking ends, and
-// the crosshair's outline darkens the block's edge. Without game files the blocks are
-// plain colours; the jar holds ten flat crack stages.
+// the crosshair's outline darkens the block's edge; then, in survival, the player's
+// own digging cracks the block stage by stage until the button is let go. The blocks
+// are flat-textured cubes; the jar holds ten flat crack stages, each its own grey, so
+// that the face tells which stage lies on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +14,11 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "client/cube_blocks_jar.h"
 #include "client/game_process_fixture.h"
+#include "client/scenario_turns.h"
 #include "platform/clock.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -27,7 +32,12 @@ using OverlayWindow = GameProcessTest;
 using Rgb = std::array<int, 3>;
 
 constexpr uint64_t kPatienceMillis = 90'000;
-constexpr uint8_t kCrackGrey = 64;
+constexpr int kStages = 10;
+// Darker with each stage and all below half, so that every stage darkens the face.
+constexpr uint8_t stage_grey(int stage) { return static_cast<uint8_t>(16 + 10 * stage); }
+// A full heart of the survival HUD (the first, at GUI (122, 201), scale 3): only shown
+// once the game mode has changed.
+constexpr Rgb kFullHeart{200, 30, 40};
 
 // At 1280 x 720 and the default field of view the block's near face, 1.5 blocks
 // ahead, spans about x 469 to 811 and y 230 to 572; row 300 lies above the eye, so
@@ -35,10 +45,18 @@ constexpr uint8_t kCrackGrey = 64;
 constexpr int kRow = 300, kFaceX = 600, kFaceX2 = 700, kSkyX = 420;
 
 // The screen's crack blend: twice the product of the crack and the scene.
-Rgb cracked(const Rgb& face) {
+Rgb cracked(const Rgb& face, int stage) {
     Rgb out{};
-    for (int c = 0; c < 3; ++c) out[c] = std::min(255, static_cast<int>(std::lround(2.0 * kCrackGrey * face[c] / 255.0)));
+    for (int c = 0; c < 3; ++c)
+        out[c] = std::min(255, static_cast<int>(std::lround(2.0 * stage_grey(stage) * face[c] / 255.0)));
     return out;
+}
+
+// The stage whose crack the face shows, or -1 for none of them.
+int stage_shown(const Rgb& seen, const Rgb& bare) {
+    for (int stage = 0; stage < kStages; ++stage)
+        if (colour_distance(seen, cracked(bare, stage)) <= 6) return stage;
+    return -1;
 }
 
 // Polls the face until `done` holds for it; false when the wait ran out.
@@ -62,9 +80,13 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
     TestJar jar;
-    for (int n = 0; n < 10; ++n)
-        jar.texture("block/destroy_stage_" + std::to_string(n), test_png_filled(16, 16, kCrackGrey, kCrackGrey, kCrackGrey));
+    for (int n = 0; n < kStages; ++n)
+        jar.texture("block/destroy_stage_" + std::to_string(n), test_png_filled(16, 16, stage_grey(n), stage_grey(n), stage_grey(n)));
+    jar.texture("gui/sprites/hud/heart/full", test_png_filled(9, 9, kFullHeart[0], kFullHeart[1], kFullHeart[2]));
+    // Named blocks, so that digging knows the stone's hardness.
+    add_cube_blocks(jar, test_png_filled(16, 16, 200, 200, 200));
     const std::filesystem::path data = data_folder_with(jar);
+    write_cube_block_list(data);
     const std::filesystem::path signals = signals_folder();
 
     std::optional<ScriptedPeer> peer = start_peer(
@@ -76,6 +98,10 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
     const std::string window = x_wait_for_window(child->id, "Zarn Client", kPatienceMillis);
     ASSERT_FALSE(window.empty()) << "no window appeared";
     const std::string info = x_tool_output("xwininfo", {"-id", window});
+    // The focus goes to the window before the player spawns: a focus change after it
+    // would open the game menu.
+    xdotool({"windowfocus", "--sync", window});
+    std::ofstream(signals / "focused") << "\n";
 
     // The block is there once its face, one plain colour, stands out against the sky
     // and reads the same twice running (any fade-in over).
@@ -108,12 +134,30 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
 
     // Stage 5 from another player: the crack over the whole face; stage 10 ends it.
     std::ofstream(signals / "crack") << "\n";
-    const Rgb wanted = cracked(bare);
+    const Rgb wanted = cracked(bare, 5);
     EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, wanted) <= 6; }))
         << "face " << text(face) << ", wanted " << text(wanted) << " from " << text(bare);
     std::ofstream(signals / "mend") << "\n";
     EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, bare) <= 3; }))
         << "face " << text(face) << ", wanted " << text(bare) << " again";
+
+    // In survival a bare hand takes seconds to break stone: held, the button cracks
+    // the face with the player's own stage, which only grows; let go, the crack goes.
+    EXPECT_TRUE(wait_pointer_free(false)) << "the game did not take the pointer";
+    std::ofstream(signals / "survival") << "\n";
+    wait_near(info, 379, 616, kFullHeart, 3);
+    xdotool({"mousedown", "1"});
+    std::vector<int> stages;
+    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) {
+        const int stage = stage_shown(seen, bare);
+        if (stage >= 0 && (stages.empty() || stages.back() != stage)) stages.push_back(stage);
+        return stage >= 3 || (stage < 0 && colour_distance(seen, bare) > 3);
+    })) << "face " << text(face) << " while digging";
+    xdotool({"mouseup", "1"});
+    EXPECT_FALSE(stages.empty() || stages.back() < 3) << "the digging did not crack the face past stage 3: " << text(face);
+    EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end())) << "the own stage went back";
+    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, bare) <= 3; }))
+        << "face " << text(face) << ", wanted " << text(bare) << " once the button was let go";
     if (HasFailure()) std::printf("%s\n", log_text().c_str());
 
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});

@@ -466,11 +466,15 @@ def wait_signal_reading(conn, args, name):
     conn.recorder.write({"event": "signal", "name": name})
 
 
-@scenario("play-crack", "the join in creative facing a floating stone block; on the file crack in "
-                        "--signals entity 99 reports stage 5 on it, on the file mend stage 10 (done); "
+@scenario("play-crack", "the join in creative facing a floating stone block once the file focused is in "
+                        "--signals; on the file crack in "
+                        "--signals entity 99 reports stage 5 on it, on the file mend stage 10 (done), on "
+                        "the file survival the game mode 0 (so that the player's own digging takes time); "
                         "then whatever the client sends until it closes")
 def play_crack(conn, args):
     join_world(conn, spawn_column={(CRACK_AT[0], CRACK_AT[1] - 64, CRACK_AT[2]): STONE})
+    # The test focuses the window first: a focus change after the spawn opens the menu.
+    wait_signal_reading(conn, args, "focused")
     conn.send(PLAY_CB["player_position"], player_position(1, *CRACK_SPAWN))
     expect_teleport_answer(conn, 1, *CRACK_SPAWN)
     expect(conn, PLAY_SB["player_loaded"], b"")
@@ -479,7 +483,11 @@ def play_crack(conn, args):
         wait_signal_reading(conn, args, name)
         conn.send(PLAY_CB["block_destruction"], pp.block_destruction(BREAKER_ID, CRACK_AT, stage))
         conn.recorder.write({"event": "stage", "stage": stage})
-    wait_for_end(conn)
+    wait_signal_reading(conn, args, "survival")
+    conn.send(PLAY_CB["game_event"], pp.game_event(3, 0.0))
+    conn.recorder.write({"event": "survival"})
+    # Digging by hand takes a while: keep-alives keep the client from giving up.
+    serve_ticks_until_closed(conn)
     ls.ok(conn)
 
 
