@@ -134,21 +134,15 @@ std::vector<TextDisplayLine> layout_measured_whole(const BitmapGlyphMap& font, s
     return lines;
 }
 
+template <std::vector<TextDisplayLine> (*Layout)(const BitmapGlyphMap&, std::string_view, int32_t)>
 void BM_TextDisplayParagraph(benchmark::State& state) {
     ObjectBenchScene s;
     const std::string text = long_paragraph();
     const int32_t width = int32_t(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(text_display_layout(s.font, text, width));
+    for (auto _ : state) benchmark::DoNotOptimize(Layout(s.font, text, width));
 }
-BENCHMARK(BM_TextDisplayParagraph)->Arg(200)->Arg(2'000'000'000)->Unit(benchmark::kMicrosecond);
-
-void BM_TextDisplayParagraphMeasuredWhole(benchmark::State& state) {
-    ObjectBenchScene s;
-    const std::string text = long_paragraph();
-    const int32_t width = int32_t(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(layout_measured_whole(s.font, text, width));
-}
-BENCHMARK(BM_TextDisplayParagraphMeasuredWhole)->Arg(200)->Arg(2'000'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextDisplayParagraph<text_display_layout>)->Arg(200)->Arg(2'000'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextDisplayParagraph<layout_measured_whole>)->Arg(200)->Arg(2'000'000'000)->Unit(benchmark::kMicrosecond);
 
 void same_lines() {
     ObjectBenchScene s;

@@ -66,31 +66,22 @@ void experience_orb_render(EntityTextures& textures, const ObjectFrame& f, const
 
 constexpr QuadCorners4 kUnitCorners{{{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}}};
 
-void fishing_bobber_render(EntityTextures& textures, const ObjectFrame& f, const EntityRenderContext& context,
-                           std::vector<EntityVertex>& out) {
-    const std::optional<EntityTextureRef> texture = vehicle_texture(textures, "entity/fishing/fishing_hook");
+using QuadBuilder = std::array<EntityVertex, 4> (*)(const QuadCorners4&, const QuadMapping&);
+
+// One camera-facing unit quad at T(p) S(scale): the fishing hook, lit and centred,
+// and the dragon's fireball, white and lowered.
+void facing_quad_render(EntityTextures& textures, const std::string& path, float scale, QuadBuilder build,
+                        const ObjectFrame& f, const EntityRenderContext& context, std::vector<EntityVertex>& out) {
+    const std::optional<EntityTextureRef> texture = vehicle_texture(textures, path);
     if (!texture) return;
     const Vec3& p = f.position;
     QuadMapping mapping;
     mapping.matrix = mat4_translation(p[0], p[1], p[2]);
-    mat4_then(mapping.matrix, mat4_scaling(0.5f, 0.5f, 0.5f));
+    mat4_then(mapping.matrix, mat4_scaling(scale, scale, scale));
     mat4_then(mapping.matrix, object_camera_facing(context));
     mapping.texture = *texture;
     mapping.colour = object_light_colour(object_light(f.entity, context, false));
-    object_quad_append(object_quad_vertices_centered(kUnitCorners, mapping), false, out);
-}
-
-void dragon_fireball_render(EntityTextures& textures, const ObjectFrame& f, const EntityRenderContext& context,
-                            std::vector<EntityVertex>& out) {
-    const std::optional<EntityTextureRef> texture = vehicle_texture(textures, "entity/enderdragon/dragon_fireball");
-    if (!texture) return;
-    const Vec3& p = f.position;
-    QuadMapping mapping;
-    mapping.matrix = mat4_translation(p[0], p[1], p[2]);
-    mat4_then(mapping.matrix, mat4_scaling(2, 2, 2));
-    mat4_then(mapping.matrix, object_camera_facing(context));
-    mapping.texture = *texture;
-    object_quad_append(object_quad_vertices_low(kUnitCorners, mapping), false, out);
+    object_quad_append(build(kUnitCorners, mapping), false, out);
 }
 
 void item_frame_render(const ObjectFrame& f, const EntityRenderContext& context) {
@@ -208,8 +199,10 @@ bool entities_render_vehicles(EntityTextures& textures, const ObjectFrame& f, co
                               std::vector<EntityVertex>& out) {
     const std::string& type = f.entity.type_name;
     if (type == "experience_orb") experience_orb_render(textures, f, context, out);
-    else if (type == "fishing_bobber") fishing_bobber_render(textures, f, context, out);
-    else if (type == "dragon_fireball") dragon_fireball_render(textures, f, context, out);
+    else if (type == "fishing_bobber")
+        facing_quad_render(textures, "entity/fishing/fishing_hook", 0.5f, object_quad_vertices_centered, f, context, out);
+    else if (type == "dragon_fireball")
+        facing_quad_render(textures, "entity/enderdragon/dragon_fireball", 2, object_quad_vertices_low, f, context, out);
     else if (type == "item_frame" || type == "glow_item_frame") item_frame_render(f, context);
     else if (is_minecart(type)) minecart_render(textures, f, context, out);
     else if (is_boat(type)) boat_render(textures, f, context, out);
