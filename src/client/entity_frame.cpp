@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "client/block_entity_step.h"
 #include "client/game_log.h"
+#include "client/name_tags.h"
 #include "render/entity_items.h"
 #include "render/entity_pass.h"
 #include "render/gl_texture_array.h"
@@ -111,14 +113,43 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
         const auto found = items->by_name.find(std::string(name));
         return found == items->by_name.end() ? std::nullopt : std::optional<uint32_t>(found->second);
     };
+    // Item frames draw their block model from the item model table, where the four
+    // frame models follow the items.
+    context.frame_model_id = [items = game.items](std::string_view path) -> std::optional<uint32_t> {
+        if (!items || items->models.icon_entry_count < kItemFrameModels.size()) return std::nullopt;
+        const uint32_t first = items->models.icon_entry_count - uint32_t(kItemFrameModels.size());
+        for (uint32_t i = 0; i < kItemFrameModels.size(); ++i) {
+            if (path != kItemFrameModels[i]) continue;
+            const uint32_t entry = first + i;
+            if (entry < items->models.entries.size() && items->models.entries[entry]) return entry;
+            return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    const BitmapGlyphMap* font = renderer.text3d ? &renderer.text3d->layout.glyphs : nullptr;
+    context.font = font;
+    context.lightmap = &lightmap;
+    renderer.triangle_vertices.clear();
+    context.triangle_vertices = &renderer.triangle_vertices;
+    std::vector<WorldTextRun> entity_texts;
+    context.text_runs = &entity_texts;
     std::vector<ItemDraw> items;
     context.items = &items;
     game.entity_vertices.clear();
     entities_render(game.entity_textures, game.entities, context, game.entity_vertices);
     if (game.items) entity_items_render(renderer, *game.items, items, game.entity_textures, game.entity_vertices);
-    block_entity_frame_step(game, context.light_at, context.origin, {camera.x, camera.y, camera.z},
-                            renderer.text3d ? &renderer.text3d->layout.glyphs : nullptr, partial_tick,
+    block_entity_frame_step(game, context.light_at, context.origin, {camera.x, camera.y, camera.z}, font, partial_tick,
                             renderer.text_runs);
+    std::move(entity_texts.begin(), entity_texts.end(), std::back_inserter(renderer.text_runs));
+    NameTagFrame tags;
+    tags.origin = context.origin;
+    tags.camera = {camera.x, camera.y, camera.z};
+    tags.camera_yaw = camera.yaw;
+    tags.camera_pitch = camera.pitch;
+    tags.font = font;
+    tags.scoreboard = &game.scoreboard;
+    tags.light_at = context.light_at;
+    name_tags_layout(game.entities, tags, renderer.text_runs);
     const size_t bytes = game.entity_vertices.size() * sizeof(EntityVertex);
     renderer.entity_vertices.resize(bytes);
     if (bytes) std::memcpy(renderer.entity_vertices.data(), game.entity_vertices.data(), bytes);

@@ -77,8 +77,11 @@ void dropped_copies_mesh(const ItemDraw& draw, const ItemModelTransform& answer,
 void entity_items_mesh(const ItemTable& items, std::span<const ItemDraw> draws, HandResources* hand,
                        EntityTextures& textures, std::vector<EntityVertex>& vertices) {
     for (const ItemDraw& draw : draws) {
-        if (draw.item_id >= items.entries.size()) continue;
-        const std::optional<uint16_t> entry = items.entries[draw.item_id].model;
+        std::optional<uint32_t> entry = draw.model_entry;
+        if (!entry) {
+            if (draw.item_id >= items.entries.size()) continue;
+            entry = items.entries[draw.item_id].model;
+        }
         if (!entry) continue;
         const std::optional<ItemModelTransform> answer =
             item_model_display_transform(items.models, *entry, draw.context);

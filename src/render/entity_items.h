@@ -35,6 +35,9 @@ struct ItemDraw {
     std::array<float, 3> light{1, 1, 1};
     uint32_t copies = 0;  // 1..5 for a dropped stack, 1 for a held item, 0 where copies do not apply
     DisplayContext context = kNoDisplayTransform;
+    // An entry of the item model table drawn instead of the item's own (an item
+    // frame's block model).
+    std::optional<uint32_t> model_entry;
 };
 
 // A dropped stack shows at most this many copies.

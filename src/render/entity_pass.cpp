@@ -5,6 +5,7 @@
 
 #include "render/entity_cape.h"
 #include "render/entity_lines.h"
+#include "render/entity_objects.h"
 #include "render/mat4_ops.h"
 #include "world/float_cast.h"
 
@@ -20,15 +21,6 @@ bool baby_flag_meaningless(std::string_view type) {
         "slime", "ghast", "phantom", "creeper", "shulker", "guardian", "magma_cube", "ender_dragon", "elder_guardian",
         "player"};
     return std::find(kOtherIndex16.begin(), kOtherIndex16.end(), type) != kOtherIndex16.end();
-}
-
-// Objects whose kind names a model layer but that the object renderer will draw:
-// the mob rules must not dress them as mobs.
-bool drawn_as_object(std::string_view type) {
-    static constexpr std::array<std::string_view, 10> kObjects{
-        "end_crystal", "evoker_fangs", "leash_knot",  "shulker_bullet", "wind_charge",
-        "llama_spit",  "trident",      "arrow",       "spectral_arrow", "breeze_wind_charge"};
-    return std::find(kObjects.begin(), kObjects.end(), type) != kObjects.end();
 }
 
 // The mob's layers whose model and texture are both at hand.
@@ -119,6 +111,7 @@ void entity_draw(EntityTextures& textures, const EntityStore& store, const Entit
                 return;
         }
     }
+    if (entities_render_objects(textures, entity, p, now, context, out)) return;
     if (entity.type_name == "item") {
         if (!context.items) return;
         const Vec3d& at = entity.pos;
@@ -140,7 +133,6 @@ void entity_draw(EntityTextures& textures, const EntityStore& store, const Entit
         layers.push_back(std::move(*skin));
         scale = kPlayerModelScale;
     } else {
-        if (drawn_as_object(entity.type_name)) return;
         static const VariantRegistries kNoVariants;
         const std::optional<MobAppearance> look =
             mobs_render(entity, context.variants ? *context.variants : kNoVariants, baby);

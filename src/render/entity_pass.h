@@ -16,7 +16,13 @@
 #include "render/mob_appearance.h"
 #include "render/model_render.h"
 #include "render/pose_map.h"
+#include "render/text3d.h"
 #include "world/entity_store.h"
+#include "world/lightmap.h"
+
+// The entries of the item-frame models in the item model table, by model path
+// ("block/item_frame" and the glow and map variants); none for any other path.
+using FrameModelLookup = std::function<std::optional<uint32_t>(std::string_view model_path)>;
 
 struct EntityRenderContext {
     // The lightmap colour (each 0..1) at a block.
@@ -37,6 +43,13 @@ struct EntityRenderContext {
     bool item_physics = false;      // dropped items lie flat and still
     ItemIdByName item_id_by_name;   // none: no mushrooms or pumpkins
     BlockItemLookup block_item_id;  // none: endermen carry nothing
+    FrameModelLookup frame_model_id;  // none: item frames show only their item
+    const BitmapGlyphMap* font = nullptr;  // none: text displays show nothing
+    const Lightmap* lightmap = nullptr;    // for displays with a brightness of their own
+    // Lightning bolts (coloured triangles, 7 floats a vertex) and the texts of text
+    // displays; none: they are not drawn.
+    std::vector<float>* triangle_vertices = nullptr;
+    std::vector<WorldTextRun>* text_runs = nullptr;
 };
 
 // One textured model layer of an entity.

@@ -111,17 +111,54 @@ std::optional<BitmapGlyph> font_glyph_lookup(const BitmapGlyphMap& glyphs, uint3
 }
 
 float font_measure_text(const BitmapGlyphMap& glyphs, std::string_view text) {
-    CodePointWalk walk{text};
-    TextStyle style;
-    float width = 0;
-    while (const auto c = walk.next()) {
-        if (*c == kSectionSign) {
-            if (!apply_code(walk, style)) break;
+    FontMeasure measure;
+    font_measure_feed(glyphs, measure, text);
+    return measure.width;
+}
+
+void font_measure_feed(const BitmapGlyphMap& glyphs, FontMeasure& m, std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size() && m.taken < kWorldTextCharLimit) {
+        const Utf8Char decoded = utf8_decode(text, pos);
+        pos += decoded.length;
+        ++m.taken;
+        const char32_t c = decoded.code_point;
+        if (m.code == 1) {
+            const char32_t k = fold_lower(c);
+            m.code = 0;
+            if (code_colour_index(k) >= 0 || k == 'r') {
+                m.bold = false;
+            } else if (k == 'l') {
+                m.bold = true;
+            } else if (k == '#') {
+                m.code = 2;
+                m.hex_taken = m.hex_digits = 0;
+                m.hex_bad = false;
+            }
             continue;
         }
-        if (const auto g = font_glyph_lookup(glyphs, *c)) width += g->advance + (style.bold ? 1.0f : 0.0f);
+        if (m.code == 2) {
+            // The colour takes the next six characters whatever they are; only a valid
+            // one resets the styles.
+            const char32_t k = fold_lower(c);
+            if (m.hex_taken == 0 && k == '+') {
+            } else if ((k >= '0' && k <= '9') || (k >= 'a' && k <= 'f')) {
+                ++m.hex_digits;
+            } else {
+                m.hex_bad = true;
+            }
+            if (++m.hex_taken == 6) {
+                if (!m.hex_bad && m.hex_digits > 0) m.bold = false;
+                m.code = 0;
+            }
+            continue;
+        }
+        if (c == kSectionSign) {
+            m.code = 1;
+            continue;
+        }
+        if (const auto g = font_glyph_lookup(glyphs, c)) m.width += g->advance + (m.bold ? 1.0f : 0.0f);
     }
-    return width;
 }
 
 void world_quad_push(float atlas_width, float atlas_height, std::vector<float>& out, const Mat4& transform,

@@ -36,6 +36,20 @@ std::optional<BitmapGlyph> font_glyph_lookup(const BitmapGlyphMap& glyphs, uint3
 // The text's width in text units: codes take no room, bold adds one a glyph.
 float font_measure_text(const BitmapGlyphMap& glyphs, std::string_view text);
 
+// A measurement fed piece by piece: feeding a text in parts gives the width and state
+// that measuring the joined text at once gives, so a line can grow word by word
+// without measuring it again from its start.
+struct FontMeasure {
+    float width = 0;
+    size_t taken = 0;  // characters so far; none after kWorldTextCharLimit counts
+    bool bold = false;
+    uint8_t code = 0;  // 0 plain text, 1 after a section sign, 2 inside a "#" colour
+    uint8_t hex_taken = 0;
+    uint8_t hex_digits = 0;
+    bool hex_bad = false;
+};
+void font_measure_feed(const BitmapGlyphMap& glyphs, FontMeasure& measure, std::string_view text);
+
 // One quad in text space through the transform into the list: corners top-left,
 // top-right, bottom-left, bottom-right; texels (umin, vmin, umax, vmax).
 struct QuadCorners {
