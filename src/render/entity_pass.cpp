@@ -17,9 +17,10 @@ constexpr float kPassRadians = 0.017453292f;
 constexpr double kFarthestDrawnPosition = 1e30;
 
 bool baby_flag_meaningless(std::string_view type) {
-    static constexpr std::array<std::string_view, 10> kOtherIndex16{
-        "slime", "ghast", "phantom", "creeper", "shulker", "guardian", "magma_cube", "ender_dragon", "elder_guardian",
-        "player"};
+    // The enderman's index 16 is the block it carries, the snow golem's its pumpkin.
+    static constexpr std::array<std::string_view, 12> kOtherIndex16{
+        "slime",        "ghast",          "phantom", "creeper",  "shulker",   "guardian",  "magma_cube",
+        "ender_dragon", "elder_guardian", "player",  "enderman", "snow_golem"};
     return std::find(kOtherIndex16.begin(), kOtherIndex16.end(), type) != kOtherIndex16.end();
 }
 

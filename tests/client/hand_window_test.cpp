@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "client/game_process_fixture.h"
+#include "client/scene_raster.h"
 #include "menu/options.h"
 #include "render/hand_render.h"
 #include "render/player_models.h"
@@ -32,33 +33,10 @@ constexpr std::array<int, 3> kSkin{200, 150, 100};
 
 // The colour of the front-most arm triangle over the pixel's centre; none off the arm.
 std::optional<uint32_t> arm_colour_at(const std::vector<EntityVertex>& vertices, const Mat4& proj, int px, int py) {
-    const float x = (float(px) + 0.5f) / kWidth * 2 - 1, y = 1 - (float(py) + 0.5f) / kHeight * 2;
-    std::optional<uint32_t> colour;
-    float nearest = 2;
-    for (size_t t = 0; t + 2 < vertices.size(); t += 3) {
-        std::array<std::array<float, 3>, 3> ndc{};
-        bool behind = false;
-        for (size_t k = 0; k < 3; ++k) {
-            const Vec3& p = vertices[t + k].position;
-            std::array<float, 4> clip{};
-            for (size_t row = 0; row < 4; ++row)
-                clip[row] = proj[row] * p[0] + proj[4 + row] * p[1] + proj[8 + row] * p[2] + proj[12 + row];
-            if (!(clip[3] > 1e-6f)) behind = true;
-            ndc[k] = {clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]};
-        }
-        if (behind) continue;
-        const auto edge = [](const std::array<float, 3>& a, const std::array<float, 3>& b, float qx, float qy) {
-            return (b[0] - a[0]) * (qy - a[1]) - (b[1] - a[1]) * (qx - a[0]);
-        };
-        const float area = edge(ndc[0], ndc[1], ndc[2][0], ndc[2][1]);
-        if (std::fabs(area) < 1e-12f) continue;
-        const float w0 = edge(ndc[1], ndc[2], x, y) / area, w1 = edge(ndc[2], ndc[0], x, y) / area;
-        const float w2 = 1 - w0 - w1;
-        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-        const float depth = w0 * ndc[0][2] + w1 * ndc[1][2] + w2 * ndc[2][2];
-        if (depth < nearest) nearest = depth, colour = vertices[t].colour;
-    }
-    return colour;
+    const SceneRaster raster{proj, kWidth, kHeight};
+    const std::optional<size_t> front = raster.triangle_at(vertices, px, py);
+    if (!front) return std::nullopt;
+    return vertices[*front].colour;
 }
 
 // A pixel of the arm in the lower right, away from the hotbar, whose neighbours four
@@ -74,10 +52,7 @@ std::optional<std::pair<std::array<int, 2>, std::array<int, 3>>> arm_probe(const
                 for (int dx = -4; dx <= 4 && steady; dx += 4)
                     steady = arm_colour_at(vertices, proj, px + dx, py + dy) == c;
             if (!steady) continue;
-            std::array<int, 3> rgb{};
-            for (int i = 0; i < 3; ++i)
-                rgb[size_t(i)] = int(std::lround(kSkin[size_t(i)] * double((*c >> (8 * i)) & 255) / 255.0));
-            return std::pair{std::array<int, 2>{px, py}, rgb};
+            return std::pair{std::array<int, 2>{px, py}, vertex_lit(kSkin, *c)};
         }
     }
     return std::nullopt;

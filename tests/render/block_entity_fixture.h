@@ -20,6 +20,7 @@ struct BlockEntityScene {
     std::vector<EntityVertex> vertices;
     std::vector<WorldTextRun> texts;
     std::array<double, 3> camera{0.5, 0.5, 0.5};
+    std::array<float, 3> light{1.0f, 0.5f, 0.25f};  // the light colour at every block
     double clock = 0;
     float partial_tick = 0;
 
@@ -62,7 +63,7 @@ struct BlockEntityScene {
             if (found == blocks.end()) return std::nullopt;
             return found->second;
         };
-        frame.light_at = [](int32_t, int32_t, int32_t) { return std::array<float, 3>{1.0f, 0.5f, 0.25f}; };
+        frame.light_at = [this](int32_t, int32_t, int32_t) { return light; };
         frame.data_at = [this](const BlockPosition& at) -> const JsonValue* {
             const auto found = data.find({at.x, at.y, at.z});
             return found == data.end() ? nullptr : &found->second;

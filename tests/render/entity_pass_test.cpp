@@ -157,6 +157,15 @@ TEST(EntityPass, BabyFlagSwellDeathTiltAndEyeHeight) {
     slime.type_name = "slime";
     slime.data[16] = EntityDataValue{EntityDataValue::Int{4}};
     EXPECT_FALSE(entity_is_baby(slime));
+    // Index 16 of these is the carried block and the pumpkin, never a baby flag.
+    Entity carrier;
+    carrier.type_name = "enderman";
+    carrier.data[16] = EntityDataValue{EntityDataValue::OptionalBlockState{1}};
+    EXPECT_FALSE(entity_is_baby(carrier));
+    Entity golem;
+    golem.type_name = "snow_golem";
+    golem.data[16] = EntityDataValue{EntityDataValue::Byte{0x10}};
+    EXPECT_FALSE(entity_is_baby(golem));
 
     Entity creeper;
     creeper.type_name = "creeper";
