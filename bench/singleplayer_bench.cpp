@@ -2,15 +2,22 @@
 // reader's splitter and read by the watcher, through the line channel between the two
 // threads' halves, in 8 KiB reads as the reader gets them. The server can print far
 // faster than 100,000 lines a second only when something is wrong, and the reader must
-// still keep the pipe empty then. Also the files written before every start.
+// still keep the pipe empty then. Also the files written before every start, and
+// whole starts of the tests' stand-in server (tests/tools/FakeServer.java, which needs
+// a JDK): our share of a start beside the stand-in's own time to "Done", and the same
+// start with 500,000 lines of output before "Done" through the real pipes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "base/channel.h"
+#include "singleplayer/local_server.h"
 #include "singleplayer/server_config.h"
 #include "singleplayer/server_output.h"
+#include "support/fake_server.h"
 
 namespace {
 
@@ -64,6 +71,76 @@ void BM_FreePorts(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(free_local_port_pair());
 }
 BENCHMARK(BM_FreePorts)->Unit(benchmark::kMicrosecond);
+
+using BenchClock = std::chrono::steady_clock;
+
+double seconds_since(BenchClock::time_point start) {
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+// The process's peak resident memory in MiB, as the kernel counts it.
+double peak_resident_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Starts new worlds on the stand-in, in the failure mode `mode` ("" for none): the
+// iteration time is the start call (Java probe, files, process, threads); the
+// counters give the time from the call to the Ready event and the peak memory.
+void run_stand_in_starts(benchmark::State& state, const char* mode) {
+    const std::optional<std::filesystem::path>& root = FakeServerRoot::get();
+    if (!root) {
+        state.SkipWithError("no JDK (javac) to build the stand-in server");
+        return;
+    }
+    FakeServerEnv env(*root);
+    EnvGuard mode_guard("FAKE_SERVER_MODE");
+    (void)env_set("FAKE_SERVER_MODE", mode);
+    WorldCreateOptions create;
+    create.name = "bench";
+    create.seed = "1";
+    double to_ready = 0;
+    double resident_before = peak_resident_mib();
+    for (auto _ : state) {
+        const BenchClock::time_point start = BenchClock::now();
+        Result<LocalServer> server = local_server_start(std::nullopt, create, "Steve", 12);
+        state.SetIterationTime(seconds_since(start));
+        if (!server) {
+            state.SkipWithError(server.error().message.c_str());
+            return;
+        }
+        bool ready = false;
+        while (!ready && !local_server_exited(*server)) {
+            for (const LocalServerEvent& event : local_server_poll_events(*server))
+                ready = ready || event.kind == LocalServerEvent::Kind::Ready;
+            if (!ready) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        to_ready += seconds_since(start);
+        if (!ready) {
+            state.SkipWithError("the stand-in ended before it was ready");
+            return;
+        }
+        local_server_drop(*server);
+    }
+    state.counters["ms_to_ready"] = to_ready * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["peak_mib_added"] = peak_resident_mib() - resident_before;
+    if (std::string_view(mode) == "flood")
+        state.counters["lines/s"] = 500'000.0 * static_cast<double>(state.iterations()) / to_ready;
+}
+
+void BM_StandInStart(benchmark::State& state) { run_stand_in_starts(state, ""); }
+BENCHMARK(BM_StandInStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+void BM_StandInStartFlood(benchmark::State& state) { run_stand_in_starts(state, "flood"); }
+BENCHMARK(BM_StandInStartFlood)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

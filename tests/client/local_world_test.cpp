@@ -10,13 +10,17 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "client/connection.h"
 #include "client/game_fixture.h"
 #include "client/game_tick.h"
 #include "client/held_server.h"
+#include "foundation/folders.h"
 #include "foundation/shared_settings.h"
+#include "gamedata/java_runtime.h"
+#include "menu/world_folders.h"
 #include "platform/file_lock.h"
 #include "support/fake_server.h"
 #include "support/platform_skip.h"
@@ -186,7 +190,7 @@ protected:
     // the ticks) until `done`; the limit only guards against a hang.
     template <class Done>
     bool frames_until(Done done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto until = std::chrono::steady_clock::now() + patience_;
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
             local_world_step(f_.game);
@@ -210,6 +214,7 @@ protected:
     FrameStats stats_ = frame_stats_new();
     uint64_t now_ = 0;
     std::vector<std::string> statuses_;
+    std::chrono::seconds patience_{120};
 };
 
 TEST_F(LocalWorldRun, PlayingAWorldJoinsItAndLeavingSavesItFirst) {
@@ -340,6 +345,53 @@ TEST_F(LocalWorldRun, AServerThatIgnoresStopIsEndedByTheGamesClock) {
     EXPECT_GE(now->load() - before, 45'000u);
     EXPECT_FALSE(f_.game.local_server.has_value());
     EXPECT_FALSE(singleplayer_active.load());
+}
+
+// The official server that `zarn setup` fetched, under a Java 25 of this machine: from
+// a new world to the first position, and back to the world list after the save. Runs
+// only where both are present and the player has accepted Mojang's EULA in that data
+// folder; the world goes into a scratch copy.
+class OfficialServerRun : public LocalWorldRun {
+protected:
+    void SetUp() override {
+        ZARN_SKIP_ON_WINDOWS("the scratch data folder is set up for a Unix test run");
+        const std::optional<std::string> real = env_get("ZARN_DATA");
+        if (!real || real->empty()) GTEST_SKIP() << "ZARN_DATA names no game-data folder from `zarn setup`";
+        const fs::path jar = fs::path(*real) / "server-26.3.jar";
+        if (!fs::is_regular_file(jar)) GTEST_SKIP() << "no server jar of `zarn setup` in " << *real;
+        if (!eula_accepted()) GTEST_SKIP() << "Mojang's EULA is not accepted in " << *real;
+        const std::optional<JavaRuntime> java = java_find_runtime(user_home_dirs());
+        if (!java) GTEST_SKIP() << "no Java 25 on this machine";
+        root_ = fs::temp_directory_path() / ("zarn-official-server-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root_ / "data" / "singleplayer");
+        fs::copy_file(jar, root_ / "data" / "server-26.3.jar");
+        std::ofstream(root_ / "data" / "singleplayer" / "eula.txt", std::ios::binary) << "eula=true\n";
+        data_env_.emplace("ZARN_DATA");
+        (void)env_set("ZARN_DATA", (root_ / "data").string());
+        f_.game.title_menu.own_saves = saves();
+        f_.game.title_menu.screen = kLoading;
+        f_.game.start_session = nullptr;
+        patience_ = std::chrono::seconds(600);
+    }
+    void TearDown() override {
+        LocalWorldRun::TearDown();
+        data_env_.reset();
+        std::error_code ignored;
+        if (!root_.empty()) fs::remove_all(root_, ignored);
+    }
+    std::optional<EnvGuard> data_env_;
+};
+
+TEST_F(OfficialServerRun, ANewWorldIsJoinedAndSavedOnLeaving) {
+    f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("echt")}});
+    ASSERT_TRUE(frames_until([&] { return f_.game.spawned; })) << testing::PrintToString(f_.log);
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), "Verbinden met de wereld...");
+    ASSERT_TRUE(lifecycle_ui_action(f_.game, UiAction{UiAction::kLeave, 0}));
+    ASSERT_TRUE(frames_until([&] { return !f_.game.local_server; }));
+    EXPECT_EQ(f_.game.title_menu.screen, MenuScreen{MenuScreen::WorldSelect{}});
+    EXPECT_TRUE(fs::is_regular_file(saves() / "echt" / "level.dat"));
+    EXPECT_FALSE(file_locked_by_other(saves() / "echt" / "session.lock"));
 }
 
 }  // namespace

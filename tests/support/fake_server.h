@@ -2,10 +2,8 @@
 // compiled with the system's JDK into "server-26.3.jar" in a data folder of its own,
 // and a stand-in "java" first on PATH that answers the version probe as Java 25 and
 // hands everything else to the system's Java. Built once per test program; gone
-// with it.
+// with it. Also used by the singleplayer bench, so it needs no test framework.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 // the same to "fake-server-report.txt"), locks the
 // world's "session.lock" with FileChannel.tryLock, binds the game port on 127.0.0.1,
 // prints "Preparing level" and the "Done" line, and on "stop" prints "Saving worlds"
-// and exits 0.
+// and exits 0; the end of its console alone does not end it.
 //
 // FAKE_SERVER_MODE picks a failure: "old-java" (the class-version error, exit 1),
 // "lock-held" (the world is locked by someone else), "bind-fail", "crash-after-done"
@@ -109,7 +109,10 @@ public class FakeServer {
                 System.exit(0);
             }
         }
-        if (mode.equals("ignore-stop")) Thread.sleep(Long.MAX_VALUE);
+        // Like the official server, the end of its console does not stop it: a game
+        // that quits without "stop" leaves it running. Ten minutes bound what a test
+        // run that died leaves behind.
+        Thread.sleep(600_000);
         System.exit(0);
     }
 
