@@ -180,9 +180,10 @@ std::unordered_map<int32_t, Entity, EntityIdHash> players_in_store(int count) {
 }
 
 TEST(CosmeticsLookups, ComeInBatchesOfAHundredAndAgainAfterAMinute) {
-    auto [sender, receiver] = channel_new<CosmeticsRequest>();
+    auto channel = channel_new<CosmeticsRequest>();
+    ChannelReceiver<CosmeticsRequest>& receiver = channel.second;
     CosmeticsClient client;
-    client.requests = sender;
+    client.requests = channel.first;
     const auto entities = players_in_store(250);
     const uint64_t t0 = 5'000'000'000;
     std::vector<size_t> batches;
