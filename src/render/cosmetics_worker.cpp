@@ -112,7 +112,8 @@ void cosmetics_request_players(CosmeticsClient& client, const std::unordered_map
 }
 
 void cape_request_from_profile(CosmeticsClient& client, const Uuid& uuid, std::string_view property) {
-    if (!client.capes_requested.insert(uuid).second) return;
+    if (client.capes_requested.contains(uuid)) return;
+    client.capes_requested.insert(uuid);
     const std::optional<JsonValue> textures = profile_textures_json(property);
     if (!textures) return;
     std::optional<std::string> id = profile_cape_id(*textures);

@@ -30,7 +30,9 @@ SkinsClient skins_thread_start() {
 }
 
 void skin_request_from_profile(SkinsClient& client, const Uuid& uuid, std::string_view property) {
-    if (!client.requested.insert(uuid).second) return;
+    // Every frame asks again for every listed player: the plain lookup keeps that cheap.
+    if (client.requested.contains(uuid)) return;
+    client.requested.insert(uuid);
     const std::optional<JsonValue> textures = profile_textures_json(property);
     if (!textures) return;
     std::optional<ProfileSkin> skin = profile_skin(*textures);
