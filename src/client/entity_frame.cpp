@@ -11,6 +11,7 @@
 #include "render/entity_items.h"
 #include "render/entity_pass.h"
 #include "render/gl_texture_array.h"
+#include "render/skin_intake.h"
 #include "world/entity_local_player.h"
 #include "world/float_cast.h"
 
@@ -60,6 +61,11 @@ float entity_cull_fov(float fov_degrees) { return std::min(fov_degrees + 15.0f, 
 
 void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCamera& camera, float partial_tick,
                        float frame_delta, uint32_t width, uint32_t height) {
+    // Downloaded skins and capes reach the array before the pass samples it, in one
+    // upload however many arrived.
+    if (skin_intake_frame(game.skins, game.cosmetics, game.entity_textures, game.entities,
+                          entity_store_now(game.entities)))
+        entity_textures_upload(renderer, game.entity_textures);
     entity_store_expire_removed(game.entities, frame_delta);
     sync_local_player(game, partial_tick, frame_delta);
 

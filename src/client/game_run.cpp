@@ -131,6 +131,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.clipboard_get = [&window] { return clipboard_get_text(window); };
     game.clipboard_set = [&window](std::string_view text) { clipboard_set_text(window, text); };
     game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
+    game.skins = skins_thread_start();
+    game.cosmetics = cosmetics_thread_start();
     game.sounds = game_sounds_for(sound);
 
     FrameState state;

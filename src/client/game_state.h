@@ -36,8 +36,10 @@
 #include "menu/title_menu.h"
 #include "render/block_entity_state.h"
 #include "render/chunk_mesh_sink.h"
+#include "render/cosmetics_worker.h"
 #include "render/mob_appearance.h"
 #include "render/model_render.h"
+#include "render/skins_worker.h"
 #include "singleplayer/local_server.h"
 #include "world/block_physics.h"
 #include "world/entity_store.h"
@@ -99,6 +101,10 @@ struct ProcessState {
     // Lids, bells, books and pots in motion, and the block-entity textures. Never
     // reset: what a left world set going runs out by itself.
     BlockEntityState block_entities;
+    // The skin and cape downloads, kept across servers; without their threads (as in
+    // tests) they queue nothing.
+    SkinsClient skins;
+    CosmeticsClient cosmetics;
     PlayerState player;
     float yaw = 0, pitch = 0;  // degrees
 

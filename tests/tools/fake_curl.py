@@ -3,13 +3,29 @@
 folder tree (FAKE_CURL_ROOT/<host>/<path>) instead of the network, and appends its
 argument list as one JSON line to FAKE_CURL_LOG. Understands the options the client
 passes; an address that is not https, a missing file or one above --max-filesize
-fails as curl does (exit codes 1, 22 and 63), after the other files of the run."""
+fails as curl does (exit codes 1, 22 and 63), after the other files of the run. A
+request without "-o" (an API call) writes the body to standard output and then the
+"-w" text with %{http_code} as 200, or 404 and no body for a missing file; the query
+of an address is not part of the file's name."""
 import json
 import os
 import shutil
 import sys
 
-VALUED = {"--proto", "--proto-redir", "--connect-timeout", "--max-time", "--max-filesize", "--retry", "-o", "-K"}
+VALUED = {"--proto", "--proto-redir", "--connect-timeout", "--max-time", "--max-filesize", "--retry", "-o", "-K",
+          "-X", "-H", "-w"}
+
+
+def api_call(root, url, write_out):
+    if not url.startswith("https://"):
+        sys.stderr.write(f"curl: (1) Protocol not supported: {url}\n")
+        return 1
+    source = os.path.join(root, url[len("https://"):].split("?")[0])
+    status, body = (200, open(source, "rb").read()) if os.path.isfile(source) else (404, b"")
+    sys.stdout.buffer.write(body)
+    if write_out is not None:
+        sys.stdout.buffer.write(write_out.replace("\\n", "\n").replace("%{http_code}", str(status)).encode())
+    return 0
 
 
 def main(argv):
@@ -21,6 +37,7 @@ def main(argv):
     outputs, urls = [], []
     create_dirs = False
     max_size = None
+    write_out = None
     i = 0
     while i < len(argv):
         a = argv[i]
@@ -30,6 +47,10 @@ def main(argv):
                 outputs.append(value)
             elif a == "--max-filesize":
                 max_size = int(value)
+            elif a == "-w":
+                write_out = value
+            elif a == "-K" and value == "-":
+                sys.stdin.read()
             i += 2
             continue
         if a == "--create-dirs":
@@ -37,6 +58,8 @@ def main(argv):
         elif not a.startswith("-"):
             urls.append(a)
         i += 1
+    if not outputs and len(urls) == 1:
+        return api_call(root, urls[0], write_out)
     if len(outputs) != len(urls):
         sys.stderr.write("curl: (2) unpaired -o\n")
         return 2

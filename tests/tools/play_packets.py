@@ -407,6 +407,15 @@ def player_info_add(entries):
     return out
 
 
+def player_info_add_with_textures(entries):
+    """As player_info_add, each entry with one unsigned profile property "textures"."""
+    out = u8(0x0D) + varint(len(entries))
+    for player_uuid, name, game_mode, textures in entries:
+        out += (uuid(player_uuid) + string(name) + varint(1) + string("textures") + string(textures) +
+                boolean(False) + varint(game_mode) + boolean(True))
+    return out
+
+
 def recipe_book_add(entries, replace):
     out = varint(len(entries))
     for entry, flags in entries:

@@ -491,9 +491,9 @@ def play_crack(conn, args):
     ls.ok(conn)
 
 
-def join_under_sky(conn, attributes=None):
+def join_under_sky(conn, attributes=None, look=(0.0, -90.0)):
     """The join into the sky dimension at day (time 6000, stopped), the player looking
-    straight up, until it has loaded."""
+    straight up (or yaw and pitch as `look` says), until it has loaded."""
     ls.offline_login_and_configure(conn, frames=weather_registries(attributes))
     expect_play_start(conn)
     conn.send(PLAY_CB["login"], join_game(respawn_screen=False))
@@ -504,7 +504,7 @@ def join_under_sky(conn, attributes=None):
     conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
     expect(conn, PLAY_SB["chunk_batch_received"], f32(64.0))
     conn.send(PLAY_CB["set_time"], set_time_stopped(1000, 6000))
-    at = (SPAWN[0], SPAWN[1], SPAWN[2], 0.0, -90.0)
+    at = (SPAWN[0], SPAWN[1], SPAWN[2]) + tuple(look)
     conn.send(PLAY_CB["player_position"], player_position(1, *at))
     expect_teleport_answer(conn, 1, *at)
     expect(conn, PLAY_SB["player_loaded"], b"")
@@ -542,6 +542,36 @@ def play_hand(conn, args):
     join_under_sky(conn, HAND_DIMENSION_ATTRIBUTES)
     wait_signal_reading(conn, args, "spectator")
     conn.send(PLAY_CB["game_event"], pp.game_event(3, 3.0))
+    wait_for_end(conn)
+    ls.ok(conn)
+
+
+# Another player three blocks in front of the spawn, facing it, whose player-list entry
+# names its skin on the texture server (the test serves that texture with its fake curl).
+SKIN_PLAYER = 43
+SKIN_PLAYER_UUID = 0x5A524E00000000000000000000000053
+SKIN_TEXTURE_ID = "5a524e0c0ded5c1e"
+PLAYER_TYPE = 159
+
+
+def skin_textures_property():
+    import base64
+    import json
+    textures = {"timestamp": 1, "profileId": "%032x" % SKIN_PLAYER_UUID, "profileName": "Gekleurd",
+                "textures": {"SKIN": {"url": "http://textures.minecraft.net/texture/" + SKIN_TEXTURE_ID}}}
+    return base64.b64encode(json.dumps(textures).encode()).decode()
+
+
+@scenario("play-skin", "the join in creative into the hand test's sky at noon, looking level to the south; "
+                       "the player 'Gekleurd' listed with a textures property naming its skin on the "
+                       "texture server and standing three blocks south, facing the spawn; then whatever "
+                       "the client sends until it closes")
+def play_skin(conn, args):
+    join_under_sky(conn, HAND_DIMENSION_ATTRIBUTES, look=(0.0, 0.0))
+    conn.send(PLAY_CB["player_info_update"],
+              pp.player_info_add_with_textures([(SKIN_PLAYER_UUID, "Gekleurd", 1, skin_textures_property())]))
+    conn.send(PLAY_CB["add_entity"], pp.add_entity(SKIN_PLAYER, SKIN_PLAYER_UUID, PLAYER_TYPE, SPAWN[0], SPAWN[1],
+                                                   SPAWN[2] + 3, 0, 180, 180, 0))
     wait_for_end(conn)
     ls.ok(conn)
 
