@@ -14,39 +14,36 @@ SlotDisplay item(int32_t id) { return SlotDisplay{SlotDisplay::Item{id}}; }
 IdSet ids(std::vector<int32_t> list) { return IdSet{IdSet::Ids{std::move(list)}}; }
 IdSet tag(std::string name) { return IdSet{IdSet::Tag{std::move(name)}}; }
 
+RecipeBookEntry entry_of(int32_t id, RecipeDisplay display, int32_t category, std::vector<IdSet> needs) {
+    RecipeBookEntry entry;
+    entry.display_id = id;
+    entry.display = std::move(display);
+    entry.category = category;
+    entry.ingredients = std::move(needs);
+    return entry;
+}
+
 RecipeBookEntry shaped(int32_t id, uint32_t w, uint32_t h, int32_t result, int32_t category,
                        std::vector<IdSet> needs = {}) {
     RecipeDisplay::Shaped display;
     display.width = w, display.height = h;
     display.ingredients.assign(static_cast<size_t>(w) * h, item(1));
     display.result = item(result);
-    RecipeBookEntry entry;
-    entry.display_id = id;
-    entry.display.value = std::move(display);
-    entry.category = category;
-    entry.ingredients = std::move(needs);
-    return entry;
+    return entry_of(id, RecipeDisplay{std::move(display)}, category, std::move(needs));
 }
 
 RecipeBookEntry shapeless(int32_t id, size_t n, int32_t result, int32_t category, std::vector<IdSet> needs = {}) {
     RecipeDisplay::Shapeless display;
     display.ingredients.assign(n, item(1));
     display.result = item(result);
-    RecipeBookEntry entry;
-    entry.display_id = id;
-    entry.display.value = std::move(display);
-    entry.category = category;
-    entry.ingredients = std::move(needs);
-    return entry;
+    return entry_of(id, RecipeDisplay{std::move(display)}, category, std::move(needs));
 }
 
 RecipeBookEntry cooking(int32_t id, int32_t result, int32_t category) {
     RecipeDisplay::Cooking display;
     display.result = item(result);
-    RecipeBookEntry entry;
-    entry.display_id = id;
-    entry.display.value = std::move(display);
-    entry.category = category;
+    RecipeBookEntry entry = entry_of(id, RecipeDisplay{std::move(display)}, category, {});
+    entry.ingredients.reset();
     return entry;
 }
 
