@@ -86,6 +86,7 @@ void container_open_player_inventory(GameState& game) {
 
 void container_close_from_player(GameState& game) {
     if (!game.gui.container) return;
+    game.gui.recipe_book_ui.search_focused = false;
     if (const std::optional<int32_t> window = container_close_by_player(game.gui)) send_close(game, *window);
     game_grab_mouse(game, true);
     game.ui_dirty = true;

@@ -11,10 +11,11 @@
 #include "hud/container_click.h"
 #include "hud/gui_scale.h"
 #include "hud/merchant_list.h"
+#include "hud/recipe_book_panel.h"
 
 namespace {
 
-constexpr uint32_t kVkEscape = 27, kVkDigit1 = 49, kVkDigit9 = 57, kVkE = 69, kVkF = 70, kVkQ = 81;
+constexpr uint32_t kVkBackspace = 8, kVkEscape = 27, kVkDigit1 = 49, kVkDigit9 = 57, kVkE = 69, kVkF = 70, kVkQ = 81;
 constexpr uint8_t kCreativeMode = 1;
 
 // The window and the pointer in GUI pixels.
@@ -91,6 +92,49 @@ void book_press(GameState& game, ContainerScreen& screen, const GuiPointer& p) {
     else container_close_from_player(game);
 }
 
+void send_book_settings(GameState& game, RecipeBookType type) {
+    const bool open = recipe_book_open_flag(game.gui.recipe_book, type);
+    const bool filtering = recipe_book_filtering(game.gui.recipe_book, type);
+    if (ConnWriter* writer = play_writer(game))
+        (void)send_recipe_book_settings(*writer, static_cast<uint8_t>(type), open, filtering);
+}
+
+enum class RecipePress { Taken, Container };
+
+// The recipe book's button and panel come before the slots. A narrow screen shows the
+// book over the container, so a press the book does not take goes nowhere.
+RecipePress recipe_book_press(GameState& game, ContainerScreen& screen, const GuiPointer& p, uint8_t button,
+                            uint64_t at_nanos) {
+    const std::optional<RecipeBookType> type = recipe_book_type_of_menu(screen.menu_type);
+    if (!type || button > 1) return RecipePress::Container;
+    RecipeBook& book = game.gui.recipe_book;
+    if (button == 0 && recipe_book_button_hit(screen, p.width, p.height, p.x, p.y)) {
+        bool& open = book.settings[static_cast<size_t>(*type)][0];
+        open = !open;
+        screen.recipe_book_open = open;
+        send_book_settings(game, *type);
+        sound_play_click(game.sounds);
+        return RecipePress::Taken;
+    }
+    if (!recipe_book_open_flag(book, *type)) return RecipePress::Container;
+    const RecipePanelContext at{book, screen, *game.items, game.gui.item_tags, p.width, p.height, p.x, p.y,
+                                gui_ticks(game.gui, at_nanos)};
+    const RecipeBookClick click = recipe_book_click(book, game.gui.recipe_book_ui, at, button == 1, game.input.shift_held);
+    switch (click.kind) {
+        case RecipeBookClickKind::NotHandled: return p.width < 379 ? RecipePress::Taken : RecipePress::Container;
+        case RecipeBookClickKind::Handled: return RecipePress::Taken;
+        case RecipeBookClickKind::FilterToggled:
+            send_book_settings(game, *type);
+            break;
+        case RecipeBookClickKind::PlaceRecipe:
+            if (ConnWriter* writer = play_writer(game))
+                (void)send_place_recipe(*writer, screen.container_id, click.display_id, click.make_all);
+            break;
+    }
+    sound_play_click(game.sounds);
+    return RecipePress::Taken;
+}
+
 }  // namespace
 
 void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t button, uint64_t at_nanos) {
@@ -103,8 +147,14 @@ void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t b
         if (button == 0) book_press(game, screen, p);
         return;
     }
+    if (recipe_book_press(game, screen, p, button, at_nanos) == RecipePress::Taken) return;
     if (screen.menu_type == kMenuVillager && button == 0 && merchant_press(game, screen, p)) return;
     const std::optional<size_t> slot = slot_under_pointer(game, p);
+    if (slot && recipe_book_type_of_menu(screen.menu_type) && recipe_ghost_slot(screen.menu_type, *slot)) {
+        // The player fills the grid by hand now.
+        game.gui.recipe_book_ui.ghost.reset();
+        game.gui.recipe_book_ui.last_placed.reset();
+    }
     const bool outside = container_click_outside(screen, p.width, p.height, p.x, p.y);
     bool shift = game.input.shift_held;
     ItemStack& carried = game.gui.carried;
@@ -146,6 +196,13 @@ void container_mouse_move(GameState& game, uint32_t width, uint32_t height) {
 void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t virtual_key) {
     if (!game.gui.container) return;
     ContainerScreen& screen = *game.gui.container;
+    RecipeBookUi& book_ui = game.gui.recipe_book_ui;
+    if (book_ui.search_focused && virtual_key != kVkEscape) {
+        // The search field has the keyboard; only Backspace edits.
+        if (virtual_key == kVkBackspace) recipe_book_backspace(book_ui);
+        game.ui_dirty = true;
+        return;
+    }
     if (virtual_key == kVkEscape || (virtual_key == kVkE && screen.menu_type != kMenuLectern)) {
         container_close_from_player(game);
         return;
@@ -159,6 +216,13 @@ void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t vi
     } else if (virtual_key == kVkQ) {
         queue(game, container_drop_hovered(screen, *slot, game.input.ctrl_held, game.gui.carried));
     }
+}
+
+bool container_char(GameState& game, char32_t c) {
+    if (!game.gui.container || !game.gui.recipe_book_ui.search_focused) return false;
+    recipe_book_type_char(game.gui.recipe_book_ui, c);
+    game.ui_dirty = true;
+    return true;
 }
 
 bool container_left_release(GameState& game) {

@@ -16,5 +16,7 @@ bool container_left_release(GameState& game);
 // A wheel turn in notches over the screen: a villager's trade list scrolls.
 void container_wheel(GameState& game, float notches);
 void container_mouse_move(GameState& game, uint32_t width, uint32_t height);
+// A typed character: true when the recipe book's search took it.
+bool container_char(GameState& game, char32_t c);
 // A key press with a screen open (releases do nothing there).
 void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t virtual_key);

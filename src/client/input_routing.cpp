@@ -119,6 +119,7 @@ Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64
             else if (creative_has_keys && event.flag != 0) creative_key(game, state.width, state.height, event.a);
             return Routed::Taken;
         case WindowEventTag::Char:
+            if (container_has_input) return container_char(game, static_cast<char32_t>(event.a)) ? Routed::Taken : Routed::Passed;
             if (!creative_has_keys) return Routed::Passed;
             creative_char(game, static_cast<char32_t>(event.a));
             return Routed::Taken;

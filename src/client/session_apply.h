@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/container_apply.h"
+#include "client/recipe_book_apply.h"
 #include "world/game_message.h"
 
 struct GameState;

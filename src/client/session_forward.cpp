@@ -185,6 +185,18 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                                        e.can_restock});
             } else if constexpr (std::is_same_v<T, E::OpenBook>) {
                 send(M::OpenBook{e.hand});
+            } else if constexpr (std::is_same_v<T, E::ItemTags>) {
+                send(M::ItemTags{std::move(e.tags)});
+            } else if constexpr (std::is_same_v<T, E::RecipesAdded>) {
+                send(M::RecipesAdded{std::move(e.additions)});
+            } else if constexpr (std::is_same_v<T, E::RecipesRemoved>) {
+                send(M::RecipesRemoved{std::move(e.display_ids)});
+            } else if constexpr (std::is_same_v<T, E::RecipeBookSettings>) {
+                M::RecipeBookSettings settings;
+                std::copy(std::begin(e.flags), std::end(e.flags), settings.flags);
+                send(std::move(settings));
+            } else if constexpr (std::is_same_v<T, E::PlaceGhostRecipe>) {
+                send(M::GhostRecipe{std::move(e.display), e.container_id});
             } else if constexpr (std::is_same_v<T, E::Scoreboard>) {
                 send(M::ScoreboardChange{std::move(e.event)});
             } else if constexpr (std::is_same_v<T, E::BossBar>) {

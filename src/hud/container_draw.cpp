@@ -10,6 +10,8 @@
 #include "hud/container_click.h"
 #include "hud/item_stack_draw.h"
 #include "hud/merchant_list.h"
+#include "hud/recipe_book_panel.h"
+#include "hud/recipe_ghost.h"
 #include "hud/widgets.h"
 #include "ui/bitmap_font.h"
 #include "ui/bitmap_text.h"
@@ -114,8 +116,10 @@ PlayerPreview inventory_player_preview(float left, float top, float scale, float
 }
 
 void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
-                           float gui_width, float gui_height, float window_width, float window_height) {
+                           float gui_width, float gui_height, float window_width, float window_height, float ticks) {
     if (!state.container) return;
+    if (const std::optional<RecipeBookType> type = recipe_book_type_of_menu(state.container->menu_type))
+        state.container->recipe_book_open = recipe_book_open_flag(state.recipe_book, *type);
     const ContainerScreen& screen = *state.container;
     const float s = scale > 0 ? scale : 1;
     const PanelOrigin origin = container_panel_origin(screen, gui_width, gui_height);
@@ -128,6 +132,17 @@ void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& i
         book_view_draw(screen, list, state.game_mode, s, gui_width, mouse_x, mouse_y);
         return;
     }
+    const std::optional<RecipeBookType> book_type = recipe_book_type_of_menu(screen.menu_type);
+    const bool book_open = book_type && recipe_book_open_flag(state.recipe_book, *book_type);
+    const RecipePanelContext book_at{state.recipe_book, screen, items, state.item_tags, gui_width,
+                                     gui_height, mouse_x, mouse_y, ticks};
+    if (book_open && gui_width < 379) {
+        // Too narrow for both: the book covers the container.
+        const std::optional<std::vector<std::string>> lines = recipe_book_draw(list, s, book_at, state.recipe_book_ui);
+        if (!state.carried.empty) gui_draw_item_stack(list, items, s, mouse_x - 8, mouse_y - 8, state.carried);
+        else if (lines) ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height, *lines);
+        return;
+    }
     if (screen.generic_rows) {
         // The chest picture holds six rows; fewer rows join its top to its bottom part.
         const float rows_height = 18.0f * static_cast<float>(*screen.generic_rows) + 17;
@@ -135,6 +150,12 @@ void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& i
         region(p, screen.background, 0, 126, 176, 96, 0, rows_height);
     } else {
         region(p, screen.background, 0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height), 0, 0);
+    }
+    if (const std::optional<UiRect> button = recipe_book_button_box(screen, gui_width, gui_height)) {
+        const bool over = mouse_x >= button->x && mouse_x < button->x + 20 && mouse_y >= button->y &&
+                          mouse_y < button->y + 18;
+        ui_draw_sprite_region(list, over ? "recipe_book/button_highlighted" : "recipe_book/button",
+                              UiRect{0, 0, 20, 18}, UiRect{button->x * s, button->y * s, 20 * s, 18 * s}, UiColor{});
     }
     if (screen.menu_type == kMenuPlayerInventory) {
         state.player_preview = inventory_player_preview(p.left, p.top, s, mouse_x, mouse_y);
@@ -176,10 +197,16 @@ void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& i
         if (stack->empty) continue;
         gui_draw_item_stack(list, items, s, x, y, *stack);
     }
+    const RecipeBookUi& book_ui = state.recipe_book_ui;
+    if (book_ui.ghost && book_ui.ghost_container == screen.container_id)
+        recipe_ghost_draw(list, items, s, p.left, p.top, screen,
+                          recipe_ghost_entries(*book_ui.ghost, screen, state.item_tags), ticks);
     if (hovered) {
         const SlotPosition& at = screen.slot_positions[*hovered];
         region(p, "container/slot_highlight_front", 0, 0, 24, 24, static_cast<float>(at.x - 4), static_cast<float>(at.y - 4));
     }
+    std::optional<std::vector<std::string>> book_lines;
+    if (book_open) book_lines = recipe_book_draw(list, s, book_at, book_ui);
     if (!state.carried.empty) {
         // During a drag the pointer keeps what finishing the drag will leave carried.
         const ItemStack& shown = drag ? drag->carried : state.carried;
@@ -187,6 +214,8 @@ void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& i
     } else if (hovered && !screen.slots[*hovered].empty) {
         ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height,
                         tooltip_lines(items, screen.slots[*hovered]));
+    } else if (book_lines) {
+        ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height, *book_lines);
     } else if (hovered_trade) {
         ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height,
                         tooltip_lines(items, *hovered_trade));

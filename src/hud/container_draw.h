@@ -28,7 +28,10 @@ BrewingProgress brewing_progress(std::span<const int32_t> data);
 // angles turn it towards the mouse (GUI pixels).
 PlayerPreview inventory_player_preview(float left, float top, float scale, float mouse_x, float mouse_y);
 
-// Draws nothing without a screen. The player inventory asks for the player preview. scale is the GUI scale, gui_width and gui_height the
-// GUI size; the window size in pixels keeps the tooltip inside.
+// Draws nothing without a screen. The player inventory asks for the player preview.
+// scale is the GUI scale, gui_width and gui_height the GUI size; the window size in
+// pixels keeps the tooltip inside; ticks (the GUI clock) cycle the recipe book's and
+// the ghost recipe's alternatives.
 void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
-                           float gui_width, float gui_height, float window_width, float window_height);
+                           float gui_width, float gui_height, float window_width, float window_height,
+                           float ticks = 0);

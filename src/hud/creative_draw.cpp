@@ -81,7 +81,7 @@ CreativePanelCorner creative_panel_corner(float gui_width, float gui_height) {
     return {std::floor((gui_width - kCreativePanelWidth) / 2), std::floor((gui_height - kCreativePanelHeight) / 2)};
 }
 
-void creative_screen_draw(const GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
+void creative_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
                           float gui_width, float gui_height, float window_width, float window_height,
                           double seconds) {
     if (!state.creative_open || !state.creative || state.creative->selected_tab >= state.creative->tabs.size()) return;
@@ -99,6 +99,18 @@ void creative_screen_draw(const GuiState& state, UiDrawList& list, const ItemTab
         if (i != screen.selected_tab)
             creative_draw_tab(list, items, screen.tabs[i], false, f.left, f.top, s, kCreativeWhite);
     panel_sprite(f, selected.sprite, 0, 0, kCreativePanelWidth, kCreativePanelHeight);
+    if (inventory_tab) {
+        // The player's model stands in the box left of the armour slots, looking at the
+        // pointer, drawn above the panel at this point of the list.
+        PlayerPreview& preview = state.player_preview;
+        preview.enabled = 1;
+        preview.rect[0] = (f.left + 73) * s, preview.rect[1] = (f.top + 6) * s;
+        preview.rect[2] = (f.left + 105) * s, preview.rect[3] = (f.top + 49) * s;
+        preview.scale = 20 * s;
+        preview.look_x = std::atan((89 - panel_x) / 40);
+        preview.look_y = std::atan((27.5f - panel_y) / 40);
+        ui_push_marker(list, UiMarkerKind::PlayerPreview);
+    }
     if (selected.kind == CreativeTabKind::Search) {
         // The cursor blinks with a period of 0.6 s.
         const bool cursor = static_cast<int64_t>(std::floor(seconds * 20 / 6)) % 2 == 0;

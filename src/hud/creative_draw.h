@@ -15,9 +15,9 @@ struct CreativePanelCorner {
 };
 CreativePanelCorner creative_panel_corner(float gui_width, float gui_height);
 
-// Draws nothing unless the creative inventory is open. The GUI size in units, the
-// window size in pixels (for the tooltips) and the GUI clock in seconds (the cursor's
-// blink).
-void creative_screen_draw(const GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
+// Draws nothing unless the creative inventory is open; its inventory tab asks for the
+// player preview. The GUI size in units, the window size in pixels (for the tooltips)
+// and the GUI clock in seconds (the cursor's blink).
+void creative_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
                           float gui_width, float gui_height, float window_width, float window_height,
                           double seconds);

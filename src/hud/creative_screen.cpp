@@ -42,7 +42,9 @@ bool is_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::string lower_text(std::string_view text) {
+}  // namespace
+
+std::string search_lower_text(std::string_view text) {
     std::string lower;
     lower.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -56,6 +58,8 @@ std::string lower_text(std::string_view text) {
     }
     return lower;
 }
+
+namespace {
 
 bool slot_box_holds(SlotPosition at, float x, float y) {
     const float left = static_cast<float>(at.x), top = static_cast<float>(at.y);
@@ -122,7 +126,7 @@ CreativeScreen creative_screen_new(std::string_view table, const ItemTable& item
 std::vector<std::string> creative_search_terms(std::string_view text) {
     std::vector<std::string> terms;
     std::string term;
-    const std::string lower = lower_text(text);
+    const std::string lower = search_lower_text(text);
     for (size_t i = 0; i < lower.size();) {
         const Utf8Char c = utf8_decode(lower, i);
         const size_t length = c.length > 0 ? c.length : 1;
@@ -141,7 +145,7 @@ bool creative_search_matches(const std::vector<std::string>& terms, const Creati
                              const CreativeTab& tab, size_t k) {
     if (terms.empty()) return true;
     if (k >= tab.items.size() || !title_of) return false;
-    const std::string title = lower_text(strip_formatting_codes(title_of(tab.items[k])));
+    const std::string title = search_lower_text(strip_formatting_codes(title_of(tab.items[k])));
     return std::all_of(terms.begin(), terms.end(),
                        [&](const std::string& term) { return title.find(term) != std::string::npos; });
 }

@@ -154,7 +154,8 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     hud_draw_debug_text(list, f, debug_lines);
     hud_draw_debug_axes(state, list, width, height, f.k);
     hud_draw_player_list(state, list, f);
-    container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height));
+    container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
+                          gui_ticks(state, now));
     creative_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                          gui_seconds_since(state.gui_clock_origin, now));
     chat_screen_draw(state.chat, list, {f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y});

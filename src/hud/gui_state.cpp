@@ -38,6 +38,11 @@ void gui_start_connection(GuiState& state, Instant now) {
     fresh.switcher_hover = state.switcher_hover;
     fresh.chat = std::move(state.chat);
     fresh.creative = std::move(state.creative);
+    // The book's recipes are the next server's to send; its tab, page and search stay.
+    fresh.recipe_book_ui = std::move(state.recipe_book_ui);
+    fresh.recipe_book_ui.overlay.reset();
+    fresh.recipe_book_ui.ghost.reset();
+    fresh.recipe_book_ui.last_placed.reset();
     state = std::move(fresh);
 }
 

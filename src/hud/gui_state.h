@@ -17,6 +17,7 @@
 #include "hud/chat_lines.h"
 #include "hud/container_screen.h"
 #include "hud/creative_screen.h"
+#include "hud/recipe_book.h"
 #include "net/item_types.h"
 #include "ui/ui_blur.h"
 #include "world/player_effects.h"
@@ -139,6 +140,12 @@ struct GuiState {
     // The creative inventory, made once the item list is known and kept for the whole
     // run with its tab, scroll row and search text; shown while creative_open is set.
     std::optional<CreativeScreen> creative;
+
+    // The recipes the server unlocked with the book's flags, the panel's own state (its
+    // search, page, overlay and the ghost recipe) and the item tags its recipes name.
+    RecipeBook recipe_book;
+    RecipeBookUi recipe_book_ui;
+    ItemTagMap item_tags;
 
     // A screen's request to show the player's model this frame; asked anew every frame.
     PlayerPreview player_preview;

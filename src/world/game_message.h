@@ -17,6 +17,7 @@
 #include "net/entity_packet.h"
 #include "net/item_stack.h"
 #include "net/play_types.h"
+#include "net/recipe_display.h"
 #include "net/registry.h"
 #include "net/scoreboard.h"
 #include "net/session_handles.h"
@@ -92,6 +93,14 @@ struct GameMessage {
     struct CursorItem { ItemStack item; };
     struct MerchantOffers { int32_t window_id = 0; std::vector<MerchantOffer> offers; int32_t level = 0; int32_t experience = 0; bool show_progress = false; bool can_restock = false; };
     struct OpenBook { int32_t hand = 0; };
+    // The recipe book: the item tags its recipes name, the recipes the server unlocked
+    // or took back, the book's open and filter flags (open, then filtering, for each of
+    // the four books) and the ghost of a recipe the server could not fill.
+    struct ItemTags { ::ItemTags tags; };
+    struct RecipesAdded { RecipeAdditions additions; };
+    struct RecipesRemoved { std::vector<int32_t> display_ids; };
+    struct RecipeBookSettings { bool flags[8] = {}; };
+    struct GhostRecipe { RecipeDisplay display; int32_t container_id = 0; };
     // Block entities: their data (a sign's text, a banner's patterns) and the events
     // that open chests and ring bells.
     struct BlockEntityData { BlockPosition position; JsonValue data; };
@@ -109,7 +118,8 @@ struct GameMessage {
                                Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
                                EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
                                CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook,
-                               BlockEntityData, BlockEvent, ScoreboardChange, BossBarChange>;
+                               BlockEntityData, BlockEvent, ScoreboardChange, BossBarChange, ItemTags,
+                               RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe>;
     Value value;
 
     // The variant's place in the order above.
@@ -118,7 +128,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 57);
+static_assert(std::variant_size_v<GameMessage::Value> == 62);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

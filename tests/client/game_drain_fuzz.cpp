@@ -81,7 +81,7 @@ Chunk some_chunk(Input& in) {
 
 GameMessage some_message(Input& in, const SessionHandles& handles) {
     using M = GameMessage;
-    switch (in.byte() % 40) {
+    switch (in.byte() % 45) {
         case 0: {
             std::optional<DimensionHeight> range;
             if (in.byte() & 1) range = DimensionHeight{in.small() * 16, (in.byte() % 25) * 16};
@@ -188,6 +188,34 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
             if (in.byte() & 1) return M{M::BossBarChange{id, {BossBarEvent::Add{"bar", some_float(in), in.small(), in.small(), 0}}}};
             return M{M::BossBarChange{id, {BossBarEvent::Progress{some_float(in)}}}};
         }
+        case 39: return M{M::ItemTags{{{"planks", {in.small() % 4, in.small()}}}}};
+        case 40: {
+            RecipeAdditions additions;
+            additions.replace = (in.byte() & 1) != 0;
+            for (int n = in.byte() % 3; n > 0; --n) {
+                RecipeBookEntry entry;
+                entry.display_id = in.small() % 8;
+                entry.category = in.small() % 11;
+                if (in.byte() & 1) entry.group = in.small() % 3;
+                if (in.byte() & 1) {
+                    entry.ingredients = std::vector<IdSet>{IdSet{IdSet::Ids{{in.small() % 4}}}, IdSet{IdSet::Tag{"planks"}}};
+                }
+                RecipeDisplay::Shaped shaped;
+                shaped.width = static_cast<uint32_t>(in.small() % 4), shaped.height = static_cast<uint32_t>(in.small() % 4);
+                shaped.ingredients.resize(in.byte() % 10);
+                shaped.result = SlotDisplay{SlotDisplay::Item{in.small() % 4}};
+                if (in.byte() & 1) entry.display.value = std::move(shaped);
+                additions.entries.emplace_back(std::move(entry), 0);
+            }
+            return M{M::RecipesAdded{std::move(additions)}};
+        }
+        case 41: return M{M::RecipesRemoved{{in.small() % 8}}};
+        case 42: {
+            M::RecipeBookSettings settings;
+            for (bool& flag : settings.flags) flag = (in.byte() & 1) != 0;
+            return M{settings};
+        }
+        case 43: return M{M::GhostRecipe{RecipeDisplay{}, in.small() % 3}};
         default: return M{M::Disconnected{(in.byte() & 1) ? "Verbinding gesloten door de server: bye" : "x"}};
     }
 }

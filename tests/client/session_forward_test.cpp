@@ -58,7 +58,7 @@ enum Tag : size_t {
     Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
     TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
     CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook, BlockEntityData, BlockEvent,
-    ScoreboardChange, BossBarChange
+    ScoreboardChange, BossBarChange, ItemTags, RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -180,6 +180,34 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     game_on_session_event(r.handler, dimension_event(1, false, 0, 0));
     EXPECT_EQ(r.handler.dimension, std::nullopt);
     EXPECT_EQ(r.drain()[0].get<GameMessage::WorldJoined>()->dimension, std::nullopt);
+}
+
+TEST(GameHandler, RecipeBookNewsIsForwardedWhole) {
+    Recording r;
+    RecipeAdditions additions;
+    additions.replace = true;
+    RecipeBookEntry entry;
+    entry.display_id = 12;
+    entry.group = 3;
+    additions.entries.emplace_back(std::move(entry), 1);
+    SessionEvent::RecipeBookSettings settings;
+    settings.flags[5] = true;
+    game_on_session_event(r.handler, SessionEvent::ItemTags{{{"planks", {1, 2}}}});
+    game_on_session_event(r.handler, SessionEvent::RecipesAdded{std::move(additions)});
+    game_on_session_event(r.handler, SessionEvent::RecipesRemoved{{4, 5}});
+    game_on_session_event(r.handler, settings);
+    game_on_session_event(r.handler, SessionEvent::PlaceGhostRecipe{RecipeDisplay{}, 9});
+    const std::vector<GameMessage> messages = r.drain();
+    ASSERT_EQ(tags(messages), (std::vector<size_t>{ItemTags, RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe}));
+    EXPECT_EQ(messages[0].get<GameMessage::ItemTags>()->tags.at("planks"), (std::vector<int32_t>{1, 2}));
+    const RecipeAdditions& added = messages[1].get<GameMessage::RecipesAdded>()->additions;
+    EXPECT_TRUE(added.replace);
+    ASSERT_EQ(added.entries.size(), 1u);
+    EXPECT_EQ(added.entries[0].first.group, 3);
+    EXPECT_EQ(messages[2].get<GameMessage::RecipesRemoved>()->display_ids, (std::vector<int32_t>{4, 5}));
+    const bool* flags = messages[3].get<GameMessage::RecipeBookSettings>()->flags;
+    EXPECT_EQ(std::vector<bool>(flags, flags + 8), (std::vector<bool>{0, 0, 0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(messages[4].get<GameMessage::GhostRecipe>()->container_id, 9);
 }
 
 TEST(GameHandler, AWorldCarriesItsDimensionTypesDataAndTheServersTimelines) {

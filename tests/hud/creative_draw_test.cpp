@@ -94,4 +94,35 @@ TEST(CreativeDraw, TheHoveredGridCellIsHighlightedAroundItsStack) {
     EXPECT_LT(index_of(quads, "container/slot_highlight_back"), index_of(quads, "container/slot_highlight_front"));
 }
 
+TEST(CreativeDraw, TheInventoryTabAsksForThePlayerPreview) {
+    CreativeDrawFixture f;
+    f.state.creative = creative_screen_new(
+        "tab\tbuilding_blocks\tCATEGORY\tTOP\t0\tfalse\ttrue\ttrue\tstone\tx\n"
+        "tab\tinventory\tINVENTORY\tBOTTOM\t6\ttrue\tfalse\tfalse\tstone\tx\n",
+        f.items);
+    f.state.creative_open = true;
+    // Grid tabs ask for nothing.
+    f.draw();
+    EXPECT_EQ(f.state.player_preview.enabled, 0u);
+    EXPECT_TRUE(f.list.markers.empty());
+
+    f.state.creative->selected_tab = 1;
+    // The pointer level with the box's middle and 40 units left of it.
+    f.state.mouse_x = (kLeft + 49) * kScale, f.state.mouse_y = (kTop + 27.5f) * kScale;
+    const std::vector<NamedQuad> quads = f.draw();
+    const PlayerPreview& p = f.state.player_preview;
+    EXPECT_EQ(p.enabled, 1u);
+    EXPECT_FLOAT_EQ(p.rect[0], (kLeft + 73) * kScale);
+    EXPECT_FLOAT_EQ(p.rect[1], (kTop + 6) * kScale);
+    EXPECT_FLOAT_EQ(p.rect[2], (kLeft + 105) * kScale);
+    EXPECT_FLOAT_EQ(p.rect[3], (kTop + 49) * kScale);
+    EXPECT_FLOAT_EQ(p.scale, 20 * kScale);
+    EXPECT_NEAR(p.look_x, std::atan(1.0f), 1e-6);
+    EXPECT_NEAR(p.look_y, 0, 1e-6);
+    // One marker, after the panel so the model stands on it.
+    ASSERT_EQ(f.list.markers.size(), 1u);
+    EXPECT_EQ(f.list.markers[0].kind, static_cast<uint8_t>(UiMarkerKind::PlayerPreview));
+    EXPECT_GT(f.list.markers[0].vertex, 4 * index_of(quads, "container/creative_inventory/tab_inventory"));
+}
+
 }  // namespace
