@@ -9,18 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "client/game_process_fixture.h"
-#include "client/scenario_turns.h"
+#include "client/driven_window.h"
 #include "menu/title_layout.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -55,7 +52,7 @@ MenuButton planned(const TitleMenu& menu, uint64_t action) {
     return {};
 }
 
-class TitleWindow : public GameProcessTest {
+class TitleWindow : public DrivenGameWindow {
 protected:
     // The game at the title screen, with the scripted server of the scenarios first
     // when any are named.
@@ -71,20 +68,7 @@ protected:
         const std::filesystem::path data = data_folder_with(TestJar{});
         std::ofstream(folder_ / "zarn-settings.txt") << "fps_limit=60\n";
         env.emplace_back("ZARN_DATA", data.string());
-        auto child = start_game(std::move(env));
-        if (!child.ok()) {
-            ADD_FAILURE() << child.error().message;
-            return false;
-        }
-        child_.emplace(std::move(*child));
-        ends_.reset(new EndsTheGame{*child_});
-        window_ = x_wait_for_window(child_->id, "Zarn Client", kPixelWaitMillis);
-        if (window_.empty()) {
-            ADD_FAILURE() << "no window appeared";
-            return false;
-        }
-        xdotool({"windowfocus", "--sync", window_});
-        info_ = x_tool_output("xwininfo", {"-id", window_});
+        if (!open_window(std::move(env), {"menu", "tester"})) return false;
         // The title screen once the loading screen's fade has passed.
         wait_for(info_, 20, 600, "srgb(20,23,28)");
         return !HasFailure();
@@ -131,23 +115,6 @@ protected:
             << "(" << pixel[0] << ", " << pixel[1] << ", " << pixel[2] << ") at " << x << ", " << y;
     }
 
-    void close_and_finish() {
-        if (HasFailure()) std::printf("%s\n", log_text().c_str());
-        x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window_});
-        const ProcessOutput output = finish(*child_);
-        ends_->finished = true;
-        EXPECT_EQ(output.exit_code, 0) << output.err;
-        if (peer_) {
-            EXPECT_EQ(peer_->wait(), 0);
-        }
-    }
-
-    ScratchFile record_file_;
-    ScenarioRecord record_{record_file_};
-    std::optional<ScriptedPeer> peer_;
-    std::optional<ChildProcess> child_;
-    std::unique_ptr<EndsTheGame> ends_;
-    std::string window_, info_;
 };
 
 TEST_F(TitleWindow, AddsAServerSeesItPingedAndJoinsItWithADoubleClick) {
