@@ -1,7 +1,9 @@
 #include "client/boot.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "client/boot_fetch.h"
 #include "client/boot_items.h"
@@ -24,6 +26,17 @@ namespace {
 // The loading sequence parses JSON and models of the client jar; a generous stack
 // keeps deep documents from mattering.
 constexpr size_t kBootStack = 8 * 1024 * 1024;
+
+// All six faces or none: a cube with a hole in it would show the clear through it.
+std::optional<std::vector<PngImage>> boot_load_panorama(const std::filesystem::path& assets_folder) {
+    std::vector<PngImage> faces;
+    for (uint32_t face = 0; face < 6; ++face) {
+        auto image = boot_load_panorama_face(assets_folder, face);
+        if (!image) return std::nullopt;
+        faces.push_back(std::move(*image));
+    }
+    return faces;
+}
 
 }  // namespace
 
@@ -80,6 +93,7 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     std::sort(data.sprites.begin(), data.sprites.end(),
               [](const GuiSprite& a, const GuiSprite& b) { return a.name < b.name; });
     boot_set_progress(progress, kBootStagePanorama, "Panorama laden");
+    data.panorama = boot_load_panorama(config.data_folder / "assets");
     boot_set_progress(progress, kBootStageAssembly, "Bijna klaar");
     return data;
 }

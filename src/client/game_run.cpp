@@ -1,5 +1,6 @@
 #include "client/game_run.h"
 
+#include <optional>
 #include <thread>
 
 #include "client/block_entity_step.h"
@@ -9,6 +10,7 @@
 #include "client/entity_frame.h"
 #include "client/dxgi_output.h"
 #include "client/title_backdrop.h"
+#include "client/title_panorama.h"
 #include "client/frame_loop.h"
 #include "client/game_audio.h"
 #include "client/game_state.h"
@@ -123,6 +125,10 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // what the HUD and the menus draw into.
     UiDrawList interface_list = TRY(ui_renderer_new(gl, game_data.sprites));
     ui_set_bitmap_font(interface_list, game_data.font);
+    // The panorama behind the title menu; without all six faces the menu shows on the
+    // plain backdrop.
+    std::optional<TitlePanorama> panorama;
+    if (game_data.panorama) panorama = title_panorama_new(gl, std::move(*game_data.panorama));
     // The crosshair's own list, drawn with inverting blending over the world.
     UiDrawList crosshair_layer = TRY(crosshair_layer_new(gl, game_data.sprites));
     game.grab_mouse = [&window](bool grab) { window_grab_mouse(window, grab); };
@@ -164,11 +170,15 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
         };
     }
     const uint64_t loading_ended = io.clock.now_nanos();
-    io.draw_title_backdrop = [&interface_list, &game, &io, &state, gl, loading_ended](uint32_t width, uint32_t height) {
+    TitlePanoramaTurn turn{0, loading_ended};
+    io.draw_title_backdrop = [&interface_list, &game, &io, &state, &panorama, &turn, gl,
+                              loading_ended](uint32_t width, uint32_t height) {
+        const uint64_t now = io.clock.now_nanos();
+        const float yaw = title_panorama_turn(turn, now);
         TitleBackdropView view{width, height, game.input.mouse_x, game.input.mouse_y,
-                               TitleDrawClock{io.clock.now_nanos(), clock_unix_nanos() / 1'000'000}, loading_ended,
+                               TitleDrawClock{now, clock_unix_nanos() / 1'000'000}, loading_ended,
                                &game.in_game_menu, &state.options};
-        title_backdrop_draw(interface_list, gl, game.title_menu, view);
+        title_backdrop_draw(interface_list, gl, game.title_menu, view, panorama ? &*panorama : nullptr, yaw);
     };
     io.draw_crosshair_layer = [&crosshair_layer, gl](uint32_t width, uint32_t height) {
         crosshair_layer_draw(crosshair_layer, gl, width, height);

@@ -54,6 +54,30 @@ TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Boot, ThePanoramaComesWholeOrNotAtAll) {
+    const BootPutBack put_back;
+    const EnvGuard offline = env_override("ZARN_OFFLINE", "1");
+    const auto dir = test_scratch_dir("boot-panorama");
+    const auto background = dir / "data/assets/minecraft/textures/gui/title/background";
+    std::filesystem::create_directories(background);
+    for (int face = 0; face < 6; ++face) {
+        const std::vector<uint8_t> png = test_png_filled(4, 2, uint8_t(face * 40), 8, 7);
+        std::ofstream(background / ("panorama_" + std::to_string(face) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    BootProgress progress;
+    const GameData whole = boot_load_game_data(progress, {dir / "data", (dir / "zarn-settings.txt").string()});
+    ASSERT_TRUE(whole.panorama);
+    ASSERT_EQ(whole.panorama->size(), 6u);
+    for (size_t face = 0; face < 6; ++face) EXPECT_EQ(size_t{(*whole.panorama)[face].rgba[0]}, face * 40) << face;
+
+    // Five faces that load are no panorama.
+    std::filesystem::remove(background / "panorama_3.png");
+    const GameData holed = boot_load_game_data(progress, {dir / "data", (dir / "zarn-settings.txt").string()});
+    EXPECT_FALSE(holed.panorama);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Boot, TheThreadHandsOverExactlyOnce) {
     const BootPutBack put_back;
     const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files

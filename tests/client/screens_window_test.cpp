@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "client/driven_window.h"
 #include "client/game_process_fixture.h"
 #include "client/scenario_turns.h"
 #include "platform/clock.h"
@@ -70,7 +71,7 @@ bool wait_box(const std::string& info, int x, int y, int w, int h, const std::fu
 
 bool whitish(const Rgb& p) { return p[0] >= 240 && p[1] >= 240 && p[2] >= 240; }
 
-class ScreensWindow : public GameProcessTest {
+class ScreensWindow : public DrivenGameWindow {
 protected:
     // The scenario's server and the game connected to it, with the window focused
     // before the player spawns; false (with a failure) when either did not start.
@@ -84,21 +85,9 @@ protected:
         // No game files: the buttons and the texts come in their fallbacks.
         const std::filesystem::path data = data_folder_with(TestJar{});
         std::ofstream(folder_ / "zarn-settings.txt") << "fps_limit=60\n";
-        auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer_->port), "tester"});
-        if (!child.ok()) {
-            ADD_FAILURE() << child.error().message;
+        if (!open_window({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer_->port), "tester"}))
             return false;
-        }
-        child_.emplace(std::move(*child));
-        ends_.reset(new EndsTheGame{*child_});
-        window_ = x_wait_for_window(child_->id, "Zarn Client", kWaitMillis);
-        if (window_.empty()) {
-            ADD_FAILURE() << "no window appeared";
-            return false;
-        }
-        xdotool({"windowfocus", "--sync", window_});
         signal("focused");
-        info_ = x_tool_output("xwininfo", {"-id", window_});
         if (!record_.event("spawned")) return false;
         wait_for_terrain(info_);
         return !HasFailure();
@@ -125,23 +114,7 @@ protected:
         xdotool({"click", "1"});
     }
 
-    // Closes the window; the game must end cleanly and the server with it.
-    void close_and_finish() {
-        if (HasFailure()) std::printf("%s\n", log_text().c_str());
-        x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window_});
-        const ProcessOutput output = finish(*child_);
-        ends_->finished = true;
-        EXPECT_EQ(output.exit_code, 0) << output.err;
-        EXPECT_EQ(peer_->wait(), 0);
-    }
-
-    ScratchFile record_file_;
-    ScenarioRecord record_{record_file_};
     std::filesystem::path signals_;
-    std::optional<ScriptedPeer> peer_;
-    std::optional<ChildProcess> child_;
-    std::unique_ptr<EndsTheGame> ends_;
-    std::string window_, info_;
 };
 
 TEST_F(ScreensWindow, EscapeVeilsTheWorldWithTheGameMenuAndItsLeaveButtonGoesBackToTheServerList) {

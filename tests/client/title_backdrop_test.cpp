@@ -66,4 +66,34 @@ TEST(TitleBackdrop, BandVeilMenuAndFade) {
     title_backdrop_build(list, menu, view);
 }
 
+TEST(TitleBackdrop, ThePanoramaTakesTheBandsPlace) {
+    TitleMenu menu;
+    UiDrawList list;
+    TitleBackdropView view{1280, 720, 0, 0, TitleDrawClock{10 * kSecond, 0}, 0};
+    view.panorama_shown = true;
+    title_backdrop_build(list, menu, view);
+    for (const Quad& q : ui_quad_boxes(list)) EXPECT_FALSE(q.x == 0 && q.y == 0 && q.right == 1280 && q.bottom == 360);
+}
+
+TEST(TitleBackdrop, ThePanoramaTurnsTwoAndAHalfDegreesASecondAtMostATenthOfASecondAStep) {
+    const struct {
+        float yaw;
+        uint64_t from, to;
+        float expected;
+    } cases[] = {
+        {0, kSecond, kSecond + kSecond / 25, 0.1f},  // 40 ms
+        {10, kSecond, 5 * kSecond, 10.25f},          // a long stall counts as 0.1 s
+        {359.9f, kSecond, 2 * kSecond, 0.15f},       // wraps past 360
+        {20, 5 * kSecond, kSecond, 20},              // a clock that went back turns nothing
+    };
+    for (const auto& c : cases) {
+        TitlePanoramaTurn turn{c.yaw, c.from};
+        EXPECT_NEAR(title_panorama_turn(turn, c.to), c.expected, 1e-4) << c.yaw << " " << c.to;
+    }
+    // The clock going back does not shorten the next step either.
+    TitlePanoramaTurn turn{0, 5 * kSecond};
+    (void)title_panorama_turn(turn, kSecond);
+    EXPECT_NEAR(title_panorama_turn(turn, 5 * kSecond + kSecond / 50), 0.05f, 1e-4);
+}
+
 }  // namespace

@@ -1379,6 +1379,11 @@ def main():
     parser.add_argument("--reason", default="Tot ziens")
     parser.add_argument("--ticks", type=int, default=45, help="client ticks before the kick (play-world)")
     parser.add_argument("--signals", help="the folder where the test's files appear (play-input, play-weather)")
+    # The reply of test_server's "status" scenario, for a status ping before a join
+    # ("status,hold-play"): the server list pings an address before it is joined.
+    parser.add_argument("--description", default="Zarn testserver")
+    parser.set_defaults(status_json=None, description_json=False, version_name="26.3", protocol=ts.PROTOCOL,
+                        online=3, max_players=20, pong_extra=0)
     args = parser.parse_args()
     return ts.run_scenarios(args)
 

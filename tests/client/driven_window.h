@@ -1,0 +1,60 @@
+// A game window that a test drives with xdotool: the game started in its own folder,
+// its window found and focused, optionally a scripted server beside it with the record
+// of what that server saw, and a clean end when the window closes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/game_process_fixture.h"
+#include "client/scenario_turns.h"
+#include "support/scripted_peer.h"
+#include "support/x_tools.h"
+
+class DrivenGameWindow : public GameProcessTest {
+protected:
+    // Starts the game and waits for its window, focused; false (with a failure) when
+    // either does not come.
+    bool open_window(std::vector<std::pair<std::string, std::string>> env, std::vector<std::string> args) {
+        auto child = start_game(std::move(env), std::move(args));
+        if (!child.ok()) {
+            ADD_FAILURE() << child.error().message;
+            return false;
+        }
+        child_.emplace(std::move(*child));
+        ends_.reset(new EndsTheGame{*child_});
+        window_ = x_wait_for_window(child_->id, "Zarn Client", kPixelWaitMillis);
+        if (window_.empty()) {
+            ADD_FAILURE() << "no window appeared";
+            return false;
+        }
+        xdotool({"windowfocus", "--sync", window_});
+        info_ = x_tool_output("xwininfo", {"-id", window_});
+        return true;
+    }
+
+    // Closes the window; the game must end cleanly, and the server with it when there is one.
+    void close_and_finish() {
+        if (HasFailure()) std::printf("%s\n", log_text().c_str());
+        x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window_});
+        const ProcessOutput output = finish(*child_);
+        ends_->finished = true;
+        EXPECT_EQ(output.exit_code, 0) << output.err;
+        if (peer_) {
+            EXPECT_EQ(peer_->wait(), 0);
+        }
+    }
+
+    ScratchFile record_file_;
+    ScenarioRecord record_{record_file_};
+    std::optional<ScriptedPeer> peer_;
+    std::optional<ChildProcess> child_;
+    std::unique_ptr<EndsTheGame> ends_;
+    std::string window_, info_;
+};
