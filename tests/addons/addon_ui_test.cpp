@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "addon_test_list.h"
 #include "support/ui_quads.h"
 
 TEST(AddonUiLayout, ScaleOriginAndBorder) {
@@ -16,7 +17,7 @@ TEST(AddonUiLayout, ScaleOriginAndBorder) {
         {640, 480, 0.5f, 0, 60, 1}, {400, 300, 0.5f, -120, -30, 1}, {1600, 720, 1, 160, 0, 1},
     };
     for (const Case& c : cases) {
-        UiDrawList list;
+        UiDrawList list = addon_test_list();
         const AddonUi ui = addon_ui_for_window(list, c.w, c.h);
         EXPECT_FLOAT_EQ(ui.scale, c.scale) << c.w;
         EXPECT_FLOAT_EQ(ui.x0, c.x0) << c.w;
@@ -27,7 +28,7 @@ TEST(AddonUiLayout, ScaleOriginAndBorder) {
 }
 
 TEST(AddonUiLayout, RectanglesMeetWithoutGapsAndTheMouseMapsBack) {
-    UiDrawList list;
+    UiDrawList list = addon_test_list();
     const AddonUi ui = addon_ui_for_window(list, 1000, 700);  // s = 0.78125
     const UiRect left = addon_ui_pixels(ui, {10.3f, 5, 33.3f, 10});
     const UiRect right = addon_ui_pixels(ui, {43.6f, 5, 20, 10});
@@ -40,7 +41,7 @@ TEST(AddonUiLayout, RectanglesMeetWithoutGapsAndTheMouseMapsBack) {
 }
 
 TEST(AddonUiText, FittingEndsInAnEllipsisWithoutABlank) {
-    UiDrawList list;
+    UiDrawList list = addon_test_list();
     AddonUi ui = addon_ui_for_window(list, 1280, 720);
     const std::string text = "Radar, grotweergave, mobs en items";
     EXPECT_EQ(addon_ui_fit_text(ui, 12, 0, text, 10000), text);
@@ -61,7 +62,7 @@ TEST(AddonUiText, FittingEndsInAnEllipsisWithoutABlank) {
 }
 
 TEST(AddonUiWidgets, LockedSwitchThatIsOnShowsTheDarkKnobOnTheRight) {
-    UiDrawList list;
+    UiDrawList list = addon_test_list();
     AddonUi ui = addon_ui_for_window(list, 1280, 720);
     addon_ui_draw_toggle(ui, 100, 200, true, true);
     const std::vector<UiQuadBox> boxes = ui_quad_boxes(list);

@@ -28,7 +28,7 @@ TEST(ServerRules, NoticeTexts) {
         {{"hits"}, "Deze server beperkt 1 functie", "Alles mag hier."},
         {{"hud"}, "Deze server beperkt 1 functie", "HUD staat hier uit. Rechter Shift voor details."},
         {{"minimap", "cave", "radar_mobs", "hud"}, "Deze server beperkt 4 functies",
-         "Minimap, Grotweergave en nog 2 andere staan hier uit. Rechter Shift voor details."},
+         "Minimap, Mobs op de radar en nog 2 andere staan hier uit. Rechter Shift voor details."},
         {{"chat", "autoreplace", "freelook"}, "Deze server beperkt 3 functies",
          "Vrij rondkijken, Vervangen bij bijna kapot en Chat-extra's staan hier uit. Rechter Shift voor details."},
         {{"onbekend", "nog-een"}, "Deze server beperkt 2 functies", "Alles mag hier."},
