@@ -52,6 +52,12 @@ UiPoint addon_ui_to_layout(const AddonUi& ui, float mouse_x, float mouse_y) {
     return {(mouse_x - ui.x0) / ui.scale, (mouse_y - ui.y0) / ui.scale};
 }
 
+UiPoint addon_ui_mouse_in_layout(float width, float height, float mouse_x, float mouse_y) {
+    const float s = addon_ui_scale(width, height);
+    const float x0 = std::floor((width - kLayoutWidth * s) / 2), y0 = std::floor((height - kLayoutHeight * s) / 2);
+    return {(mouse_x - x0) / s, (mouse_y - y0) / s};
+}
+
 float addon_ui_px_x(const AddonUi& ui, float x) { return std::round(x * ui.scale + ui.x0); }
 float addon_ui_px_y(const AddonUi& ui, float y) { return std::round(y * ui.scale + ui.y0); }
 
@@ -100,6 +106,12 @@ float addon_ui_draw_text(AddonUi& ui, float x, float y, float h, float size, uin
     const float drawn = ui_draw_text(*ui.list, addon_ui_px_x(ui, x), addon_ui_px_y(ui, top), size * ui.scale, face,
                                      colour, text);
     return drawn / ui.scale;
+}
+
+float addon_ui_draw_text_top(AddonUi& ui, float x, float y, float size, uint8_t face, UiColor colour,
+                             std::string_view text) {
+    return ui_draw_text(*ui.list, addon_ui_px_x(ui, x), addon_ui_px_y(ui, y), size * ui.scale, face, colour, text) /
+           ui.scale;
 }
 
 void addon_ui_draw_icon(AddonUi& ui, float x, float y, float size, uint32_t code_point, UiColor colour) {

@@ -27,6 +27,8 @@ AddonUi addon_ui_for_window(UiDrawList& list, float width, float height);
 AddonUi addon_ui_unanchored(UiDrawList& list, float width, float height);
 
 UiPoint addon_ui_to_layout(const AddonUi& ui, float mouse_x, float mouse_y);
+// The same without a draw list, for the click handlers.
+UiPoint addon_ui_mouse_in_layout(float width, float height, float mouse_x, float mouse_y);
 // Half-open: left and top inside, right and bottom outside.
 inline bool addon_ui_inside(UiPoint p, float left, float top, float right, float bottom) {
     return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
@@ -50,6 +52,9 @@ float addon_ui_text_width(AddonUi& ui, float size, uint8_t face, std::string_vie
 // The text with its top at y + (h - L z) / 2; returns its width in layout units.
 float addon_ui_draw_text(AddonUi& ui, float x, float y, float h, float size, uint8_t face, UiColor colour,
                          std::string_view text);
+// The text with its top at y.
+float addon_ui_draw_text_top(AddonUi& ui, float x, float y, float size, uint8_t face, UiColor colour,
+                             std::string_view text);
 void addon_ui_draw_icon(AddonUi& ui, float x, float y, float size, uint32_t code_point, UiColor colour);
 void addon_ui_draw_tag(AddonUi& ui, float x, float y, std::string_view text, UiColor background, UiColor colour);
 void addon_ui_draw_toggle(AddonUi& ui, float x, float y, bool on, bool locked);
