@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "addons/key_value_lines.h"
 #include "addons/server_rules.h"
-#include "base/terminal_text.h"
 #include "base/utf8.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
@@ -64,19 +64,8 @@ AddonSet addons_default_set() {
 
 AddonSet addons_parse_text(std::string_view text) {
     AddonSet set = addons_default_set();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        const AddonInfo* info = addon_info_of_id(trim_white_space(line.substr(0, equals)));
-        if (!info) continue;
-        addons_set_enabled(set, info->index, trim_white_space(line.substr(equals + 1)) == "true");
-    }
+    for (const auto& [key, value] : key_value_lines(text))
+        if (const AddonInfo* info = addon_info_of_id(key)) addons_set_enabled(set, info->index, value == "true");
     return set;
 }
 

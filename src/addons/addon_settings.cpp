@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "addons/addon_catalogue.h"
-#include "base/terminal_text.h"
+#include "addons/key_value_lines.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
 #include "ui/own_texts.h"
@@ -207,20 +206,10 @@ std::optional<float> parse_setting_number(std::string_view text) {
 
 AddonSettings addon_settings_parse_text(std::string_view text) {
     AddonSettings settings;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        const SettingDef* def = setting_def_of_key(trim_white_space(line.substr(0, equals)));
+    for (const auto& [key, text_value] : key_value_lines(text)) {
+        const SettingDef* def = setting_def_of_key(key);
         if (!def) continue;
-        const std::optional<float> value = parse_setting_number(trim_white_space(line.substr(equals + 1)));
-        if (!value) continue;
-        addon_setting_set(settings, def->key, *value);
+        if (const std::optional<float> value = parse_setting_number(text_value)) addon_setting_set(settings, def->key, *value);
     }
     return settings;
 }

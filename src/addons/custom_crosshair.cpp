@@ -20,16 +20,6 @@ void crosshair_bar(UiDrawList& list, float x, float y, float width, float height
     ui_fill_rect(list, x, y, width, height, colour);
 }
 
-void crosshair_ring(UiDrawList& list, const UiRect& rect, float radius, float ring_width, UiColor colour) {
-    const size_t first = list.vertices.size();
-    ui_draw_rounded_rect(list, rect, radius, colour);
-    const float ring = std::round(std::clamp(ring_width, 1.0f, 50.0f)) * 1000.0f;
-    for (size_t v = first; v < list.vertices.size(); v += kUiVertexFloats) {
-        list.vertices[v + 8] = static_cast<float>(UiVertexKind::Ring);
-        list.vertices[v + 11] += ring;
-    }
-}
-
 }  // namespace
 
 float custom_crosshair_scale(float width, float height) { return std::max(0.5f, std::min(width / 1280, height / 720)); }
@@ -69,8 +59,8 @@ void hud_draw_custom_crosshair(UiDrawList& list, float centre_x, float centre_y,
         }
         default: {
             const float d = a * 1.4f, r = d / 2;
-            if (d + 2 > 0) crosshair_ring(list, {cx - r - 1, cy - r - 1, d + 2, d + 2}, r + 1, t + 2, kCrosshairOutline);
-            if (d > 0) crosshair_ring(list, {cx - r, cy - r, d, d}, r, t, colour);
+            if (d + 2 > 0) ui_draw_rounded_ring(list, {cx - r - 1, cy - r - 1, d + 2, d + 2}, r + 1, t + 2, kCrosshairOutline);
+            if (d > 0) ui_draw_rounded_ring(list, {cx - r, cy - r, d, d}, r, t, colour);
             ui_draw_rounded_rect(list, {cx - 1, cy - 1, 2, 2}, 1, colour);
             break;
         }
