@@ -17,12 +17,12 @@ namespace {
 constexpr std::string_view kShapeOptions[] = {"Kruis", "Kruis met gat", "Punt", "Cirkel"};
 constexpr std::string_view kGgOptions[] = {"gg", "GG", "gg wp"};
 
-constexpr SettingKind toggle() { return {SettingKindTag::Toggle, 0, 0, 1, {}, {}}; }
-constexpr SettingKind colour() { return {SettingKindTag::Colour, 0, 0, 1, {}, {}}; }
-constexpr SettingKind slider(float min, float max, float step, std::string_view unit) {
+constexpr SettingKind toggle_kind() { return {SettingKindTag::Toggle, 0, 0, 1, {}, {}}; }
+constexpr SettingKind colour_kind() { return {SettingKindTag::Colour, 0, 0, 1, {}, {}}; }
+constexpr SettingKind slider_kind(float min, float max, float step, std::string_view unit) {
     return {SettingKindTag::Slider, min, max, step, unit, {}};
 }
-constexpr SettingKind choice(std::span<const std::string_view> options) {
+constexpr SettingKind choice_kind(std::span<const std::string_view> options) {
     return {SettingKindTag::Choice, 0, 0, 1, {}, options};
 }
 
@@ -40,35 +40,35 @@ float round_half_away(float v) { return std::round(v); }
 }  // namespace
 
 const std::array<SettingDef, kSettingCount> kSettingDefs = {{
-    {choice(kShapeOptions), "crosshair.shape", "Vorm", "", 0},
-    {colour(), "crosshair.color", "Kleur", "", 0},
-    {slider(50, 200, 10, "%"), "crosshair.size", "Grootte", "", 100},
-    {slider(1, 4, 1, " px"), "crosshair.thickness", "Dikte", "", 2},
-    {toggle(), "crosshair.target", "Andere kleur op een speler of mob", "Zodat je ziet dat je iets raakt", 1},
-    {colour(), "crosshair.target_color", "Kleur op een doel", "", 2},
-    {colour(), "outline.color", "Kleur van de blokrand", "", 8},
-    {slider(1, 5, 1, ""), "outline.thickness", "Dikte", "", 1},
-    {colour(), "outline.hit_color", "Kleur als je iets raakt", "De kleur waarin een mob of speler oplicht", 2},
-    {slider(0, 100, 10, "%"), "outline.hit_strength", "Sterkte van die kleur", "", 100},
-    {slider(0, 100, 10, "%"), "outline.shake", "Schudden bij schade", "Hoe hard het beeld schudt als je geraakt wordt",
+    {choice_kind(kShapeOptions), "crosshair.shape", "Vorm", "", 0},
+    {colour_kind(), "crosshair.color", "Kleur", "", 0},
+    {slider_kind(50, 200, 10, "%"), "crosshair.size", "Grootte", "", 100},
+    {slider_kind(1, 4, 1, " px"), "crosshair.thickness", "Dikte", "", 2},
+    {toggle_kind(), "crosshair.target", "Andere kleur op een speler of mob", "Zodat je ziet dat je iets raakt", 1},
+    {colour_kind(), "crosshair.target_color", "Kleur op een doel", "", 2},
+    {colour_kind(), "outline.color", "Kleur van de blokrand", "", 8},
+    {slider_kind(1, 5, 1, ""), "outline.thickness", "Dikte", "", 1},
+    {colour_kind(), "outline.hit_color", "Kleur als je iets raakt", "De kleur waarin een mob of speler oplicht", 2},
+    {slider_kind(0, 100, 10, "%"), "outline.hit_strength", "Sterkte van die kleur", "", 100},
+    {slider_kind(0, 100, 10, "%"), "outline.shake", "Schudden bij schade", "Hoe hard het beeld schudt als je geraakt wordt",
      30},
-    {slider(10, 90, 5, "%"), "motionblur.strength", "Sterkte", "Hoe lang het vorige beeld blijft hangen", 40},
-    {toggle(), "chat.timestamps", "Tijden voor elk bericht", "[14:32] voor elke regel", 1},
-    {toggle(), "chat.merge", "Dubbele berichten samen", "Hetzelfde bericht nog eens: \"x3\" erachter", 1},
-    {toggle(), "chat.highlight", "Je eigen naam opvallend", "Berichten met je naam krijgen een gele rand", 1},
-    {toggle(), "chat.copy", "Klikken om te kopiëren", "In de chat: klik op een regel", 1},
-    {toggle(), "durability.warn", "Waarschuwen", "Boven de hotbar, met een geluidje", 1},
-    {slider(5, 30, 5, "%"), "durability.threshold", "Vanaf", "Zoveel procent duurzaamheid over", 10},
-    {toggle(), "durability.replace", "Vervangen uit je inventory",
+    {slider_kind(10, 90, 5, "%"), "motionblur.strength", "Sterkte", "Hoe lang het vorige beeld blijft hangen", 40},
+    {toggle_kind(), "chat.timestamps", "Tijden voor elk bericht", "[14:32] voor elke regel", 1},
+    {toggle_kind(), "chat.merge", "Dubbele berichten samen", "Hetzelfde bericht nog eens: \"x3\" erachter", 1},
+    {toggle_kind(), "chat.highlight", "Je eigen naam opvallend", "Berichten met je naam krijgen een gele rand", 1},
+    {toggle_kind(), "chat.copy", "Klikken om te kopiëren", "In de chat: klik op een regel", 1},
+    {toggle_kind(), "durability.warn", "Waarschuwen", "Boven de hotbar, met een geluidje", 1},
+    {slider_kind(5, 30, 5, "%"), "durability.threshold", "Vanaf", "Zoveel procent duurzaamheid over", 10},
+    {toggle_kind(), "durability.replace", "Vervangen uit je inventory",
      "Net voor het breekt: hetzelfde gereedschap uit je inventory erin", 0},
-    {choice(kGgOptions), "autogg.message", "Bericht", "Wat je zegt als een potje afgelopen is", 0},
-    {toggle(), "screenshots.copy", "Meteen kopiëren", "Na F2 staat het plaatje ook op het klembord", 0},
-    {toggle(), "hits.entities", "Mobs en spelers lichten rood op", "Als ze schade krijgen, ook door een ander", 1},
-    {toggle(), "hits.self", "Beeld kantelt bij eigen schade", "Zoals in Minecraft als je geraakt wordt", 1},
-    {slider(0, 100, 10, "%"), "dragon.shake", "Schokken", "Bij een brul, een landing en een ontploffend kristal", 60},
-    {toggle(), "dragon.sky", "Lucht doet mee", "Donkerder bij minder leven, een flits bij elk kristal", 1},
-    {toggle(), "dragon.hud", "Kristallen bij de bossbalk", "Hoeveel er nog over zijn, en schade die naloopt", 1},
-    {toggle(), "dragon.card", "Titel en eindkaart", "Een titel als de draak verschijnt, je tijd als hij valt", 1},
+    {choice_kind(kGgOptions), "autogg.message", "Bericht", "Wat je zegt als een potje afgelopen is", 0},
+    {toggle_kind(), "screenshots.copy", "Meteen kopiëren", "Na F2 staat het plaatje ook op het klembord", 0},
+    {toggle_kind(), "hits.entities", "Mobs en spelers lichten rood op", "Als ze schade krijgen, ook door een ander", 1},
+    {toggle_kind(), "hits.self", "Beeld kantelt bij eigen schade", "Zoals in Minecraft als je geraakt wordt", 1},
+    {slider_kind(0, 100, 10, "%"), "dragon.shake", "Schokken", "Bij een brul, een landing en een ontploffend kristal", 60},
+    {toggle_kind(), "dragon.sky", "Lucht doet mee", "Donkerder bij minder leven, een flits bij elk kristal", 1},
+    {toggle_kind(), "dragon.hud", "Kristallen bij de bossbalk", "Hoeveel er nog over zijn, en schade die naloopt", 1},
+    {toggle_kind(), "dragon.card", "Titel en eindkaart", "Een titel als de draak verschijnt, je tijd als hij valt", 1},
 }};
 
 const std::array<UiColor, kPaletteSize> kSettingPalette = {{

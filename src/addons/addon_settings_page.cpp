@@ -10,7 +10,7 @@
 
 namespace {
 
-UiColor argb(uint32_t v) { return addon_ui_colour(v); }
+UiColor page_colour(uint32_t v) { return addon_ui_colour(v); }
 
 constexpr float kTrackLeft = 734, kTrackWidth = 200;
 
@@ -65,16 +65,16 @@ void addon_settings_draw_page(uint8_t addon, UiDrawList& list, float width, floa
     addon_ui_page_frame(ui, width, height, 240, 800);
 
     const bool over_back = addon_ui_inside(mouse, 260, 78, 380, 114);
-    const UiColor back_colour = argb(over_back ? 0xFFEEF0F3 : 0xFFA3A9B4);
+    const UiColor back_colour = page_colour(over_back ? 0xFFEEF0F3 : 0xFFA3A9B4);
     addon_ui_draw_icon(ui, 260, 88, 16, 0xF010, back_colour);
     const float back_width = addon_ui_draw_text(ui, 282, 78, 36, 14, 0, back_colour, own_text("modmenu.all", "Alle addons"));
-    addon_ui_vertical_line(ui, 282 + back_width + 14, 86, 106, argb(0xFF2E323B));
-    addon_ui_draw_text(ui, 282 + back_width + 29, 64, 64, 17, 1, argb(0xFFEEF0F3), addon_name(*info));
+    addon_ui_vertical_line(ui, 282 + back_width + 14, 86, 106, page_colour(0xFF2E323B));
+    addon_ui_draw_text(ui, 282 + back_width + 29, 64, 64, 17, 1, page_colour(0xFFEEF0F3), addon_name(*info));
 
     const bool over_default = addon_ui_inside(mouse, 924, 78, 1024, 114);
-    addon_ui_bordered_rect(ui, {924, 78, 100, 36}, 10, argb(0xFF2E323B), argb(over_default ? 0xFF20232A : 0xFF1A1D23));
+    addon_ui_bordered_rect(ui, {924, 78, 100, 36}, 10, page_colour(0xFF2E323B), page_colour(over_default ? 0xFF20232A : 0xFF1A1D23));
     const std::string_view standard = own_text("settings.default", "Standaard");
-    addon_ui_draw_text(ui, 974 - addon_ui_text_width(ui, 13, 0, standard) / 2, 78, 36, 13, 0, argb(0xFFEEF0F3), standard);
+    addon_ui_draw_text(ui, 974 - addon_ui_text_width(ui, 13, 0, standard) / 2, 78, 36, 13, 0, page_colour(0xFFEEF0F3), standard);
 
     const std::vector<SettingsRow> rows = addon_settings_rows(addon);
     float bottom = 144;
@@ -88,15 +88,15 @@ void addon_settings_draw_page(uint8_t addon, UiDrawList& list, float width, floa
         const std::string_view label = addon_setting_label(def);
         const std::string_view description = addon_setting_description(def);
         if (!description.empty()) {
-            const float label_width = addon_ui_draw_text_top(ui, 264, y + h / 2 - 18, 14, 0, argb(0xFFEEF0F3), label);
+            const float label_width = addon_ui_draw_text_top(ui, 264, y + h / 2 - 18, 14, 0, page_colour(0xFFEEF0F3), label);
             if (locked)
                 addon_ui_draw_tag(ui, 264 + label_width + 8, y + h / 2 - 17,
-                                  own_text("modmenu.server_off", "Uit door server"), argb(0xFF3A2326), argb(0xFFFFB4B4));
-            addon_ui_draw_text_top(ui, 264, y + h / 2 + 1, 12, 0, argb(0xFF6B717C), description);
+                                  own_text("modmenu.server_off", "Uit door server"), page_colour(0xFF3A2326), page_colour(0xFFFFB4B4));
+            addon_ui_draw_text_top(ui, 264, y + h / 2 + 1, 12, 0, page_colour(0xFF6B717C), description);
         } else {
-            addon_ui_draw_text(ui, 264, y, h, 14, 0, argb(0xFFEEF0F3), label);
+            addon_ui_draw_text(ui, 264, y, h, 14, 0, page_colour(0xFFEEF0F3), label);
         }
-        if (i + 1 < rows.size()) addon_ui_horizontal_line(ui, 264, 1016, y + h - 1, argb(0xFF20232A));
+        if (i + 1 < rows.size()) addon_ui_horizontal_line(ui, 264, 1016, y + h - 1, page_colour(0xFF20232A));
         switch (def.kind.tag) {
             case SettingKindTag::Toggle:
                 addon_ui_draw_toggle(ui, 976, y + (h - 24) / 2, v >= 0.5f && !locked, locked);
@@ -106,7 +106,7 @@ void addon_settings_draw_page(uint8_t addon, UiDrawList& list, float width, floa
                 ui_draw_flat_slider(list, layout, {kTrackLeft, y + (h - 16) / 2, kTrackWidth, 16},
                                     (v - def.kind.min) / (def.kind.max - def.kind.min));
                 const std::string text = addon_settings_slider_text(def, v);
-                addon_ui_draw_text(ui, 1016 - addon_ui_text_width(ui, 13, 0, text), y, h, 13, 0, argb(0xFFA3A9B4), text);
+                addon_ui_draw_text(ui, 1016 - addon_ui_text_width(ui, 13, 0, text), y, h, 13, 0, page_colour(0xFFA3A9B4), text);
                 break;
             }
             case SettingKindTag::Choice: {
@@ -114,16 +114,16 @@ void addon_settings_draw_page(uint8_t addon, UiDrawList& list, float width, floa
                 const std::vector<UiRect> rects = addon_settings_choice_layout(ui, y, h, labels);
                 if (rects.empty()) break;
                 const float left = rects.front().x - 3, right = rects.back().x + rects.back().width + 3;
-                addon_ui_bordered_rect(ui, {left, rects.front().y - 3, right - left, 36}, 9, argb(0xFF2E323B),
-                                       argb(0xFF0C0D10));
+                addon_ui_bordered_rect(ui, {left, rects.front().y - 3, right - left, 36}, 9, page_colour(0xFF2E323B),
+                                       page_colour(0xFF0C0D10));
                 const size_t chosen = selected_index(v);
                 for (size_t k = 0; k < rects.size(); ++k) {
                     const bool selected = k == chosen;
-                    if (selected) addon_ui_fill_rect(ui, rects[k], 7, argb(0xFF20232A));
+                    if (selected) addon_ui_fill_rect(ui, rects[k], 7, page_colour(0xFF20232A));
                     const uint8_t face = selected ? 1 : 0;
                     const float text_width = addon_ui_text_width(ui, 13, face, labels[k]);
                     addon_ui_draw_text(ui, rects[k].x + (rects[k].width - text_width) / 2, rects[k].y, 30, 13, face,
-                                       argb(selected ? 0xFFC6F35E : 0xFFA3A9B4), labels[k]);
+                                       page_colour(selected ? 0xFFC6F35E : 0xFFA3A9B4), labels[k]);
                 }
                 break;
             }
@@ -132,12 +132,12 @@ void addon_settings_draw_page(uint8_t addon, UiDrawList& list, float width, floa
                 for (size_t j = 0; j < kPaletteSize; ++j) {
                     const float sx = 732 + 32 * static_cast<float>(j), sy = y + (h - 24) / 2;
                     if (j == chosen) {
-                        addon_ui_fill_rect(ui, {sx - 3, sy - 3, 30, 30}, 8, argb(0xFFEEF0F3));
+                        addon_ui_fill_rect(ui, {sx - 3, sy - 3, 30, 30}, 8, page_colour(0xFFEEF0F3));
                         const UiRect ring = addon_ui_pixels(ui, {sx - 3, sy - 3, 30, 30});
                         ui_draw_rounded_rect(list,
                                              {ring.x + ui.border, ring.y + ui.border, ring.width - 2 * ui.border,
                                               ring.height - 2 * ui.border},
-                                             std::max(0.0f, 8 * ui.scale - ui.border), argb(0xFF15171C));
+                                             std::max(0.0f, 8 * ui.scale - ui.border), page_colour(0xFF15171C));
                     }
                     addon_ui_fill_rect(ui, {sx, sy, 24, 24}, 6, kSettingPalette[j]);
                 }
@@ -146,7 +146,7 @@ void addon_settings_draw_page(uint8_t addon, UiDrawList& list, float width, floa
         }
     }
     if (addon == 7) {
-        addon_ui_bordered_rect(ui, {264, bottom + 16, 752, 632 - bottom - 16}, 12, argb(0xFF23262E),
+        addon_ui_bordered_rect(ui, {264, bottom + 16, 752, 632 - bottom - 16}, 12, page_colour(0xFF23262E),
                                UiColor{0.36f, 0.5f, 0.27f, 1});
         const UiColor caption{1, 1, 1, 0.85f};
         addon_ui_draw_text_top(ui, 278, bottom + 26, 12, 0, caption, own_text("settings.preview", "Voorbeeld"));

@@ -177,32 +177,32 @@ void modmenu_scroll(ModMenu& menu, float notches) {
 
 namespace {
 
-UiColor c(uint32_t argb) { return addon_ui_colour(argb); }
+UiColor menu_colour(uint32_t argb) { return addon_ui_colour(argb); }
 
 void draw_card(AddonUi& ui, const VisibleCard& card, UiPoint mouse, const AddonSet& set, const ServerRules& rules) {
     const AddonInfo& info = *card.info;
     const float x = card.x, y = card.y;
     const bool hovered = addon_ui_inside(mouse, x, y, x + kCardWidth, y + kCardHeight);
-    addon_ui_bordered_rect(ui, {x, y, kCardWidth, kCardHeight}, 12, c(hovered ? 0xFF2E323B : 0xFF23262E), c(0xFF1A1D23));
-    addon_ui_fill_rect(ui, {x + 12, y + 12, 36, 36}, 10, c(0xFF20232A));
-    addon_ui_draw_icon(ui, x + 21, y + 21, 18, info.icon, c(0xFFC6F35E));
+    addon_ui_bordered_rect(ui, {x, y, kCardWidth, kCardHeight}, 12, menu_colour(hovered ? 0xFF2E323B : 0xFF23262E), menu_colour(0xFF1A1D23));
+    addon_ui_fill_rect(ui, {x + 12, y + 12, 36, 36}, 10, menu_colour(0xFF20232A));
+    addon_ui_draw_icon(ui, x + 21, y + 21, 18, info.icon, menu_colour(0xFFC6F35E));
     const std::string_view name = addon_name(info);
-    const float name_width = addon_ui_draw_text_top(ui, x + 60, y + 10, 14, 1, c(0xFFEEF0F3), name);
+    const float name_width = addon_ui_draw_text_top(ui, x + 60, y + 10, 14, 1, menu_colour(0xFFEEF0F3), name);
     const bool blocked = server_rules_blocks_addon(rules, info.index);
     if (!info.available) {
-        addon_ui_draw_tag(ui, x + 60 + name_width + 8, y + 11, own_text("modmenu.soon", "Binnenkort"), c(0xFF20232A),
-                          c(0xFFA3A9B4));
+        addon_ui_draw_tag(ui, x + 60 + name_width + 8, y + 11, own_text("modmenu.soon", "Binnenkort"), menu_colour(0xFF20232A),
+                          menu_colour(0xFFA3A9B4));
     } else if (blocked) {
         addon_ui_draw_tag(ui, x + 60 + name_width + 8, y + 11, own_text("modmenu.server_off", "Uit door server"),
-                          c(0xFF3A2326), c(0xFFFFB4B4));
+                          menu_colour(0xFF3A2326), menu_colour(0xFFFFB4B4));
     }
     const bool gear = info.available && info.has_settings;
-    addon_ui_draw_text_top(ui, x + 60, y + 31, 12, 0, c(0xFFA3A9B4),
+    addon_ui_draw_text_top(ui, x + 60, y + 31, 12, 0, menu_colour(0xFFA3A9B4),
                        addon_ui_fit_text(ui, 12, 0, addon_description(info), gear ? 211 : 249));
     if (gear) {
         const bool over = addon_ui_inside(mouse, x + 283, y + 16, x + 311, y + 44);
-        addon_ui_bordered_rect(ui, {x + 283, y + 16, 28, 28}, 8, c(0xFF2E323B), c(over ? 0xFF20232A : 0xFF1A1D23));
-        addon_ui_draw_icon(ui, x + 289, y + 22, 16, 0xF014, c(over ? 0xFFC6F35E : 0xFFEEF0F3));
+        addon_ui_bordered_rect(ui, {x + 283, y + 16, 28, 28}, 8, menu_colour(0xFF2E323B), menu_colour(over ? 0xFF20232A : 0xFF1A1D23));
+        addon_ui_draw_icon(ui, x + 289, y + 22, 16, 0xF014, menu_colour(over ? 0xFFC6F35E : 0xFFEEF0F3));
     }
     addon_ui_draw_toggle(ui, x + 321, y + 18, addon_is_active(set, info.index, rules), blocked || !info.available);
 }
@@ -214,77 +214,77 @@ void modmenu_draw(const ModMenu& menu, UiDrawList& list, float width, float heig
     AddonUi ui = addon_ui_for_window(list, width, height);
     const UiPoint mouse = addon_ui_to_layout(ui, mouse_x, mouse_y);
     addon_ui_page_frame(ui, width, height, 140, 1000);
-    addon_ui_fill_rect(ui, {160, 82, 28, 28}, 8, c(0xFFC6F35E));
-    addon_ui_fill_rect(ui, {166, 88, 16, 16}, 8, c(0xFF0C0D10));
-    addon_ui_fill_rect(ui, {169, 91, 10, 10}, 5, c(0xFFC6F35E));
-    addon_ui_draw_text(ui, 198, 64, 64, 17, 1, c(0xFFEEF0F3), own_text("modmenu.title", "Mod-menu"));
+    addon_ui_fill_rect(ui, {160, 82, 28, 28}, 8, menu_colour(0xFFC6F35E));
+    addon_ui_fill_rect(ui, {166, 88, 16, 16}, 8, menu_colour(0xFF0C0D10));
+    addon_ui_fill_rect(ui, {169, 91, 10, 10}, 5, menu_colour(0xFFC6F35E));
+    addon_ui_draw_text(ui, 198, 64, 64, 17, 1, menu_colour(0xFFEEF0F3), own_text("modmenu.title", "Mod-menu"));
 
-    addon_ui_bordered_rect(ui, {350, 78, 560, 36}, 10, c(menu.search_focused ? 0xB3C6F35E : 0xFF2E323B), c(0xFF0C0D10));
-    addon_ui_draw_icon(ui, 362, 88, 16, 0xF000, c(0xFF6B717C));
+    addon_ui_bordered_rect(ui, {350, 78, 560, 36}, 10, menu_colour(menu.search_focused ? 0xB3C6F35E : 0xFF2E323B), menu_colour(0xFF0C0D10));
+    addon_ui_draw_icon(ui, 362, 88, 16, 0xF000, menu_colour(0xFF6B717C));
     float caret_x = 388;
     if (!menu.search.empty()) {
-        caret_x = 389 + addon_ui_draw_text(ui, 388, 78, 36, 14, 0, c(0xFFEEF0F3),
+        caret_x = 389 + addon_ui_draw_text(ui, 388, 78, 36, 14, 0, menu_colour(0xFFEEF0F3),
                                            addon_ui_fit_text(ui, 14, 0, menu.search, 500));
     } else {
-        addon_ui_draw_text(ui, 388, 78, 36, 14, 0, c(0xFF6B717C), own_text("modmenu.search", "Zoek een addon"));
+        addon_ui_draw_text(ui, 388, 78, 36, 14, 0, menu_colour(0xFF6B717C), own_text("modmenu.search", "Zoek een addon"));
     }
-    if (menu.search_focused) addon_ui_vertical_line(ui, caret_x, 87, 105, c(0xFFC6F35E));
+    if (menu.search_focused) addon_ui_vertical_line(ui, caret_x, 87, 105, menu_colour(0xFFC6F35E));
 
     const std::string_view hint = own_text("modmenu.rshift", "Rechter Shift");
     const float hint_width = addon_ui_text_width(ui, 12, 0, hint) + 16;
-    addon_ui_bordered_rect(ui, {1072 - hint_width, 84, hint_width, 24}, 6, c(0xFF2E323B), c(0xFF1A1D23));
-    addon_ui_draw_text(ui, 1080 - hint_width, 84, 24, 12, 0, c(0xFFEEF0F3), hint);
+    addon_ui_bordered_rect(ui, {1072 - hint_width, 84, hint_width, 24}, 6, menu_colour(0xFF2E323B), menu_colour(0xFF1A1D23));
+    addon_ui_draw_text(ui, 1080 - hint_width, 84, 24, 12, 0, menu_colour(0xFFEEF0F3), hint);
 
     const bool over_close = addon_ui_inside(mouse, 1088, 78, 1124, 114);
-    addon_ui_bordered_rect(ui, {1088, 78, 36, 36}, 10, c(0xFF2E323B), c(over_close ? 0xFF20232A : 0xFF1A1D23));
-    addon_ui_draw_icon(ui, 1099, 88, 14, 0xF001, c(0xFFEEF0F3));
-    addon_ui_vertical_line(ui, 350, 129, 655, c(0xFF23262E));
+    addon_ui_bordered_rect(ui, {1088, 78, 36, 36}, 10, menu_colour(0xFF2E323B), menu_colour(over_close ? 0xFF20232A : 0xFF1A1D23));
+    addon_ui_draw_icon(ui, 1099, 88, 14, 0xF001, menu_colour(0xFFEEF0F3));
+    addon_ui_vertical_line(ui, 350, 129, 655, menu_colour(0xFF23262E));
 
     for (uint8_t i = 0; i < kModMenuTabCount; ++i) {
         const float top = 144 + 38 * static_cast<float>(i);
         const bool selected = menu.tab == i;
         if (selected) {
-            addon_ui_fill_rect(ui, {152, top, 186, 36}, 8, c(0xFF20232A));
+            addon_ui_fill_rect(ui, {152, top, 186, 36}, 8, menu_colour(0xFF20232A));
         } else if (addon_ui_inside(mouse, 152, top, 338, top + 36)) {
-            addon_ui_fill_rect(ui, {152, top, 186, 36}, 8, c(0x9920232A));
+            addon_ui_fill_rect(ui, {152, top, 186, 36}, 8, menu_colour(0x9920232A));
         }
-        addon_ui_draw_text(ui, 164, top, 36, 14, selected ? 1 : 0, c(selected ? 0xFFC6F35E : 0xFFEEF0F3),
+        addon_ui_draw_text(ui, 164, top, 36, 14, selected ? 1 : 0, menu_colour(selected ? 0xFFC6F35E : 0xFFEEF0F3),
                            addon_category_label(kModMenuTabs[i].category));
         const std::string count = std::to_string(kModMenuTabs[i].count);
         addon_ui_draw_text(ui, 326 - addon_ui_text_width(ui, 12, 0, count), top, 36, 12, 0,
-                           c(selected ? 0xFFC6F35E : 0xFF6B717C), count);
+                           menu_colour(selected ? 0xFFC6F35E : 0xFF6B717C), count);
     }
 
     const bool over_server = addon_ui_inside(mouse, 152, 564, 338, 640);
-    addon_ui_bordered_rect(ui, {152, 564, 186, 76}, 12, c(over_server ? 0xFF2E323B : 0xFF23262E),
-                           c(over_server ? 0xFF20232A : 0xFF1A1D23));
-    addon_ui_draw_text_top(ui, 164, 574, 12, 0, c(0xFFA3A9B4), own_text("modmenu.playing_on", "Je speelt op"));
-    addon_ui_draw_text_top(ui, 164, 592, 14, 1, c(0xFFEEF0F3), addon_ui_fit_text(ui, 14, 1, server_text, 162));
+    addon_ui_bordered_rect(ui, {152, 564, 186, 76}, 12, menu_colour(over_server ? 0xFF2E323B : 0xFF23262E),
+                           menu_colour(over_server ? 0xFF20232A : 0xFF1A1D23));
+    addon_ui_draw_text_top(ui, 164, 574, 12, 0, menu_colour(0xFFA3A9B4), own_text("modmenu.playing_on", "Je speelt op"));
+    addon_ui_draw_text_top(ui, 164, 592, 14, 1, menu_colour(0xFFEEF0F3), addon_ui_fit_text(ui, 14, 1, server_text, 162));
     const size_t limited = rules.disabled.size();
     if (limited == 0) {
-        addon_ui_draw_text_top(ui, 164, 614, 12, 0, c(0xFF6B717C), own_text("modmenu.no_limits", "Geen beperkingen"));
+        addon_ui_draw_text_top(ui, 164, 614, 12, 0, menu_colour(0xFF6B717C), own_text("modmenu.no_limits", "Geen beperkingen"));
     } else if (limited == 1) {
-        addon_ui_draw_text_top(ui, 164, 614, 12, 0, c(0xFFC6F35E), own_text("modmenu.limited_one", "1 functie beperkt"));
+        addon_ui_draw_text_top(ui, 164, 614, 12, 0, menu_colour(0xFFC6F35E), own_text("modmenu.limited_one", "1 functie beperkt"));
     } else {
-        addon_ui_draw_text_top(ui, 164, 614, 12, 0, c(0xFFC6F35E),
+        addon_ui_draw_text_top(ui, 164, 614, 12, 0, menu_colour(0xFFC6F35E),
                            replace_all(own_text("modmenu.limited_many", "%s functies beperkt"), "%s",
                                        std::to_string(limited)));
     }
 
-    addon_ui_draw_text_top(ui, 370, 146, 20, 1, c(0xFFEEF0F3),
+    addon_ui_draw_text_top(ui, 370, 146, 20, 1, menu_colour(0xFFEEF0F3),
                        menu.tab == 0 ? own_text("modmenu.all", "Alle addons")
                                      : addon_category_label(kModMenuTabs[std::min<size_t>(menu.tab, 5)].category));
     const std::string summary = modmenu_summary(set, rules);
-    addon_ui_draw_text_top(ui, 1120 - addon_ui_text_width(ui, 12, 0, summary), 152, 12, 0, c(0xFF6B717C), summary);
+    addon_ui_draw_text_top(ui, 1120 - addon_ui_text_width(ui, 12, 0, summary), 152, 12, 0, menu_colour(0xFF6B717C), summary);
 
     const std::vector<const AddonInfo*> listed = modmenu_filtered_addons(menu);
     if (listed.empty())
-        addon_ui_draw_text_top(ui, 370, 200, 14, 0, c(0xFFA3A9B4), own_text("modmenu.none_found", "Geen addon gevonden."));
+        addon_ui_draw_text_top(ui, 370, 200, 14, 0, menu_colour(0xFFA3A9B4), own_text("modmenu.none_found", "Geen addon gevonden."));
     if (listed.size() > 12) {
         const float rows = static_cast<float>((listed.size() + 1) / 2);
         const float scrolled = std::min(rows - kVisibleRows, static_cast<float>(menu.scroll));
-        addon_ui_fill_rect(ui, {1126, 191, 4, 400}, 2, c(0xFF20232A));
-        addon_ui_fill_rect(ui, {1126, 191 + scrolled * 400 / rows, 4, 2400 / rows}, 2, c(0xFF2E323B));
+        addon_ui_fill_rect(ui, {1126, 191, 4, 400}, 2, menu_colour(0xFF20232A));
+        addon_ui_fill_rect(ui, {1126, 191 + scrolled * 400 / rows, 4, 2400 / rows}, 2, menu_colour(0xFF2E323B));
     }
     for (const VisibleCard& card : visible_cards(menu)) draw_card(ui, card, mouse, set, rules);
 }
