@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-win}"
 jobs="${ZARN_JOBS:-$(nproc)}"
-folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;gamedata;render;ui;hud;menu;singleplayer;client;launcher;cli}"
+folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;gamedata;render;ui;hud;menu;addons;singleplayer;client;launcher;cli}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 

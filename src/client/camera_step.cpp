@@ -1,5 +1,7 @@
 #include "client/camera_step.h"
 
+#include "client/addon_pages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -140,8 +142,11 @@ void camera_frame_step(GameState& game, float partial_tick) {
 void view_frame_step(GameState& game, float partial_tick, float frame_delta, float fov_option) {
     CameraFrame& c = game.camera;
     c.in_fluid = game.blocks && camera_in_fluid(game.world, *game.blocks, c.block_origin, c.view.y);
-    // Without the zoom addon the zoom always eases back to none.
-    const float zoom_target = 1.0f;
+    // The zoom addon zooms while C is held in the game; otherwise the zoom eases back.
+    constexpr uint32_t kZoomKey = 67;
+    const bool zooming = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open &&
+                         game.input.held_keys[kZoomKey] && game_addon_active(game, addon_index::kZoom);
+    const float zoom_target = zooming ? game.zoom_target : 1.0f;
     const float step = std::isfinite(frame_delta) ? std::clamp(frame_delta * kZoomEaseRate, 0.0f, 1.0f) : 1.0f;
     game.zoom_current += (zoom_target - game.zoom_current) * step;
     if (!(std::fabs(game.zoom_current - 1.0f) >= kZoomSnap)) game.zoom_current = 1.0f;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "client/addon_pages.h"
 #include "client/connection.h"
 #include "client/discord_product.h"
 #include "client/game_audio.h"
@@ -273,7 +274,20 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
 
     // 14. The crosshair layer over the finished world.
     if (in_world && state.game->spawned && io.draw_crosshair_layer) {
-        if (state.crosshair_list) hud_draw_vanilla_crosshair(state.game->gui, *state.crosshair_list, state.width, state.height);
+        if (state.crosshair_list) {
+            UiDrawList& layer = *state.crosshair_list;
+            const bool debug_shown = state.show_stats && !state.game->in_game_menu.open();
+            if (addon_custom_crosshair_wanted(*state.game, debug_shown)) {
+                // The addon's crosshair blends normally; the standard sprite inverts.
+                ui_clear(layer);
+                layer.invert = false;
+                addon_draw_custom_crosshair(*state.game, layer, static_cast<float>(state.width),
+                                            static_cast<float>(state.height));
+            } else {
+                layer.invert = true;
+                hud_draw_vanilla_crosshair(state.game->gui, layer, state.width, state.height);
+            }
+        }
         io.draw_crosshair_layer(state.width, state.height);
     }
 

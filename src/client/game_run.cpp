@@ -5,6 +5,7 @@
 
 #include "client/block_entity_step.h"
 #include "client/connection.h"
+#include "client/addon_pages.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
 #include "client/entity_frame.h"
@@ -109,6 +110,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.items = std::make_shared<const ItemTable>(std::move(game_data.items));
     game.gui.creative = creative_screen_new(creative_table_text(), *game.items);
     game.tables = gamedata_tables();
+    // The addons the player switched on and their settings, from the working folder.
+    addons_start(game.addons);
     game.particles = particles_new(SpriteSets(game_data.particle_sprites.begin(), game_data.particle_sprites.end()));
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "addons/server_rules.h"
+#include "client/addon_pages.h"
 #include "client/boss_bar_table.h"
 #include "client/camera_step.h"
 #include "client/game_data.h"
@@ -137,6 +139,9 @@ struct ProcessState {
     GuiState gui;
     Instant now_nanos = 0;  // the frame's instant, taken before the game channel is drained
 
+    // The addons, their settings and their pages.
+    AddonState addons;
+
     // Input, the hand and the camera.
     InputState input;
     KeyBindings keys = key_bindings_default();  // the options file's, set at start-up
@@ -181,6 +186,9 @@ struct ConnectionState {
     uint32_t setback_log_count = 0;
 
     // What the server said about the game.
+    ServerRules server_rules;  // the features it switches off; empty without its plugin
+    std::optional<Instant> rules_notice_since;  // when its list arrived
+    bool server_has_plugin = false;
     uint8_t game_mode = 0;
     uint8_t previous_game_mode = 0;
     bool previous_game_mode_known = false;

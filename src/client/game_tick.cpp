@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/addon_pages.h"
 #include "client/block_entity_step.h"
 #include "client/local_player_step.h"
 #include "client/rain.h"
@@ -20,6 +21,21 @@ constexpr double kPositionReportDistanceSquared = 4e-8;
 
 bool held(const GameState& game, KeyAction action) {
     return game.input.held_keys[game.keys.key_of[static_cast<size_t>(action)]];
+}
+
+constexpr uint32_t kFreelookKey = 18;  // Alt
+
+bool held_code(const GameState& game, uint32_t code) { return game.input.held_keys[code]; }
+
+// Free look turns the camera alone while Alt is held; it starts where the player looks.
+void freelook_step(GameState& game, bool wanted) {
+    if (wanted && !game.freelook_active) {
+        game.freelook_yaw = game.yaw;
+        game.freelook_pitch = game.pitch;
+    } else if (!wanted && game.freelook_active) {
+        game.freelook_pitch = 0;
+    }
+    game.freelook_active = wanted;
 }
 
 uint8_t input_bits_of(const MovementInput& input) {
@@ -219,19 +235,28 @@ void movement_input_step(GameState& game) {
     using enum KeyAction;
     MovementInput& input = game.movement_input;
     const bool live = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open;
+    const bool toggle_sprint = game_addon_active(game, addon_index::kToggleSprint);
+    const bool toggle_sneak = game_addon_active(game, addon_index::kToggleSneak);
+    AddonState& addons = game.addons;
     if (live) {
+        const bool ctrl = held(game, Sprint), shift = held(game, Sneak);
+        if (ctrl && !game.previous_ctrl) addons.sprint_toggled ^= toggle_sprint;
+        if (shift && !game.previous_shift) addons.sneak_toggled ^= toggle_sneak;
+        freelook_step(game, held_code(game, kFreelookKey) && game_addon_active(game, addon_index::kFreelook));
         input.forward = (held(game, Forward) ? 1.0 : 0.0) - (held(game, Back) ? 1.0 : 0.0);
         input.sideways = (held(game, Right) ? 1.0 : 0.0) - (held(game, Left) ? 1.0 : 0.0);
         input.jump = held(game, Jump);
-        input.sneak = held(game, Sneak);
-        input.sprint = held(game, Sprint);
-        game.previous_ctrl = held(game, Sprint);
-        game.previous_shift = held(game, Sneak);
+        input.sneak = shift || (addons.sneak_toggled && toggle_sneak);
+        input.sprint = ctrl || (addons.sprint_toggled && toggle_sprint);
+        game.previous_ctrl = ctrl;
+        game.previous_shift = shift;
     } else {
+        freelook_step(game, false);
         input.forward = input.sideways = 0;
         input.jump = false;
-        // The toggle addons are not there yet: without them nothing holds sneak or sprint.
-        input.sneak = input.sprint = false;
+        // Only the toggles hold sneak or sprint while the input is not the game's.
+        input.sneak = addons.sneak_toggled && toggle_sneak;
+        input.sprint = addons.sprint_toggled && toggle_sprint;
         game.previous_ctrl = game.previous_shift = false;
     }
     input.using_item = game.hand.use_kind != ItemUseKind::None;

@@ -1,5 +1,6 @@
 #include "client/input_routing.h"
 
+#include "client/addon_pages.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/container_input.h"
@@ -190,6 +191,7 @@ void route_key(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     }
     if (event.a == kVkCtrl) game->input.ctrl_held = down;
     if (event.a == kVkShift) game->input.shift_held = down;
+    if (down && event.a == kVkRightShift && addon_right_shift(*game)) return;
     receivers_route(game->receivers, state, event, at_nanos);
 }
 
@@ -211,9 +213,8 @@ void focus_lost(FrameState& state, GameState& game) {
 
 void input_frame_begin(FrameState& state, FrameIo& io) {
     if (GameState* game = state.game) {
-        // The waypoints and the world map come with their addons, which are never active yet.
-        game->input.waypoints_active = false;
-        game->input.worldmap_active = false;
+        game->input.waypoints_active = game->spawned && game_addon_active(*game, addon_index::kWaypoints);
+        game->input.worldmap_active = game->spawned && game_addon_active(*game, addon_index::kWorldmap);
     }
     state.events.clear();
     io.pump_events(state.events);
@@ -258,6 +259,7 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
             container_mouse_move(*game, state.width, state.height);
             if (game->gui.creative_open) creative_mouse_move(*game, state.width, state.height);
             switcher_mouse_move(*game, state.width, state.height);
+            addon_pages_mouse_move(*game, static_cast<float>(state.width), static_cast<float>(state.height));
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again.
             if (game->in_game_menu.open()) {

@@ -1,5 +1,6 @@
 #include "client/interface_frame.h"
 
+#include "client/addon_pages.h"
 #include "client/game_state.h"
 #include "client/player_list_rows.h"
 #include "hud/gui_draw.h"
@@ -47,7 +48,8 @@ void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant no
         game.ui_dirty = true;
     }
     gui.player_list_shown = list_shown;
-    const bool animating = gui_is_animating(gui, now) || death_screen_waking(game.in_game_menu, now);
+    const bool animating =
+        gui_is_animating(gui, now) || death_screen_waking(game.in_game_menu, now) || addon_notice_showing(game);
     if (animating || rebuild.was_animating) game.ui_dirty = true;
     rebuild.was_animating = animating;
 }
@@ -72,6 +74,8 @@ void interface_frame_rebuild(GameState& game, const GameOptions& options, Interf
     // The menu lies over everything else of the interface.
     game.in_game_menu.info_line = game.status_line;
     menu_draw(game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});
+    // The addon pages lie over the menu, the rules notice over the HUD.
+    addon_pages_draw(game, list, static_cast<float>(width), static_cast<float>(height));
     game.ui_dirty = false;
     ++rebuild.rebuilds;
     rebuild.last_rebuild = now;

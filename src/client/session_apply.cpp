@@ -7,6 +7,7 @@
 #include "client/block_effects.h"
 #include "client/boss_bar_table.h"
 #include "client/connection.h"
+#include "client/game_log.h"
 #include "client/game_state.h"
 #include "client/scoreboard.h"
 #include "client/sound_system.h"
@@ -69,8 +70,20 @@ void block_change_ack(GameState& game, int32_t sequence) {
 }  // namespace
 
 void apply_session_message(GameState& game, GameMessage::LoggedIn&) {
-    // A new login starts with a clean window title.
+    // A new login starts with a clean window title, and with everything allowed until
+    // the server's plugin says otherwise.
     game.window_title_extra.clear();
+    game.server_rules = ServerRules{};
+    game.rules_notice_since.reset();
+    game.server_has_plugin = false;
+}
+
+void apply_session_message(GameState& game, GameMessage::ServerFeatures& features) {
+    game_log_line(server_rules_log_line(features.names));
+    game.server_rules = server_rules_disabled_set(features.names);
+    game.rules_notice_since = game.now_nanos;
+    game.server_has_plugin = true;
+    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::Health& status) {

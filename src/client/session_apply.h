@@ -11,6 +11,7 @@
 struct GameState;
 
 void apply_session_message(GameState& game, GameMessage::LoggedIn& message);
+void apply_session_message(GameState& game, GameMessage::ServerFeatures& message);
 void apply_session_message(GameState& game, GameMessage::Health& message);
 void apply_session_message(GameState& game, GameMessage::Attributes& message);
 void apply_session_message(GameState& game, GameMessage::HeldSlot& message);

@@ -201,6 +201,8 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 send(M::ScoreboardChange{std::move(e.event)});
             } else if constexpr (std::is_same_v<T, E::BossBar>) {
                 send(M::BossBarChange{e.uuid, std::move(e.event)});
+            } else if constexpr (std::is_same_v<T, E::ServerFeatures>) {
+                send(M::ServerFeatures{std::move(e.names)});
             }
             // The rest waits for the screens that show it; each brings its own record.
         },

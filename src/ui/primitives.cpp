@@ -104,18 +104,22 @@ void ui_draw_rounded_rect(UiDrawList& list, const UiRect& rect, float radius, Ui
                    UiVertexKind::RoundedRect, shape);
 }
 
+void ui_draw_rounded_ring(UiDrawList& list, const UiRect& rect, float radius, float ring_width, UiColor color) {
+    const size_t first = list.vertices.size();
+    ui_draw_rounded_rect(list, rect, radius, color);
+    const float ring = std::round(std::clamp(ring_width, 1.0f, 50.0f)) * 1000.0f;
+    for (size_t v = first; v < list.vertices.size(); v += kUiVertexFloats) {
+        list.vertices[v + 8] = static_cast<float>(UiVertexKind::Ring);
+        list.vertices[v + 11] += ring;
+    }
+}
+
 void ui_draw_rounded_rect_bordered(UiDrawList& list, const UiRect& rect, float radius, float border_width,
                                    UiColor border_color, UiColor fill_color) {
     if (fill_color.a >= 1) {
         ui_draw_rounded_rect(list, rect, radius, border_color);
     } else if (rect.width > 0 && rect.height > 0 && border_color.a > 0) {
-        const size_t first = list.vertices.size();
-        ui_draw_rounded_rect(list, rect, radius, border_color);
-        const float ring = std::round(std::clamp(border_width, 1.0f, 50.0f)) * 1000.0f;
-        for (size_t v = first; v < list.vertices.size(); v += kUiVertexFloats) {
-            list.vertices[v + 8] = static_cast<float>(UiVertexKind::Ring);
-            list.vertices[v + 11] += ring;
-        }
+        ui_draw_rounded_ring(list, rect, radius, border_width, border_color);
     }
     const float bw = border_width;
     ui_draw_rounded_rect(list, {rect.x + bw, rect.y + bw, rect.width - 2 * bw, rect.height - 2 * bw},

@@ -47,6 +47,9 @@ bool ui_draw_sprite_nine_slice(UiDrawList& list, std::string_view name, const Ui
 
 void ui_draw_rounded_rect(UiDrawList& list, const UiRect& rect, float radius, UiColor color);
 
+// The outer band, ring_width pixels wide (1 to 50), of a rounded rectangle.
+void ui_draw_rounded_ring(UiDrawList& list, const UiRect& rect, float radius, float ring_width, UiColor color);
+
 // A border of the given width and a fill inside it. With an opaque fill the border is
 // a whole rectangle under the fill; otherwise it is a ring, so the fill's translucency
 // shows what is behind rather than the border colour.

@@ -48,6 +48,8 @@ struct GameMessage {
     struct TextLine { std::string text; };  // "[chat] " in front marks a server chat line
     struct Disconnected { std::string text; };
     struct LoggedIn { std::string name; };
+    // What the server switches off on "zarn:features", names as they came.
+    struct ServerFeatures { std::vector<std::string> names; };
     // The local player's status and inventory as the server sends them.
     struct Health { float health = 0; int32_t food = 0; float saturation = 0; };
     struct Attributes { std::vector<AttributeValueEntry> attributes; };
@@ -119,7 +121,7 @@ struct GameMessage {
                                EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
                                CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook,
                                BlockEntityData, BlockEvent, ScoreboardChange, BossBarChange, ItemTags,
-                               RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe>;
+                               RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe, ServerFeatures>;
     Value value;
 
     // The variant's place in the order above.
@@ -128,7 +130,7 @@ struct GameMessage {
     template <class T> const T* get() const { return std::get_if<T>(&value); }
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 62);
+static_assert(std::variant_size_v<GameMessage::Value> == 63);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

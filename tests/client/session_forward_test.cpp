@@ -58,7 +58,8 @@ enum Tag : size_t {
     Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle,
     TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
     CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook, BlockEntityData, BlockEvent,
-    ScoreboardChange, BossBarChange, ItemTags, RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe
+    ScoreboardChange, BossBarChange, ItemTags, RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe,
+    ServerFeatures
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {

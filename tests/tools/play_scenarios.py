@@ -535,6 +535,19 @@ HAND_DIMENSION_ATTRIBUTES = WEATHER_DIMENSION_ATTRIBUTES + [
 ]
 
 
+@scenario("play-addons", "the join in survival looking up, then on \"zarn:features\" the list "
+                         "zoom and fullbright; then whatever the client sends until it closes")
+def play_addons(conn, args):
+    join_world(conn, game_mode=0)
+    conn.send(PLAY_CB["player_position"], player_position(1, *HUD_SPAWN))
+    expect_teleport_answer(conn, 1, *HUD_SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.send(PLAY_CB["custom_payload"],
+              pp.plugin_message("zarn:features", varint(2) + string("zoom") + string("fullbright")))
+    conn.recorder.write({"event": "features_sent"})
+    serve_ticks_until_closed(conn)
+
+
 @scenario("play-hand", "the join in creative with nothing held into the weather test's sky at noon with "
                        "full sky light, looking straight up; at the test's file 'spectator' the game "
                        "mode 3; then whatever the client sends until it closes")

@@ -1,0 +1,61 @@
+// The addons in the game: which are on, their settings, the server's rules, and the
+// pages over the world (mod menu, an addon's settings page, the rules page). The pages
+// take the window's events through one receiver, pushed when the first page opens and
+// popped when the last one closes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "addons/addon_catalogue.h"
+#include "addons/addon_settings.h"
+#include "addons/addon_settings_page.h"
+#include "addons/modmenu.h"
+
+struct FrameState;
+struct GameState;
+struct UiDrawList;
+struct WindowEvent;
+
+struct AddonPages {
+    ModMenu mod_menu;
+    AddonSettingsPage settings_page;
+    bool rules_page_open = false;
+    uint32_t receiver_id = 0;  // 0: not pushed
+};
+
+// What the run keeps of the addons, with the files it reads and writes (in the working
+// folder; tests point them elsewhere).
+struct AddonState {
+    AddonSet enabled = addons_default_set();
+    AddonSettings settings;
+    AddonPages pages;
+    std::string enabled_file = std::string(kAddonsFileName);
+    std::string settings_file = std::string(kAddonSettingsFileName);
+    bool sprint_toggled = false, sneak_toggled = false;
+};
+
+// Reads both files (start-up).
+void addons_start(AddonState& addons);
+
+bool addon_pages_open(const AddonPages& pages);
+// Asks the game's state with its rules.
+bool game_addon_active(const GameState& game, uint8_t addon_index);
+
+// Right Shift: opens or closes the mod menu when the game allows; true when it did.
+bool addon_right_shift(GameState& game);
+void addon_pages_mouse_move(GameState& game, float width, float height);
+// The pages over the interface, the notice under them.
+void addon_pages_draw(GameState& game, UiDrawList& list, float width, float height);
+// Whether the notice still moves or shows (the interface is drawn again while it does).
+bool addon_notice_showing(const GameState& game);
+// The server text of the mod menu and the rules page.
+std::string addon_server_text(const GameState& game);
+// The one setting the server locks: "durability.replace" while it switches autoreplace off.
+std::string_view addon_locked_setting(const GameState& game);
+// The crosshair addon's crosshair replaces the standard one: in first person (free look
+// not held), no screen, page or debug overlay open, not spectating.
+bool addon_custom_crosshair_wanted(const GameState& game, bool debug_overlay_shown);
+void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float width, float height);
+// Opens the mod menu (releasing the mouse) or, with false, closes every page.
+void addon_mod_menu_open(GameState& game);
