@@ -64,6 +64,11 @@ protected:
         // clears `offline_` to leave it out (with a stand-in curl on PATH).
         if (offline_ && std::none_of(env.begin(), env.end(), [](const auto& e) { return e.first == "ZARN_OFFLINE"; }))
             env.emplace_back("ZARN_OFFLINE", "1");
+        // The cosmetics worker asks the vendor's service about every other player it
+        // sees; a test never reaches the internet, so unless it names its own service
+        // the address is a closed port on this machine.
+        if (std::none_of(env.begin(), env.end(), [](const auto& e) { return e.first == "ZARN_UPDATE_URL"; }))
+            env.emplace_back("ZARN_UPDATE_URL", "https://127.0.0.1:9");
         return start_in_folder(ZARN_BINARY_DIR "/zarn", std::move(args), std::move(env));
     }
 
