@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/lower_case.h"
 #include "base/utf8.h"
 #include "foundation/formatting_codes.h"
 
@@ -23,41 +24,12 @@ bool on_inventory_tab(const CreativeScreen& screen) {
     return tab && tab->kind == CreativeTabKind::Inventory;
 }
 
-char32_t search_lower_case(char32_t c) {
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-        (c >= 0x410 && c <= 0x42F))
-        return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    // Latin Extended-A pairs capitals with the next code point, apart from a few.
-    if (c >= 0x100 && c <= 0x137 && c % 2 == 0) return c + 1;
-    if (c >= 0x139 && c <= 0x148 && c % 2 == 1) return c + 1;
-    if (c >= 0x14A && c <= 0x177 && c % 2 == 0) return c + 1;
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x179 && c <= 0x17E && c % 2 == 1) return c + 1;
-    return c;
-}
-
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 }  // namespace
-
-std::string search_lower_text(std::string_view text) {
-    std::string lower;
-    lower.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8_decode(text, i);
-        if (c.code_point < 0x80) {
-            lower.push_back(static_cast<char>(search_lower_case(c.code_point)));
-        } else {
-            utf8_append(lower, search_lower_case(c.code_point));
-        }
-        i += c.length > 0 ? c.length : 1;
-    }
-    return lower;
-}
 
 namespace {
 
@@ -126,7 +98,7 @@ CreativeScreen creative_screen_new(std::string_view table, const ItemTable& item
 std::vector<std::string> creative_search_terms(std::string_view text) {
     std::vector<std::string> terms;
     std::string term;
-    const std::string lower = search_lower_text(text);
+    const std::string lower = lower_case_text(text);
     for (size_t i = 0; i < lower.size();) {
         const Utf8Char c = utf8_decode(lower, i);
         const size_t length = c.length > 0 ? c.length : 1;
@@ -145,7 +117,7 @@ bool creative_search_matches(const std::vector<std::string>& terms, const Creati
                              const CreativeTab& tab, size_t k) {
     if (terms.empty()) return true;
     if (k >= tab.items.size() || !title_of) return false;
-    const std::string title = search_lower_text(strip_formatting_codes(title_of(tab.items[k])));
+    const std::string title = lower_case_text(strip_formatting_codes(title_of(tab.items[k])));
     return std::all_of(terms.begin(), terms.end(),
                        [&](const std::string& term) { return title.find(term) != std::string::npos; });
 }

@@ -56,8 +56,6 @@ using CreativeTitleOf = std::function<std::string(const ItemStack&)>;
 // stack of the tab visible, at the top.
 CreativeScreen creative_screen_new(std::string_view table, const ItemTable& items);
 
-// Capital letters of Latin, Greek and Cyrillic made small, as the searches compare.
-std::string search_lower_text(std::string_view text);
 // The search text lower-cased and split at white space, without empty pieces.
 std::vector<std::string> creative_search_terms(std::string_view text);
 // Whether the tab's stack k holds every term in its title (formatting codes aside);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
-#include "hud/creative_screen.h"
+#include "base/lower_case.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ bool result_name_holds(const RecipeBookEntry& entry, const ItemTable& items, con
         recipe_display_items(recipe_result_display(entry.display), RecipeDisplayContext{&tags, {}});
     std::string name;
     if (!stacks.empty() && stacks[0].item_id < items.entries.size()) name = items.entries[stacks[0].item_id].display_name;
-    return search_lower_text(name).find(lower_search) != std::string::npos;
+    return lower_case_text(name).find(lower_search) != std::string::npos;
 }
 
 }  // namespace
@@ -222,7 +222,7 @@ RecipePageList recipe_book_update(const RecipeBook& book, const RecipeBookUi& ui
     if (ui.selected_tab >= table.size()) return list;
     const ItemCounts counts = recipe_book_counts(screen);
     const uint32_t grid = recipe_book_grid_size(screen.menu_type);
-    const std::string lower_search = search_lower_text(ui.search_text);
+    const std::string lower_search = lower_case_text(ui.search_text);
     for (const int32_t category : table[ui.selected_tab].categories) {
         // Slots in order of creation; a group's later entries join its first slot.
         std::vector<std::vector<const RecipeBookEntry*>> groups;
