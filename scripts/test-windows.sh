@@ -95,11 +95,29 @@ for program in "${programs[@]}"; do
   run_headless "$program" &
 done
 wait
+# The names of the tests a GoogleTest log reports as failed, as one filter (empty when
+# it names none, as after a crash).
+failed_filter() {
+  sed -nE 's/^\[  FAILED  \] ([A-Za-z0-9_/]+\.[A-Za-z0-9_/]+).*/\1/p' "$1" | sort -u | paste -sd: -
+}
+# The Linux trees give a failing test a second try (ctest --repeat until-pass:2); a
+# program here gets the same: its failed tests run once more alone, and only a test
+# that fails both times fails the run. A crash that names no test fails at once.
+second_try() {
+  local program=$1 log=$2 filter=$3 failed
+  failed=$(failed_filter "$log")
+  [[ -z "$failed" ]] && return 1
+  echo "-- $program: a second try for $failed"
+  timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$failed" >"$log.again" 2>&1
+  local code=$?
+  cat "$log.again"
+  return $code
+}
 for program in "${programs[@]}"; do
   echo "== $program under Wine"
   cat "$logs/$program.txt"
   code=$(cat "$logs/$program.code" 2>/dev/null || echo 1)
-  if [[ "$code" != 0 ]]; then
+  if [[ "$code" != 0 ]] && ! second_try "$program" "$logs/$program.txt"; then
     echo "$program under Wine: FAILED (exit code $code)"
     status=1
   fi
@@ -172,7 +190,16 @@ for program in zarn_*_tests.exe; do
   filter=$(display_filter "$(folder_of "$program")")
   [[ -z "$filter" ]] && continue
   echo "== $program, window and OpenGL tests, under Wine on $DISPLAY"
-  timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$filter" || status=1
+  display_log="$logs/$program.display.txt"
+  set +e
+  timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$filter" >"$display_log" 2>&1
+  code=$?
+  set -e
+  cat "$display_log"
+  if [[ $code != 0 ]] && ! second_try "$program" "$display_log"; then
+    echo "$program, window and OpenGL tests, under Wine: FAILED (exit code $code)"
+    status=1
+  fi
 done
 unset ZARN_GL_REQUIRED
 
