@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/text_lines.h"
 #include "foundation/json.h"
 #include "gamedata/block_list.h"
 #include "platform/files.h"
@@ -29,19 +30,13 @@ std::optional<BootIdLine> boot_parse_id_line(std::string_view id_text, std::stri
 
 std::vector<BootIdLine> boot_read_id_lines(std::string_view text, BootNameField field) {
     std::vector<BootIdLine> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    for_each_text_line(text, [&](std::string_view line) {
         const size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) continue;
+        if (tab == std::string_view::npos) return;
         std::string_view name = line.substr(tab + 1);
         if (field == BootNameField::FirstField) name = name.substr(0, name.find('\t'));
         if (auto parsed = boot_parse_id_line(line.substr(0, tab), name)) lines.push_back(std::move(*parsed));
-    }
+    });
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include "base/text_lines.h"
 #include "base/utf8.h"
 #include "client/boot_loaders.h"
 #include "foundation/json.h"
@@ -232,15 +233,7 @@ void boot_load_font(GameData& data, ZipArchive& jar) {
 std::vector<std::string> boot_split_splashes(std::string_view bytes) {
     const std::string text = utf8_lossy(bytes);
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
+    for_each_text_line(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

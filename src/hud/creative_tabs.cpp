@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "base/text_lines.h"
 #include "foundation/json.h"
 #include "foundation/lang.h"
 #include "foundation/packet_reader.h"
@@ -33,17 +34,6 @@ std::vector<std::string_view> table_fields(std::string_view line) {
         fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
         if (tab == std::string_view::npos) return fields;
         start = tab + 1;
-    }
-}
-
-template <typename Visit>
-void each_table_line(std::string_view table, Visit visit) {
-    size_t start = 0;
-    while (start < table.size()) {
-        size_t end = table.find('\n', start);
-        if (end == std::string_view::npos) end = table.size();
-        visit(table.substr(start, end - start));
-        start = end + 1;
     }
 }
 
@@ -150,7 +140,7 @@ std::string_view creative_table_text() { return {kCreativeTable, sizeof kCreativ
 
 CreativeTabList creative_tabs_from_table(std::string_view table, const ItemTable& items) {
     CreativeTabList list;
-    each_table_line(table, [&](std::string_view line) {
+    for_each_text_line(table, [&](std::string_view line) {
         const std::vector<std::string_view> f = table_fields(line);
         if (f[0] == "tab" && f.size() >= kTabRowFields) {
             list.tabs.push_back(tab_from_fields(f, items));
@@ -221,7 +211,7 @@ void creative_draw_tab(UiDrawList& list, const ItemTable& items, const CreativeT
 
 std::vector<std::string> creative_glint_items_of(std::string_view table) {
     std::vector<std::string> ids;
-    each_table_line(table, [&](std::string_view line) {
+    for_each_text_line(table, [&](std::string_view line) {
         const std::vector<std::string_view> f = table_fields(line);
         if (f.size() >= 4 && f[0] != "tab" && f[2].empty() && f[3] == "1") ids.emplace_back(f[0]);
     });

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_lines.h"
+
 namespace {
 
 constexpr char kSoundEventNames[] =
@@ -17,13 +19,7 @@ constexpr char kSoundEventNames[] =
 std::vector<std::string_view> sound_event_list_init() {
     std::vector<std::string_view> names;
     const std::string_view text(kSoundEventNames, sizeof kSoundEventNames - 1);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        names.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    for_each_text_line(text, [&](std::string_view name) { names.push_back(name); });
     return names;
 }
 
