@@ -144,7 +144,10 @@ struct OutlineWalk {
 // `b` holds the glyph's own bytes, from its numberOfContours on.
 bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, const TtfTransform& m) {
     const uint64_t at = 0;
-    std::vector<uint16_t> ends(static_cast<size_t>(contours));
+    // Scratch lists kept for the next glyph; a simple glyph never nests.
+    thread_local std::vector<uint16_t> ends;
+    thread_local std::vector<uint8_t> flags;
+    ends.resize(static_cast<size_t>(contours));
     for (int i = 0; i < contours; ++i) {
         auto e = u16_at(b, at + 10 + 2ull * i);
         if (!e) return false;
@@ -160,7 +163,7 @@ bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, 
     auto instructions = u16_at(b, pos);
     if (!instructions) return false;
     pos += 2 + *instructions;
-    std::vector<uint8_t> flags;
+    flags.clear();
     flags.reserve(count);
     while (flags.size() < count) {
         if (!inside(b, pos, 1)) return false;
