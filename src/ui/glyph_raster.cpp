@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -68,8 +67,10 @@ void add_piece(Put put, float d, float x, float x_next, float xa, float xb, int6
 
 void add_curve(std::vector<RasterSegment>& out, TtfPoint& current, const TtfPoint& c, const TtfPoint& to) {
     float ex = current.x - 2 * c.x + to.x, ey = current.y - 2 * c.y + to.y;
-    int n = int(std::floor(std::sqrt(3 * std::sqrt(ex * ex + ey * ey)) + 1));
-    n = std::clamp(n, 1, 32);
+    // The count is at least 1, so truncation is the floor (and no library call); a
+    // NaN from a hostile outline takes the most.
+    const float pieces = std::sqrt(3 * std::sqrt(ex * ex + ey * ey)) + 1;
+    const int n = pieces < 32 ? int(pieces) : 32;
     float px = current.x, py = current.y;
     for (int i = 1; i <= n; ++i) {
         float t = float(i) / float(n), u = 1 - t;
@@ -131,39 +132,21 @@ float to_64ths(float v) {
     return float(double(int64_t(scaled + (scaled < 0 ? -0.5 : 0.5))) / 64.0);
 }
 
-uint8_t coverage_byte(float sum) {
-    const float a = std::fabs(sum);
-    const float capped = a < 1.0f ? a : 1.0f;
-    return uint8_t(int32_t(capped * 255.0f + 0.5f));
-}
-
-// The running sum is one long chain of additions. Most cells of a glyph are untouched
-// (inside a stroke or between strokes): a run of four zero cells leaves the sum as it
-// is, so those are written without the chain. |sum| capped at 1 keeps the value within
-// 0.5 … 255.5, so the cast needs no further clamp (a NaN from a hostile outline fails
-// the comparison and counts as full).
-std::vector<uint8_t> convert(const float* buffer, size_t cells) {
+// Two passes: the running sum is one long chain of additions, kept free of anything
+// else (the cap at 1 is a plain minimum there, written back over the buffer), and the
+// bytes are made in a second pass that has no chain at all. The capped value lies in
+// 0 … 1, so the byte needs no further clamp; a NaN from a hostile outline fails the
+// comparison and counts as full.
+std::vector<uint8_t> convert(float* buffer, size_t cells) {
+    float sum = 0;
+    for (size_t i = 0; i < cells; ++i) {
+        sum += buffer[i];
+        const float a = std::fabs(sum);
+        buffer[i] = a < 1.0f ? a : 1.0f;
+    }
     std::vector<uint8_t> bytes(cells);
     uint8_t* out = bytes.data();
-    float sum = 0;
-    uint8_t current = 0;
-    size_t i = 0;
-    for (; i + 4 <= cells; i += 4) {
-        uint32_t bits[4];
-        std::memcpy(bits, buffer + i, sizeof bits);
-        if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) {
-            std::memset(out + i, current, 4);
-            continue;
-        }
-        for (size_t k = i; k < i + 4; ++k) {
-            sum += buffer[k];
-            out[k] = current = coverage_byte(sum);
-        }
-    }
-    for (; i < cells; ++i) {
-        sum += buffer[i];
-        out[i] = coverage_byte(sum);
-    }
+    for (size_t i = 0; i < cells; ++i) out[i] = uint8_t(int32_t(buffer[i] * 255.0f + 0.5f));
     return bytes;
 }
 
@@ -179,7 +162,7 @@ void raster_fill_coverage(float* buffer, size_t len, uint32_t w, uint32_t h, flo
     // what an integer holds.
     if (!(bottom > 0) || !(top < float(h))) return;
     int64_t first_row = top < 0 ? 0 : int64_t(top);
-    int64_t end_row = int64_t(std::min(float(h), std::ceil(bottom)));
+    int64_t end_row = pinned_ceil(bottom, double(h));
     if (first_row >= end_row) return;
     float x = top < 0 ? x_top - top * dxdy : x_top;
     for (int64_t y = first_row; y < end_row; ++y) {
@@ -188,8 +171,15 @@ void raster_fill_coverage(float* buffer, size_t len, uint32_t w, uint32_t h, flo
         float d = d0 * dy;
         size_t base = size_t(y) * w;
         float xa = std::min(x, x_next), xb = std::max(x, x_next);
-        const double lim = double(w) + 4;
-        const int64_t ia = pinned_floor(xa, lim), ib = pinned_ceil(xb, lim);
+        int64_t ia, ib;
+        if (xa >= 0 && xb <= float(w)) {  // the common case: truncation is the floor
+            ia = int64_t(int32_t(xa));
+            ib = int64_t(int32_t(xb));
+            ib += float(ib) < xb;
+        } else {
+            const double lim = double(w) + 4;
+            ia = pinned_floor(xa, lim), ib = pinned_ceil(xb, lim);
+        }
         // Nearly every piece of a glyph lies inside the bitmap: those add straight into
         // the row, without a bounds test per cell.
         if (ia >= 0 && ib <= int64_t(w) && base + size_t(ib) < len) {
