@@ -181,6 +181,7 @@ bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, 
     if (!ttf_read_coordinates(b, pos, flags, 0x02, 0x10, xs)) return false;
     if (!ttf_read_coordinates(b, pos, flags, 0x04, 0x20, ys)) return false;
     uint32_t first = 0;
+    w.out.reserve(w.out.size() + ends.size());
     for (uint16_t e : ends) {
         TtfContour contour;
         contour.reserve(e + 1u - first);
