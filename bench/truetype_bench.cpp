@@ -1,7 +1,7 @@
 // TrueType text: an uncached glyph (outline, flatten, rasterize) at 12, 16, 24 and 48 px
-// beside FreeType's unhinted load and render of the same glyphs (aim: within 3 times,
-// stretch: as fast), loading the three system faces as the first text does (aim: under
-// 5 ms), and a cached character of ui_draw_text in nanoseconds.
+// beside FreeType's unhinted load and render of the same glyphs (aim: as fast), loading
+// the three system faces as the first text does (aim: under 5 ms), and a cached
+// character of ui_draw_text in nanoseconds.
 //
 // Run from a build folder: build-*/truetype_bench. Needs the DejaVu faces
 // (fonts-dejavu-core) and FreeType (libfreetype-dev), both only for the benchmark.

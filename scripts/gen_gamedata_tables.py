@@ -134,7 +134,7 @@ NAME_RULES = [
     (r"copper_torch|copper_wall_torch", "wood"),
     (r"copper|lightning_rod", "copper"),
     (r"iron_chain", "chain"),
-    (r"iron_(bars|door|trapdoor)", "iron"),
+    (r"iron_(bars|door|trapdoor)|heavy_weighted_pressure_plate", "iron"),
     (r"lantern", "lantern"),
     (r"candle", "candle"),
     (r"amethyst", "amethyst_block"),
@@ -152,7 +152,7 @@ NAME_RULES = [
     (r"_leaves$", "grass"),
     (r"glass", "glass"),
     (r"_bed$", "wood"),
-    (r"_(planks|log|wood|fence|fence_gate|door|trapdoor|button|pressure_plate|sign|wall_sign|stairs|slab)$", "wood"),
+    (r"_(planks|log|wood)$", "wood"),
     (r"banner|chest|barrel|bookshelf|crafting_table|lectern|loom|composter|note_block|jukebox|beehive|bee_nest|campfire|cartography_table|fletching_table|smithing_table|daylight_detector|mushroom_block|mushroom_stem|torch$", "wood"),
     (r"snow", "snow"),
     (r"^cactus$", "wool"),
@@ -172,6 +172,8 @@ NAME_RULES = [
     (r"gravel|dirt|clay|farmland|mycelium|podzol|dirt_path", "gravel"),
     (r"grass_block", "grass"),
 ]
+
+WOODEN_SHAPES = r"_(fence|fence_gate|door|trapdoor|button|pressure_plate|sign|wall_sign|stairs|slab)$"
 
 GROUP_BY_MATERIAL = {
     "mineable/pickaxe": "stone",
@@ -194,6 +196,11 @@ def block_group(block, groups):
         if re.search(pattern, name):
             return group, "name rule"
     material = block.get("material", "default")
+    # Stairs, slabs, buttons and the like are made of every material: the name tells
+    # only the shape, so a stone slab must sound like stone, not like a wooden one.
+    # Those mined with an axe (or with no tool at all) are the wooden kinds.
+    if re.search(WOODEN_SHAPES, name) and material in ("mineable/axe", "default"):
+        return "wood", "wooden shape"
     if material in GROUP_BY_MATERIAL:
         return GROUP_BY_MATERIAL[material], "material"
     # Soft blocks without a tool (plants, flowers, saplings) sound like grass; the rest

@@ -33,6 +33,11 @@ std::optional<uint64_t> play_stream(SoundLibrary& library, std::vector<uint8_t> 
     // waits for them.
     Result<VorbisStream> stream = vorbis_open_stream(std::move(bytes));
     if (!stream.ok()) return std::nullopt;
+    // The books' first-bits tables are otherwise filled on first use, which for a
+    // stream would be on the output thread: they are filled here instead.
+    for (const Codebook& book : stream->setup.codebooks) {
+        if (book.shortcut.empty()) vorbis_fill_shortcut(book);
+    }
     VoiceSource source = voice_source_stream(std::move(*stream));
     MixerLock lock(*library.mixer);
     if (lock.poisoned()) return std::nullopt;

@@ -56,7 +56,7 @@ float vorbis_float32(uint32_t bits) {
 // Fills the first-bits table below `node`, reached by `depth` bits whose value (first
 // bit lowest, as the packet is read) is `prefix`: every table slot that starts with
 // those bits gets the same answer once a leaf or an absent branch ends the walk.
-void fill_shortcut(Codebook& book, int32_t node, unsigned depth, uint32_t prefix) {
+void fill_shortcut(const Codebook& book, int32_t node, unsigned depth, uint32_t prefix) {
     for (uint32_t bit = 0; bit < 2; ++bit) {
         const int32_t child = book.tree[static_cast<size_t>(node)][bit];
         const uint32_t bits = prefix | bit << depth;
@@ -140,10 +140,8 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
         }
     }
     // Small books get small tables: two bits past the width of their entry count cover
-    // their common codewords, and the table is filled for every book at every opening.
+    // their common codewords.
     book.shortcut_bits = std::clamp(std::min(longest, vorbis_ilog(used) + 2), 1u, 10u);
-    book.shortcut.assign(size_t{1} << book.shortcut_bits, {});
-    fill_shortcut(book, 0, 0, 0);
     return true;
 }
 
@@ -341,6 +339,11 @@ bool cross_references_hold(const VorbisSetup& setup) {
 }
 
 }  // namespace
+
+void vorbis_fill_shortcut(const Codebook& book) {
+    book.shortcut.assign(size_t{1} << book.shortcut_bits, {});
+    fill_shortcut(book, 0, 0, 0);
+}
 
 std::optional<VorbisSetup> vorbis_read_setup(BitReader& reader, uint64_t channels) {
     SetupReader in{reader};

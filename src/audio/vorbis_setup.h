@@ -32,8 +32,14 @@ struct Codebook {
     uint64_t dimensions = 0;
     uint64_t entries = 0;
     unsigned shortcut_bits = 0;
-    std::vector<CodebookShortcut> shortcut;    // 2^shortcut_bits slots
+    // 2^shortcut_bits slots, filled on the book's first use: a short sound uses few of
+    // its setup's books, and filling every table made up a third of opening a file. A
+    // stream is decoded on one thread at a time, which is what makes this safe.
+    mutable std::vector<CodebookShortcut> shortcut;
 };
+
+// Fills the book's first-bits table from its tree.
+void vorbis_fill_shortcut(const Codebook& book);
 
 struct Floor1 {
     std::vector<uint64_t> partition_classes;
@@ -88,6 +94,7 @@ std::optional<VorbisSetup> vorbis_read_setup(BitReader& reader, uint64_t channel
 // One Huffman-coded entry, or -1 when the packet ends or the code has no such branch.
 inline int32_t vorbis_decode_entry(const Codebook& book, BitReader& reader) {
     int32_t node = 0;
+    if (book.shortcut.empty()) vorbis_fill_shortcut(book);
     if (reader.bits_left() >= book.shortcut_bits) {
         const CodebookShortcut hit = book.shortcut[reader.peek(book.shortcut_bits)];
         reader.position += hit.bits;

@@ -16,10 +16,61 @@ void add(float* buffer, size_t len, uint32_t width, size_t base, int64_t column,
     if (cell < len) buffer[cell] += value;
 }
 
+// floor(v) and ceil(v) pinned to ±lim (a whole number), which keeps far-away columns
+// where they land in the same cells (left of 0 → 0, right of w → dropped) and the
+// casts defined. Through a double, where every float and its whole part are exact: a
+// float floor without SSE4.1 costs a call's worth of instructions. NaN counts as -lim.
+double pin(float v, double lim) {
+    double d = double(v);
+    if (!(d >= -lim)) d = -lim;
+    return d > lim ? lim : d;
+}
+
+int64_t pinned_floor(float v, double lim) {
+    const double d = pin(v, lim);
+    const int64_t t = int64_t(d);
+    return t - int64_t(double(t) > d);
+}
+
+int64_t pinned_ceil(float v, double lim) {
+    const double d = pin(v, lim);
+    const int64_t t = int64_t(d);
+    return t + int64_t(double(t) < d);
+}
+
+// One row's piece of a segment, from x to x_next over columns ia … ib, each addition
+// through `put`.
+template <class Put>
+void add_piece(Put put, float d, float x, float x_next, float xa, float xb, int64_t ia, int64_t ib) {
+    if (ib <= ia + 1) {
+        float m = (x + x_next) / 2 - float(ia);
+        put(ia, d - d * m);
+        put(ia + 1, d * m);
+        return;
+    }
+    float s = 1 / (xb - xa);
+    float fa = xa - float(ia);
+    float a0 = 0.5f * s * (1 - fa) * (1 - fa);
+    float fb = xb - float(ib) + 1;
+    float am = 0.5f * s * fb * fb;
+    put(ia, d * a0);
+    if (ib == ia + 2) {
+        put(ia + 1, d * (1 - a0 - am));
+    } else {
+        float a1 = s * (1.5f - fa);
+        put(ia + 1, d * (a1 - a0));
+        for (int64_t c = ia + 2; c <= ib - 2; ++c) put(c, d * s);
+        put(ib - 1, d * (1 - (a1 + float(ib - ia - 3) * s) - am));
+    }
+    put(ib, d * am);
+}
+
 void add_curve(std::vector<RasterSegment>& out, TtfPoint& current, const TtfPoint& c, const TtfPoint& to) {
     float ex = current.x - 2 * c.x + to.x, ey = current.y - 2 * c.y + to.y;
-    int n = int(std::floor(std::sqrt(3 * std::sqrt(ex * ex + ey * ey)) + 1));
-    n = std::clamp(n, 1, 32);
+    // The count is at least 1, so truncation is the floor (and no library call); a
+    // NaN from a hostile outline takes the most.
+    const float pieces = std::sqrt(3 * std::sqrt(ex * ex + ey * ey)) + 1;
+    const int n = pieces < 32 ? int(pieces) : 32;
     float px = current.x, py = current.y;
     for (int i = 1; i <= n; ++i) {
         float t = float(i) / float(n), u = 1 - t;
@@ -81,14 +132,21 @@ float to_64ths(float v) {
     return float(double(int64_t(scaled + (scaled < 0 ? -0.5 : 0.5))) / 64.0);
 }
 
-std::vector<uint8_t> convert(const std::vector<float>& buffer, size_t cells) {
-    std::vector<uint8_t> bytes(cells);
+// Two passes: the running sum is one long chain of additions, kept free of anything
+// else (the cap at 1 is a plain minimum there, written back over the buffer), and the
+// bytes are made in a second pass that has no chain at all. The capped value lies in
+// 0 … 1, so the byte needs no further clamp; a NaN from a hostile outline fails the
+// comparison and counts as full.
+std::vector<uint8_t> convert(float* buffer, size_t cells) {
     float sum = 0;
     for (size_t i = 0; i < cells; ++i) {
         sum += buffer[i];
-        float v = std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f;
-        bytes[i] = uint8_t(std::clamp(v, 0.0f, 255.0f));
+        const float a = std::fabs(sum);
+        buffer[i] = a < 1.0f ? a : 1.0f;
     }
+    std::vector<uint8_t> bytes(cells);
+    uint8_t* out = bytes.data();
+    for (size_t i = 0; i < cells; ++i) out[i] = uint8_t(int32_t(buffer[i] * 255.0f + 0.5f));
     return bytes;
 }
 
@@ -104,7 +162,7 @@ void raster_fill_coverage(float* buffer, size_t len, uint32_t w, uint32_t h, flo
     // what an integer holds.
     if (!(bottom > 0) || !(top < float(h))) return;
     int64_t first_row = top < 0 ? 0 : int64_t(top);
-    int64_t end_row = std::min<int64_t>(h, int64_t(std::ceil(bottom)));
+    int64_t end_row = pinned_ceil(bottom, double(h));
     if (first_row >= end_row) return;
     float x = top < 0 ? x_top - top * dxdy : x_top;
     for (int64_t y = first_row; y < end_row; ++y) {
@@ -113,31 +171,22 @@ void raster_fill_coverage(float* buffer, size_t len, uint32_t w, uint32_t h, flo
         float d = d0 * dy;
         size_t base = size_t(y) * w;
         float xa = std::min(x, x_next), xb = std::max(x, x_next);
-        // Columns far outside the bitmap are pinned where they still land in the same
-        // cells (left of 0 → 0, right of w → dropped), keeping the casts defined.
-        float lim = float(w) + 4;
-        float fa_floor = std::clamp(std::floor(xa), -lim, lim), fb_ceil = std::clamp(std::ceil(xb), -lim, lim);
-        int64_t ia = int64_t(fa_floor), ib = int64_t(fb_ceil);
-        if (ib <= ia + 1) {
-            float m = (x + x_next) / 2 - float(ia);
-            add(buffer, len, w, base, ia, d - d * m);
-            add(buffer, len, w, base, ia + 1, d * m);
+        int64_t ia, ib;
+        if (xa >= 0 && xb <= float(w)) {  // the common case: truncation is the floor
+            ia = int64_t(int32_t(xa));
+            ib = int64_t(int32_t(xb));
+            ib += float(ib) < xb;
         } else {
-            float s = 1 / (xb - xa);
-            float fa = xa - float(ia);
-            float a0 = 0.5f * s * (1 - fa) * (1 - fa);
-            float fb = xb - float(ib) + 1;
-            float am = 0.5f * s * fb * fb;
-            add(buffer, len, w, base, ia, d * a0);
-            if (ib == ia + 2) {
-                add(buffer, len, w, base, ia + 1, d * (1 - a0 - am));
-            } else {
-                float a1 = s * (1.5f - fa);
-                add(buffer, len, w, base, ia + 1, d * (a1 - a0));
-                for (int64_t c = ia + 2; c <= ib - 2; ++c) add(buffer, len, w, base, c, d * s);
-                add(buffer, len, w, base, ib - 1, d * (1 - (a1 + float(ib - ia - 3) * s) - am));
-            }
-            add(buffer, len, w, base, ib, d * am);
+            const double lim = double(w) + 4;
+            ia = pinned_floor(xa, lim), ib = pinned_ceil(xb, lim);
+        }
+        // Nearly every piece of a glyph lies inside the bitmap: those add straight into
+        // the row, without a bounds test per cell.
+        if (ia >= 0 && ib <= int64_t(w) && base + size_t(ib) < len) {
+            float* row = buffer + base;
+            add_piece([row](int64_t c, float v) { row[c] += v; }, d, x, x_next, xa, xb, ia, ib);
+        } else {
+            add_piece([&](int64_t c, float v) { add(buffer, len, w, base, c, v); }, d, x, x_next, xa, xb, ia, ib);
         }
         x = x_next;
     }
@@ -153,7 +202,7 @@ std::vector<uint8_t> ttf_rasterize_glyph(const std::vector<RasterPolygon>& polyg
             raster_fill_coverage(buffer.data(), buffer.size(), width, height, a.x, a.y, b.x, b.y);
         }
     }
-    return convert(buffer, cells);
+    return convert(buffer.data(), cells);
 }
 
 std::vector<RasterSegment> flatten_contours(const std::vector<TtfContour>& contours) {
@@ -190,7 +239,7 @@ std::optional<GlyphBitmap> rasterize_segments(const std::vector<RasterSegment>& 
     for (const RasterSegment& s : segments)
         raster_fill_coverage(buffer.data(), buffer.size(), bitmap.width, bitmap.height, s.x0 + sx, s.y0 + sy, s.x1 + sx,
                              s.y1 + sy);
-    bitmap.coverage = convert(buffer, cells);
+    bitmap.coverage = convert(buffer.data(), cells);
     return bitmap;
 }
 
@@ -203,5 +252,9 @@ std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour> contours) {
             p.y = to_64ths(p.y);
         }
     }
-    return rasterize_segments(flatten_contours(contours));
+    // Glyphs are drawn one after another: the segment list keeps its memory for the next.
+    thread_local std::vector<RasterSegment> segments;
+    segments.clear();
+    for (const TtfContour& c : contours) flatten_contour(c, segments);
+    return rasterize_segments(segments);
 }

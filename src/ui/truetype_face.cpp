@@ -144,7 +144,10 @@ struct OutlineWalk {
 // `b` holds the glyph's own bytes, from its numberOfContours on.
 bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, const TtfTransform& m) {
     const uint64_t at = 0;
-    std::vector<uint16_t> ends(static_cast<size_t>(contours));
+    // Scratch lists kept for the next glyph; a simple glyph never nests.
+    thread_local std::vector<uint16_t> ends;
+    thread_local std::vector<uint8_t> flags;
+    ends.resize(static_cast<size_t>(contours));
     for (int i = 0; i < contours; ++i) {
         auto e = u16_at(b, at + 10 + 2ull * i);
         if (!e) return false;
@@ -160,7 +163,7 @@ bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, 
     auto instructions = u16_at(b, pos);
     if (!instructions) return false;
     pos += 2 + *instructions;
-    std::vector<uint8_t> flags;
+    flags.clear();
     flags.reserve(count);
     while (flags.size() < count) {
         if (!inside(b, pos, 1)) return false;
@@ -174,16 +177,16 @@ bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, 
             while (repeat-- > 0 && flags.size() < count) flags.push_back(flag);
         }
     }
-    auto xs = ttf_read_coordinates(b, pos, flags, 0x02, 0x10);
-    if (!xs) return false;
-    auto ys = ttf_read_coordinates(b, pos, flags, 0x04, 0x20);
-    if (!ys) return false;
+    thread_local std::vector<float> xs, ys;
+    if (!ttf_read_coordinates(b, pos, flags, 0x02, 0x10, xs)) return false;
+    if (!ttf_read_coordinates(b, pos, flags, 0x04, 0x20, ys)) return false;
     uint32_t first = 0;
+    w.out.reserve(w.out.size() + ends.size());
     for (uint16_t e : ends) {
         TtfContour contour;
         contour.reserve(e + 1u - first);
         for (uint32_t p = first; p <= e; ++p) {
-            float x = (*xs)[p], y = (*ys)[p];
+            float x = xs[p], y = ys[p];
             contour.push_back({x * m.r0 + y * m.s0 + m.t0, x * m.r1 + y * m.s1 + m.t1, (flags[p] & 1) != 0});
         }
         if (!contour.empty()) w.out.push_back(std::move(contour));
@@ -367,26 +370,25 @@ bool ttf_glyph_outline(const TtfFace& face, uint16_t glyph, int depth, std::vect
     return glyph_outline(walk, glyph, depth, transform);
 }
 
-std::optional<std::vector<float>> ttf_read_coordinates(std::span<const uint8_t> b, uint64_t& pos,
-                                                       std::span<const uint8_t> flags, uint8_t short_bit,
-                                                       uint8_t same_bit) {
-    std::vector<float> values;
+bool ttf_read_coordinates(std::span<const uint8_t> b, uint64_t& pos, std::span<const uint8_t> flags, uint8_t short_bit,
+                          uint8_t same_bit, std::vector<float>& values) {
+    values.clear();
     values.reserve(flags.size());
     int32_t sum = 0;
     for (uint8_t flag : flags) {
         if (flag & short_bit) {
-            if (!inside(b, pos, 1)) return std::nullopt;
+            if (!inside(b, pos, 1)) return false;
             int32_t v = b[pos++];
             sum += (flag & same_bit) ? v : -v;
         } else if (!(flag & same_bit)) {
             auto v = i16_at(b, pos);
-            if (!v) return std::nullopt;
+            if (!v) return false;
             pos += 2;
             sum += *v;
         }
         values.push_back(float(sum));
     }
-    return values;
+    return true;
 }
 
 std::optional<uint16_t> ttf_advance_width(const TtfFace& face, uint16_t glyph) {

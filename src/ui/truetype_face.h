@@ -65,10 +65,10 @@ inline constexpr uint64_t kTtfMaxOutlinePoints = 1u << 18;
 bool ttf_glyph_outline(const TtfFace& face, uint16_t glyph, int depth, std::vector<TtfContour>& out,
                        const TtfTransform& transform);
 
-// One axis of a simple glyph's coordinates, one value per flag; pos moves past them.
-std::optional<std::vector<float>> ttf_read_coordinates(std::span<const uint8_t> bytes, uint64_t& pos,
-                                                       std::span<const uint8_t> flags, uint8_t short_bit,
-                                                       uint8_t same_bit);
+// One axis of a simple glyph's coordinates into `values`, one value per flag; pos moves
+// past them. False when the bytes end first.
+bool ttf_read_coordinates(std::span<const uint8_t> bytes, uint64_t& pos, std::span<const uint8_t> flags,
+                          uint8_t short_bit, uint8_t same_bit, std::vector<float>& values);
 
 // The glyph's advance width in font units: 0 for a face without long metrics, nothing
 // when its bytes are not in "hmtx".

@@ -37,6 +37,17 @@ TEST(GamedataTables, BuiltInTablesParseWhole) {
     EXPECT_EQ(blocks.at("anvil").volume, 0.3f);
     EXPECT_EQ(blocks.at("water").sound_events[0], "intentionally_empty");
     EXPECT_EQ(blocks.at("wheat").sound_events[2], "item.crop.plant");
+    // Shapes come in every material: the material, not the name's "_slab", decides.
+    const std::pair<const char*, const char*> shaped[] = {
+        {"stone_stairs", "stone"},           {"stone_slab", "stone"},
+        {"stone_button", "stone"},           {"polished_blackstone_pressure_plate", "stone"},
+        {"petrified_oak_slab", "stone"},     {"white_concrete_slab", "stone"},
+        {"heavy_weighted_pressure_plate", "iron"}, {"oak_stairs", "wood"},
+        {"spruce_slab", "wood"},             {"oak_button", "wood"},
+        {"white_wool_stairs", "wool"},       {"nether_brick_fence", "nether_bricks"},
+    };
+    for (const auto& [name, group] : shaped)
+        EXPECT_EQ(blocks.at(name).sound_events[0], std::string("block.") + group + ".break") << name;
 
     const ItemInfo& pickaxe = items.at("diamond_pickaxe");
     EXPECT_EQ(pickaxe.durability, 1561);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const TtfContour& c : contours) points += c.size();
             if (points > kTtfMaxOutlinePoints) std::abort();
             if (!ok) continue;
-            auto bitmap = rasterize_segments(flatten_contours(contours));
+            auto bitmap = rasterize_outline(contours);
             if (bitmap && bitmap->coverage.size() != size_t(bitmap->width) * bitmap->height) std::abort();
         }
         (void)ttf_advance_width(*face, uint16_t(g));
