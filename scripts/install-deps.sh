@@ -54,9 +54,12 @@ starts() {
   check_output=$("$@" 2>&1) && return 0
   return 1
 }
+# A reinstall alone leaves a configuration file that was deleted deleted; confmiss
+# puts the package's own back (changed ones stay as they are).
 reinstall() {
   ((apt_updated)) || { "${sudo_cmd[@]}" apt-get update -qq; apt_updated=1; }
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends --reinstall "$@" >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends --reinstall \
+    -o Dpkg::Options::=--force-confmiss "$@" >/dev/null
 }
 # Debian's numpy belongs to the system's Python (another python3 on PATH may lack it)
 # and loads libblas.so.3 and liblapack.so.3 through Debian's alternatives links.
@@ -67,7 +70,9 @@ repair_numpy() {
   done
   starts /usr/bin/python3 -c 'import numpy' || reinstall python3-numpy libblas3 liblapack3
 }
-# Debian's chromium wrapper reads every file of /etc/chromium.d and stops without it.
+# Debian's chromium wrapper reads every file of /etc/chromium.d and stops without the
+# folder, and also when the folder is empty (its loop then sources the bare pattern):
+# the package's files come back with the reinstall.
 repair_chromium() {
   [[ -d /etc/chromium.d ]] || "${sudo_cmd[@]}" mkdir -p /etc/chromium.d
   starts chromium --headless --no-sandbox --version || reinstall chromium chromium-common

@@ -14,11 +14,11 @@
 #include "client/title_panorama.h"
 #include "client/frame_loop.h"
 #include "client/game_audio.h"
+#include "client/game_release.h"
 #include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/world_view.h"
 #include "client/loading_screen.h"
-#include "client/local_world.h"
 #include "client/sound_system.h"
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
@@ -70,9 +70,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // C. Threads and sound.
     BootHandle boot = TRY(boot_start(BootConfig{data_dir()}));
     // The mixer and "geluid"; without a device the game runs silent.
-    const GameAudio audio = game_audio_start();
+    GameAudio audio = game_audio_start();
     // "geluiden laden" and the library that plays the game's sounds by name.
-    const std::shared_ptr<SoundSystem> sound = sound_system_start(audio.mixer);
+    std::shared_ptr<SoundSystem> sound = sound_system_start(audio.mixer);
     // Read once: the start-up volumes and the frame state's options.
     GameOptions options = options_load();
     game_audio_apply_volumes(*audio.mixer, options);
@@ -248,11 +248,22 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     while (frame_run(state, io) == FrameEnd::Continue) {
     }
-    // The presence thread sees its channel close and ends; nothing is sent on the way out.
-    state.presence.reset();
-    // A local world's server gets its chance to save before the process ends.
-    local_world_drop(game);
-    // No thread is joined and the window is not taken down one piece at a time: the
-    // end of the process releases them.
+    // The way out: a local world's server gets its chance to save before anything else
+    // goes, the sound last. No thread is joined and the window and its context are not
+    // taken down one piece at a time: the end of the process releases them.
+    game_release_connection(state, game);
+    dxgi = {};
+    game_release_world(game);
+    panorama.reset();
+    crosshair_layer = {};
+    interface_list = {};
+    // The visibility thread's channel closes with the renderer.
+    world_view.reset();
+    mesh_results.reset();
+    blocks.reset();
+    game_data = {};
+    game_release_sound(state, game);
+    sound.reset();
+    audio = {};
     return {};
 }

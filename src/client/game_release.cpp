@@ -1,0 +1,38 @@
+#include "client/game_release.h"
+
+#include "client/frame_loop.h"
+#include "client/game_state.h"
+#include "client/local_world.h"
+
+void game_release_connection(FrameState& state, GameState& game) {
+    // No last activity is sent: the presence thread sees its channel close and ends.
+    state.presence.reset();
+    game.play_sender.reset();
+    // The local world's server saves and stops before anything of the world goes.
+    local_world_drop(game);
+    game.last_server.reset();
+    game.game_events = {};
+}
+
+void game_release_world(GameState& game) {
+    // Changed world-map regions younger than the last save are not written.
+    game.addons = {};
+    game.in_game_menu = {};
+    game.mesh_results = {};
+    game.world = {};
+    game.skins = {};
+    game.cosmetics = {};
+    game.entity_textures = {};
+    game.entities = {};
+    game.title_menu = {};
+    game.renderer.reset();
+    game.blocks.reset();
+    game.items.reset();
+}
+
+void game_release_sound(FrameState& state, GameState& game) {
+    game.sounds = {};
+    state.sound.reset();
+    state.mixer.reset();
+    game.player_name.clear();
+}
