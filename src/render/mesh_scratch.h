@@ -59,9 +59,11 @@ struct MeshScratch {
     // For smooth light, light and class in one word a cell (see mesh_section.cpp).
     std::array<uint16_t, kPaddedCells> lit{};
     // The classes as rows of bits along x, made with them: opaque cubes (class 1) per
-    // padded (py, pz), bit px; cubes (class 1 or 2) of the section per (y, z), bit x.
+    // padded (py, pz), bit px; cubes (class 1 or 2) and block models of the section per
+    // (y, z), bit x.
     std::array<uint32_t, 18 * 18> opaque_rows{};
     std::array<uint16_t, 256> cube_rows{};
+    std::array<uint16_t, 256> model_rows{};  // block models (class 4) of the section per (y, z), bit x
     std::array<std::vector<uint32_t>, quad_list_count> quads;  // pass * 6 + face
     std::vector<uint32_t> model_a;  // block models and lava
     std::vector<uint32_t> model_b;  // water

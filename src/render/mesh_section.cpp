@@ -74,19 +74,28 @@ void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::a
             else
                 for (int x = 0; x < 16; ++x) row[x] = cell_state(section, section_cell_index(x, y, z));
         }
-    // Face borders: the neighbour's touching layer.
+    // Face borders: the neighbour's touching layer; below, above, north and south it is
+    // sixteen rows along x.
     std::array<BorderSource, 6> border;
     for (size_t i = 0; i < 6; ++i) border[i] = border_source(neighbours[i]);
-    for (int a = 0; a < 16; ++a)
+    const auto row_along_x = [&](const BorderSource& from, size_t first_cell, size_t padded) {
+        if (from.size >= kSectionCells)
+            std::memcpy(&states[padded], from.cells + first_cell, 16 * sizeof(uint16_t));
+        else if (from.size == 0)
+            std::fill_n(&states[padded], 16, from.state);
+        else
+            for (size_t x = 0; x < 16; ++x) states[padded + x] = from.at(first_cell + x);
+    };
+    for (int a = 0; a < 16; ++a) {
+        row_along_x(border[2], section_cell_index(0, 15, a), padded_index(1, 0, a + 1));
+        row_along_x(border[3], section_cell_index(0, 0, a), padded_index(1, 17, a + 1));
+        row_along_x(border[4], section_cell_index(0, a, 15), padded_index(1, a + 1, 0));
+        row_along_x(border[5], section_cell_index(0, a, 0), padded_index(1, a + 1, 17));
         for (int b = 0; b < 16; ++b) {
-            // a and b are the two in-plane coordinates of each border.
             states[padded_index(0, a + 1, b + 1)] = border[0].at(section_cell_index(15, a, b));
             states[padded_index(17, a + 1, b + 1)] = border[1].at(section_cell_index(0, a, b));
-            states[padded_index(a + 1, 0, b + 1)] = border[2].at(section_cell_index(a, 15, b));
-            states[padded_index(a + 1, 17, b + 1)] = border[3].at(section_cell_index(a, 0, b));
-            states[padded_index(a + 1, b + 1, 0)] = border[4].at(section_cell_index(a, b, 15));
-            states[padded_index(a + 1, b + 1, 17)] = border[5].at(section_cell_index(a, b, 0));
         }
+    }
     // Edges and corners: two or three coordinates outside.
     for (int py = 0; py < 18; ++py)
         for (int pz = 0; pz < 18; ++pz) {
@@ -149,6 +158,7 @@ void put_row_bits(MeshScratch& scratch, SectionContents& contents, int py, int p
     if (py == 0 || py == 17 || pz == 0 || pz == 17) return;
     const uint16_t inside = static_cast<uint16_t>((bits.opaque | bits.cutout) >> 1);
     scratch.cube_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = inside;
+    scratch.model_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = static_cast<uint16_t>(bits.model >> 1);
     contents.cubes |= inside != 0;
 }
 
