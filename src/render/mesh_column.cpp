@@ -5,6 +5,7 @@
 #include "foundation/shared_settings.h"
 #include "render/mesh_blocks.h"
 #include "render/mesh_connectivity.h"
+#include "render/mesh_scratch.h"
 #include "render/mesh_section.h"
 
 namespace {
@@ -55,6 +56,24 @@ uint8_t light_byte(const LightArrays& arrays, size_t cell) {
     return static_cast<uint8_t>(sky << 4 | block);
 }
 
+// The low four bytes of a value moved to the even bytes of the result.
+uint64_t to_even_bytes(uint64_t low) {
+    low &= 0xFFFFFFFFull;
+    low = (low | low << 16) & 0x0000FFFF0000FFFFull;
+    return (low | low << 8) & 0x00FF00FF00FF00FFull;
+}
+
+// Sixteen cells along x from `first_byte` of the arrays (two cells a byte, the even one
+// low) into sixteen light bytes, eight bytes of each array at a time.
+void light_row(const LightArrays& arrays, size_t first_byte, uint8_t* out) {
+    constexpr uint64_t kLow = 0x0F0F0F0F0F0F0F0Full;
+    const uint64_t sky = padded_load8(arrays.sky + first_byte), block = padded_load8(arrays.block + first_byte);
+    const uint64_t even = (sky & kLow) << 4 | (block & kLow);
+    const uint64_t odd = (sky & ~kLow) | (block >> 4 & kLow);
+    padded_store8(out, to_even_bytes(even) | to_even_bytes(odd) << 8);
+    padded_store8(out + 8, to_even_bytes(even >> 32) | to_even_bytes(odd >> 32) << 8);
+}
+
 void fill_light(MeshScratch& scratch, const Chunk& centre, const std::array<const Chunk*, 4>& sides, size_t t,
                 int32_t section_y) {
     auto& light = scratch.light;
@@ -62,32 +81,24 @@ void fill_light(MeshScratch& scratch, const Chunk& centre, const std::array<cons
     light.fill(0);
     const LightArrays own = light_arrays(t < centre.light.size() ? &centre.light[t] : nullptr);
     for (int y = 0; y < 16; ++y)
-        for (int z = 0; z < 16; ++z) {
-            // A row of 16 cells is 8 bytes of each array, two cells a byte.
-            const size_t first = section_cell_index(0, y, z) >> 1;
-            uint8_t* out = &light[padded_interior(0, y, z)];
-            for (int i = 0; i < 8; ++i) {
-                const uint8_t sky = own.sky[first + static_cast<size_t>(i)];
-                const uint8_t block = own.block[first + static_cast<size_t>(i)];
-                out[2 * i] = static_cast<uint8_t>((sky & 0x0F) << 4 | (block & 0x0F));
-                out[2 * i + 1] = static_cast<uint8_t>((sky & 0xF0) | block >> 4);
-            }
-        }
+        for (int z = 0; z < 16; ++z) light_row(own, section_cell_index(0, y, z) >> 1, &light[padded_interior(0, y, z)]);
     const LightArrays west = light_arrays(light_at(*sides[0], section_y));
     const LightArrays east = light_arrays(light_at(*sides[1], section_y));
     const LightArrays north = light_arrays(light_at(*sides[2], section_y));
     const LightArrays south = light_arrays(light_at(*sides[3], section_y));
     const LightArrays below = light_arrays(t > 0 && t - 1 < centre.light.size() ? &centre.light[t - 1] : nullptr);
     const LightArrays above = light_arrays(t + 1 < centre.light.size() ? &centre.light[t + 1] : nullptr);
-    for (int a = 0; a < 16; ++a)
+    for (int a = 0; a < 16; ++a) {
+        // The borders below, above, north and south hold whole rows along x.
+        light_row(below, section_cell_index(0, 15, a) >> 1, &light[padded_index(1, 0, a + 1)]);
+        light_row(above, section_cell_index(0, 0, a) >> 1, &light[padded_index(1, 17, a + 1)]);
+        light_row(north, section_cell_index(0, a, 15) >> 1, &light[padded_index(1, a + 1, 0)]);
+        light_row(south, section_cell_index(0, a, 0) >> 1, &light[padded_index(1, a + 1, 17)]);
         for (int b = 0; b < 16; ++b) {
             light[padded_index(0, a + 1, b + 1)] = light_byte(west, section_cell_index(15, a, b));
             light[padded_index(17, a + 1, b + 1)] = light_byte(east, section_cell_index(0, a, b));
-            light[padded_index(a + 1, 0, b + 1)] = light_byte(below, section_cell_index(a, 15, b));
-            light[padded_index(a + 1, 17, b + 1)] = light_byte(above, section_cell_index(a, 0, b));
-            light[padded_index(a + 1, b + 1, 0)] = light_byte(north, section_cell_index(a, b, 15));
-            light[padded_index(a + 1, b + 1, 17)] = light_byte(south, section_cell_index(a, b, 0));
         }
+    }
 }
 
 // One allocation per section at most, still doubling across the column's sections.

@@ -1,3 +1,5 @@
+#include <bit>
+
 #include "render/mesh_blocks.h"
 #include "render/mesh_section.h"
 #include "render/mesh_variant.h"
@@ -24,9 +26,9 @@ void mesh_block_models(MeshScratch& scratch, const BlockStateTable& table) {
     constexpr int kCorners[6] = {0, 1, 2, 0, 2, 3};
     for (int y = 0; y < 16; ++y)
         for (int z = 0; z < 16; ++z)
-            for (int x = 0; x < 16; ++x) {
+            for (uint32_t row = scratch.model_rows[static_cast<size_t>(y * 16 + z)]; row; row &= row - 1) {
+                const int x = std::countr_zero(row);
                 const size_t p = padded_interior(x, y, z);
-                if (scratch.classes[p] != kClassModel) continue;
                 const uint32_t model = model_of(table, scratch.states[p], scratch, x, y, z);
                 if (model >= table.models.size()) continue;
                 for (const BakedQuad& quad : table.models[model]) {

@@ -74,19 +74,28 @@ void fill_states(MeshScratch& scratch, const ChunkSection& section, const std::a
             else
                 for (int x = 0; x < 16; ++x) row[x] = cell_state(section, section_cell_index(x, y, z));
         }
-    // Face borders: the neighbour's touching layer.
+    // Face borders: the neighbour's touching layer; below, above, north and south it is
+    // sixteen rows along x.
     std::array<BorderSource, 6> border;
     for (size_t i = 0; i < 6; ++i) border[i] = border_source(neighbours[i]);
-    for (int a = 0; a < 16; ++a)
+    const auto row_along_x = [&](const BorderSource& from, size_t first_cell, size_t padded) {
+        if (from.size >= kSectionCells)
+            std::memcpy(&states[padded], from.cells + first_cell, 16 * sizeof(uint16_t));
+        else if (from.size == 0)
+            std::fill_n(&states[padded], 16, from.state);
+        else
+            for (size_t x = 0; x < 16; ++x) states[padded + x] = from.at(first_cell + x);
+    };
+    for (int a = 0; a < 16; ++a) {
+        row_along_x(border[2], section_cell_index(0, 15, a), padded_index(1, 0, a + 1));
+        row_along_x(border[3], section_cell_index(0, 0, a), padded_index(1, 17, a + 1));
+        row_along_x(border[4], section_cell_index(0, a, 15), padded_index(1, a + 1, 0));
+        row_along_x(border[5], section_cell_index(0, a, 0), padded_index(1, a + 1, 17));
         for (int b = 0; b < 16; ++b) {
-            // a and b are the two in-plane coordinates of each border.
             states[padded_index(0, a + 1, b + 1)] = border[0].at(section_cell_index(15, a, b));
             states[padded_index(17, a + 1, b + 1)] = border[1].at(section_cell_index(0, a, b));
-            states[padded_index(a + 1, 0, b + 1)] = border[2].at(section_cell_index(a, 15, b));
-            states[padded_index(a + 1, 17, b + 1)] = border[3].at(section_cell_index(a, 0, b));
-            states[padded_index(a + 1, b + 1, 0)] = border[4].at(section_cell_index(a, b, 15));
-            states[padded_index(a + 1, b + 1, 17)] = border[5].at(section_cell_index(a, b, 0));
         }
+    }
     // Edges and corners: two or three coordinates outside.
     for (int py = 0; py < 18; ++py)
         for (int pz = 0; pz < 18; ++pz) {
@@ -108,13 +117,6 @@ struct SectionContents {
     bool cubes = false;   // any cube (class 1 or 2) inside
 };
 
-uint64_t load_le64(const uint8_t* bytes) {
-    uint64_t value;
-    std::memcpy(&value, bytes, 8);
-    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
-    return value;
-}
-
 // Bit i set where byte i of the eight equals `value`.
 uint32_t bytes_equal(uint64_t bytes, uint8_t value) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -129,7 +131,7 @@ struct ClassBits {
 };
 
 ClassBits row_bits(const uint8_t* row) {
-    const uint64_t low = load_le64(row), high = load_le64(row + 8);
+    const uint64_t low = padded_load8(row), high = padded_load8(row + 8);
     const auto bits = [&](uint8_t value) {
         return bytes_equal(low, value) | bytes_equal(high, value) << 8 | uint32_t{row[16] == value} << 16 |
                uint32_t{row[17] == value} << 17;
@@ -148,6 +150,18 @@ bool one_state_row(const uint16_t* states) {
             (last ^ static_cast<uint32_t>(first))) == 0;
 }
 
+// The row's bits once its classes are known: opaque cubes of the whole padded row,
+// cubes of the section's part of it.
+void put_row_bits(MeshScratch& scratch, SectionContents& contents, int py, int pz, const ClassBits& bits) {
+    scratch.opaque_rows[static_cast<size_t>(py * kPaddedSide + pz)] = bits.opaque;
+    contents.models |= bits.model != 0;
+    if (py == 0 || py == 17 || pz == 0 || pz == 17) return;
+    const uint16_t inside = static_cast<uint16_t>((bits.opaque | bits.cutout) >> 1);
+    scratch.cube_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = inside;
+    scratch.model_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = static_cast<uint16_t>(bits.model >> 1);
+    contents.cubes |= inside != 0;
+}
+
 SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table) {
     const size_t count = table.states.size();
     const StateInfo* info = table.states.data();
@@ -157,6 +171,7 @@ SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table)
         return state < count ? static_cast<uint8_t>(info[state].render_kind)
                              : static_cast<uint8_t>(state == 0 ? kClassNone : kClassOpaque);
     };
+    constexpr uint32_t kWholeRow = (1u << kPaddedSide) - 1;
     SectionContents contents;
     for (int py = 0; py < kPaddedSide; ++py)
         for (int pz = 0; pz < kPaddedSide; ++pz) {
@@ -165,35 +180,31 @@ SectionContents fill_classes(MeshScratch& scratch, const BlockStateTable& table)
             uint8_t* classes = &scratch.classes[start];
             const bool border = py == 0 || py == 17 || pz == 0 || pz == 17;
             if (one_state_row(states)) {
-                // Air above the ground, stone below it: one look-up for the row.
-                std::memset(classes, class_of(states[0]), kPaddedSide);
+                // Air above the ground, stone below it: one look-up for the row, and its
+                // bits without looking at the cells again.
+                const uint8_t cls = class_of(states[0]);
+                std::memset(classes, cls, kPaddedSide);
                 if (!border) contents.fluids |= states[0] < fluid_count && fluid[states[0]] != 0;
+                put_row_bits(scratch, contents, py, pz,
+                             ClassBits{cls == kClassOpaque ? kWholeRow : 0, cls == kClassCutout ? kWholeRow : 0,
+                                       cls == kClassModel ? kWholeRow : 0});
                 continue;
             }
             if (border || contents.fluids) {
                 for (int px = 0; px < kPaddedSide; ++px) classes[px] = class_of(states[px]);
-                continue;
+            } else {
+                // Rows of the section also look for fluids, until one is found.
+                classes[0] = class_of(states[0]);
+                classes[17] = class_of(states[17]);
+                bool fluids = false;
+                for (int px = 1; px <= 16; ++px) {
+                    const uint16_t state = states[px];
+                    classes[px] = class_of(state);
+                    fluids |= state < fluid_count && fluid[state] != 0;
+                }
+                contents.fluids = fluids;
             }
-            // Rows of the section also look for fluids, until one is found.
-            classes[0] = class_of(states[0]);
-            classes[17] = class_of(states[17]);
-            bool fluids = false;
-            for (int px = 1; px <= 16; ++px) {
-                const uint16_t state = states[px];
-                classes[px] = class_of(state);
-                fluids |= state < fluid_count && fluid[state] != 0;
-            }
-            contents.fluids = fluids;
-        }
-    for (int py = 0; py < kPaddedSide; ++py)
-        for (int pz = 0; pz < kPaddedSide; ++pz) {
-            const ClassBits bits = row_bits(&scratch.classes[padded_index(0, py, pz)]);
-            scratch.opaque_rows[static_cast<size_t>(py * kPaddedSide + pz)] = bits.opaque;
-            contents.models |= bits.model != 0;
-            if (py == 0 || py == 17 || pz == 0 || pz == 17) continue;
-            const uint16_t inside = static_cast<uint16_t>((bits.opaque | bits.cutout) >> 1);
-            scratch.cube_rows[static_cast<size_t>((py - 1) * 16 + pz - 1)] = inside;
-            contents.cubes |= inside != 0;
+            put_row_bits(scratch, contents, py, pz, row_bits(classes));
         }
     return contents;
 }
@@ -226,46 +237,53 @@ uint64_t flat_light(uint8_t front) {
     return word;
 }
 
-// A light byte's two levels apart, sky in bits 8-11 and block in bits 0-3, so that
-// four of them add up without carrying into each other.
-constexpr std::array<uint16_t, 256> kSpreadLevels = [] {
-    std::array<uint16_t, 256> table{};
-    for (uint32_t light = 0; light < 256; ++light) table[light] = static_cast<uint16_t>(light >> 4 << 8 | (light & 15u));
-    return table;
-}();
-constexpr uint32_t spread_levels(uint8_t light) { return kSpreadLevels[light]; }
+// A padded cell as the corners see it: the sky level in bits 8-11, the block level in
+// bits 0-3 and bit 6 for an opaque cube, so that the four cells of a corner add up to
+// its sky and block sums with its occlusion count in bits 6-7, none carrying into the
+// next.
+constexpr uint32_t kLitLevels = 0x0F0F;
+constexpr uint32_t kLitOpaque = 0x40;
+
+void fill_lit(MeshScratch& scratch) {
+    for (size_t p = 0; p < kPaddedCells; ++p) {
+        const uint32_t light = scratch.light[p];
+        scratch.lit[p] = static_cast<uint16_t>((light & 0xF0) << 4 | (light & 0x0F) |
+                                               (scratch.classes[p] == kClassOpaque ? kLitOpaque : 0));
+    }
+}
 
 uint64_t smooth_light(const MeshScratch& scratch, size_t front, int face) {
-    const uint8_t own = scratch.light[front];
+    const uint16_t* lit = scratch.lit.data();
+    const uint32_t own = lit[front] & kLitLevels;
+    // A cell without any light takes the front cell's levels and keeps its occlusion.
+    const auto levels = [own](uint32_t cell) {
+        const uint32_t light = cell & kLitLevels;
+        return (light ? light : own) | (cell & kLitOpaque);
+    };
     const size_t step_u = static_cast<size_t>(kStepU[face]), step_v = static_cast<size_t>(kStepV[face]);
-    // The four edge cells once for all corners: -U, +U, -V, +V.
-    const size_t edges[4] = {front - step_u, front + step_u, front - step_v, front + step_v};
-    bool occludes[4];
-    uint32_t levels[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        occludes[i] = scratch.classes[edges[i]] == kClassOpaque;
-        const uint8_t light = scratch.light[edges[i]];
-        levels[i] = spread_levels(light == 0 ? own : light);
-    }
-    const uint32_t own_levels = spread_levels(own);
-    uint64_t word = 0;
+    // The four edge cells once for all corners: -U, +U, then -V, +V.
+    const size_t edge_u[2] = {front - step_u, front + step_u}, edge_v[2] = {front - step_v, front + step_v};
+    const uint32_t along_u[2] = {levels(lit[edge_u[0]]), levels(lit[edge_u[1]])};
+    const uint32_t along_v[2] = {levels(lit[edge_v[0]]), levels(lit[edge_v[1]])};
+    // Corner c's sum in bits 16c to 16c + 15.
+    uint64_t sums = 0;
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        const int u = c & 1, v = 2 + (c >> 1);
-        bool occ_c = true;
-        uint32_t corner_levels = own_levels;
-        if (!(occludes[u] && occludes[v])) {
-            const size_t corner = edges[u] + edges[v] - front;
-            occ_c = scratch.classes[corner] == kClassOpaque;
-            const uint8_t light = scratch.light[corner];
-            corner_levels = spread_levels(light == 0 ? own : light);
-        }
-        const uint32_t sum = own_levels + levels[u] + levels[v] + corner_levels;
-        const uint64_t occlusion = uint64_t{occludes[u]} + occludes[v] + occ_c;
-        word |= uint64_t{sum >> 8} << (6 * c) | occlusion << (24 + 2 * c) | uint64_t{sum & 0xFF} << (32 + 6 * c);
+        const uint32_t u = along_u[c & 1], v = along_v[c >> 1];
+        // Behind two opaque edge cells the corner cell counts as opaque, in the front's light.
+        const uint32_t corner =
+            (u & v & kLitOpaque) ? (own | kLitOpaque) : levels(lit[edge_u[c & 1] + edge_v[c >> 1] - front]);
+        sums |= uint64_t{own + u + v + corner} << (16 * c);
     }
-    return word;
+    // The four sums' fields side by side: sky and block 6 bits a corner, occlusion 2.
+    const auto gather = [](uint64_t lanes, int width) {
+        lanes |= lanes >> (16 - width);
+        const uint64_t two_fields = (uint64_t{1} << (2 * width)) - 1;
+        lanes &= two_fields | two_fields << 32;
+        return (lanes | lanes >> (32 - 2 * width)) & ((uint64_t{1} << (4 * width)) - 1);
+    };
+    constexpr uint64_t kSixBits = 0x003F003F003F003Full, kTwoBits = 0x0003000300030003ull;
+    return gather(sums >> 8 & kSixBits, 6) | gather(sums >> 6 & kTwoBits, 2) << 24 | gather(sums & kSixBits, 6) << 32;
 }
 
 // All four sky values equal and all four block values equal.
@@ -434,5 +452,7 @@ void mesh_build_section_with(MeshScratch& scratch, const ChunkSection& section,
     const SectionContents contents = fill_classes(scratch, table);
     if (contents.models) mesh_block_models(scratch, table);
     if (contents.fluids) mesh_fluids(scratch, table);
-    if (contents.cubes) mesh_cube_faces(scratch, table, smooth_light);
+    if (!contents.cubes) return;
+    if (smooth_light) fill_lit(scratch);
+    mesh_cube_faces(scratch, table, smooth_light);
 }

@@ -98,8 +98,15 @@ bool unpack_palette(const uint8_t* packed, const Palette& palette, uint16_t* cel
         uint8_t largest = 0;
         for (size_t i = 0; i < kSectionCells; ++i) largest = std::max(largest, packed[i]);
         if (palette[largest] & kPastPalette) return false;
-        for (size_t w = 0; w < kSectionCells / 8; ++w)
-            for (size_t k = 0; k < 8; ++k) cells[w * 8 + k] = static_cast<uint16_t>(palette[packed[w * 8 + 7 - k]]);
+        // The states at half the width, and each 64-bit value read once and taken
+        // apart a byte at a time, lowest (the last in the body) first.
+        std::array<uint16_t, kBlockPaletteMax> states;
+        for (size_t i = 0; i < kBlockPaletteMax; ++i) states[i] = static_cast<uint16_t>(palette[i]);
+        for (size_t w = 0; w < kSectionCells / 8; ++w) {
+            const uint64_t word = load_be64(packed + w * 8);
+#pragma GCC unroll 8
+            for (size_t k = 0; k < 8; ++k) cells[w * 8 + k] = states[(word >> (8 * k)) & 0xFF];
+        }
     } else if constexpr (Bits == 4 && std::endian::native == std::endian::little) {
         // Two indexes a byte, low half first: one lookup gives both states, and bit 32
         // of the pair says that either lies past the palette.
