@@ -287,4 +287,30 @@ TEST(EntityPass, MobsDrawTheirLayersTintedAndLitWhenTexturesAreAtHand) {
     for (const EntityVertex& v : f.out) EXPECT_EQ(v.layer, 3);
 }
 
+TEST(EntityPass, MobsArePosedBeforeTheirLayersAreDrawn) {
+    // How far in front of or behind its feet a lone mob reaches, in blocks.
+    const auto reach = [](const char* type, bool aggressive) {
+        PassFixture f;
+        f.textures.texture_cache["entity/zombie/zombie"] = EntityTextureRef{3, {0.25f, 0.25f}};
+        f.textures.texture_cache["entity/piglin/piglin_brute"] = EntityTextureRef{3, {0.25f, 0.25f}};
+        Entity& mob = f.add(1, type, {2.5, 64, 2.5});
+        if (aggressive) mob.data[15] = EntityDataValue{EntityDataValue::Byte{0x04}};
+        f.draw();
+        float most = 0, highest = -1e9f;
+        for (const EntityVertex& v : f.out) {
+            most = std::max(most, std::fabs(v.position[2] - 2.5f));
+            highest = std::max(highest, v.position[1]);
+        }
+        return std::pair<float, float>{most, highest - 64.0f};
+    };
+    // A zombie holds its arms out ahead; a piglin brute lets them hang within its head's depth.
+    EXPECT_GT(reach("zombie", false).first, 0.6f);
+    EXPECT_LT(reach("zombie", false).second, 2.0f);  // and stands its own height
+    EXPECT_LT(reach("piglin_brute", true).first, 0.3f);
+    // Going for a target it lifts them above its shoulders: they reach less far ahead.
+    const float calm = reach("zombie", false).first, angry = reach("zombie", true).first;
+    EXPECT_GT(angry, 0.55f);
+    EXPECT_LT(angry, calm - 0.01f);
+}
+
 }  // namespace
