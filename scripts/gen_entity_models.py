@@ -9,9 +9,11 @@ units (1/16 block, y down, feet at y 24).
 
 The two player layers and the cape are written out exactly: they are the shapes every
 skin and cape is painted for. The real geometry of the other layers is the game's own and does not ship
-with this program; each of them is a marked stand-in: a part "root" holding one box
-the size of the entity's standing box (from the game's entity size list), so the
-entity shows where it stands. A user's "entity-models.txt" in the data folder replaces
+with this program; each of them is a marked stand-in. A mob's is a rough figure of its
+family (biped, four legs, bird, fish, ...) scaled into the entity's standing box (from
+the game's entity size list), with the part names its pose moves, its overlays the
+same figure slightly inflated; any other is a part "root" holding one box the size of
+the standing box, so the entity shows where it stands. A user's "entity-models.txt" in the data folder replaces
 any layer by name with its real shape.
 
     scripts/gen_entity_models.py [entity_dimensions.json] [--check]
@@ -260,11 +262,254 @@ def block_entity_layers():
     return layers
 
 
+# Mob stand-ins: a rough figure of the kind's family, scaled into its standing box,
+# with the part names the pose rules move, so heads, legs, tails, wings, tentacles and
+# rods show their motion until the real shapes are supplied. Parts are
+# (depth, name, pivot, boxes), boxes (origin, size) relative to the pivot, children's
+# pivots relative to their parent's, in the model's units (y down).
+
+def biped_figure(extras):
+    parts = [(1, "body", (0, 0, 0), [((-4, 0, -2), (8, 12, 4))]),
+             (1, "head", (0, 0, 0), [((-4, -8, -4), (8, 8, 8))])]
+    if "hat" in extras:
+        parts.append((2, "hat", (0, 0, 0), [((-4.25, -8.25, -4.25), (8.5, 8.5, 8.5))]))
+    if "ears" in extras:
+        parts += [(2, "right_ear", (-4.5, -6, 0), [((-1, 0, -2), (1, 5, 4))]),
+                  (2, "left_ear", (4.5, -6, 0), [((0, 0, -2), (1, 5, 4))])]
+    parts += [(1, "right_arm", (-5, 2, 0), [((-3, -2, -2), (4, 12, 4))]),
+              (1, "left_arm", (5, 2, 0), [((-1, -2, -2), (4, 12, 4))]),
+              (1, "right_leg", (-1.9, 12, 0), [((-2, 0, -2), (4, 12, 4))]),
+              (1, "left_leg", (1.9, 12, 0), [((-2, 0, -2), (4, 12, 4))])]
+    if "arms" in extras:
+        parts.append((1, "arms", (0, 3, -1), [((-4, 2, -2), (8, 4, 4))]))
+    if "wings" in extras:
+        parts += [(1, "right_wing", (-1, 2, 2), [((-6, 0, 0), (6, 8, 1))]),
+                  (1, "left_wing", (1, 2, 2), [((0, 0, 0), (6, 8, 1))])]
+    return parts, 9.6
+
+
+def quadruped_figure(extras):
+    neck = "head_parts" if "neck" in extras else None
+    parts = [(1, "body", (0, 0, 0), [((-6, 4, -9), (12, 10, 18))])]
+    if neck:
+        parts += [(1, "head_parts", (0, 6, -9), [((-2, -6, -4), (4, 8, 4))]),
+                  (2, "head", (0, -6, -2), [((-3, -4, -7), (6, 5, 8))])]
+    else:
+        parts.append((1, "head", (0, 6, -9), [((-4, -4, -6), (8, 8, 6))]))
+    parts += [(1, "right_hind_leg", (-3, 12, 7), [((-2, 0, -2), (4, 12, 4))]),
+              (1, "left_hind_leg", (3, 12, 7), [((-2, 0, -2), (4, 12, 4))]),
+              (1, "right_front_leg", (-3, 12, -6), [((-2, 0, -2), (4, 12, 4))]),
+              (1, "left_front_leg", (3, 12, -6), [((-2, 0, -2), (4, 12, 4))]),
+              (1, "tail", (0, 5, 9), [((-1, 0, 0), (2, 8, 2))])]
+    if "chests" in extras:
+        parts += [(2, "left_chest", (6, 6, 3), [((0, 0, -4), (3, 6, 8))]),
+                  (2, "right_chest", (-6, 6, 3), [((-3, 0, -4), (3, 6, 8))])]
+    return parts, 14.4
+
+
+def creeper_figure():
+    return [(1, "body", (0, 6, 0), [((-4, 0, -2), (8, 12, 4))]),
+            (1, "head", (0, 6, 0), [((-4, -8, -4), (8, 8, 8))]),
+            (1, "right_hind_leg", (-2, 18, 4), [((-2, 0, -2), (4, 6, 4))]),
+            (1, "left_hind_leg", (2, 18, 4), [((-2, 0, -2), (4, 6, 4))]),
+            (1, "right_front_leg", (-2, 18, -4), [((-2, 0, -2), (4, 6, 4))]),
+            (1, "left_front_leg", (2, 18, -4), [((-2, 0, -2), (4, 6, 4))])], 9.6
+
+
+def bird_figure():
+    return [(1, "body", (0, 0, 0), [((-3, 12, -3), (6, 6, 8))]),
+            (1, "head", (0, 13, -3), [((-2, -6, -2), (4, 6, 3))]),
+            (1, "right_leg", (-1.5, 18, 1), [((-1, 0, -1), (2, 6, 2))]),
+            (1, "left_leg", (1.5, 18, 1), [((-1, 0, -1), (2, 6, 2))]),
+            (1, "right_wing", (-3, 13, 0), [((-1, 0, -3), (1, 4, 6))]),
+            (1, "left_wing", (3, 13, 0), [((0, 0, -3), (1, 4, 6))])], 6.4
+
+
+def fish_figure():
+    return [(1, "body", (0, 0, 0), [((-1, 20, -5), (2, 4, 6))]),
+            (1, "head", (0, 22, -5), [((-1, -2, -3), (2, 4, 3))]),
+            (1, "body_back", (0, 22, 1), [((-1, -2, 0), (2, 4, 4))]),
+            (2, "tail", (0, 0, 4), [((-0.5, -1.5, 0), (1, 3, 2))]),
+            (3, "tail_fin", (0, 0, 2), [((-0.5, -2, 0), (1, 4, 3))])], 8.0
+
+
+def guardian_figure():
+    return [(1, "head", (0, 18, 0), [((-6, -6, -8), (12, 12, 16))]),
+            (2, "tail0", (0, 0, 8), [((-2, -2, 0), (4, 4, 8))]),
+            (3, "tail1", (0, 0, 8), [((-1.5, -1.5, 0), (3, 3, 7))]),
+            (4, "tail2", (0, 0, 7), [((-1, -1, 0), (2, 2, 6))])], 13.6
+
+
+def bat_figure():
+    return [(1, "body", (0, 0, 0), [((-3, 10, -2), (6, 10, 4))]),
+            (1, "head", (0, 10, 0), [((-3, -6, -3), (6, 6, 6))]),
+            (1, "right_wing", (-3, 12, 0), [((-10, 0, 0), (10, 8, 1))]),
+            (1, "left_wing", (3, 12, 0), [((0, 0, 0), (10, 8, 1))])], 8.0
+
+
+def bee_figure():
+    return [(1, "body", (0, 19, 0), [((-3.5, -4, -5), (7, 7, 10))]),
+            (2, "right_wing", (-1.5, -4, -3), [((-9, 0, 0), (9, 0.5, 6))]),
+            (2, "left_wing", (1.5, -4, -3), [((0, 0, 0), (9, 0.5, 6))]),
+            (2, "legs", (0, 3, 0), [((-3, 0, -2), (6, 2, 4))])], 8.8
+
+
+def phantom_figure():
+    return [(1, "body", (0, 0, 0), [((-3, 20, -8), (5, 3, 9))]),
+            (2, "head", (0, 21, -8), [((-4, -2, -5), (7, 3, 5))]),
+            (1, "left_wing_base", (2, 20, -8), [((0, 0, 0), (6, 2, 9))]),
+            (2, "left_wing_tip", (6, 0, 0), [((0, 0, 0), (13, 1, 9))]),
+            (1, "right_wing_base", (-3, 20, -8), [((-6, 0, 0), (6, 2, 9))]),
+            (2, "right_wing_tip", (-6, 0, 0), [((-13, 0, 0), (13, 1, 9))])], 14.4
+
+
+def tentacled_figure(count):
+    parts = [(1, "body", (0, 0, 0), [((-6, 0, -6), (12, 12, 12))])]
+    for i in range(count):
+        angle = i * math.pi * 2 / count
+        parts.append((1, f"tentacle{i}", (math.cos(angle) * 5, 12, math.sin(angle) * 5),
+                      [((-1, 0, -1), (2, 12, 2))]))
+    return parts, 12.8
+
+
+def blaze_figure():
+    # The rods' pivots are placed by the pose in the real model's units, so this
+    # figure is not scaled.
+    parts = [(1, "head", (0, 0, 0), [((-4, -4, -4), (8, 8, 8))])]
+    for i in range(12):
+        parts.append((1, f"part{i}", (0, 0, 0), [((0, 0, 0), (2, 8, 2))]))
+    return parts, None
+
+
+def spider_figure():
+    parts = [(1, "head", (0, 15, -3), [((-4, -4, -8), (8, 8, 8))]),
+             (1, "body0", (0, 15, 0), [((-3, -3, -3), (6, 6, 6))]),
+             (1, "body1", (0, 15, 9), [((-5, -4, -6), (10, 8, 12))])]
+    for side, x in (("right", -4), ("left", 4)):
+        for position, z in (("hind", 2), ("middle_hind", 1), ("middle_front", 0), ("front", -1)):
+            origin = (-15, -1, -1) if side == "right" else (-1, -1, -1)
+            parts.append((1, f"{side}_{position}_leg", (x, 15, z), [(origin, (16, 2, 2))]))
+    return parts, 22.4
+
+
+def segmented_figure():
+    parts = []
+    z = -3.5
+    for i in range(7):
+        width = (3, 4, 6, 3, 2, 2, 1)[i]
+        parts.append((1, f"segment{i}", (0, 24 - width, z), [((-width / 2, 0, -1), (width, width, 2))]))
+        z += 2
+    return parts, 6.4
+
+
+MOB_FIGURES = {}
+for _kind in ("zombie husk drowned giant skeleton stray bogged parched wither_skeleton piglin_brute "
+              "iron_golem snow_golem creaking warden breeze copper_golem").split():
+    MOB_FIGURES[_kind] = lambda: biped_figure(())
+for _kind in "piglin zombified_piglin".split():
+    MOB_FIGURES[_kind] = lambda: biped_figure(("ears",))
+MOB_FIGURES["enderman"] = lambda: biped_figure(("hat",))
+for _kind in "zombie_villager villager wandering_trader witch evoker vindicator illusioner pillager".split():
+    MOB_FIGURES[_kind] = lambda: biped_figure(("hat", "arms"))
+for _kind in "vex allay".split():
+    MOB_FIGURES[_kind] = lambda: biped_figure(("wings",))
+for _kind in ("cow pig sheep mooshroom polar_bear panda goat hoglin zoglin sniffer turtle cat ocelot wolf "
+              "fox armadillo ravager rabbit axolotl frog strider").split():
+    MOB_FIGURES[_kind] = lambda: quadruped_figure(())
+for _kind in "llama trader_llama".split():
+    MOB_FIGURES[_kind] = lambda: quadruped_figure(("chests",))
+for _kind in "donkey mule".split():
+    MOB_FIGURES[_kind] = lambda: quadruped_figure(("neck", "chests"))
+for _kind in "horse skeleton_horse zombie_horse camel camel_husk".split():
+    MOB_FIGURES[_kind] = lambda: quadruped_figure(("neck",))
+for _kind in "cod salmon pufferfish tropical_fish tadpole dolphin".split():
+    MOB_FIGURES[_kind] = fish_figure
+for _kind in "chicken parrot".split():
+    MOB_FIGURES[_kind] = bird_figure
+for _kind in "guardian elder_guardian".split():
+    MOB_FIGURES[_kind] = guardian_figure
+for _kind in "spider cave_spider".split():
+    MOB_FIGURES[_kind] = spider_figure
+for _kind in "silverfish endermite".split():
+    MOB_FIGURES[_kind] = segmented_figure
+for _kind in "squid glow_squid".split():
+    MOB_FIGURES[_kind] = lambda: tentacled_figure(8)
+for _kind in "ghast happy_ghast".split():
+    MOB_FIGURES[_kind] = lambda: tentacled_figure(9)
+MOB_FIGURES.update({"creeper": creeper_figure, "bat": bat_figure, "bee": bee_figure, "phantom": phantom_figure,
+                    "blaze": blaze_figure})
+
+# Kinds the renderer draws larger than their model: the figure fills the box once scaled.
+FIGURE_DRAW_SCALE = {"giant": 6.0, "ghast": 4.5, "happy_ghast": 4.0, "wither_skeleton": 1.2, "cave_spider": 0.7}
+# Layers drawn over the main one; armour is shaped elsewhere.
+FIGURE_OVERLAYS = {"main": 0.0, "outer": 0.25, "wool": 0.5, "pattern": 0.1, "eyes": 0.05, "decor": 0.2,
+                   "collar": 0.1, "saddle": 0.2}
+
+
+def figure_kind(model):
+    """The kind whose figure a model name draws: variant and size forms take their base."""
+    model = model.replace("_baby", "")
+    for prefix in ("cold_", "warm_"):
+        model = model.removeprefix(prefix)
+    for suffix in ("_small", "_medium", "_large", "_big", "_no_hat"):
+        model = model.removesuffix(suffix)
+    return model
+
+
+def mob_figure_layer(layer, sizes):
+    """The figure of a mob layer, or None for layers that keep the plain box."""
+    model, layer_name = layer.split("#")
+    kind = figure_kind(model)
+    if kind not in MOB_FIGURES or layer_name not in FIGURE_OVERLAYS:
+        return None
+    parts, design_width = MOB_FIGURES[kind]()
+    inflate = FIGURE_OVERLAYS[layer_name]
+    baby = "_baby" in model
+    width, height = sizes.get(kind, sizes.get(TYPE_OF_MODEL.get(model, model), FALLBACK_SIZE))
+    draw_scale = FIGURE_DRAW_SCALE.get(kind, 1.0)
+    width, height = width / draw_scale, height / draw_scale
+    if baby:
+        width, height = width * 0.5, height * 0.5
+    if design_width is None:
+        across = upright = 1.0
+        shift = 0.0
+    else:
+        low, high = figure_vertical_extent(parts)
+        across = width * 16 / design_width
+        upright = height * 16 / (high - low)
+        shift = 24 - high
+    lines = [f"m {layer} 64 64", part(0, "root")]
+    for depth, name, pivot, boxes in parts:
+        px, py, pz = pivot
+        if depth == 1:
+            py = 24 + (py + shift - 24) * upright
+        else:
+            py *= upright
+        lines.append(part(depth, name, (px * across, py, pz * across)))
+        for (ox, oy, oz), (sx, sy, sz) in boxes:
+            lines.append(cube((0, 0), (ox * across, oy * upright, oz * across),
+                              (sx * across, sy * upright, sz * across), inflate))
+    return lines
+
+
+def figure_vertical_extent(parts):
+    """The lowest and highest y any box of the figure reaches, children placed by their parents."""
+    stack = []
+    low, high = math.inf, -math.inf
+    for depth, _, pivot, boxes in parts:
+        del stack[depth - 1:]
+        y = (stack[-1] if stack else 0) + pivot[1]
+        stack.append(y)
+        for origin, size in boxes:
+            low, high = min(low, y + origin[1]), max(high, y + origin[1] + size[1])
+    return low, high
+
+
 def render(sizes):
     lines = [
-        "# Generated by scripts/gen_entity_models.py. Layers marked 'stand-in' hold one box",
-        "# the size of the entity; entity-models.txt in the data folder replaces a layer by",
-        "# name with its real shape. Do not edit by hand.",
+        "# Generated by scripts/gen_entity_models.py. Layers marked 'stand-in' are a rough",
+        "# figure or one box the size of the entity; entity-models.txt in the data folder",
+        "# replaces a layer by name with its real shape. Do not edit by hand.",
     ]
     block_entities = block_entity_layers()
     for layer in LAYER_NAMES:
@@ -279,7 +524,7 @@ def render(sizes):
             lines += cape_layer(layer)
         else:
             lines.append("# stand-in")
-            lines += stand_in_layer(layer, sizes)
+            lines += mob_figure_layer(layer, sizes) or stand_in_layer(layer, sizes)
     return "\n".join(lines) + "\n"
 
 

@@ -7,6 +7,7 @@
 #include "render/entity_lines.h"
 #include "render/entity_objects.h"
 #include "render/mat4_ops.h"
+#include "render/mob_data_index.h"
 #include "world/float_cast.h"
 
 namespace {
@@ -15,14 +16,6 @@ constexpr float kPassRadians = 0.017453292f;
 // Positions beyond this are not of any world; drawing them would only make the
 // matrices overflow.
 constexpr double kFarthestDrawnPosition = 1e30;
-
-bool baby_flag_meaningless(std::string_view type) {
-    // The enderman's index 16 is the block it carries, the snow golem's its pumpkin.
-    static constexpr std::array<std::string_view, 12> kOtherIndex16{
-        "slime",        "ghast",          "phantom", "creeper",  "shulker",   "guardian",  "magma_cube",
-        "ender_dragon", "elder_guardian", "player",  "enderman", "snow_golem"};
-    return std::find(kOtherIndex16.begin(), kOtherIndex16.end(), type) != kOtherIndex16.end();
-}
 
 // The mob's layers whose model and texture are both at hand.
 std::vector<ModelLayerDraw> mob_layers(EntityTextures& textures, const MobAppearance& look) {
@@ -227,7 +220,8 @@ float entity_eye_height(const Entity& entity) {
 }
 
 bool entity_is_baby(const Entity& entity) {
-    return !baby_flag_meaningless(entity.type_name) && entity_data_get_flag(entity, 16);
+    const std::optional<uint8_t> index = mob_baby_flag_index(entity.type_name);
+    return index && entity_data_get_flag(entity, *index);
 }
 
 uint8_t player_skin_parts(const Entity& entity) {

@@ -69,6 +69,7 @@ void entities_render(EntityTextures& textures, const EntityStore& store, const E
                      std::vector<EntityVertex>& out);
 
 float entity_eye_height(const Entity& entity);
+// The baby flag where the kind keeps one; kinds that never grow up are never babies.
 bool entity_is_baby(const Entity& entity);
 // The flags of the outer skin layers a player shows (cape, jacket, sleeves, trousers, hat).
 uint8_t player_skin_parts(const Entity& entity);

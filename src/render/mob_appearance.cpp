@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/namespaced_name.h"
+#include "render/mob_data_index.h"
 #include "render/model_store.h"
 
 const std::array<DyeColor, 16> kDyeColors{{{"white", 0xF9FFFE},
@@ -135,8 +136,14 @@ MobAppearance panda_look(const Entity& entity, bool baby) {
     return one_layer(mob_model_key("panda", baby), std::move(texture));
 }
 
+// The synced size of a kind that grows, 0 when the kind has none.
+int32_t mob_synced_size(const Entity& entity) {
+    const std::optional<uint8_t> index = mob_size_index(entity.type_name);
+    return index ? entity_data_get_int(entity, *index) : 0;
+}
+
 MobAppearance slime_look(const Entity& entity, bool magma) {
-    const int32_t size = std::max(entity_data_get_int(entity, 16), 1);
+    const int32_t size = std::max(mob_synced_size(entity), 1);
     MobAppearance look = magma ? one_layer("magma_cube#main", "entity/slime/magmacube")
                                : one_layer("slime#main", "entity/slime/slime");
     if (!magma) look.layers.push_back(MobLayer{"slime#outer", "entity/slime/slime"});
@@ -271,7 +278,7 @@ std::optional<MobAppearance> fixed_look(const Entity& entity, std::string_view k
     if (kind == "phantom") {
         MobAppearance look =
             with_eyes(one_layer("phantom#main", "entity/phantom/phantom"), "entity/phantom/phantom_eyes");
-        look.scale = 1.0f + 0.15f * float(entity_data_get_int(entity, 16));
+        look.scale = 1.0f + 0.15f * float(mob_synced_size(entity));
         return look;
     }
     if (kind == "slime" || kind == "magma_cube") return slime_look(entity, kind == "magma_cube");

@@ -40,8 +40,6 @@ struct MobPoseInput {
     bool crouching = false;
 };
 
-// Head look, walk swing, attack swing, crouch and idle bob of players and humanoids.
-void humanoid_limb_pose(PoseMap& map, const MobPoseInput& input);
-
-// The pose rules of an entity kind; kinds without rules keep the modelled pose.
+// The pose rules of an entity kind: heads look, legs walk, tails, fins, wings and
+// tentacles move with age, humanoids swing their arms; kinds without rules only look.
 void mob_pose(std::string_view type_name, PoseMap& map, const MobPoseInput& input, const Entity& entity);

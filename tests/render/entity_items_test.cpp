@@ -418,15 +418,15 @@ TEST(EntityItems, MobsCarryMushroomsPumpkinsAndBlocksWhenTheirDataSaysSo) {
                           f.context.item_id_by_name, nullptr, got);
     EXPECT_TRUE(got.empty());
 
-    // Through the entity pass: a mooshroom whose model has no head keeps the two
-    // pairs on its back; an enderman's block is recorded after the mob is drawn.
+    // Through the entity pass: a mooshroom carries two pairs on its back and one on
+    // its head; an enderman's block is recorded after the mob is drawn.
     f.add(1, "mooshroom", {2, 64, 2}).data[18] = V{V::Int{1}};
     f.add(2, "enderman", {3, 64, 3}).data[16] = V{V::OptionalBlockState{1}};
     got = f.draw();
     ASSERT_FALSE(f.out.empty());
     size_t brown = 0, stone = 0;
     for (const ItemDraw& d : got) brown += d.item_id == 40, stone += d.item_id == 43;
-    EXPECT_EQ(brown, 4u);
+    EXPECT_EQ(brown, 6u);
     EXPECT_EQ(stone, 1u);
 }
 

@@ -153,19 +153,46 @@ TEST(EntityPass, BabyFlagSwellDeathTiltAndEyeHeight) {
     zombie.type_name = "zombie";
     zombie.data[16] = EntityDataValue{EntityDataValue::Boolean{true}};
     EXPECT_TRUE(entity_is_baby(zombie));
-    Entity slime;
-    slime.type_name = "slime";
-    slime.data[16] = EntityDataValue{EntityDataValue::Int{4}};
-    EXPECT_FALSE(entity_is_baby(slime));
-    // Index 16 of these is the carried block and the pumpkin, never a baby flag.
-    Entity carrier;
-    carrier.type_name = "enderman";
-    carrier.data[16] = EntityDataValue{EntityDataValue::OptionalBlockState{1}};
-    EXPECT_FALSE(entity_is_baby(carrier));
-    Entity golem;
-    golem.type_name = "snow_golem";
-    golem.data[16] = EntityDataValue{EntityDataValue::Byte{0x10}};
-    EXPECT_FALSE(entity_is_baby(golem));
+    // Each kind keeps its flag where its own list of synced fields puts it: a piglin's
+    // index 16 says whether it turns into a zombie, its flag is at 17; a slime's size
+    // is at 18; the kinds that never grow up carry other things at 16.
+    struct BabyCase {
+        const char* type;
+        uint8_t index;
+        EntityDataValue value;
+        bool baby;
+    };
+    const BabyCase cases[] = {
+        {"zombie", 16, EntityDataValue{EntityDataValue::Boolean{true}}, true},
+        {"zombie", 16, EntityDataValue{EntityDataValue::Boolean{false}}, false},
+        {"zombie", 16, EntityDataValue{EntityDataValue::Float{1}}, false},
+        {"cow", 16, EntityDataValue{EntityDataValue::Boolean{true}}, true},
+        {"slime", 18, EntityDataValue{EntityDataValue::Int{4}}, false},
+        {"slime", 16, EntityDataValue{EntityDataValue::Boolean{true}}, true},
+        {"piglin", 16, EntityDataValue{EntityDataValue::Boolean{true}}, false},
+        {"piglin", 17, EntityDataValue{EntityDataValue::Boolean{true}}, true},
+        {"piglin_brute", 16, EntityDataValue{EntityDataValue::Boolean{true}}, false},
+        {"piglin_brute", 17, EntityDataValue{EntityDataValue::Boolean{true}}, false},
+        {"zombified_piglin", 16, EntityDataValue{EntityDataValue::Boolean{true}}, true},
+        {"enderman", 16, EntityDataValue{EntityDataValue::OptionalBlockState{1}}, false},
+        {"snow_golem", 16, EntityDataValue{EntityDataValue::Byte{0x10}}, false},
+        {"skeleton", 16, EntityDataValue{EntityDataValue::Boolean{true}}, false},
+        {"pillager", 16, EntityDataValue{EntityDataValue::Boolean{true}}, false},
+        {"iron_golem", 16, EntityDataValue{EntityDataValue::Byte{1}}, false},
+        {"bat", 16, EntityDataValue{EntityDataValue::Byte{1}}, false},
+        {"witch", 16, EntityDataValue{EntityDataValue::Boolean{true}}, false},
+        {"phantom", 16, EntityDataValue{EntityDataValue::Int{3}}, false},
+        {"creeper", 16, EntityDataValue{EntityDataValue::Int{1}}, false},
+        {"player", 16, EntityDataValue{EntityDataValue::Byte{0x7F}}, false},
+        {"villager", 16, EntityDataValue{EntityDataValue::Boolean{true}}, true},
+        {"no_such_kind", 16, EntityDataValue{EntityDataValue::Boolean{true}}, false},
+    };
+    for (const BabyCase& c : cases) {
+        Entity e;
+        e.type_name = c.type;
+        e.data[c.index] = c.value;
+        EXPECT_EQ(entity_is_baby(e), c.baby) << c.type << " at " << int(c.index);
+    }
 
     Entity creeper;
     creeper.type_name = "creeper";
@@ -258,6 +285,32 @@ TEST(EntityPass, MobsDrawTheirLayersTintedAndLitWhenTexturesAreAtHand) {
     sheep.data[18] = EntityDataValue{EntityDataValue::Byte{0x1E}};  // sheared: no wool
     f.draw();
     for (const EntityVertex& v : f.out) EXPECT_EQ(v.layer, 3);
+}
+
+TEST(EntityPass, MobsArePosedBeforeTheirLayersAreDrawn) {
+    // How far in front of or behind its feet a lone mob reaches, in blocks.
+    const auto reach = [](const char* type, bool aggressive) {
+        PassFixture f;
+        f.textures.texture_cache["entity/zombie/zombie"] = EntityTextureRef{3, {0.25f, 0.25f}};
+        f.textures.texture_cache["entity/piglin/piglin_brute"] = EntityTextureRef{3, {0.25f, 0.25f}};
+        Entity& mob = f.add(1, type, {2.5, 64, 2.5});
+        if (aggressive) mob.data[15] = EntityDataValue{EntityDataValue::Byte{0x04}};
+        f.draw();
+        float most = 0, highest = -1e9f;
+        for (const EntityVertex& v : f.out) {
+            most = std::max(most, std::fabs(v.position[2] - 2.5f));
+            highest = std::max(highest, v.position[1]);
+        }
+        return std::pair<float, float>{most, highest - 64.0f};
+    };
+    // A zombie holds its arms out ahead; a piglin brute lets them hang within its head's depth.
+    EXPECT_GT(reach("zombie", false).first, 0.6f);
+    EXPECT_LT(reach("zombie", false).second, 2.0f);  // and stands its own height
+    EXPECT_LT(reach("piglin_brute", true).first, 0.3f);
+    // Going for a target it lifts them above its shoulders: they reach less far ahead.
+    const float calm = reach("zombie", false).first, angry = reach("zombie", true).first;
+    EXPECT_GT(angry, 0.55f);
+    EXPECT_LT(angry, calm - 0.01f);
 }
 
 }  // namespace

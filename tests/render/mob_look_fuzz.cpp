@@ -1,5 +1,6 @@
-// The mob look rules on random kinds, synced data and variant registries: every answer
-// has layers with model keys, and the scale is finite.
+// The mob look and pose rules on random kinds, synced data and variant registries:
+// every answer has layers with model keys, and posing the first layer with any walk,
+// age, look and swing (NaN and infinities included) writes only the model's parts.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "render/mob_appearance.h"
+#include "render/model_store.h"
+#include "render/pose_map.h"
 
 namespace {
 
@@ -23,6 +26,12 @@ struct Bytes {
         --size;
         return *data++;
     }
+    float next_float() {
+        const int32_t bits = next_int();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     int32_t next_int() {
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i) v = v << 8 | next();
@@ -30,9 +39,12 @@ struct Bytes {
     }
 };
 
-constexpr const char* kKinds[] = {"horse",  "sheep", "tropical_fish", "panda", "wolf",  "cow",    "pig",
-                                  "chicken", "cat",  "frog",          "slime", "fox",   "bee",    "rabbit",
-                                  "shulker", "llama", "phantom",      "salmon", "zombie", "axolotl", "parrot"};
+constexpr const char* kKinds[] = {
+    "horse",   "sheep",      "tropical_fish", "panda",     "wolf",    "cow",      "pig",        "chicken",
+    "cat",     "frog",       "slime",         "fox",       "bee",     "rabbit",   "shulker",    "llama",
+    "phantom", "salmon",     "zombie",        "axolotl",   "parrot",  "skeleton", "enderman",   "evoker",
+    "piglin",  "iron_golem", "spider",        "blaze",     "silverfish", "guardian", "bat",    "squid",
+    "ghast",   "cod",        "villager",      "zombified_piglin", "pillager", "donkey", "player"};
 constexpr const char* kRegistries[] = {"cow_variant", "pig_variant", "chicken_variant", "cat_variant",
                                        "frog_variant", "wolf_variant"};
 
@@ -76,6 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (look) {
         hold(!look->layers.empty());
         for (const MobLayer& layer : look->layers) hold(layer.model.find('#') != std::string::npos);
+        if (const ModelLayer* model = model_layer_get(look->layers.front().model)) {
+            PoseMap map;
+            pose_map_fill(model->root, map);
+            const size_t parts = map.parts.size();
+            MobPoseInput input;
+            input.limb_swing = in.next_float();
+            input.limb_swing_amount = in.next_float();
+            input.age_ticks = in.next_float();
+            input.head_yaw = in.next_float();
+            input.head_pitch = in.next_float();
+            input.attack_progress = in.next_float();
+            input.crouching = in.next() & 1;
+            mob_pose(entity.type_name, map, input, entity);
+            hold(map.parts.size() == parts);
+            const PoseCallback pose = pose_map_lookup(map);
+            hold(!pose("no part of any model"));
+        }
     }
     return 0;
 }

@@ -143,13 +143,13 @@ TEST(ModelText, BuiltInTextHasEveryLayerAndThePlayerExactly) {
 
 TEST(ModelText, DataFileLayersReplaceTheirNamesakesOnly) {
     ModelStore store = model_text_parse(model_text_builtin());
-    const ModelLayer creeper_before = store.at("creeper#main");
+    const ModelLayer minecart_before = store.at("minecart#main");
     model_text_parse_into("m pig#main 32 32\np 0 root\np 1 head 0 12 -6\nc 0 0 -4 -4 -8 8 8 8 0 0 0 0 1 1 63\n", store);
     EXPECT_EQ(store.size(), 361u);
     EXPECT_EQ(store.at("pig#main").texture_width, 32);
     EXPECT_EQ(child_names(store.at("pig#main").root), std::vector<std::string>{"head"});
-    EXPECT_EQ(store.at("creeper#main").root.cubes.size(), creeper_before.root.cubes.size());
-    EXPECT_EQ(store.at("creeper#main").root.cubes[0].size, creeper_before.root.cubes[0].size);
+    EXPECT_EQ(store.at("minecart#main").root.cubes.size(), minecart_before.root.cubes.size());
+    EXPECT_EQ(store.at("minecart#main").root.cubes[0].size, minecart_before.root.cubes[0].size);
 }
 
 }  // namespace
