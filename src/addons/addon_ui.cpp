@@ -133,16 +133,56 @@ void addon_ui_draw_toggle(AddonUi& ui, float x, float y, bool on, bool locked) {
     addon_ui_fill_rect(ui, {centre - 9, y + 3, 18, 18}, 9, addon_ui_colour(knob));
 }
 
-std::string addon_ui_fit_text(AddonUi& ui, float size, uint8_t face, std::string_view text, float max_width) {
-    if (addon_ui_text_width(ui, size, face, text) <= max_width) return std::string(text);
+namespace {
+
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+std::string_view without_trailing_blanks(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::string with_ellipsis(std::string_view prefix) {
+    std::string out(prefix);
+    out += kEllipsis;
+    return out;
+}
+
+// The longest shortened form that fits, each form measured whole: the only way for the
+// bitmap font, whose formatting codes and bold make a width more than its letters'.
+std::string fit_by_measuring_each_form(AddonUi& ui, float size, uint8_t face, std::string_view text, float max_width) {
     std::vector<size_t> ends;  // byte end of the first n characters
     for (size_t at = 0; at < text.size(); at += utf8_char_length(text, at)) ends.push_back(at);
     for (size_t n = ends.size(); n-- > 0;) {
-        std::string_view prefix = text.substr(0, ends[n]);
-        while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\t')) prefix.remove_suffix(1);
-        std::string candidate(prefix);
-        candidate += "\xE2\x80\xA6";
+        std::string candidate = with_ellipsis(without_trailing_blanks(text.substr(0, ends[n])));
         if (addon_ui_text_width(ui, size, face, candidate) <= max_width) return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string addon_ui_fit_text(AddonUi& ui, float size, uint8_t face, std::string_view text, float max_width) {
+    if (addon_ui_text_width(ui, size, face, text) <= max_width) return std::string(text);
+    if (!system_fonts_init().faces[0] || !text_is_utf8(text)) return fit_by_measuring_each_form(ui, size, face, text, max_width);
+    // With the system faces a width is the sum of its letters' advances, added from the
+    // left: each letter is measured once and every shortened form's width is a running
+    // sum, the same float the whole measurement gives. Every frame of the mod menu
+    // shortens twenty descriptions, which measured form by form cost most of the frame.
+    const float px_size = size * ui.scale;
+    std::vector<size_t> ends;     // byte end of the first n characters
+    std::vector<float> widths{0};  // pixel width of the first n characters
+    for (size_t at = 0; at < text.size(); at += utf8_char_length(text, at)) {
+        const size_t length = utf8_char_length(text, at);
+        ends.push_back(at);
+        widths.push_back(widths.back() + ui_text_width(*ui.list, px_size, face, text.substr(at, length)));
+    }
+    const float ellipsis = ui_text_width(*ui.list, px_size, face, kEllipsis);
+    for (size_t n = ends.size(); n-- > 0;) {
+        const std::string_view prefix = without_trailing_blanks(text.substr(0, ends[n]));
+        // Blanks are one byte each, so the trimmed prefix still ends on a letter's end.
+        const size_t letters = n - (ends[n] - prefix.size());
+        if ((widths[letters] + ellipsis) / ui.scale <= max_width) return with_ellipsis(prefix);
     }
     return {};
 }

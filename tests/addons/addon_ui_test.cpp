@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "addon_test_list.h"
+#include "base/utf8.h"
 #include "support/ui_quads.h"
 
 TEST(AddonUiLayout, ScaleOriginAndBorder) {
@@ -59,6 +63,46 @@ TEST(AddonUiText, FittingEndsInAnEllipsisWithoutABlank) {
     }
     EXPECT_TRUE(saw_blank_cut);
     EXPECT_EQ(addon_ui_fit_text(ui, 12, 0, text, 0.5f), "");
+}
+
+// The plain search the fitting must agree with: every shorter form, longest first,
+// measured whole.
+std::string fit_by_measuring_every_form(AddonUi& ui, float size, uint8_t face, std::string_view text, float max_width) {
+    if (addon_ui_text_width(ui, size, face, text) <= max_width) return std::string(text);
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < text.size(); at += utf8_char_length(text, at)) ends.push_back(at);
+    for (size_t n = ends.size(); n-- > 0;) {
+        std::string candidate(text.substr(0, ends[n]));
+        while (!candidate.empty() && (candidate.back() == ' ' || candidate.back() == '\t')) candidate.pop_back();
+        candidate += "\xE2\x80\xA6";
+        if (addon_ui_text_width(ui, size, face, candidate) <= max_width) return candidate;
+    }
+    return {};
+}
+
+TEST(AddonUiText, FittingChoosesWhatMeasuringEveryShorterFormChooses) {
+    const std::string texts[] = {
+        "Radar, grotweergave, mobs en items",
+        "Zoom \t  met het wiel,   tot 50\xC3\x97 dichterbij",   // blanks, a tab, a multi-byte sign
+        "\xC3\xA9\xC3\xA9n \xE2\x88\x82 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 emoji",
+        "kapot \xC3 midden\xE2\x80 en \xFF\xFE eind\xF0\x9F",  // broken sequences
+        "\xC2\xA7lvet \xC2\xA7rgewoon \xC2\xA7" "ckleur",             // formatting codes
+        "    ",
+    };
+    for (const float window_width : {1280.0f, 1920.0f, 1000.0f}) {
+        UiDrawList list = addon_test_list();
+        AddonUi ui = addon_ui_for_window(list, window_width, window_width * 9 / 16);
+        for (const std::string& text : texts) {
+            for (const uint8_t face : {uint8_t{0}, uint8_t{1}}) {
+                const float full = addon_ui_text_width(ui, 12, face, text);
+                for (float width = full + 1; width > -1; width -= 0.75f) {
+                    ASSERT_EQ(addon_ui_fit_text(ui, 12, face, text, width),
+                              fit_by_measuring_every_form(ui, 12, face, text, width))
+                        << text << " at " << width << ", window " << window_width << ", face " << int{face};
+                }
+            }
+        }
+    }
 }
 
 TEST(AddonUiWidgets, LockedSwitchThatIsOnShowsTheDarkKnobOnTheRight) {

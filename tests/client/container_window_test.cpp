@@ -14,6 +14,7 @@
 #include <string>
 
 #include "client/game_process_fixture.h"
+#include "client/flat_gui_jar.h"
 #include "client/scenario_turns.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -32,30 +33,20 @@ constexpr Rgb kHighlight{250, 10, 240}, kDirt{150, 90, 30}, kFlame{250, 140, 10}
 constexpr Rgb kScroller{30, 220, 30};
 constexpr int kTolerance = 6;
 
-std::vector<uint8_t> filled(uint32_t width, uint32_t height, const Rgb& c) {
-    return test_png_filled(width, height, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
-                           static_cast<uint8_t>(c[2]));
-}
-
 TestJar container_jar() {
     TestJar jar;
-    jar.texture("gui/container/inventory", filled(256, 256, kInventoryPanel))
-        .texture("gui/container/generic_54", filled(256, 256, kChestPanel))
-        .texture("gui/container/furnace", filled(256, 256, kFurnacePanel))
-        .texture("gui/container/villager", filled(512, 256, kVillagerPanel))
-        .texture("gui/book", filled(256, 256, kBookPage))
-        .texture("gui/sprites/container/slot_highlight_back", filled(24, 24, kHighlight))
-        .texture("gui/sprites/container/furnace/lit_progress", filled(14, 14, kFlame))
-        .texture("gui/sprites/container/furnace/burn_progress", filled(24, 16, kArrow))
-        .texture("gui/sprites/container/villager/scroller", filled(6, 27, kScroller))
-        .texture("item/dirt", filled(16, 16, kDirt))
-        .model("item/dirt", R"({"parent":"item/generated","textures":{"layer0":"item/dirt"}})")
-        .add("assets/minecraft/items/dirt.json", R"({"model":{"type":"model","model":"item/dirt"}})");
+    jar.texture("gui/container/inventory", flat_png(256, 256, kInventoryPanel))
+        .texture("gui/container/generic_54", flat_png(256, 256, kChestPanel))
+        .texture("gui/container/furnace", flat_png(256, 256, kFurnacePanel))
+        .texture("gui/container/villager", flat_png(512, 256, kVillagerPanel))
+        .texture("gui/book", flat_png(256, 256, kBookPage))
+        .texture("gui/sprites/container/slot_highlight_back", flat_png(24, 24, kHighlight))
+        .texture("gui/sprites/container/furnace/lit_progress", flat_png(14, 14, kFlame))
+        .texture("gui/sprites/container/furnace/burn_progress", flat_png(24, 16, kArrow))
+        .texture("gui/sprites/container/villager/scroller", flat_png(6, 27, kScroller));
+    add_flat_dirt_icon(jar, kDirt);
     return jar;
 }
-
-// A GUI unit's pixel in the window: the middle of its 3 x 3 block.
-int px(int gui) { return 3 * gui + 1; }
 
 // The panel corners in GUI units: the 176-wide panels, the three-row chest (168
 // high), the villager (276 wide) and the book's left edge.
@@ -65,11 +56,11 @@ constexpr int kLeft = 125, kTop = 37, kChestTop = 36, kVillagerLeft = 75, kBookL
 // slot is hovered, and the stack carried on the pointer leaves the slot's upper left
 // quarter in view.
 void point_at_slot(const std::string& window, int x, int y) {
-    xdotool({"mousemove", "--window", window, std::to_string(px(x + 15)), std::to_string(px(y + 15))});
+    xdotool({"mousemove", "--window", window, std::to_string(gui_px(x + 15)), std::to_string(gui_px(y + 15))});
 }
 
 void point_at(const std::string& window, int x, int y) {
-    xdotool({"mousemove", "--window", window, std::to_string(px(x)), std::to_string(px(y))});
+    xdotool({"mousemove", "--window", window, std::to_string(gui_px(x)), std::to_string(gui_px(y))});
 }
 
 TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) {
@@ -99,6 +90,14 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     const auto signal = [&](const char* name) { std::ofstream(signals / name) << "\n"; };
     signal("focused");
     const std::string info = x_tool_output("xwininfo", {"-id", window});
+    // Nothing is pressed on time: before a press the slot's highlight shows (left of
+    // where its icon or a carried stack could cover it), so the game has seen the
+    // pointer there, and the next move waits for the server's record of the click.
+    const auto hover_slot = [&](int x, int y) {
+        point_at_slot(window, x, y);
+        wait_near(info, gui_px(x - 3), gui_px(y + 8), kHighlight, kTolerance);
+    };
+    const auto clicked = [&](const std::string& what) { return record.wait_for("\"what\": \"" + what + "\""); };
 
     // E opens the inventory and frees the pointer. Hotbar slot 36 (at (8, 142) in the
     // panel) holds the dirt: hovered, its highlight shows around the icon.
@@ -106,17 +105,18 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     EXPECT_TRUE(wait_pointer_free(false)) << "the spawn did not grab the pointer";
     xdotool({"key", "e"});
     EXPECT_TRUE(wait_pointer_free(true)) << "E did not free the pointer";
-    wait_near(info, px(kLeft + 60), px(kTop + 4), kInventoryPanel, kTolerance);
-    point_at_slot(window, kLeft + 8, kTop + 142);
-    wait_near(info, px(kLeft + 8 - 3), px(kTop + 142 + 8), kHighlight, kTolerance);
-    wait_near(info, px(kLeft + 8 + 3), px(kTop + 142 + 3), kDirt, kTolerance);
+    wait_near(info, gui_px(kLeft + 60), gui_px(kTop + 4), kInventoryPanel, kTolerance);
+    hover_slot(kLeft + 8, kTop + 142);
+    wait_near(info, gui_px(kLeft + 8 + 3), gui_px(kTop + 142 + 3), kDirt, kTolerance);
     // Above the highlight, the panel shows.
-    wait_near(info, px(kLeft + 12), px(kTop + 130), kInventoryPanel, kTolerance);
+    wait_near(info, gui_px(kLeft + 12), gui_px(kTop + 130), kInventoryPanel, kTolerance);
     // Take the dirt, put it into main slot 9 at (8, 84), where it then shows.
     xdotool({"click", "1"});
-    point_at_slot(window, kLeft + 8, kTop + 84);
+    ASSERT_TRUE(clicked("take the dirt"));
+    hover_slot(kLeft + 8, kTop + 84);
     xdotool({"click", "1"});
-    wait_near(info, px(kLeft + 8 + 3), px(kTop + 84 + 3), kDirt, kTolerance);
+    ASSERT_TRUE(clicked("put the dirt down"));
+    wait_near(info, gui_px(kLeft + 8 + 3), gui_px(kTop + 84 + 3), kDirt, kTolerance);
     xdotool({"key", "e"});
     EXPECT_TRUE(wait_pointer_free(false)) << "E did not close the inventory";
     ASSERT_TRUE(record.step("inventory", "done"));
@@ -126,27 +126,29 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     // (26, 143). A close for another window came first and left the chest open.
     ASSERT_TRUE(record.step("chest", "ready"));
     EXPECT_TRUE(wait_pointer_free(true)) << "the chest did not free the pointer";
-    wait_near(info, px(kLeft + 60), px(kChestTop + 4), kChestPanel, kTolerance);
-    point_at_slot(window, kLeft + 8, kChestTop + 18);
-    wait_near(info, px(kLeft + 8 - 3), px(kChestTop + 18 + 8), kHighlight, kTolerance);
-    wait_near(info, px(kLeft + 8 + 3), px(kChestTop + 18 + 3), kDirt, kTolerance);
+    wait_near(info, gui_px(kLeft + 60), gui_px(kChestTop + 4), kChestPanel, kTolerance);
+    hover_slot(kLeft + 8, kChestTop + 18);
+    wait_near(info, gui_px(kLeft + 8 + 3), gui_px(kChestTop + 18 + 3), kDirt, kTolerance);
     // Key 2 moves the dirt to hotbar slot 1, a right press there takes half of it.
     xdotool({"key", "2"});
-    wait_near(info, px(kLeft + 26 + 3), px(kChestTop + 143 + 3), kDirt, kTolerance);
+    ASSERT_TRUE(clicked("key 2 over the dirt"));
+    wait_near(info, gui_px(kLeft + 26 + 3), gui_px(kChestTop + 143 + 3), kDirt, kTolerance);
     // The emptied slot, still hovered, shows its highlight.
-    wait_near(info, px(kLeft + 8 + 3), px(kChestTop + 18 + 3), kHighlight, kTolerance);
-    point_at_slot(window, kLeft + 26, kChestTop + 143);
+    wait_near(info, gui_px(kLeft + 8 + 3), gui_px(kChestTop + 18 + 3), kHighlight, kTolerance);
+    hover_slot(kLeft + 26, kChestTop + 143);
     xdotool({"click", "3"});
-    // A right drag over chest slots 0, 1 and 2: each slot the drag has taken shows its
-    // preview once a second one joined.
-    point_at_slot(window, kLeft + 8, kChestTop + 18);
+    ASSERT_TRUE(clicked("half of the dirt"));
+    // A right drag over chest slots 0, 1 and 2, the half carried: each slot the drag
+    // has taken shows its preview once a second one joined.
+    hover_slot(kLeft + 8, kChestTop + 18);
     xdotool({"mousedown", "3"});
     point_at_slot(window, kLeft + 26, kChestTop + 18);
-    wait_near(info, px(kLeft + 8 + 3), px(kChestTop + 18 + 3), kDirt, kTolerance);
-    wait_near(info, px(kLeft + 26 + 3), px(kChestTop + 18 + 3), kDirt, kTolerance);
+    wait_near(info, gui_px(kLeft + 8 + 3), gui_px(kChestTop + 18 + 3), kDirt, kTolerance);
+    wait_near(info, gui_px(kLeft + 26 + 3), gui_px(kChestTop + 18 + 3), kDirt, kTolerance);
     point_at_slot(window, kLeft + 44, kChestTop + 18);
-    wait_near(info, px(kLeft + 44 + 3), px(kChestTop + 18 + 3), kDirt, kTolerance);
+    wait_near(info, gui_px(kLeft + 44 + 3), gui_px(kChestTop + 18 + 3), kDirt, kTolerance);
     xdotool({"mouseup", "3"});
+    ASSERT_TRUE(clicked("drag end"));
     xdotool({"key", "Escape"});
     EXPECT_TRUE(wait_pointer_free(false)) << "Escape did not close the chest";
     ASSERT_TRUE(record.step("chest", "done"));
@@ -157,16 +159,16 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     // the coal in slot 1 at (56, 53), then E closes.
     ASSERT_TRUE(record.step("furnace", "ready"));
     EXPECT_TRUE(wait_pointer_free(true)) << "the furnace did not free the pointer";
-    wait_near(info, px(kLeft + 63), px(kTop + 46), kFlame, kTolerance);
-    wait_near(info, px(kLeft + 63), px(kTop + 40), kFurnacePanel, kTolerance);
-    wait_near(info, px(kLeft + 85), px(kTop + 42), kArrow, kTolerance);
-    wait_near(info, px(kLeft + 95), px(kTop + 42), kFurnacePanel, kTolerance);
-    point_at_slot(window, kLeft + 56, kTop + 17);
-    wait_near(info, px(kLeft + 56 - 3), px(kTop + 17 + 8), kHighlight, kTolerance);
+    wait_near(info, gui_px(kLeft + 63), gui_px(kTop + 46), kFlame, kTolerance);
+    wait_near(info, gui_px(kLeft + 63), gui_px(kTop + 40), kFurnacePanel, kTolerance);
+    wait_near(info, gui_px(kLeft + 85), gui_px(kTop + 42), kArrow, kTolerance);
+    wait_near(info, gui_px(kLeft + 95), gui_px(kTop + 42), kFurnacePanel, kTolerance);
+    hover_slot(kLeft + 56, kTop + 17);
     xdotool({"key", "q"});
-    point_at_slot(window, kLeft + 56, kTop + 53);
-    wait_near(info, px(kLeft + 56 - 3), px(kTop + 53 + 8), kHighlight, kTolerance);
+    ASSERT_TRUE(clicked("Q over the raw iron"));
+    hover_slot(kLeft + 56, kTop + 53);
     xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(clicked("Ctrl+Q over the coal"));
     xdotool({"key", "e"});
     EXPECT_TRUE(wait_pointer_free(false)) << "E did not close the furnace";
     ASSERT_TRUE(record.step("furnace", "done"));
@@ -176,12 +178,12 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     // down puts it at the bottom (113 lower), and the first row then holds trade 1.
     ASSERT_TRUE(record.step("villager", "ready"));
     EXPECT_TRUE(wait_pointer_free(true)) << "the villager did not free the pointer";
-    wait_near(info, px(kVillagerLeft + 97), px(kTop + 28), kScroller, kTolerance);
-    wait_near(info, px(kVillagerLeft + 97), px(kTop + 141), kVillagerPanel, kTolerance);
+    wait_near(info, gui_px(kVillagerLeft + 97), gui_px(kTop + 28), kScroller, kTolerance);
+    wait_near(info, gui_px(kVillagerLeft + 97), gui_px(kTop + 141), kVillagerPanel, kTolerance);
     point_at(window, kVillagerLeft + 50, kTop + 28);
     xdotool({"click", "5"});
-    wait_near(info, px(kVillagerLeft + 97), px(kTop + 141), kScroller, kTolerance);
-    wait_near(info, px(kVillagerLeft + 97), px(kTop + 28), kVillagerPanel, kTolerance);
+    wait_near(info, gui_px(kVillagerLeft + 97), gui_px(kTop + 141), kScroller, kTolerance);
+    wait_near(info, gui_px(kVillagerLeft + 97), gui_px(kTop + 28), kVillagerPanel, kTolerance);
     xdotool({"click", "1"});
     // The server closes the screen, which gives the pointer back to the camera.
     ASSERT_TRUE(record.step("villager", "chosen"));
@@ -193,10 +195,11 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     // from the book's edge then asks the server), Escape closes it.
     ASSERT_TRUE(record.step("lectern", "ready"));
     EXPECT_TRUE(wait_pointer_free(true)) << "the lectern did not free the pointer";
-    wait_near(info, px(kBookLeft + 8), px(150), kBookPage, kTolerance);
+    wait_near(info, gui_px(kBookLeft + 8), gui_px(150), kBookPage, kTolerance);
     xdotool({"key", "e"});
     point_at(window, kBookLeft + 127, 165);
     xdotool({"click", "1"});
+    ASSERT_TRUE(clicked("next page"));
     xdotool({"key", "Escape"});
     EXPECT_TRUE(wait_pointer_free(false)) << "Escape did not close the lectern";
     ASSERT_TRUE(record.step("lectern", "done"));

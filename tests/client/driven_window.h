@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "client/game_process_fixture.h"
 #include "client/scenario_turns.h"
+#include "platform/clock.h"
 #include "support/scripted_peer.h"
 #include "support/x_tools.h"
 
@@ -49,6 +51,20 @@ protected:
         if (peer_) {
             EXPECT_EQ(peer_->wait(), 0);
         }
+    }
+
+    // The pixel once two readings a moment apart agree: the world has settled.
+    std::array<int, 3> settled(int x, int y) {
+        std::array<int, 3> last = x_window_pixel(info_, x, y);
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        while (clock_monotonic_millis() < deadline) {
+            clock_sleep_millis(200);
+            const std::array<int, 3> now = x_window_pixel(info_, x, y);
+            if (now[0] >= 0 && colour_distance(now, last) <= 2) return now;
+            last = now;
+        }
+        ADD_FAILURE() << "the pixel at " << x << ", " << y << " never settled";
+        return last;
     }
 
     ScratchFile record_file_;

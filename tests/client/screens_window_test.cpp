@@ -95,20 +95,6 @@ protected:
 
     void signal(const char* name) { std::ofstream(signals_ / name) << "\n"; }
 
-    // The pixel once two readings a moment apart agree: the world has settled.
-    Rgb settled(int x, int y) {
-        Rgb last = x_window_pixel(info_, x, y);
-        const uint64_t deadline = clock_monotonic_millis() + kWaitMillis;
-        while (clock_monotonic_millis() < deadline) {
-            clock_sleep_millis(200);
-            const Rgb now = x_window_pixel(info_, x, y);
-            if (now[0] >= 0 && colour_distance(now, last) <= 2) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "the pixel at " << x << ", " << y << " never settled";
-        return last;
-    }
-
     void click_at(int x, int y) {
         xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
         xdotool({"click", "1"});

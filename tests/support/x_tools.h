@@ -56,16 +56,6 @@ inline std::string x_window_crop(const std::string& info, int x, int y) {
            std::to_string(at("Absolute upper-left Y:") + y);
 }
 
-// The colour of a window's client pixel (x, y) as the screen shows it; -1s when
-// unreadable.
-inline std::array<int, 3> x_window_pixel(const std::string& info, int x, int y) {
-    const std::string text = x_tool_output("import", {"-window", "root", "-crop", x_window_crop(info, x, y), "txt:-"});
-    std::array<int, 3> rgb{-1, -1, -1};
-    const size_t pos = text.find("srgb(");
-    if (pos != std::string::npos) std::sscanf(text.c_str() + pos, "srgb(%d,%d,%d)", &rgb[0], &rgb[1], &rgb[2]);
-    return rgb;
-}
-
 // The colours of a window's client rectangle as the screen shows it, row by row; empty
 // when unreadable. The channels come from the numbers ImageMagick lists for each pixel,
 // scaled from its depth to 0..255, so named colours ("white") read as well.
@@ -88,6 +78,13 @@ inline std::vector<std::array<int, 3>> x_window_pixels(const std::string& info, 
     }
     if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) pixels.clear();
     return pixels;
+}
+
+// The colour of a window's client pixel (x, y) as the screen shows it, greys and named
+// colours included; -1s when unreadable.
+inline std::array<int, 3> x_window_pixel(const std::string& info, int x, int y) {
+    const std::vector<std::array<int, 3>> pixels = x_window_pixels(info, x, y, 1, 1);
+    return pixels.empty() ? std::array<int, 3>{-1, -1, -1} : pixels[0];
 }
 
 // How far apart two colours are: the sum of the channel differences.

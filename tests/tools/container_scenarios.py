@@ -14,7 +14,10 @@ may come between them. Before it opens each container, and before its goodbye, t
 server waits for the test's file of that name (or "end") in --signals: the test has
 seen the last screen close.
 
-    container_scenarios.py play-containers [--record FILE] [--seconds N] [--signals DIR]
+The play-recipe-book scenario opens a crafting table for a player with two unlocked
+recipes and checks the recipe book's settings and place requests the same way.
+
+    container_scenarios.py play-containers|play-recipe-book [--record FILE] [--seconds N] [--signals DIR]
 """
 
 import os
@@ -125,6 +128,25 @@ class ContainerReader(ps.InputReader):
         self.expect(what, CLOSE_ID, varint(window))
 
 
+def join_survival(conn, args, inventory):
+    """The join in survival with the inventory's stacks by slot, the first hotbar slot
+    held; the reader of the client's answers."""
+    ps.join_world(conn, game_mode=0)
+    reader = ContainerReader(conn, args)
+    conn.send(PLAY_CB["container_set_content"],
+              pp.container_set_content(0, 1, window_content(46, inventory), pp.empty_item()))
+    conn.send(PLAY_CB["set_held_slot"], pp.set_held_slot(0))
+    conn.send(PLAY_CB["player_abilities"], pp.player_abilities(0x00))
+    return reader
+
+
+def spawn(reader):
+    """As in play-input: the window has the focus before the player spawns, so that no
+    focus change opens the game menu afterwards."""
+    reader.signal("focused")
+    reader.place(1, pitch=-90.0, first=True)
+
+
 def send_all(conn, packets):
     for name, body in packets:
         conn.send(PLAY_CB[name], body)
@@ -227,6 +249,7 @@ def lectern_step(reader):
     ])
     reader.step("lectern", "ready")
     reader.expect("next page", BUTTON_ID, varint(LECTERN_WINDOW) + varint(2))
+    conn.recorder.write({"event": "button", "what": "next page"})
     reader.close("lectern closed with Escape", LECTERN_WINDOW)
     reader.step("lectern", "done")
 
@@ -236,22 +259,62 @@ def lectern_step(reader):
                              "page button and close checked field by field, steps recorded for the test "
                              "that drives the window, which answers through files in --signals")
 def play_containers(conn, args):
-    ps.join_world(conn, game_mode=0)
-    reader = ContainerReader(conn, args)
-    inventory = {36: (DIRT, 10), 38: (STICK, 7)}
-    conn.send(PLAY_CB["container_set_content"],
-              pp.container_set_content(0, 1, window_content(46, inventory), pp.empty_item()))
-    conn.send(PLAY_CB["set_held_slot"], pp.set_held_slot(0))
-    conn.send(PLAY_CB["player_abilities"], pp.player_abilities(0x00))
-    # As in play-input: the window has the focus before the player spawns, so that no
-    # focus change opens the game menu afterwards.
-    reader.signal("focused")
-    reader.place(1, pitch=-90.0, first=True)
+    reader = join_survival(conn, args, {36: (DIRT, 10), 38: (STICK, 7)})
+    spawn(reader)
     inventory_step(reader)
     chest_step(reader)
     furnace_step(reader)
     villager_step(reader)
     lectern_step(reader)
+    reader.signal("end")
+    conn.send(PLAY_CB["disconnect"], ts.nbt_string_tag(args.reason))
+    ls.ok(conn)
+
+
+# The recipe book at a crafting table: two unlocked recipes of the building tab, dirt
+# from one stick (the player carries four) and coal from an emerald (none at hand).
+CRAFTING, CRAFTING_WINDOW = 12, 5
+DIRT_RECIPE, COAL_RECIPE = 7, 8
+BUILDING_CATEGORY = 0
+PLACE_RECIPE_ID = PLAY_SB["place_recipe"]
+BOOK_SETTINGS_ID = PLAY_SB["recipe_book_change_settings"]
+CRAFTING_BOOK = 0
+
+
+def one_ingredient_recipe(display_id, ingredient, result):
+    display = pp.shapeless([pp.slot_item(ingredient)], pp.slot_item(result), pp.slot_empty())
+    return pp.recipe_book_entry(display_id, display, 0, BUILDING_CATEGORY, [[ingredient]])
+
+
+@scenario("play-recipe-book", "a survival player with four sticks and the recipe book closed, two unlocked "
+                              "recipes (dirt from a stick, coal from an emerald); a crafting table opened: the "
+                              "book button, a press on the dirt recipe, the filter button and Escape, each "
+                              "checked byte for byte and recorded; the test answers through --signals")
+def play_recipe_book(conn, args):
+    reader = join_survival(conn, args, {36: (STICK, 4)})
+    conn.send(PLAY_CB["recipe_book_add"], pp.recipe_book_add(
+        [(one_ingredient_recipe(DIRT_RECIPE, STICK, DIRT), 0), (one_ingredient_recipe(COAL_RECIPE, EMERALD, COAL), 0)],
+        True))
+    conn.send(PLAY_CB["recipe_book_settings"], pp.recipe_book_settings([False] * 8))
+    spawn(reader)
+    reader.signal("table")
+    send_all(conn, [
+        ("open_screen", pp.open_screen(CRAFTING_WINDOW, CRAFTING, "Werkbank")),
+        # Result, the 3 x 3 grid, 27 main slots, then the hotbar from slot 37.
+        ("container_set_content", pp.container_set_content(
+            CRAFTING_WINDOW, 1, window_content(46, {37: (STICK, 4)}), pp.empty_item())),
+    ])
+    reader.step("book", "ready")
+    answers = [
+        ("book opened", BOOK_SETTINGS_ID, varint(CRAFTING_BOOK) + pp.boolean(True) + pp.boolean(False)),
+        ("dirt asked for", PLACE_RECIPE_ID, varint(CRAFTING_WINDOW) + varint(DIRT_RECIPE) + pp.boolean(False)),
+        ("filter on", BOOK_SETTINGS_ID, varint(CRAFTING_BOOK) + pp.boolean(True) + pp.boolean(True)),
+    ]
+    for what, packet_id, body in answers:
+        reader.expect(what, packet_id, body)
+        conn.recorder.write({"event": "answer", "what": what})
+    reader.close("table closed with Escape", CRAFTING_WINDOW)
+    reader.step("book", "done")
     reader.signal("end")
     conn.send(PLAY_CB["disconnect"], ts.nbt_string_tag(args.reason))
     ls.ok(conn)

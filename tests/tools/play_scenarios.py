@@ -548,6 +548,48 @@ def play_addons(conn, args):
     serve_ticks_until_closed(conn)
 
 
+# The zoom addon's world: facing +z from the spawn, a stone block at eye height 6.5
+# blocks ahead, small in the view; zoomed, it covers the sky beside it.
+ZOOM_SPAWN = (SPAWN[0], SPAWN[1], SPAWN[2], 0.0, 0.0)
+ZOOM_COLUMN = {(8, 2, 15): STONE}
+
+
+def join_zoom_world(conn, args, server):
+    """The join in survival into the zoom world, the spawn answered; records
+    {"event": "spawned", "server": server}."""
+    join_world(conn, game_mode=0, spawn_column=ZOOM_COLUMN)
+    conn.send(PLAY_CB["player_position"], player_position(1, *ZOOM_SPAWN))
+    expect_teleport_answer(conn, 1, *ZOOM_SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned", "server": server})
+
+
+@scenario("play-addons-zoom", "the join in survival facing a stone block at eye height, then on \"zarn:features\" "
+                              "the list zoom and fullbright; at the test's file 'held' in --signals, 40 more tick "
+                              "ends recorded as {\"event\": \"held\"}; at the file 'drop', the kick --reason")
+def play_addons_zoom(conn, args):
+    join_zoom_world(conn, args, 1)
+    conn.send(PLAY_CB["custom_payload"],
+              pp.plugin_message("zarn:features", varint(2) + string("zoom") + string("fullbright")))
+    conn.recorder.write({"event": "features_sent"})
+    reader = InputReader(conn, args)
+    reader.signal("held")
+    first = reader.ticks
+    reader.until("the held C", lambda: reader.ticks >= first + 40)
+    conn.recorder.write({"event": "held", "ticks": reader.ticks - first})
+    reader.signal("drop")
+    conn.send(PLAY_CB["disconnect"], nbt_string_tag(args.reason))
+    ls.ok(conn)
+
+
+@scenario("play-addons-again", "the join in survival into the zoom world of play-addons-zoom, without the "
+                               "plugin's list; then whatever the client sends until it closes")
+def play_addons_again(conn, args):
+    join_zoom_world(conn, args, 2)
+    wait_for_end(conn)
+    ls.ok(conn)
+
+
 @scenario("play-hand", "the join in creative with nothing held into the weather test's sky at noon with "
                        "full sky light, looking straight up; at the test's file 'spectator' the game "
                        "mode 3; then whatever the client sends until it closes")
