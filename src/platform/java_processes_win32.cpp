@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/decimal_text.h"
 #include "base/lower_case.h"
 #include "base/utf8.h"
 #include "platform/process.h"
@@ -33,24 +34,6 @@ std::optional<std::string> tool_output(const std::string& program, std::vector<s
 constexpr std::string_view kJavaQuery =
     "Get-CimInstance Win32_Process -Filter \"Name like 'java%'\" | ForEach-Object { \"$($_.ProcessId)`t$($_.CommandLine)\" }";
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    return text;
-}
-
-std::optional<uint32_t> parse_id(std::string_view text) {
-    text = trimmed(text);
-    if (text.empty() || text.size() > 10) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value > UINT32_MAX) return std::nullopt;
-    return static_cast<uint32_t>(value);
-}
-
 }  // namespace
 
 bool java_process_alive(uint32_t id) {
@@ -78,8 +61,8 @@ std::vector<JavaProcess> java_processes_list() {
         if (line.ends_with('\r')) line.remove_suffix(1);
         const size_t tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
-        if (const std::optional<uint32_t> id = parse_id(line.substr(0, tab)))
-            found.push_back({*id, std::string(line.substr(tab + 1))});
+        if (const std::optional<uint64_t> id = decimal_unsigned(ascii_trim(line.substr(0, tab)), UINT32_MAX))
+            found.push_back({static_cast<uint32_t>(*id), std::string(line.substr(tab + 1))});
     }
     return found;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/decimal_text.h"
 #include "base/lower_case.h"
 #include "platform/clock.h"
 #include "platform/file_lock.h"
@@ -18,26 +19,6 @@ constexpr uint32_t kRconAttempts = 3;
 constexpr auto kRconConnectTimeout = std::chrono::seconds(2);
 constexpr auto kRconReplyTimeout = std::chrono::milliseconds(5000);
 constexpr uint32_t kLockPollMillis = 200;
-
-std::string_view trim_blanks(std::string_view text) {
-    constexpr std::string_view kBlank = " \t\r\n\f\v";
-    const size_t first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
-std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max) {
-    text = trim_blanks(text);
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > max) return std::nullopt;
-    }
-    return value;
-}
 
 bool lock_held(const fs::path& world) { return file_locked_by_other(world / "session.lock"); }
 
@@ -109,11 +90,11 @@ std::optional<ServerPid> server_pid_parse(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
     if (lines.size() < 4) return std::nullopt;
-    const std::optional<uint64_t> id = parse_unsigned(lines[0], UINT32_MAX);
+    const std::optional<uint64_t> id = decimal_unsigned(ascii_trim(lines[0]), UINT32_MAX);
     if (!id) return std::nullopt;
     ServerPid pid;
     pid.id = static_cast<uint32_t>(*id);
-    if (const std::optional<uint64_t> port = parse_unsigned(lines[1], UINT16_MAX)) pid.rcon_port = static_cast<uint16_t>(*port);
+    if (const std::optional<uint64_t> port = decimal_unsigned(ascii_trim(lines[1]), UINT16_MAX)) pid.rcon_port = static_cast<uint16_t>(*port);
     pid.password = std::string(lines[2]);
     pid.world = std::string(lines[3]);
     return pid;
