@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/decimal_text.h"
 #include "base/text_lines.h"
 #include "foundation/json.h"
 #include "gamedata/block_list.h"
@@ -16,16 +17,9 @@ std::optional<PngImage> boot_load_jar_png(ZipArchive& jar, std::string_view entr
 }
 
 std::optional<BootIdLine> boot_parse_id_line(std::string_view id_text, std::string_view name_text) {
-    if (!id_text.empty() && id_text.front() == '+') id_text.remove_prefix(1);
-    if (id_text.empty()) return std::nullopt;
-    uint32_t id = 0;
-    for (char c : id_text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        id = id * 10 + static_cast<uint32_t>(c - '0');
-        // Checked every digit, so the value never gets near overflowing 32 bits.
-        if (id > kBootMaxListId) return std::nullopt;
-    }
-    return BootIdLine{id, std::string(name_text)};
+    const std::optional<uint64_t> id = decimal_unsigned(id_text, kBootMaxListId);
+    if (!id) return std::nullopt;
+    return BootIdLine{static_cast<uint32_t>(*id), std::string(name_text)};
 }
 
 std::vector<BootIdLine> boot_read_id_lines(std::string_view text, BootNameField field) {

@@ -5,6 +5,7 @@
 #include "client/game_log.h"
 #include "client/local_world.h"
 #include "net/ping.h"
+#include "platform/files.h"
 #include "singleplayer/world_backup.h"
 #include "net/play_send.h"
 
@@ -139,12 +140,14 @@ bool lifecycle_menu_requests(GameState& game) {
         } else if (std::holds_alternative<MenuRequest::CancelConnect>(request.value)) {
             abandon_connection(game);
         } else if (auto* open = std::get_if<MenuRequest::OpenWorld>(&request.value)) {
-            // An older world is copied aside first when the player asked for it.
-            Result<std::filesystem::path> backup = std::filesystem::path();
+            // The world is copied aside first when the player asked for it.
+            Result<WorldBackup> backup = WorldBackup{};
             if (open->backup) backup = world_backup(open->world);
             if (!backup) {
                 game.title_menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, backup.error().message}};
             } else {
+                for (const std::filesystem::path& skipped : backup->skipped)
+                    game_log_line("Reservekopie: overgeslagen (geen gewoon bestand of map): " + path_to_utf8(skipped));
                 start_local_world(game, open->world, std::nullopt);
             }
         } else if (auto* create = std::get_if<MenuRequest::CreateWorld>(&request.value)) {

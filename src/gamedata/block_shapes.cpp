@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/decimal_text.h"
+
 namespace {
 
 const char kBuiltinShapes[] =
@@ -26,29 +28,9 @@ struct LineReader {
     }
 };
 
-std::string_view trim(std::string_view s) {
-    const char* blanks = " \t\r\n\v\f";
-    const size_t first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
-// An optional '+', then digits only, no overflow past the limit.
-std::optional<uint64_t> read_unsigned(std::string_view text, uint64_t limit) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > limit) return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<uint64_t> read_count(std::optional<std::string_view> line, std::string_view word) {
     if (!line || line->size() < word.size() || !line->starts_with(word)) return std::nullopt;
-    return read_unsigned(trim(line->substr(word.size())), UINT32_MAX);
+    return decimal_unsigned(ascii_trim(line->substr(word.size())), UINT32_MAX);
 }
 
 float read_sixteenths(std::string_view text) {
@@ -100,8 +82,8 @@ std::optional<BlockShapes> block_shapes_parse(std::string_view text) {
         const size_t blank = line->find(' ');
         if (blank == std::string_view::npos) return std::nullopt;
         std::string_view rest = line->substr(blank + 1);
-        std::optional<uint64_t> collision = read_unsigned(line->substr(0, blank), UINT16_MAX);
-        std::optional<uint64_t> outline = read_unsigned(rest.substr(0, rest.find(' ')), UINT16_MAX);
+        std::optional<uint64_t> collision = decimal_unsigned(line->substr(0, blank), UINT16_MAX);
+        std::optional<uint64_t> outline = decimal_unsigned(rest.substr(0, rest.find(' ')), UINT16_MAX);
         if (!collision || !outline) return std::nullopt;
         table.states.emplace_back(static_cast<uint16_t>(*collision), static_cast<uint16_t>(*outline));
     }

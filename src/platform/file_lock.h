@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
-// True only when the file exists and another process holds a lock on it (the kind of
-// lock Java's FileChannel.tryLock takes: fcntl record locks on Linux, LockFileEx on
-// Windows). A file that cannot be opened, or any other failure, answers false.
+// True only when the file exists and a lock on it is held through another open file:
+// another process's (the kind Java's FileChannel.tryLock takes: fcntl record locks on
+// Linux, LockFileEx on Windows), or another handle of this one. The test opens the
+// file for reading and writing; a file that cannot be opened so, or any other
+// failure, answers false.
 bool file_locked_by_other(const std::filesystem::path& path);

@@ -13,6 +13,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
+#include "singleplayer/stale_server.h"
 #include "singleplayer/world_folder_name.h"
 
 namespace {
@@ -144,8 +145,13 @@ Result<LocalServer> local_server_start(const std::optional<WorldEntry>& world,
     if (!chosen) return std::move(chosen).error();
     WorldEntry entry = std::move(chosen).value();
     const std::filesystem::path world_path = world_folder_path(entry);
-    if (session_lock_held(world_path))
-        return other_error("Deze wereld is al open in een ander programma (bijvoorbeeld Minecraft). Sluit hem daar eerst.");
+    if (session_lock_held(world_path)) {
+        // A server left from an earlier run is asked to let go, then ended.
+        (void)stale_server_shutdown(world_path, folder, *jar);
+        if (session_lock_held(world_path))
+            return other_error(
+                "Deze wereld is al open in een ander programma (bijvoorbeeld Minecraft). Sluit hem daar eerst.");
+    }
 
     Result<std::pair<uint16_t, uint16_t>> ports = free_local_port_pair();
     if (!ports) return std::move(ports).error();
@@ -190,8 +196,9 @@ Result<LocalServer> local_server_start(const std::optional<WorldEntry>& world,
     auto [event_sender, event_receiver] = channel_new<LocalServerEvent>();
     event_sender.send({LocalServerEvent::Kind::Progress, "Server starten...", 0});
     server.events = std::move(event_receiver);
-    std::thread(local_server_watch, WatchSetup{server.child, server.flags, std::move(line_receiver),
-                                               std::move(event_sender), game_port, folder / "server.pid"})
+    std::thread(local_server_watch,
+                WatchSetup{server.child, server.flags, std::move(line_receiver), std::move(event_sender), game_port,
+                           folder / "server.pid", entry, player_uuid_words(offline_player_uuid(player_name))})
         .detach();
     return server;
 }

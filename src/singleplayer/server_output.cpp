@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "menu/level_dat.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "singleplayer/player_files.h"
 
 namespace {
 
@@ -117,14 +119,38 @@ LocalServerEvent ServerWatch::final_event(int exit_code, bool stop_requested) co
     return {LocalServerEvent::Kind::Failed, server_failure_text(last_lines_), 0};
 }
 
+PlayerFileBridge::PlayerFileBridge(WorldEntry world, const PlayerUuid& offline_uuid)
+    : world_(std::move(world)), offline_(offline_uuid), player_(world_.player_uuid), moved_(player_.has_value()) {}
+
+void PlayerFileBridge::at_readiness() {
+    if (!player_) {
+        if (std::optional<WorldEntry> read = read_level_dat(world_.saves_folder, world_.folder, world_.from_launcher))
+            player_ = read->player_uuid;
+        moved_ = false;
+    }
+    if (player_) {
+        world_copy_player_files(world_folder_path(world_), *player_, offline_);
+        moved_ = true;
+    }
+}
+
+void PlayerFileBridge::after_exit() {
+    if (moved_ && player_) world_copy_player_files(world_folder_path(world_), offline_, *player_);
+    else (void)level_dat_add_singleplayer_uuid(world_folder_path(world_), offline_);
+}
+
 void local_server_watch(WatchSetup setup) {
     ServerWatch watch(setup.game_port);
+    PlayerFileBridge bridge(std::move(setup.world), setup.offline_uuid);
     std::vector<LocalServerEvent> events;
     int exit_code = 0;
     for (;;) {
         auto taken = setup.lines.receive_for(std::chrono::milliseconds(100));
         if (auto* line = std::get_if<std::string>(&taken)) {
+            const bool was_ready = watch.ready();
             watch.on_line(std::move(*line), events);
+            // The files are in place before the game hears it may join.
+            if (!was_ready && watch.ready()) bridge.at_readiness();
             for (LocalServerEvent& event : events) setup.events.send(std::move(event));
             events.clear();
         } else if (std::get<ChannelEmpty>(taken) == ChannelEmpty::Closed) {
@@ -147,6 +173,7 @@ void local_server_watch(WatchSetup setup) {
     }
     while (std::optional<std::string> line = setup.lines.poll()) watch.on_late_line(std::move(*line));
     setup.lines.close();
+    bridge.after_exit();
     path_remove_quietly(setup.pid_file);
     const LocalServerEvent final_event = watch.final_event(exit_code, setup.flags->stop_requested.load());
     // The event goes first: an owner that sees the flag and polls once more before it

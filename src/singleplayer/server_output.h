@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "menu/world_entry.h"
 #include "platform/process.h"
+#include "singleplayer/level_dat_tag.h"
 
 struct LocalServerEvent {
     enum class Kind : uint16_t { Progress, Ready, Failed, Stopped };
@@ -103,8 +105,8 @@ private:
 };
 
 // The watcher thread's body: reads lines until the process has ended, then waits a
-// little for the lines still in the pipes, removes "server.pid", marks the run as
-// exited and sends the final event.
+// little for the lines still in the pipes, does the world's work after the run,
+// removes "server.pid", marks the run as exited and sends the final event.
 struct WatchSetup {
     std::shared_ptr<SharedChild> child;
     std::shared_ptr<LocalServerFlags> flags;
@@ -112,5 +114,24 @@ struct WatchSetup {
     ChannelSender<LocalServerEvent> events;
     uint16_t game_port = 0;
     std::filesystem::path pid_file;
+    WorldEntry world;                        // the watcher's own copy
+    PlayerUuid offline_uuid{};               // the player as the offline server knows them
+};
+
+// The player's files between the world's own player UUID and the offline one. At
+// readiness the world's player (from the entry, else from level.dat as it is now)
+// gets a copy under the offline UUID; after the end the copy goes back, or, for a
+// world that named no player, level.dat gets the offline UUID as its player.
+class PlayerFileBridge {
+public:
+    PlayerFileBridge(WorldEntry world, const PlayerUuid& offline_uuid);
+    void at_readiness();
+    void after_exit();
+
+private:
+    WorldEntry world_;
+    PlayerUuid offline_;
+    std::optional<PlayerUuid> player_;
+    bool moved_ = false;
 };
 void local_server_watch(WatchSetup setup);

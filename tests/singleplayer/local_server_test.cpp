@@ -11,6 +11,8 @@
 
 #include "platform/private_files.h"
 #include "platform/socket.h"
+#include "singleplayer/player_files.h"
+#include "foundation/md5.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
 
@@ -227,6 +229,60 @@ TEST_F(LocalServerTest, AnExistingWorldAtTheHighestDataVersionStarts) {
     EXPECT_NE(report.find("property server-ip=127.0.0.1\n"), std::string::npos) << report;
     EXPECT_NE(report.find("property difficulty=hard server-ip=0.0.0.0\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("level-seed"), std::string::npos);
+}
+
+std::string dashed(const PlayerUuid& uuid) { return player_file_paths("", uuid)[0].stem().string(); }
+
+TEST_F(LocalServerTest, PlayerFilesGoToTheOfflineUuidAtReadinessAndComeBackWithTheRun) {
+    const PlayerUuid own = {0x12345678, 0x9abcdef0, 0x0fedcba9, 0x87654321};
+    const PlayerUuid offline = player_uuid_words(offline_player_uuid("Steve"));
+    WorldEntry world;
+    world.saves_folder = root_ / "saves";
+    world.folder = "eigen";
+    world.data_version = kHighestDataVersion;
+    world.player_uuid = own;
+    const fs::path folder = world_folder_path(world);
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::vector<fs::path> own_files = player_file_paths(folder, own);
+    const std::vector<fs::path> offline_files = player_file_paths(folder, offline);
+    for (const fs::path& file : own_files) {
+        fs::create_directories(file.parent_path());
+        write_file(file, "van " + file.parent_path().filename().string() + "\n");
+        fs::last_write_time(file, old_time);
+    }
+    // A newer offline copy of the statistics stays as it is.
+    write_file(offline_files[1], "nieuwer\n");
+    (void)env_set("FAKE_SERVER_PLAYER", dashed(offline));
+
+    Result<LocalServer> started = local_server_start(world, std::nullopt, "Steve", 8);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    LocalServer server = std::move(started).value();
+    ASSERT_EQ(events_until(server, Kind::Ready).back().kind, Kind::Ready);
+    EXPECT_EQ(read_file(offline_files[0]), "van data\n");
+    EXPECT_EQ(read_file(offline_files[1]), "nieuwer\n");
+    EXPECT_EQ(read_file(offline_files[2]), "van advancements\n");
+
+    local_server_stop_wait(server, 60);
+    ASSERT_TRUE(local_server_exited(server));
+    EXPECT_EQ(read_file(own_files[0]), "van data\ngespeeld\n");
+    EXPECT_EQ(read_file(own_files[1]), "nieuwer\n");
+    EXPECT_EQ(read_file(own_files[2]), "van advancements\n");
+}
+
+TEST_F(LocalServerTest, AWorldThatNamesNoPlayerGetsTheOfflineUuidInItsLevelDat) {
+    WorldEntry world;
+    world.saves_folder = root_ / "saves";
+    world.folder = "zonder";
+    world.data_version = kHighestDataVersion;
+    const fs::path fixtures = fs::path(ZARN_SOURCE_DIR) / "tests" / "singleplayer" / "fixtures" / "level_dat";
+    fs::create_directories(world_folder_path(world));
+    fs::copy_file(fixtures / "plain.dat", world_folder_path(world) / "level.dat");
+    Result<LocalServer> started = local_server_start(world, std::nullopt, "Steve", 8);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    ASSERT_EQ(events_until(started.value(), Kind::Ready).back().kind, Kind::Ready);
+    local_server_stop_wait(started.value(), 60);
+    ASSERT_TRUE(local_server_exited(started.value()));
+    EXPECT_EQ(read_file(world_folder_path(world) / "level.dat"), read_file(fixtures / "plain.golden"));
 }
 
 TEST(LocalServerArguments, ThirteenOrFourteen) {

@@ -55,17 +55,18 @@ private:
 };
 
 // For one test: the data folder, PATH and HOME on the stand-in, its failure mode and
-// relay cleared, and the EULA accepted; all put back afterwards.
+// relay and player cleared, and the EULA accepted; all put back afterwards.
 class FakeServerEnv {
 public:
     explicit FakeServerEnv(const std::filesystem::path& root) {
-        for (const char* name : {"ZARN_DATA", "PATH", "HOME", "FAKE_SERVER_MODE", "FAKE_SERVER_RELAY"})
+        for (const char* name : {"ZARN_DATA", "PATH", "HOME", "FAKE_SERVER_MODE", "FAKE_SERVER_RELAY", "FAKE_SERVER_PLAYER"})
             env_.emplace_back(name);
         (void)env_set("ZARN_DATA", (root / "data").string());
         (void)env_set("PATH", (root / "bin").string() + ":/usr/bin:/bin");
         (void)env_set("HOME", root.string());
         (void)env_unset("FAKE_SERVER_MODE");
         (void)env_unset("FAKE_SERVER_RELAY");
+        (void)env_unset("FAKE_SERVER_PLAYER");
         std::filesystem::create_directories(root / "data" / "singleplayer");
         std::ofstream(root / "data" / "singleplayer" / "eula.txt", std::ios::binary) << "eula=true\n";
     }

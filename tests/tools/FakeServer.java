@@ -12,6 +12,17 @@
 // "flood" (50 MB of output before "Done"), "not-utf8" (a line of bad bytes on
 // standard output, then on as usual), "ignore-stop". FAKE_SERVER_RELAY=port relays
 // each connection to the game port to that port on 127.0.0.1.
+//
+// With "enable-rcon=true" it also speaks RCON on "rcon.port" of 127.0.0.1 (the Source
+// framing: little-endian length, request id and type, the payload, two zero bytes):
+// a login (type 3) with "rcon.password" is answered with its own request id, a wrong
+// one with -1; after a login, commands (type 2) are answered, and "stop" stops the
+// server as on the console. Each login and command is appended, with the time in
+// milliseconds, to "fake-server-rcon.txt" in the working folder ("<millis> login ok",
+// "<millis> login wrong", "<millis> command <text>").
+//
+// FAKE_SERVER_PLAYER=uuid: on "stop" the stand-in plays that player once more,
+// appending "gespeeld" to the world's players/data/<uuid>.dat before it saves.
 import java.io.*;
 import java.net.*;
 import java.nio.channels.*;
@@ -92,6 +103,15 @@ public class FakeServer {
             out.println("[Server thread/ERROR]: Watchdog: the server stopped responding");
             System.exit(1);
         }
+        if ("true".equals(properties.getProperty("enable-rcon"))) {
+            ServerSocket rcon = new ServerSocket(Integer.parseInt(properties.getProperty("rcon.port")), 50,
+                    InetAddress.getByName("127.0.0.1"));
+            String password = properties.getProperty("rcon.password", "");
+            boolean ignoreStop = mode.equals("ignore-stop");
+            Thread listener = new Thread(() -> serveRcon(rcon, password, ignoreStop, lock, out, world));
+            listener.setDaemon(true);
+            listener.start();
+        }
         String relay = System.getenv("FAKE_SERVER_RELAY");
         if (relay != null) {
             Thread acceptor = new Thread(() -> relayConnections(socket, Integer.parseInt(relay)));
@@ -103,6 +123,7 @@ public class FakeServer {
         while ((command = console.readLine()) != null) {
             out.println("command " + command);
             if (command.equals("stop") && !mode.equals("ignore-stop")) {
+                playOnce(world);
                 out.println("[Server thread/INFO]: Stopping server");
                 out.println("[Server thread/INFO]: Saving worlds");
                 lock.release();
@@ -114,6 +135,78 @@ public class FakeServer {
         // run that died leaves behind.
         Thread.sleep(600_000);
         System.exit(0);
+    }
+
+    static synchronized void rconLog(String line) {
+        try {
+            Files.writeString(Paths.get("fake-server-rcon.txt"), System.currentTimeMillis() + " " + line + "\n",
+                    StandardCharsets.UTF_8, StandardOpenOption.CREATE, StandardOpenOption.APPEND);
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+    }
+
+    static int readIntLe(DataInputStream in) throws IOException {
+        int b0 = in.readUnsignedByte(), b1 = in.readUnsignedByte(), b2 = in.readUnsignedByte(), b3 = in.readUnsignedByte();
+        return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+    }
+
+    static void writePacket(OutputStream out, int id, int type, String body) throws IOException {
+        byte[] payload = body.getBytes(StandardCharsets.UTF_8);
+        java.nio.ByteBuffer buffer = java.nio.ByteBuffer.allocate(14 + payload.length).order(java.nio.ByteOrder.LITTLE_ENDIAN);
+        buffer.putInt(10 + payload.length).putInt(id).putInt(type).put(payload).put((byte) 0).put((byte) 0);
+        out.write(buffer.array());
+        out.flush();
+    }
+
+    static void playOnce(Path world) throws IOException {
+        String player = System.getenv("FAKE_SERVER_PLAYER");
+        if (player == null) return;
+        Files.writeString(world.resolve("players").resolve("data").resolve(player + ".dat"), "gespeeld\n",
+                StandardCharsets.UTF_8, StandardOpenOption.CREATE, StandardOpenOption.APPEND);
+    }
+
+    static void serveRcon(ServerSocket listener, String password, boolean ignoreStop, FileLock lock, PrintStream console,
+            Path world) {
+        while (true) {
+            try (Socket client = listener.accept()) {
+                DataInputStream in = new DataInputStream(new BufferedInputStream(client.getInputStream()));
+                OutputStream out = client.getOutputStream();
+                boolean loggedIn = false;
+                while (true) {
+                    int length = readIntLe(in);
+                    if (length < 10 || length > 4110) break;
+                    int id = readIntLe(in);
+                    int type = readIntLe(in);
+                    byte[] payload = new byte[length - 10];
+                    in.readFully(payload);
+                    in.readFully(new byte[2]);
+                    String text = new String(payload, StandardCharsets.UTF_8);
+                    if (type == 3) {
+                        loggedIn = text.equals(password);
+                        rconLog(loggedIn ? "login ok" : "login wrong");
+                        writePacket(out, loggedIn ? id : -1, 2, "");
+                    } else if (type == 2 && loggedIn) {
+                        rconLog("command " + text);
+                        if (text.equals("stop") && !ignoreStop) {
+                            playOnce(world);
+                            console.println("[Server thread/INFO]: Stopping server");
+                            console.println("[Server thread/INFO]: Saving worlds");
+                            writePacket(out, id, 0, "Stopping the server");
+                            lock.release();
+                            System.exit(0);
+                        }
+                        writePacket(out, id, 0, text.startsWith("save-all") ? "Saved the game" : "");
+                    } else {
+                        writePacket(out, -1, 2, "");
+                    }
+                }
+            } catch (EOFException e) {
+                // The client closed its side.
+            } catch (IOException e) {
+                return;
+            }
+        }
     }
 
     static void relayConnections(ServerSocket socket, int target) {
