@@ -196,11 +196,18 @@ def stand_in_size(layer, sizes):
     return (width * 0.5, height * 0.5) if baby else (width, height)
 
 
+# Worn armour stands off the body it covers, as the game's own armour layers do: the
+# leggings by half a model unit, every other piece by one, so a piece shows over the
+# body's stand-in instead of sharing its faces.
+ARMOUR_INFLATE = {"helmet": 1.0, "chestplate": 1.0, "leggings": 0.5, "boots": 1.0}
+
+
 def stand_in_layer(layer, sizes):
     width, height = stand_in_size(layer, sizes)
     w, h = width * 16, height * 16
+    inflate = ARMOUR_INFLATE.get(layer.split("#")[-1], 0.0)
     return [f"m {layer} 64 64", part(0, "root"),
-            cube((0, 0), (-w / 2, 24 - h, -w / 2), (w, h, w))]
+            cube((0, 0), (-w / 2, 24 - h, -w / 2), (w, h, w), inflate)]
 
 
 def chest_layer(name, x0, width):

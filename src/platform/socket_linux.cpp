@@ -35,6 +35,11 @@ Result<void> set_timeout(Socket& socket, int option, std::chrono::milliseconds t
     return {};
 }
 
+// A blocking socket whose send or receive time-out runs out fails with EAGAIN, which
+// reads as "try again": callers are promised the system's time-out error, as Winsock
+// gives it.
+int blocking_call_error(int code) { return code == EAGAIN || code == EWOULDBLOCK ? ETIMEDOUT : code; }
+
 int shutdown_how(ShutdownDirection direction) {
     switch (direction) {
     case ShutdownDirection::Read: return SHUT_RD;
@@ -129,7 +134,7 @@ Result<void> socket_send_all(Socket& socket, std::span<const uint8_t> bytes) {
         ssize_t sent = ::send(fd_of(socket), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) continue;
-            return os_error(errno);
+            return os_error(blocking_call_error(errno));
         }
         done += static_cast<size_t>(sent);
     }
@@ -149,7 +154,7 @@ Result<void> socket_send_all_parts(Socket& socket, std::span<const std::span<con
         const ssize_t sent = ::sendmsg(fd_of(socket), &message, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) continue;
-            return os_error(errno);
+            return os_error(blocking_call_error(errno));
         }
         cursor.advance(static_cast<size_t>(sent));
     }
@@ -161,7 +166,7 @@ Result<size_t> socket_receive(Socket& socket, std::span<uint8_t> bytes) {
         ssize_t got = ::recv(fd_of(socket), bytes.data(), bytes.size(), 0);
         if (got >= 0) return static_cast<size_t>(got);
         if (errno == EINTR) continue;
-        return os_error(errno);
+        return os_error(blocking_call_error(errno));
     }
 }
 

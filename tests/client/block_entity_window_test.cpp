@@ -3,33 +3,29 @@
 // colour (the banner's layers one colour and one alpha each, the sign's font one solid
 // glyph), so a block entity shows its colour through the light and face shade of its
 // triangles; where those lie follows here from the same scene worked out on the CPU.
-// Without the game's block files each block is a plain cube, which hides a block
-// entity's parts inside it: the banner's flag above it, the sign's letters and the
-// opened chest lid standing up out of it still show. The lid stands where nothing
-// stood before only after the server's block event.
+// The four blocks are named in the data folder with block models without elements,
+// as the game's own are, so only the block-entity pass draws them. The lid stands
+// where nothing stood before only after the server's block event.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 
+#include "client/cube_blocks_jar.h"
 #include "client/game_process_fixture.h"
 #include "client/scene_raster.h"
-#include "menu/options.h"
 #include "render/block_entity_banner.h"
 #include "render/block_entity_fixture.h"
 #include "render/block_entity_sign.h"
-#include "render/world_pass.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 #include "ui/bitmap_font_load.h"
-#include "world/lightmap.h"
 
 namespace {
 
@@ -72,23 +68,6 @@ std::array<int, 3> composed_banner_colour() {
         }
     }
     return {int(canvas[0]), int(canvas[1]), int(canvas[2])};
-}
-
-Rgb full_sky_light() {
-    LightmapInput input;
-    input.sky_factor = 1;
-    input.sky_light_color = {1, 1, 1};
-    input.ambient_light_color = {0, 0, 0};
-    input.brightness = float(GameOptions{}.brightness) / 100.0f;
-    return lightmap_compute(input).cells[15 * 16];
-}
-
-SceneRaster game_view() {
-    SceneRaster raster;
-    const std::array<float, 3> eye{float(kEye[0]), float(kEye[1]), float(kEye[2])};
-    mat4_mul(raster.view_proj, world_projection(float(GameOptions{}.fov), float(kWidth) / kHeight, 192, 0),
-             world_view(kYaw, kPitch, eye));
-    return raster;
 }
 
 // The scene as the game has it, with the banner's composed texture in place.
@@ -168,11 +147,11 @@ std::vector<std::array<int, 2>> steady_pixels(const SceneRaster& raster, const s
     return out;
 }
 
-TEST_F(BlockEntityWindow, DISABLED_ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBlockEvents) {
+TEST_F(BlockEntityWindow, ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBlockEvents) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools and a python3 server");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
-    const SceneRaster raster = game_view();
+    const SceneRaster raster = SceneRaster::game_view(kEye, kYaw, kPitch);
     Scene scene;
     scene.render();
     const std::vector<EntityVertex> closed = scene.blocks.vertices;
@@ -248,7 +227,10 @@ TEST_F(BlockEntityWindow, DISABLED_ChestSignBannerAndBellShowTheirColoursAndMove
         jar.texture(std::string("entity/banner/") + image.name, test_png_filled(64, 64, 255, 255, 255, image.alpha));
     jar.add("assets/minecraft/font/include/default.json", kFontDescription);
     jar.texture("font/ascii", test_png_filled(8, 8, 255, 255, 255));
+    add_cube_blocks(jar, test_png_filled(16, 16, 200, 200, 200));
+    add_entity_drawn_blocks(jar);
     const std::filesystem::path data = data_folder_with(jar);
+    write_cube_block_list(data, kEntityDrawnBlockList);
     const std::filesystem::path signals = signals_folder();
 
     std::optional<ScriptedPeer> peer =
@@ -278,20 +260,17 @@ TEST_F(BlockEntityWindow, DISABLED_ChestSignBannerAndBellShowTheirColoursAndMove
                 return true;
         return false;
     };
-    const auto comes = [](const std::function<bool()>& seen) {
-        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
-        while (!seen() && clock_monotonic_millis() < deadline) clock_sleep_millis(50);
-        return seen();
-    };
-    EXPECT_TRUE(comes([&] { return shows(square(*sign_at), sign_expected, sign_expected); }))
+    EXPECT_TRUE(wait_for_sight([&] { return shows(square(*sign_at), sign_expected, sign_expected); }))
         << "no sign letters in " << sign_expected[0] << ", " << sign_expected[1] << ", " << sign_expected[2];
-    EXPECT_TRUE(comes([&] { return shows(square(*banner_at), banner_low, banner_high); })) << "no banner";
+    EXPECT_TRUE(wait_for_sight([&] { return shows(square(*banner_at), banner_low, banner_high); })) << "no banner";
     EXPECT_FALSE(shows(square(*lid_at), lid_expected, lid_expected)) << "the lid stands up before its block event";
+    keep_screenshot(window, "block-entities-closed.png");
     std::ofstream(signals / "open") << "\n";
-    EXPECT_TRUE(comes([&] { return shows(square(*lid_at), lid_expected, lid_expected); })) << "the lid stays shut";
+    EXPECT_TRUE(wait_for_sight([&] { return shows(square(*lid_at), lid_expected, lid_expected); })) << "the lid stays shut";
+    keep_screenshot(window, "block-entities-open.png");
     // The bell's ring inside its cube: the game takes it and goes on drawing.
     std::ofstream(signals / "ring") << "\n";
-    EXPECT_TRUE(comes([&] { return shows(square(*lid_at), lid_expected, lid_expected); })) << "the lid fell shut";
+    EXPECT_TRUE(wait_for_sight([&] { return shows(square(*lid_at), lid_expected, lid_expected); })) << "the lid fell shut";
     if (HasFailure()) std::printf("%s\n", log_text().c_str());
 
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,7 +29,25 @@ inline void add_cube_blocks(TestJar& jar, std::vector<uint8_t> grass_top_png) {
     jar.texture("block/grass_block_top", std::move(grass_top_png));
 }
 
-// The block list beside the jar in the data folder.
-inline void write_cube_block_list(const std::filesystem::path& data) {
-    std::ofstream(data / "blocks.txt") << "tovi-blocks 1 26.3\n0\tair\t\n1\tstone\t\n9\tgrass_block\tsnowy=false\n";
+// Blocks that the block-entity pass draws, in the states the scenes place them: a chest
+// facing north, an oak sign and a red banner turned to face north, a bell on the floor.
+// Their block models have no elements, as the game's own have, so that no cube hides
+// what the pass draws.
+inline constexpr char kEntityDrawnBlockList[] =
+    "5544\tchest\ttype=single,facing=north,waterlogged=false\n"
+    "6908\toak_sign\trotation=8,waterlogged=false\n"
+    "15006\tred_banner\trotation=8\n"
+    "24163\tbell\tattachment=floor,facing=north,powered=false\n";
+
+inline void add_entity_drawn_blocks(TestJar& jar) {
+    for (const char* name : {"chest", "oak_sign", "red_banner", "bell"}) {
+        jar.model(std::string("block/") + name, R"({"textures":{"particle":"block/stone"}})");
+        jar.blockstate(name, std::string(R"({"variants":{"":{"model":"block/)") + name + R"("}}})");
+    }
+}
+
+// The block list beside the jar in the data folder, with the lines of `more`.
+inline void write_cube_block_list(const std::filesystem::path& data, std::string_view more = "") {
+    std::ofstream(data / "blocks.txt") << "tovi-blocks 1 26.3\n0\tair\t\n1\tstone\t\n9\tgrass_block\tsnowy=false\n"
+                                       << more;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -118,6 +119,16 @@ protected:
 
     // Waits until the pixel is within `tolerance` (the sum of the channel differences)
     // of the colour: for colours blended over the clear, whose last bit the driver rounds.
+    // Polls until `seen` holds; false when it still does not after kPixelWaitMillis.
+    static bool wait_for_sight(const std::function<bool()>& seen) {
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        for (;;) {
+            if (seen()) return true;
+            if (clock_monotonic_millis() >= deadline) return false;
+            clock_sleep_millis(50);
+        }
+    }
+
     static void wait_near(const std::string& info, int x, int y, std::array<int, 3> colour, int tolerance) {
         std::array<int, 3> pixel{-1, -1, -1};
         const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;

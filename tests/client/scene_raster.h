@@ -11,11 +11,24 @@
 #include <vector>
 
 #include "foundation/math.h"
+#include "menu/options.h"
 #include "render/model_render.h"
+#include "render/world_pass.h"
+#include "world/lightmap.h"
 
 struct SceneRaster {
     Mat4 view_proj{};
     int width = 1280, height = 720;
+
+    // The game's view of a 1280 x 720 window from `eye` at the default field of view.
+    static SceneRaster game_view(const std::array<double, 3>& eye, float yaw, float pitch) {
+        SceneRaster raster;
+        const std::array<float, 3> at{float(eye[0]), float(eye[1]), float(eye[2])};
+        mat4_mul(raster.view_proj,
+                 world_projection(float(GameOptions{}.fov), float(raster.width) / float(raster.height), 192, 0),
+                 world_view(yaw, pitch, at));
+        return raster;
+    }
 
     // The index of the first vertex of the front-most triangle over the pixel's
     // centre (window pixels, y down); none where no triangle is.
@@ -67,4 +80,15 @@ inline std::array<int, 3> vertex_lit(std::array<int, 3> texel, uint32_t vertex_c
     for (size_t i = 0; i < 3; ++i)
         out[i] = int(std::lround(texel[i] * double((vertex_colour >> (8 * i)) & 255) / 255.0));
     return out;
+}
+
+// The lightmap's colour of full sky light at noon, at the default brightness: what the
+// scripted scenes' sky gives every block and entity.
+inline Rgb full_sky_light() {
+    LightmapInput input;
+    input.sky_factor = 1;
+    input.sky_light_color = {1, 1, 1};
+    input.ambient_light_color = {0, 0, 0};
+    input.brightness = float(GameOptions{}.brightness) / 100.0f;
+    return lightmap_compute(input).cells[15 * 16];
 }

@@ -11,21 +11,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 
 #include "client/game_process_fixture.h"
 #include "client/scene_raster.h"
-#include "menu/options.h"
 #include "render/entity_lines.h"
 #include "render/entity_pass.h"
-#include "render/world_pass.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
-#include "world/lightmap.h"
 
 namespace {
 
@@ -39,15 +35,6 @@ constexpr uint32_t kArmourDye = 0x3050E0;
 constexpr uint32_t kLeatherChestplate = 1069;
 constexpr std::array<int, 3> kZombieColour{90, 110, 90};
 constexpr std::array<int, 3> kDiamondColour{255, 0, 255};
-
-Rgb full_sky_light() {
-    LightmapInput input;
-    input.sky_factor = 1;
-    input.sky_light_color = {1, 1, 1};
-    input.ambient_light_color = {0, 0, 0};
-    input.brightness = float(GameOptions{}.brightness) / 100.0f;
-    return lightmap_compute(input).cells[15 * 16];
-}
 
 // The zombie and the leashed wolf as the game has them after their spawn, drawn with
 // the zombie's texture on layer 1 and the leather on layer 2.
@@ -100,14 +87,6 @@ struct WornScene {
     }
 };
 
-SceneRaster game_view() {
-    SceneRaster raster;
-    const std::array<float, 3> eye{float(kEye[0]), float(kEye[1]), float(kEye[2])};
-    mat4_mul(raster.view_proj, world_projection(float(GameOptions{}.fov), float(kWidth) / kHeight, 192, 0),
-             world_view(kYaw, kPitch, eye));
-    return raster;
-}
-
 // Whether a rectangle of the window shows a pixel within two on each channel of one
 // of the colours.
 bool shows_any(const std::vector<std::array<int, 3>>& pixels, const std::vector<std::array<int, 3>>& colours) {
@@ -124,11 +103,11 @@ bool shows_magenta(const std::vector<std::array<int, 3>>& pixels) {
     return false;
 }
 
-TEST_F(WornWindow, DISABLED_DyedArmourLeashDroppedStackAndHeldItemShow) {
+TEST_F(WornWindow, DyedArmourLeashDroppedStackAndHeldItemShow) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools and a python3 server");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
-    const SceneRaster raster = game_view();
+    const SceneRaster raster = SceneRaster::game_view(kEye, kYaw, kPitch);
     WornScene scene;
 
     // A pixel of the chestplate that keeps its face while the zombie's arms sway.
@@ -215,15 +194,11 @@ TEST_F(WornWindow, DISABLED_DyedArmourLeashDroppedStackAndHeldItemShow) {
                                std::clamp(centre[1] - half, 0, kHeight - 2 * half - 1), 2 * half + 1, 2 * half + 1);
     };
     // The items come once their models are meshed: each check waits for its sight.
-    const auto comes = [](const std::function<bool()>& seen) {
-        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
-        while (!seen() && clock_monotonic_millis() < deadline) clock_sleep_millis(50);
-        return seen();
-    };
-    EXPECT_TRUE(comes([&] { return shows_any(region(*leash_middle, 6), leash_colours); })) << "no leash near its middle";
-    EXPECT_TRUE(comes([&] { return shows_magenta(region(*dropped, 40)); })) << "no dropped diamond";
-    EXPECT_TRUE(comes([&] { return shows_magenta(x_window_pixels(info, 960, 400, 320, 320)); }))
+    EXPECT_TRUE(wait_for_sight([&] { return shows_any(region(*leash_middle, 6), leash_colours); })) << "no leash near its middle";
+    EXPECT_TRUE(wait_for_sight([&] { return shows_magenta(region(*dropped, 40)); })) << "no dropped diamond";
+    EXPECT_TRUE(wait_for_sight([&] { return shows_magenta(x_window_pixels(info, 960, 400, 320, 320)); }))
         << "no diamond in the hand";
+    keep_screenshot(window, "worn.png");
     if (HasFailure()) std::printf("%s\n", log_text().c_str());
 
     x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});

@@ -3,10 +3,12 @@
 // to a vanished peer as errors rather than SIGPIPE.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "platform/os_error.h"
 #include "platform/socket.h"
 
 using namespace std::chrono_literals;
@@ -112,13 +114,17 @@ TEST(SocketTest, DuplicateSharesTheConnectionUntilBothClose) {
     EXPECT_TRUE(receive_exactly(pair.server, 1).empty());  // now the peer sees the end
 }
 
-TEST(SocketTest, ReceiveTimeOutIsAnError) {
+TEST(SocketTest, ReceiveTimeOutIsAnErrorThatNamesTheTimeOut) {
     Pair pair = connected_pair();
     ASSERT_TRUE(socket_set_receive_timeout(pair.client, 20ms).ok());
     uint8_t byte;
     auto got = socket_receive(pair.client, std::span(&byte, 1));
     ASSERT_FALSE(got.ok());
     EXPECT_NE(got.error().message.find(" (os error "), std::string::npos) << got.error().message;
+#if !ZARN_TEST_ON_WINDOWS
+    // Not the "try again" that Linux reports for it: Winsock names the time-out itself.
+    EXPECT_EQ(got.error().message, os_error_text(ETIMEDOUT));
+#endif
 }
 
 TEST(SocketTest, ShutdownEndsReadsOnEveryHandle) {

@@ -70,9 +70,14 @@ inline std::vector<std::array<int, 3>> x_window_pixels(const std::string& info, 
     if (header == std::string::npos ||
         std::sscanf(text.c_str() + header, "enumeration: %*d,%*d,%ld", &depth) != 1 || depth <= 0)
         return pixels;
+    // Each line is read from a copy of its own: sscanf measures the whole rest of the
+    // text it is given, which over a large crop's lines would cost the square of its size.
+    std::string line;
     for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size(); at = text.find('\n', at + 1)) {
+        const size_t end = text.find('\n', at + 1);
+        line.assign(text, at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
         long c[3] = {};
-        if (std::sscanf(text.c_str() + at + 1, "%*d,%*d: (%ld,%ld,%ld", &c[0], &c[1], &c[2]) != 3) continue;
+        if (std::sscanf(line.c_str(), "%*d,%*d: (%ld,%ld,%ld", &c[0], &c[1], &c[2]) != 3) continue;
         pixels.push_back({int((c[0] * 255 + depth / 2) / depth), int((c[1] * 255 + depth / 2) / depth),
                           int((c[2] * 255 + depth / 2) / depth)});
     }

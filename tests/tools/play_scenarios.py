@@ -1425,6 +1425,31 @@ def play_sounds(conn, args):
     ls.ok(conn)
 
 
+# A stone the player breaks: it floats with its near face 2.5 blocks ahead of the eye,
+# in reach of a click in creative (tests/client/break_sound_window_test.cpp).
+BREAK_STONE_AT = (8, 66, 11)
+
+
+@scenario("play-break-sound", "the join in creative facing a floating stone 2.5 blocks ahead once the file "
+                              "focused is in --signals; the click's swing and dig start on the stone, "
+                              "answered with air and the acknowledgement; then whatever the client sends "
+                              "until it closes, with a keep-alive every 100 ticks")
+def play_break_sound(conn, args):
+    join_world(conn, spawn_column={(BREAK_STONE_AT[0], BREAK_STONE_AT[1] - 64, BREAK_STONE_AT[2]): STONE})
+    reader = InputReader(conn, args)
+    # The test focuses the window first: a focus change after the spawn opens the menu.
+    reader.signal("focused")
+    reader.place(1, first=True, at=SOUND_SPAWN)
+    reader.step("break", "ready")
+    reader.expect("the press's swing", SWING, b"")
+    reader.expect("creative dig start", ACTION,
+                  player_action(0, BREAK_STONE_AT, FACE_NORTH, reader.next_sequence()))
+    conn.send(PLAY_CB["block_update"], pp.block_update(BREAK_STONE_AT, 0))
+    conn.send(PLAY_CB["block_changed_ack"], pp.block_changed_ack(reader.sequence))
+    reader.step("break", "done")
+    serve_ticks_until_closed(conn)
+    ls.ok(conn)
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("scenario")

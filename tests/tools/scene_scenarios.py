@@ -11,7 +11,8 @@ block event opens its lid, on 'ring' the bell's rings it
 play-worn: a zombie in dyed leather armour, a wolf leashed to it and a dropped stack
 (tests/client/worn_window_test.cpp).
 
-Both then read whatever the client sends until it closes.
+Both then read whatever the client sends until it closes, with a keep-alive every 100
+ticks so that the client does not give up on a quiet server.
 
     scene_scenarios.py SCENARIO [--record FILE] [--seconds N] [--signals DIR]
 """
@@ -90,7 +91,7 @@ def play_block_entities(conn, args):
     conn.send(PLAY_CB["block_event"], pp.block_event(CHEST_AT, 1, 1, CHEST_BLOCK))
     ps.wait_signal_reading(conn, args, "ring")
     conn.send(PLAY_CB["block_event"], pp.block_event(BELL_AT, 1, 5, BELL_BLOCK))
-    ps.wait_for_end(conn)
+    ps.serve_ticks_until_closed(conn)
     ls.ok(conn)
 
 
@@ -124,7 +125,7 @@ def play_worn(conn, args):
                                                    0, 0, 0, 0))
     conn.send(PLAY_CB["set_entity_data"], pp.set_entity_data(DROPPED_ID, [(8, ITEM_STACK_DATA, pp.item(DIAMOND, 20))]))
     place_player(conn)
-    ps.wait_for_end(conn)
+    ps.serve_ticks_until_closed(conn)
     ls.ok(conn)
 
 
