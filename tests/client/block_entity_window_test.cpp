@@ -17,6 +17,7 @@
 #include "client/cube_blocks_jar.h"
 #include "client/game_process_fixture.h"
 #include "client/scene_raster.h"
+#include "client/scene_view.h"
 #include "render/block_entity_banner.h"
 #include "render/block_entity_fixture.h"
 #include "render/block_entity_sign.h"
@@ -33,8 +34,6 @@ using BlockEntityWindow = GameProcessTest;
 
 constexpr int kWidth = 1280, kHeight = 720;
 // Where the scenario places the player and the blocks.
-constexpr std::array<double, 3> kEye{8.5, 65.0 + 1.62, 8.5};
-constexpr float kYaw = 0, kPitch = 25;
 constexpr BlockPosition kChest{8, 65, 11}, kSign{10, 65, 11}, kBanner{11, 65, 13}, kBell{6, 65, 11};
 
 constexpr std::array<int, 3> kChestColour{40, 200, 90}, kBellColour{230, 180, 30};
@@ -78,7 +77,7 @@ struct Scene {
     Scene() {
         const Rgb light = full_sky_light();
         blocks.light = {light[0], light[1], light[2]};
-        blocks.camera = kEye;
+        blocks.camera = kSceneEye;
         // In the order of the pass's walk, so that each one's vertices follow the last.
         blocks.place(kChest, "chest", "type=single,facing=north,waterlogged=false");
         blocks.place(kBell, "bell", "attachment=floor,facing=north,powered=false");
@@ -151,7 +150,7 @@ TEST_F(BlockEntityWindow, ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBl
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools and a python3 server");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
-    const SceneRaster raster = SceneRaster::game_view(kEye, kYaw, kPitch);
+    const SceneRaster raster = SceneRaster::game_view(kSceneEye, kSceneYaw, kScenePitch);
     Scene scene;
     scene.render();
     const std::vector<EntityVertex> closed = scene.blocks.vertices;

@@ -56,7 +56,7 @@ struct MobScene {
         e.on_ground = true;
         if (baby) e.data[16] = EntityDataValue{EntityDataValue::Boolean{true}};
         if (red_wool) e.data[18] = EntityDataValue{EntityDataValue::Byte{14}};
-        const Rgb light = scene_full_sky_light();
+        const Rgb light = full_sky_light();
         context.light_at = [light](int32_t, int32_t, int32_t) { return std::array<float, 3>{light[0], light[1], light[2]}; };
         context.camera_yaw = kSceneYaw;
         context.camera_pitch = kScenePitch;
@@ -119,7 +119,7 @@ TEST_F(MobsWindow, ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye) 
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools and a python3 server");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
-    const SceneRaster raster = scene_game_view();
+    const SceneRaster raster = SceneRaster::game_view(kSceneEye, kSceneYaw, kScenePitch);
     MobScene zombie("zombie", kZombieAt, false, false), baby("zombie", kBabyAt, true, false);
     MobScene sheep("sheep", kSheepAt, false, true);
     // The baby stands half the zombie's height.

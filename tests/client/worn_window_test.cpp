@@ -15,6 +15,7 @@
 
 #include "client/game_process_fixture.h"
 #include "client/scene_raster.h"
+#include "client/scene_view.h"
 #include "render/entity_lines.h"
 #include "render/entity_pass.h"
 #include "support/platform_skip.h"
@@ -28,8 +29,6 @@ namespace {
 using WornWindow = GameProcessTest;
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr std::array<double, 3> kEye{8.5, 65.0 + 1.62, 8.5};
-constexpr float kYaw = 0, kPitch = 25;
 constexpr Vec3d kZombieAt{8.5, 65.0, 11.5}, kWolfAt{10.5, 65.0, 12.5}, kDroppedAt{7.5, 65.0, 11.0};
 constexpr uint32_t kArmourDye = 0x3050E0;
 constexpr uint32_t kLeatherChestplate = 1069;
@@ -73,9 +72,9 @@ struct WornScene {
         wolf.leash_holder = 201;
         const Rgb light = full_sky_light();
         context.light_at = [light](int32_t, int32_t, int32_t) { return std::array<float, 3>{light[0], light[1], light[2]}; };
-        context.camera_yaw = kYaw;
-        context.camera_pitch = kPitch;
-        context.eye = {float(kEye[0]), float(kEye[1]), float(kEye[2])};
+        context.camera_yaw = kSceneYaw;
+        context.camera_pitch = kScenePitch;
+        context.eye = {float(kSceneEye[0]), float(kSceneEye[1]), float(kSceneEye[2])};
         context.item_name = [](uint32_t id) { return id == kLeatherChestplate ? std::string("leather_chestplate") : std::string(); };
     }
 
@@ -107,7 +106,7 @@ TEST_F(WornWindow, DyedArmourLeashDroppedStackAndHeldItemShow) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools and a python3 server");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
-    const SceneRaster raster = SceneRaster::game_view(kEye, kYaw, kPitch);
+    const SceneRaster raster = SceneRaster::game_view(kSceneEye, kSceneYaw, kScenePitch);
     WornScene scene;
 
     // A pixel of the chestplate that keeps its face while the zombie's arms sway.
