@@ -74,15 +74,6 @@ std::array<int, 3> composed_banner_colour() {
     return {int(canvas[0]), int(canvas[1]), int(canvas[2])};
 }
 
-Rgb full_sky_light() {
-    LightmapInput input;
-    input.sky_factor = 1;
-    input.sky_light_color = {1, 1, 1};
-    input.ambient_light_color = {0, 0, 0};
-    input.brightness = float(GameOptions{}.brightness) / 100.0f;
-    return lightmap_compute(input).cells[15 * 16];
-}
-
 SceneRaster game_view() {
     SceneRaster raster;
     const std::array<float, 3> eye{float(kEye[0]), float(kEye[1]), float(kEye[2])};

@@ -59,15 +59,6 @@ constexpr Colour kPaintingLeft{220, 40, 40}, kPaintingRight{40, 60, 220}, kPaint
 constexpr Colour kMinecart{40, 200, 60}, kBoat{230, 200, 40}, kCape{200, 0, 160}, kFrameWood{250, 120, 0};
 constexpr Colour kDefaultSkin{200, 150, 100}, kDiamond{255, 0, 255};
 
-Rgb full_sky_light() {
-    LightmapInput input;
-    input.sky_factor = 1;
-    input.sky_light_color = {1, 1, 1};
-    input.ambient_light_color = {0, 0, 0};
-    input.brightness = float(GameOptions{}.brightness) / 100.0f;
-    return lightmap_compute(input).cells[15 * 16];
-}
-
 TestJar neighbours_jar() {
     TestJar jar;
     jar.texture("environment/celestial/sun", test_png_filled(16, 16, 0, 0, 0, 0));

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "foundation/math.h"
+#include "menu/options.h"
 #include "render/model_render.h"
+#include "world/lightmap.h"
 
 struct SceneRaster {
     Mat4 view_proj{};
@@ -74,4 +76,15 @@ inline std::array<int, 3> vertex_lit(std::array<int, 3> texel, uint32_t vertex_c
     for (size_t i = 0; i < 3; ++i)
         out[i] = int(std::lround(texel[i] * double((vertex_colour >> (8 * i)) & 255) / 255.0));
     return out;
+}
+
+// The lightmap colour of an open block under the scenes' scripted sky at noon: full
+// sky light of white, no ambient light, the default brightness.
+inline Rgb full_sky_light() {
+    LightmapInput input;
+    input.sky_factor = 1;
+    input.sky_light_color = {1, 1, 1};
+    input.ambient_light_color = {0, 0, 0};
+    input.brightness = float(GameOptions{}.brightness) / 100.0f;
+    return lightmap_compute(input).cells[15 * 16];
 }

@@ -40,15 +40,6 @@ constexpr uint32_t kLeatherChestplate = 1069;
 constexpr std::array<int, 3> kZombieColour{90, 110, 90};
 constexpr std::array<int, 3> kDiamondColour{255, 0, 255};
 
-Rgb full_sky_light() {
-    LightmapInput input;
-    input.sky_factor = 1;
-    input.sky_light_color = {1, 1, 1};
-    input.ambient_light_color = {0, 0, 0};
-    input.brightness = float(GameOptions{}.brightness) / 100.0f;
-    return lightmap_compute(input).cells[15 * 16];
-}
-
 // The zombie and the leashed wolf as the game has them after their spawn, drawn with
 // the zombie's texture on layer 1 and the leather on layer 2.
 struct WornScene {

@@ -24,6 +24,7 @@ import login_scenarios as ls  # noqa: E402
 import nbt_reference as nbt  # noqa: E402
 import play_packets as pp  # noqa: E402
 import play_scenarios as ps  # noqa: E402
+import scene_scenarios as ss  # noqa: E402
 from test_server import CONFIG_CB, PLAY_CB, scenario, varint  # noqa: E402
 
 # The eye at the spawn looks along +z and a little down; east (+x) is on the left.
@@ -72,17 +73,7 @@ def painting_variants():
                              "with a diamond, a minecart, an oak boat, a text display and a lightning bolt; "
                              "then whatever the client sends until it closes")
 def play_neighbours(conn, args):
-    ls.offline_login_and_configure(conn, frames=ps.weather_registries(ps.HAND_DIMENSION_ATTRIBUTES) +
-                                   [painting_variants()])
-    ps.expect_play_start(conn)
-    conn.send(PLAY_CB["login"], ps.join_game(respawn_screen=False))
-    conn.send(PLAY_CB["chunk_batch_start"])
-    for chunk_x in (-1, 0, 1):
-        for chunk_z in (-1, 0, 1):
-            conn.send(PLAY_CB["level_chunk_with_light"], ps.overworld_column(chunk_x, chunk_z))
-    conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
-    ps.expect(conn, ps.PLAY_SB["chunk_batch_received"], ps.f32(64.0))
-    conn.send(PLAY_CB["set_time"], ps.set_time_stopped(1000, 6000))
+    ss.join_scene(conn, {}, registries=[painting_variants()])
 
     conn.send(PLAY_CB["player_info_update"], pp.player_info_add_with_textures([
         (FACING_UUID, "Gekleurd", 1, textures_property(FACING_UUID, "Gekleurd")),
