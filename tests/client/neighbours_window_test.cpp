@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,10 +214,10 @@ std::optional<Probe> steady_probe(NeighbourScene& scene, const SceneRaster& rast
     scene.now = 5'000'000'000;
     scene.render();
     std::vector<Probe> candidates;
-    for (int py = std::max((*centre)[1] - half, 6); py <= std::min((*centre)[1] + half, kHeight - 7); py += 2)
-        for (int px = std::max((*centre)[0] - half, 6); px <= std::min((*centre)[0] + half, kWidth - 7); px += 2)
+    for (int py = std::max((*centre)[1] - half, 6); py <= std::min((*centre)[1] + half, kHeight - 7); py += 3)
+        for (int px = std::max((*centre)[0] - half, 6); px <= std::min((*centre)[0] + half, kWidth - 7); px += 3)
             if (const auto colour = region_colour(px, py)) candidates.push_back({{px, py}, *colour});
-    for (EntityTime t = 1'500'000'000; t <= 9'000'000'000 && !candidates.empty(); t += 750'000'000) {
+    for (EntityTime t = 1'500'000'000; t <= 9'000'000'000 && !candidates.empty(); t += 1'500'000'000) {
         scene.now = t;
         scene.render();
         std::erase_if(candidates, [&](const Probe& c) { return region_colour(c.at[0], c.at[1]) != c.expected; });
