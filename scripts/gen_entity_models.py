@@ -202,12 +202,20 @@ def stand_in_size(layer, sizes):
 ARMOUR_INFLATE = {"helmet": 1.0, "chestplate": 1.0, "leggings": 0.5, "boots": 1.0}
 
 
+def rides_low(layer):
+    """Boats and minecarts are drawn from 6/16 above their place, not from the feet of a
+    standing model: their stand-ins rest on y 6 so they stand on the ground too."""
+    model = layer.split("#")[0]
+    return model.startswith(("boat/", "chest_boat/")) or model == "boat" or model.endswith("minecart")
+
+
 def stand_in_layer(layer, sizes):
     width, height = stand_in_size(layer, sizes)
     w, h = width * 16, height * 16
     inflate = ARMOUR_INFLATE.get(layer.split("#")[-1], 0.0)
+    floor = 6 if rides_low(layer) else 24
     return [f"m {layer} 64 64", part(0, "root"),
-            cube((0, 0), (-w / 2, 24 - h, -w / 2), (w, h, w), inflate)]
+            cube((0, 0), (-w / 2, floor - h, -w / 2), (w, h, w), inflate)]
 
 
 def chest_layer(name, x0, width):

@@ -59,13 +59,14 @@ void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures) {
 
 float entity_cull_fov(float fov_degrees) { return std::min(fov_degrees + 15.0f, 170.0f); }
 
-void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCamera& camera, float partial_tick,
-                       float frame_delta, uint32_t width, uint32_t height) {
-    // Downloaded skins and capes reach the array before the pass samples it, in one
-    // upload however many arrived.
+void entity_skin_intake(GameState& game, WorldRenderer& renderer) {
     if (skin_intake_frame(game.skins, game.cosmetics, game.entity_textures, game.entities,
                           entity_store_now(game.entities)))
         entity_textures_upload(renderer, game.entity_textures);
+}
+
+void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCamera& camera, float partial_tick,
+                       float frame_delta, uint32_t width, uint32_t height) {
     entity_store_expire_removed(game.entities, frame_delta);
     sync_local_player(game, partial_tick, frame_delta);
 

@@ -227,16 +227,24 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // The chat's suggestion request and the bed screen, after the frame's news.
     if (state.game && state.game->in_game) chat_frame(*state.game, state.game->gui.sleep_timer > 0);
 
-    // 7. Frame delta and the 20 Hz ticks; the render preparation after them is the game span.
-    uint64_t preparation_start = io.clock.now_nanos();
+    // 7. Frame delta and the 20 Hz ticks.
+    // The game span, from after the skin intake to the end of the entity passes; it is
+    // counted with the frame's other spans, after the statistics may have been refreshed.
+    double game_span = 0;
     if (state.game) {
         GameState& game = *state.game;
-        tick_frame_step(game, state.timing, state.stats, preparation_start);
-        preparation_start = io.clock.now_nanos();
-        // 8. The camera and the view, then the day moved on by the frame.
+        tick_frame_step(game, state.timing, state.stats, io.clock.now_nanos());
+        // 8. The camera and the view, the day moved on by the frame, then what the world
+        // pass draws of the entities.
         camera_frame_step(game, state.timing.partial_tick);
         view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
         day_time_step(game, state.timing.frame_delta);
+        if (game.in_game) {
+            if (io.take_in_skins) io.take_in_skins();
+            const uint64_t passes_start = io.clock.now_nanos();
+            if (io.prepare_entities) io.prepare_entities(state.width, state.height);
+            game_span = seconds_between(passes_start, io.clock.now_nanos());
+        }
         game.brightness = float(state.options.brightness) / 100.0f;
         game.view_bobbing = state.options.bobbing;
         state.spawned = state.game->spawned;
@@ -259,7 +267,6 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // The frame's target, before anything is drawn into it.
     const bool presented_by_dxgi = io.prepare_target && io.prepare_target(state.width, state.height);
     const uint64_t scene_start = io.clock.now_nanos();
-    state.spans.game += seconds_between(preparation_start, scene_start);
     if (state.game && state.game->in_game && io.draw_world_backdrop) {
         io.draw_world_backdrop(state.width, state.height);
         state.spans.world += seconds_between(scene_start, io.clock.now_nanos());
@@ -313,6 +320,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
 
     // 11. Book-keeping.
     state.spans.cpu += seconds_between(frame_start, present_start);
+    state.spans.game += game_span;
     state.spans.interface += seconds_between(interface_start, present_start);
     state.spans.present += seconds_between(present_start, present_end);
     ++state.spans.frames;

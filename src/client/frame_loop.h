@@ -29,6 +29,11 @@ struct FrameIo {
     std::function<std::pair<uint32_t, uint32_t>()> client_size;
     // The scene outside a world: viewport, clear colour (0.08, 0.09, 0.11), colour and depth cleared.
     std::function<void(uint32_t width, uint32_t height)> draw_title_backdrop;
+    // In a world, after the day has moved on: the downloaded skins and capes taken into
+    // the entity textures, then the entity and block-entity passes that fill the world
+    // renderer's lists. Only the passes count as the frame's game time. Empty: none.
+    std::function<void()> take_in_skins;
+    std::function<void(uint32_t width, uint32_t height)> prepare_entities;
     // The scene in a world until the world renderer draws it: the sky colour #78a7ff.
     std::function<void(uint32_t width, uint32_t height)> draw_world_backdrop;
     // In a world with the player spawned: the crosshair layer, inverting what is below.

@@ -164,10 +164,13 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // the same actions a change in the menu queues (which also rewrites the file).
     FrameIo io = frame_io_for_window(window, gl);
     if (world_view) {
-        io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
-            world_view->renderer.clouds_enabled = state.options.clouds;
+        io.take_in_skins = [&world_view, &game] { entity_skin_intake(game, world_view->renderer); };
+        io.prepare_entities = [&world_view, &game, &state](uint32_t width, uint32_t height) {
             entity_frame_step(game, world_view->renderer, world_view_camera(game), state.timing.partial_tick,
                               state.timing.frame_delta, width, height);
+        };
+        io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
+            world_view->renderer.clouds_enabled = state.options.clouds;
             world_view_draw(world_view->renderer, game, state.timing.partial_tick, width, height,
                             state.timing.frame_delta);
         };

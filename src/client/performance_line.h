@@ -9,7 +9,7 @@
 // The frame spans summed since the last refresh, in seconds, and the frames they cover.
 struct FrameSpanTotals {
     double cpu = 0;        // frame start to just before the present
-    double game = 0;       // the render preparation after the ticks
+    double game = 0;       // the entity and block-entity passes, after the skin intake
     double world = 0;      // the world pass (zero outside a world)
     double interface = 0;  // the interface phase to just before the present
     double present = 0;    // the present call

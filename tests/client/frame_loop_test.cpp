@@ -463,6 +463,9 @@ TEST(FrameLoop, TheInterfaceIsRebuiltOnlyWhenSomethingChanged) {
 TEST(FrameLoop, ThePerformanceLineAveragesTheFrameSpansTwiceASecond) {
     FakeWorld world;
     FrameIo io = world.io();
+    // The skin intake is outside the game span, the entity passes are all of it.
+    io.take_in_skins = [&world] { world.now += 5 * kMs; };
+    io.prepare_entities = [&world](uint32_t, uint32_t) { world.now += 3 * kMs; };
     io.draw_world_backdrop = [&world](uint32_t, uint32_t) { world.now += 4 * kMs; };
     io.draw_interface = [&world](uint32_t, uint32_t) { world.now += 1 * kMs; };
     io.present = [&world] { world.now += 2 * kMs; };
@@ -480,10 +483,14 @@ TEST(FrameLoop, ThePerformanceLineAveragesTheFrameSpansTwiceASecond) {
     const uint64_t first_refresh = state.stats_timer;
     while (state.stats_timer == first_refresh) ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
     EXPECT_EQ(state.performance_line,
-              "Zarn: CPU 5.00 ms (spel 0.00, wereld 4.00, interface 1.00), wachten 2.00 ms, GPU 3.50 ms\n"
+              "Zarn: CPU 13.00 ms (spel 3.00, wereld 4.00, interface 1.00), wachten 2.00 ms, GPU 3.50 ms\n"
               "GPU: lucht 0.00, dicht 0.25, gaten 0.50, modellen 0.75, entities 1.00, water 1.25, effecten 1.50, "
               "weer 1.75, interface 2.00");
-    EXPECT_EQ(state.spans.frames, 1u);  // counting starts again after the refresh
+    // Counting starts again after the refresh, with the whole of the refreshing frame:
+    // its entity passes ran before the refresh but count in the next average.
+    EXPECT_EQ(state.spans.frames, 1u);
+    EXPECT_NEAR(state.spans.game, 0.003, 1e-9);
+    EXPECT_NEAR(state.spans.world, 0.004, 1e-9);
 }
 
 // F3 turns the debug overlay on: the next rebuild draws its panels and the axes take

@@ -33,6 +33,13 @@ struct SceneRaster {
     // The index of the first vertex of the front-most triangle over the pixel's
     // centre (window pixels, y down); none where no triangle is.
     std::optional<size_t> triangle_at(const std::vector<EntityVertex>& vertices, int px, int py) const {
+        return triangle_at(vertices, px, py, [](size_t) { return true; });
+    }
+
+    // The same among the triangles `counts` accepts (by the index of their first
+    // vertex): a texture's transparent texels let what lies behind show.
+    template <typename Counts>
+    std::optional<size_t> triangle_at(const std::vector<EntityVertex>& vertices, int px, int py, Counts counts) const {
         const float x = (float(px) + 0.5f) / float(width) * 2 - 1, y = 1 - (float(py) + 0.5f) / float(height) * 2;
         std::optional<size_t> front;
         float nearest = 2;
@@ -56,7 +63,7 @@ struct SceneRaster {
             if (std::fabs(area) < 1e-12f) continue;
             const float w0 = edge(ndc[1], ndc[2], x, y) / area, w1 = edge(ndc[2], ndc[0], x, y) / area;
             const float w2 = 1 - w0 - w1;
-            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            if (w0 < 0 || w1 < 0 || w2 < 0 || !counts(t)) continue;
             const float depth = w0 * ndc[0][2] + w1 * ndc[1][2] + w2 * ndc[2][2];
             if (depth < nearest) nearest = depth, front = t;
         }

@@ -485,6 +485,21 @@ TEST(EntityPacketPlayerInfo, AddPlayerKeepsTheLastTexturesProperty) {
     EXPECT_FALSE(no_textures.entries.at(0).textures);
 }
 
+// A textures property is kept whole up to the protocol's string bound; a megabyte of
+// it fails the packet before anything of it is kept.
+TEST(EntityPacketPlayerInfo, AMegabyteTexturesPropertyIsRefused) {
+    const auto with_textures = [](const std::string& value) {
+        return Body().u8(kPlayerInfoAddPlayer).varint(1).uuid(kUuid).string("Notch").varint(1)
+            .string("textures").string(value).boolean(false).done();
+    };
+    const std::string longest(32767, 'e');
+    auto kept = decode_as<EntityPacket::PlayerInfoUpdate>(71, with_textures(longest));
+    ASSERT_EQ(kept.entries.size(), 1u);
+    EXPECT_EQ(kept.entries[0].textures, std::optional<std::string>(longest));
+    EXPECT_EQ(error_of(71, with_textures(longest + "e")), "tekst heeft een ongeldige lengte");
+    EXPECT_EQ(error_of(71, with_textures(std::string(1u << 20, 'e'))), "tekst heeft een ongeldige lengte");
+}
+
 TEST(EntityPacketPlayerInfo, EveryActionInBitOrder) {
     Body b;
     b.u8(0xFF).varint(2);

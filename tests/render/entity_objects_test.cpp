@@ -237,6 +237,26 @@ TEST(EntityObjects, BoatsAndRaftsFindTheirWoodAndKind) {
     EXPECT_TRUE(f.vertices.empty());
 }
 
+// Boats and minecarts are drawn from above their place with the model upside down:
+// what they draw rises from their place (drawn at y 2) to above it, never into the
+// ground below.
+TEST(EntityObjects, BoatsAndMinecartsRestOnTheirPlace) {
+    for (const auto& [type, texture] : {std::pair{"minecart", "entity/minecart/minecart"},
+                                        std::pair{"hopper_minecart", "entity/minecart/minecart"},
+                                        std::pair{"oak_boat", "entity/boat/oak"},
+                                        std::pair{"bamboo_chest_raft", "entity/chest_boat/bamboo"}}) {
+        ObjectFixture f;
+        f.texture(texture);
+        f.make(type);
+        ASSERT_TRUE(f.draw());
+        ASSERT_FALSE(f.vertices.empty()) << type;
+        float low = 1e9f, high = -1e9f;
+        for (const EntityVertex& v : f.vertices) low = std::min(low, v.position[1]), high = std::max(high, v.position[1]);
+        EXPECT_NEAR(low, 2.0f, 0.01f) << type;
+        EXPECT_GT(high, 2.25f) << type;
+    }
+}
+
 TEST(EntityObjects, PaintingsNeedAVariantAndAreClampedToSixteenBlocks) {
     ObjectFixture f;
     f.texture("painting/kebab");

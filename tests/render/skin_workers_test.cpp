@@ -134,6 +134,26 @@ TEST(CosmeticsWorker, LooksUpCapesAndFetchesTheirImages) {
     EXPECT_TRUE(run_cosmetics(world, {LookupPlayers{{alex}}}).empty());
 }
 
+// The lookup reply is capped where curl's output is read: a reply of exactly the cap is
+// read, one far past it is cut off and the batch's capes stay as they were.
+TEST(CosmeticsWorker, ALookupReplyPastItsCapChangesNothing) {
+    ZARN_SKIP_ON_WINDOWS("the fake curl is a Python program");
+    DownloadWorld world("CosmeticsWorker.ReplyCap");
+    const Uuid alex{0, 1};
+    std::string reply = R"({")" + uuid_hex(alex) + R"(":{"cape":"rood"},"opvulling":")";
+    const std::string close = "\"}";
+    reply += std::string(kLookupReplyCap - reply.size() - close.size(), 'x') + close;
+    ASSERT_EQ(reply.size(), kLookupReplyCap);
+    world.serve_vendor("api/cosmetics/players", reply);
+    auto results = run_cosmetics(world, {LookupPlayers{{alex}}});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(std::get<CosmeticPlayers>(results[0]).players.at(0).cape, std::optional<std::string>("rood"));
+
+    reply.insert(reply.size() - close.size(), std::string(50u << 20, 'x'));
+    world.serve_vendor("api/cosmetics/players", reply);
+    EXPECT_TRUE(run_cosmetics(world, {LookupPlayers{{alex}}}).empty());
+}
+
 TEST(CosmeticsWorker, LookupReplyRules) {
     const Uuid alex{0, 1};
     const std::string key = uuid_hex(alex);

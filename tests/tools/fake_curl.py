@@ -6,11 +6,14 @@ passes; an address that is not https, a missing file or one above --max-filesize
 fails as curl does (exit codes 1, 22 and 63), after the other files of the run. A
 request without "-o" (an API call) writes the body to standard output and then the
 "-w" text with %{http_code} as 200, or 404 and no body for a missing file; the query
-of an address is not part of the file's name."""
+of an address is not part of the file's name. With FAKE_CURL_HOLD set, a download
+waits until that file exists (two minutes at most), so a test sees what the client
+shows before the file arrives."""
 import json
 import os
 import shutil
 import sys
+import time
 
 VALUED = {"--proto", "--proto-redir", "--connect-timeout", "--max-time", "--max-filesize", "--retry", "-o", "-K",
           "-X", "-H", "-w"}
@@ -63,6 +66,11 @@ def main(argv):
     if len(outputs) != len(urls):
         sys.stderr.write("curl: (2) unpaired -o\n")
         return 2
+    hold = os.environ.get("FAKE_CURL_HOLD")
+    if hold:
+        deadline = time.monotonic() + 120
+        while not os.path.exists(hold) and time.monotonic() < deadline:
+            time.sleep(0.05)
     code = 0
     for out, url in zip(outputs, urls):
         if not url.startswith("https://"):

@@ -52,12 +52,11 @@ BANNER_PATTERNS = {"patterns": [{"pattern": "minecraft:stripe_top", "color": "bl
                                 {"pattern": "minecraft:border", "color": "yellow"}]}
 
 
-def join_scene(conn, cells):
-    """The hand test's sky and light, the 3 x 3 columns with `cells` ((x, y, z) ->
-    state) in column (0, 0), time 6000 stopped, the player at SCENE_SPAWN until it has
-    loaded."""
+def join_scene(conn, cells, registries=()):
+    """The hand test's sky and light (and the further registry frames given), the 3 x 3
+    columns with `cells` ((x, y, z) -> state) in column (0, 0), time 6000 stopped."""
     extra = {(x, y - 64, z): state for (x, y, z), state in cells.items()}
-    ls.offline_login_and_configure(conn, frames=ps.weather_registries(ps.HAND_DIMENSION_ATTRIBUTES))
+    ls.offline_login_and_configure(conn, frames=ps.weather_registries(ps.HAND_DIMENSION_ATTRIBUTES) + list(registries))
     ps.expect_play_start(conn)
     conn.send(PLAY_CB["login"], ps.join_game(respawn_screen=False))
     conn.send(PLAY_CB["chunk_batch_start"])
