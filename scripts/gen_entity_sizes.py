@@ -14,13 +14,12 @@ only ever sees the committed output.
 any difference, without writing.
 """
 
-import json
 import re
 import struct
 import sys
 from pathlib import Path
 
-from generated_files import DATA26, write_or_check
+from generated_files import DATA26, load_entity_types, write_or_check
 
 DEFAULT_SOURCE = DATA26 / "entity_dimensions_26.3.json"
 OUTPUT = Path(__file__).resolve().parent.parent / "data" / "entity_sizes.inc"
@@ -52,9 +51,7 @@ def f32_text(value):
 
 
 def load_rows(source):
-    with open(source, encoding="utf-8") as f:
-        document = json.load(f)
-    entities = document["entities"] if isinstance(document, dict) else document
+    entities = load_entity_types(source)
     rows = []
     problems = []
     for position, entry in enumerate(sorted(entities, key=lambda e: e["id"])):

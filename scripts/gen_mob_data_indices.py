@@ -13,12 +13,11 @@ here instead of assuming one index for all.
 any difference, without writing.
 """
 
-import json
 import re
 import sys
 from pathlib import Path
 
-from generated_files import DATA26, write_or_check
+from generated_files import DATA26, load_entity_types, write_or_check
 
 DEFAULT_SOURCE = DATA26 / "entities_26.3_minecraft-data.json"
 OUTPUT = Path(__file__).resolve().parent.parent / "data" / "mob_data_indices.inc"
@@ -28,9 +27,7 @@ LAST_INDEX = 254
 
 
 def load_rows(source):
-    with open(source, encoding="utf-8") as f:
-        document = json.load(f)
-    entities = document["entities"] if isinstance(document, dict) else document
+    entities = load_entity_types(source)
     rows = []
     problems = []
     for entry in entities:

@@ -3,6 +3,7 @@
 With --check a script writes nothing: it names each committed file that differs from
 what its sources give and exits with 1, so a stale table never passes unnoticed.
 """
+import json
 import os
 import subprocess
 import sys
@@ -40,3 +41,11 @@ def write_or_check(outputs, check):
     for path, text in outputs.items():
         path.write_text(text, encoding="utf-8")
     return 0
+
+
+def load_entity_types(source):
+    """The entity types of a minecraft-data entities file, as its list of entries (the
+    file holds either the list or an object with it under "entities")."""
+    with open(source, encoding="utf-8") as f:
+        document = json.load(f)
+    return document["entities"] if isinstance(document, dict) else document

@@ -270,12 +270,7 @@ TEST_F(BlockEntityWindow, ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBl
     // The bell's ring inside its cube: the game takes it and goes on drawing.
     std::ofstream(signals / "ring") << "\n";
     EXPECT_TRUE(wait_for_sight([&] { return shows(square(*lid_at), lid_expected, lid_expected); })) << "the lid fell shut";
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    ends.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, ends);
     EXPECT_EQ(peer->wait(), 0);
 }
 

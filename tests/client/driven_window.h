@@ -43,11 +43,7 @@ protected:
 
     // Closes the window; the game must end cleanly, and the server with it when there is one.
     void close_and_finish() {
-        if (HasFailure()) std::printf("%s\n", log_text().c_str());
-        x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window_});
-        const ProcessOutput output = finish(*child_);
-        ends_->finished = true;
-        EXPECT_EQ(output.exit_code, 0) << output.err;
+        close_window_and_finish(window_, *child_, *ends_);
         if (peer_) {
             EXPECT_EQ(peer_->wait(), 0);
         }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -188,6 +189,16 @@ protected:
         std::stringstream text;
         text << file.rdbuf();
         return text.str();
+    }
+
+    // Closes the game's window as a player would; the game must end cleanly. After a
+    // failure the game's log is printed first, to say why.
+    void close_window_and_finish(const std::string& window, ChildProcess& child, EndsTheGame& ends) {
+        if (HasFailure()) std::printf("%s\n", log_text().c_str());
+        x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+        const ProcessOutput output = finish(child);
+        ends.finished = true;
+        EXPECT_EQ(output.exit_code, 0) << output.err;
     }
 
     std::filesystem::path folder_;

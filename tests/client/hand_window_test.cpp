@@ -125,12 +125,7 @@ TEST_F(HandWindow, TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt) 
                                               << "), where the arm was (" << there[0] << ", " << there[1] << ", "
                                               << there[2] << ")";
     EXPECT_GT(colour_distance(sky, expected), 30) << "the sky looks like the arm";
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    ends.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, ends);
     EXPECT_EQ(peer->wait(), 0);
 }
 

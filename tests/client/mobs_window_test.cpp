@@ -175,12 +175,7 @@ TEST_F(MobsWindow, ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye) 
     const std::array<int, 3> open = x_window_pixel(info, (*above_baby)[0], (*above_baby)[1]);
     EXPECT_GT(colour_distance(open, baby_expected), 30) << "something baby-coloured above the baby's head";
     EXPECT_GT(colour_distance(open, zombie_expected), 30) << "something zombie-coloured above the baby's head";
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    ends.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, ends);
     EXPECT_EQ(peer->wait(), 0);
 }
 

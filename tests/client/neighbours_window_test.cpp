@@ -416,12 +416,7 @@ TEST_F(NeighboursWindow, OtherPlayersWearTheirSkinAndCapeBesideAPainting) {
     size_t downloads = 0;
     for (size_t at = runs.find(address); at != std::string::npos; at = runs.find(address, at + 1)) ++downloads;
     EXPECT_EQ(downloads, 1u) << runs;
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    ends.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, ends);
     EXPECT_EQ(peer->wait(), 0);
 }
 

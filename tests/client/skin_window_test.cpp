@@ -103,12 +103,7 @@ TEST_F(SkinWindow, TheOtherPlayerWearsTheSkinItsProfileNames) {
     const std::string runs = setup_test::read_text(curl_log);
     EXPECT_NE(runs.find(std::string("\"https://textures.minecraft.net/texture/") + kTextureId + "\""), std::string::npos)
         << runs;
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    ends.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, ends);
     EXPECT_EQ(peer->wait(), 0);
 }
 

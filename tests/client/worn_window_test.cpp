@@ -198,12 +198,7 @@ TEST_F(WornWindow, DyedArmourLeashDroppedStackAndHeldItemShow) {
     EXPECT_TRUE(wait_for_sight([&] { return shows_magenta(x_window_pixels(info, 960, 400, 320, 320)); }))
         << "no diamond in the hand";
     keep_screenshot(window, "worn.png");
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    ends.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, ends);
     EXPECT_EQ(peer->wait(), 0);
 }
 
