@@ -35,9 +35,7 @@ std::optional<uint64_t> play_stream(SoundLibrary& library, std::vector<uint8_t> 
     if (!stream.ok()) return std::nullopt;
     // The books' first-bits tables are otherwise filled on first use, which for a
     // stream would be on the output thread: they are filled here instead.
-    for (const Codebook& book : stream->setup.codebooks) {
-        if (book.shortcut.empty()) vorbis_fill_shortcut(book);
-    }
+    vorbis_fill_shortcuts(stream->setup);
     VoiceSource source = voice_source_stream(std::move(*stream));
     MixerLock lock(*library.mixer);
     if (lock.poisoned()) return std::nullopt;

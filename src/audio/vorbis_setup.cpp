@@ -380,3 +380,9 @@ std::optional<VorbisSetup> vorbis_read_setup(BitReader& reader, uint64_t channel
     if (!cross_references_hold(setup)) return std::nullopt;
     return setup;
 }
+
+void vorbis_fill_shortcuts(const VorbisSetup& setup) {
+    for (const Codebook& book : setup.codebooks) {
+        if (book.shortcut.empty()) vorbis_fill_shortcut(book);
+    }
+}

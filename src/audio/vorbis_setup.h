@@ -91,6 +91,10 @@ uint32_t vorbis_lookup1_values(uint32_t entries, uint32_t dimensions);
 // Reads a setup header from after its 7-byte packet head; none when it is refused.
 std::optional<VorbisSetup> vorbis_read_setup(BitReader& reader, uint64_t channels);
 
+// Fills every book's first-bits table that is still empty: for a stream handed to
+// another thread, which should only decode.
+void vorbis_fill_shortcuts(const VorbisSetup& setup);
+
 // One Huffman-coded entry, or -1 when the packet ends or the code has no such branch.
 inline int32_t vorbis_decode_entry(const Codebook& book, BitReader& reader) {
     int32_t node = 0;
