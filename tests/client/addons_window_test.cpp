@@ -85,12 +85,7 @@ TEST_F(AddonsWindow, TheServerSwitchesZoomOffAndRightShiftOpensTheModMenu) {
     const std::string saved = file_text(addons_file);
     EXPECT_NE(saved.find("freelook=false\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("zoom=true\n"), std::string::npos) << saved;
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    game.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, game);
     EXPECT_EQ(peer->wait(), 0);
 }
 

@@ -111,11 +111,7 @@ TEST_F(BoardWindow, BossBarsSidebarAndThePlayerListWhileTabIsHeld) {
     keep_screenshot(window, "player-list.png");
     xdotool({"keyup", "Tab"});
     EXPECT_TRUE(wait_relative(info, 640, 126, 640, 126, same_as(sky_gap), 6, seen)) << "after Tab " << seen;
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
     EXPECT_EQ(peer->wait(), 0);
 }
 

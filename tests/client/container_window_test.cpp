@@ -208,13 +208,9 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     EXPECT_TRUE(record.wait_for("{\"event\": \"scenario_ok\"}"));
     EXPECT_EQ(peer->wait(), 0);
     if (HasFailure()) {
-        std::printf("%s\n", log_text().c_str());
         for (const std::string& line : record_file.lines()) std::printf("%s\n", line.c_str());
     }
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    game.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, game);
 }
 
 }  // namespace

@@ -91,12 +91,7 @@ TEST_F(CreativeWindow, EOpensTheInventoryAndAGridItemPutIntoTheHotbarReachesTheS
     (void)x_tool_output("xdotool", {"mousemove", "--window", window, x_grid, y_grid, "click", "1"});
     (void)x_tool_output("xdotool", {"mousemove", "--window", window, x_grid, y_hotbar, "click", "1"});
     EXPECT_TRUE(wait_record(record, "\"scenario_ok\"", events)) << events;
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    game.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, game);
     EXPECT_EQ(peer->wait(), 0);
 }
 

@@ -88,12 +88,7 @@ TEST_F(DebugWindow, F3LaysTheDebugPanelsOverTheWorldAndF3AgainTakesThemAway) {
         const Rgb seen = wait_pixel(info, probes[i][0], probes[i][1], backdrop[i], 6);
         EXPECT_LE(colour_distance(seen, backdrop[i]), 6) << "the panel stayed at " << probes[i][0];
     }
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    game.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, game);
     EXPECT_EQ(peer->wait(), 0);
 }
 

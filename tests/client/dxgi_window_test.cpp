@@ -45,9 +45,7 @@ TEST_F(DxgiWindow, WithoutDxgiTheOptionFallsBackToTheSwapOnceAndFramesShow) {
     ASSERT_FALSE(window.empty()) << "no window appeared";
     expect_backdrop(x_tool_output("xwininfo", {"-id", window}));
 
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
 
     std::vector<std::string> lines;
     std::istringstream in(log_text());
@@ -82,9 +80,7 @@ TEST_F(DxgiWindow, TheWindowsProgramUnderWineSaysHowItPresentsAndFramesShow) {
     ASSERT_FALSE(window.empty()) << "no window appeared";
     expect_backdrop(x_tool_output("xwininfo", {"-id", window}));
 
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
     std::vector<std::string> chosen;
     std::istringstream in(log_text());
     for (std::string line; std::getline(in, line);) {

@@ -193,12 +193,16 @@ protected:
 
     // Closes the game's window as a player would; the game must end cleanly. After a
     // failure the game's log is printed first, to say why.
-    void close_window_and_finish(const std::string& window, ChildProcess& child, EndsTheGame& ends) {
+    void close_window_and_finish(const std::string& window, ChildProcess& child) {
         if (HasFailure()) std::printf("%s\n", log_text().c_str());
         x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
         const ProcessOutput output = finish(child);
-        ends.finished = true;
         EXPECT_EQ(output.exit_code, 0) << output.err;
+    }
+
+    void close_window_and_finish(const std::string& window, ChildProcess& child, EndsTheGame& ends) {
+        close_window_and_finish(window, child);
+        ends.finished = true;
     }
 
     std::filesystem::path folder_;

@@ -102,9 +102,7 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     }
     EXPECT_NE(title.find(" fps | Verbinding gesloten door de server: bye\"\n"), std::string::npos) << title;
 
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
     const std::string log = log_text();
     for (const std::string& line :
          {"Verbinden met " + address + " als tester ...", std::string("Ingelogd als tester"),
@@ -171,11 +169,7 @@ TEST_F(GameWindow, TheSunOfTheClientJarShinesOnTheSkyStraightUpAtNoon) {
     // Beside the sun only the disc, a little further away and so a little nearer the fog.
     const std::array<int, 3> beside = x_window_pixel(info, 640, 200);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(beside[c], disc[c], 4) << "channel " << c;
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
     EXPECT_EQ(peer->wait(), 0);
 }
 
@@ -211,9 +205,7 @@ TEST_F(GameWindow, FourThreeWithoutClipControlStarts) {
     ASSERT_FALSE(window.empty());
     // Past the loading screen: the line naming the context comes after the hand-over.
     wait_for(x_tool_output("xwininfo", {"-id", window}), 20, 600, "srgb(20,23,28)");
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
     EXPECT_NE(log_text().find("(OpenGL 4.3"), std::string::npos) << log_text();
 }
 

@@ -106,11 +106,7 @@ TEST_F(HudWindow, HotbarHeartsLevelTitleCrosshairAndTheFadingActionBarShowOverTh
     EXPECT_TRUE(wait_box(info, action_bar, whitish, true)) << "no action bar";
     std::ofstream(signals / "action_bar_seen") << "\n";
     EXPECT_TRUE(wait_box(info, action_bar, whitish, false)) << "the action bar stayed";
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
     EXPECT_EQ(peer->wait(), 0);
     std::string events;
     for (const std::string& line : record.lines()) events += line + "\n";

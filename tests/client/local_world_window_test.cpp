@@ -135,10 +135,7 @@ TEST_F(LocalWorldWindow, ClosingTheGameWhileAWorldRunsLeavesNoServerBehind) {
     EXPECT_TRUE(process_alive(java_pid));
     EXPECT_TRUE(file_locked_by_other(fs::path(world_path) / "session.lock"));
 
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    ends.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, ends);
     // The server had its stop and ended with the game; nothing of it runs on.
     for (int i = 0; i < 100 && process_alive(java_pid); ++i) clock_sleep_millis(50);
     EXPECT_FALSE(process_alive(java_pid));

@@ -83,9 +83,7 @@ TEST_F(MenuMusicWindow, TheMenuMusicStartsFiveSecondsIn) {
         if (at.music >= 0 && heard.size() >= static_cast<size_t>((at.music + 1.0) * kRate) * 2) break;
         clock_sleep_millis(50);
     }
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
 
     const std::vector<int16_t> heard = wav_capture_samples(capture);
     const Onsets at = onsets_in(heard);

@@ -158,11 +158,7 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
     EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end())) << "the own stage went back";
     EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, bare) <= 3; }))
         << "face " << text(face) << ", wanted " << text(bare) << " once the button was let go";
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
     EXPECT_EQ(peer->wait(), 0);
 }
 

@@ -211,10 +211,7 @@ TEST_F(PlayInputWindow, TheServerSeesWhatThePlayerDoes) {
     EXPECT_TRUE(record.wait_for("{\"event\": \"scenario_ok\"}"));
     EXPECT_EQ(peer->wait(), 0);
 
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    game.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, game);
     // The chat lines of F6 and of F3+F4 without rights reach neither the log nor the
     // screen yet (the chat is not drawn): the in-process tests of the keys hold them.
 }

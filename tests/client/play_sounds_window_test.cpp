@@ -198,10 +198,7 @@ TEST_F(PlaySoundsWindow, TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold) {
     EXPECT_TRUE(record_holds(record, "\"event\": \"scenario_ok\""));
     EXPECT_EQ(peer->wait(), 0);
 
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    game.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, game);
 }
 
 #else

@@ -89,11 +89,7 @@ TEST_F(WeatherWindow, TheSkyFollowsTheServersDayNightAndStorm) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(centre[c], expected[c], 2) << (stage.signal ? stage.signal : "day") << ", channel " << c;
     }
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child);
     EXPECT_EQ(peer->wait(), 0);
 }
 

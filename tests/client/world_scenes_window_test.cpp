@@ -96,12 +96,7 @@ TEST_F(WorldScenesWindow, ASealedCaveBehindAWholeSectionOfStoneIsNotDrawn) {
     })) << "the cave is still drawn: " << rgb_text(probe) << " beside " << rgb_text(reference) << ", wanted "
         << rgb_text(empty_view);
     keep_screenshot(window, "cave-culled.png");
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    game.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, game);
     EXPECT_EQ(peer->wait(), 0);
 }
 
@@ -172,12 +167,7 @@ TEST_F(WorldScenesWindow, TheGrassFloorAnimatesUnderItsBiomeColourAndTakesTheSer
             << "recoloured frame " << frame << ": " << rgb_text(floor) << ", wanted " << rgb_text(wanted);
     }
     keep_screenshot(window, "grass-recoloured.png");
-    if (HasFailure()) std::printf("%s\n", log_text().c_str());
-
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
-    const ProcessOutput output = finish(*child);
-    game.finished = true;
-    EXPECT_EQ(output.exit_code, 0) << output.err;
+    close_window_and_finish(window, *child, game);
     EXPECT_EQ(peer->wait(), 0);
 }
 
