@@ -8,6 +8,7 @@
 #include "menu/server_list.h"
 #include "net/ping.h"
 #include "platform/files.h"
+#include "platform/private_files.h"
 
 namespace {
 
@@ -42,13 +43,11 @@ Result<void> launcher_play(LauncherState& state, std::string_view client_id, std
             return other_error("Ongeldig adres: " + parsed.error().message);
     }
     if (state.task && !state.task->done) return other_error("Even geduld: de launcher is nog bezig");
-    if (state.data_reason) return launcher_run_setup(state, PlayRequest{std::string(client_id), std::string(server)});
     // Only an id that is one plain name may become a folder: a store edited by hand must
     // not send the game to work anywhere else.
     const std::optional<std::filesystem::path> folder = client_folder(state, client_id);
     if (!folder) return other_error("deze client heeft geen eigen map");
-    (void)dir_create_all(*folder);
-    seed_server_list(state, *folder);
+    if (state.data_reason) return launcher_run_setup(state, PlayRequest{std::string(client_id), std::string(server)});
 
     Player player;
     if (account->kind == "microsoft") {
@@ -62,6 +61,9 @@ Result<void> launcher_play(LauncherState& state, std::string_view client_id, std
     } else {
         player.name = account->name;
     }
+    // After the refresh: a start that is refused leaves the client's folder as it was.
+    (void)dir_create_private(*folder);
+    seed_server_list(state, *folder);
 
     ProcessOptions options;
     options.program = path_to_utf8(state.exe_path);

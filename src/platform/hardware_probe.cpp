@@ -35,6 +35,18 @@ std::optional<uint64_t> parse_number(std::string_view text, int base) {
     return value;
 }
 
+// Calls fn for each line of the text (without its "\n") until fn returns true.
+template <class Fn>
+void each_line_until(std::string_view text, Fn fn) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (fn(text.substr(at, end - at))) return;
+        at = end + 1;
+    }
+}
+
 // "card0", "card12": the adapters; "card0-HDMI-A-1" and the like are their outputs.
 bool is_card_name(std::string_view name) {
     if (!name.starts_with("card") || name.size() == 4) return false;
@@ -45,27 +57,24 @@ bool is_card_name(std::string_view name) {
 // devices follow as "\tdddd  Name".
 std::string pci_name(std::string_view ids, uint32_t vendor, uint32_t device) {
     std::string vendor_name;
+    std::string device_name;
     bool in_vendor = false;
-    size_t at = 0;
-    while (at < ids.size()) {
-        size_t end = ids.find('\n', at);
-        if (end == std::string_view::npos) end = ids.size();
-        const std::string_view line = ids.substr(at, end - at);
-        at = end + 1;
-        if (line.empty() || line.front() == '#') continue;
+    each_line_until(ids, [&](std::string_view line) {
+        if (line.empty() || line.front() == '#') return false;
         if (line.front() != '\t') {
-            if (in_vendor) break;
+            if (in_vendor) return true;
             if (line.size() > 6 && parse_number(line.substr(0, 4), 16) == vendor) {
                 in_vendor = true;
                 vendor_name = std::string(trim_blanks(line.substr(4)));
             }
-            continue;
+            return false;
         }
-        if (!in_vendor || line.size() < 7 || line[1] == '\t') continue;
-        if (parse_number(line.substr(1, 4), 16) == device)
-            return vendor_name + " " + std::string(trim_blanks(line.substr(5)));
-    }
-    return vendor_name;
+        if (!in_vendor || line.size() < 7 || line[1] == '\t') return false;
+        if (parse_number(line.substr(1, 4), 16) != device) return false;
+        device_name = std::string(trim_blanks(line.substr(5)));
+        return true;
+    });
+    return device_name.empty() ? vendor_name : vendor_name + " " + device_name;
 }
 
 // "0-3,6,8-11" counts 10 processors.
@@ -86,17 +95,14 @@ uint64_t count_cpu_list(std::string_view list) {
 
 // The value after "key" and a colon on the first line that starts with it.
 std::string_view field_value(std::string_view text, std::string_view key) {
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(at, end - at);
-        at = end + 1;
+    std::string_view value;
+    each_line_until(text, [&](std::string_view line) {
         const size_t colon = line.find(':');
-        if (colon != std::string_view::npos && trim_blanks(line.substr(0, colon)) == key)
-            return trim_blanks(line.substr(colon + 1));
-    }
-    return {};
+        if (colon == std::string_view::npos || trim_blanks(line.substr(0, colon)) != key) return false;
+        value = trim_blanks(line.substr(colon + 1));
+        return true;
+    });
+    return value;
 }
 
 }  // namespace

@@ -510,6 +510,7 @@ TEST_F(MsSignin, PlayPassesTheRenewedSessionToTheGame) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, "Log opnieuw in met Microsoft: de inlog is verlopen; log opnieuw in");
     EXPECT_EQ(accounts(), before);
+    EXPECT_FALSE(fs::exists(folder));
     {
         std::lock_guard lock(handle_->mutex);
         EXPECT_FALSE(handle_->state.game);

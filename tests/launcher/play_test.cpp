@@ -83,6 +83,8 @@ protected:
         ASSERT_TRUE(fs::exists(s.exe_path)) << s.exe_path;
     }
     void TearDown() override {
+        // A stand-in told to wait, left so by a failed check, ends now.
+        spit(home() / "standin-go", "");
         wait_until([] { return setup_threads_running() == 0; }, "setup threads");
         {
             std::lock_guard lock(handle_->mutex);
