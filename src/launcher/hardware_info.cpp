@@ -45,7 +45,7 @@ std::string_view recommended_preset(const HardwareInfo& info) {
 JsonValue hardware_json(const HardwareInfo& info) {
     const GpuInfo* gpu = largest_gpu(info);
     JsonArray names;
-    for (const GpuInfo& g : info.gpus) names.push_back(JsonValue(g.name));
+    for (const GpuInfo& g : info.gpus) names.emplace_back(g.name);
     return JsonValue(JsonObject::from_members({{"gpu", JsonValue(gpu ? gpu->name : std::string("Onbekend"))},
                                                {"vram", JsonValue(gpu ? in_gib(gpu->vram) : 0.0)},
                                                {"gpus", JsonValue(std::move(names))},

@@ -80,7 +80,7 @@ JsonValue launcher_state_json(const LauncherState& state) {
         const std::vector<std::string>& lines = state.task->lines;
         JsonArray shown;
         for (size_t i = lines.size() > kShown ? lines.size() - kShown : 0; i < lines.size(); ++i)
-            shown.push_back(JsonValue(lines[i]));
+            shown.emplace_back(lines[i]);
         task = object_of({{"kind", JsonValue(state.task->kind)},
                           {"title", JsonValue(state.task->title)},
                           {"lines", JsonValue(std::move(shown))},

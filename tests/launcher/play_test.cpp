@@ -317,7 +317,9 @@ TEST_F(LauncherPlay, GameEndCountsPlayTimeAndReportsFailures) {
         }
         ASSERT_EQ(post("/api/play", R"({"client":")" + id + R"("})").status, 200) << c.plan;
         (void)record_in(folder(id));
-        if (c.stop) ASSERT_EQ(post("/api/stop", "{}").status, 200);
+        if (c.stop) {
+            ASSERT_EQ(post("/api/stop", "{}").status, 200);
+        }
         finish_game(1999ms);
         EXPECT_EQ(notice_texts(), c.notices) << c.plan;
         std::lock_guard lock(handle_->mutex);
@@ -443,7 +445,9 @@ TEST(SetupProgress, StepLinesGiveProgressWithinTheBar) {
     for (const auto& [line, want] : cases) {
         const std::optional<float> got = setup_progress_line(line);
         ASSERT_EQ(got.has_value(), want.has_value()) << line;
-        if (want) EXPECT_FLOAT_EQ(*got, *want) << line;
+        if (want) {
+            EXPECT_FLOAT_EQ(*got, *want) << line;
+        }
     }
 }
 
