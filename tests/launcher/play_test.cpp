@@ -93,6 +93,11 @@ protected:
                 (void)process_wait(handle_->state.game->process);
                 handle_->state.game.reset();
             }
+            if (handle_->state.app_window) {
+                (void)process_kill(*handle_->state.app_window);
+                (void)process_wait(*handle_->state.app_window);
+                handle_->state.app_window.reset();
+            }
         }
         remove_tree_patiently(root_);
     }
@@ -245,6 +250,15 @@ TEST_F(LauncherPlay, StartsTheGameInTheClientFolderWithItsEnvironment) {
         server.address = "thuis.example:25566";
         state().store.servers.push_back(server);
         spit(folder("c2") / "servers.json", "[]");
+        // With close_on_launch the page's window goes when the game starts.
+        fs::create_directories(root_ / "window");
+        spit(root_ / "window" / "standin-plan.txt", "wait\n");
+        ProcessOptions window;
+        window.program = path_to_utf8(state().exe_path);
+        window.working_dir = path_to_utf8(root_ / "window");
+        window.stdin_mode = window.stdout_mode = window.stderr_mode = StdioMode::Null;
+        state().app_window = process_start(window).value();
+        state().store.close_on_launch = true;
     }
     // Blanks only are no server: the title menu.
     const HttpResponse started = post("/api/play", R"({"client":"c1","server":"   "})");
@@ -264,6 +278,7 @@ TEST_F(LauncherPlay, StartsTheGameInTheClientFolderWithItsEnvironment) {
         EXPECT_EQ(json_index(json_index(doc, "game"), "client").string_or(""), "c1");
         EXPECT_EQ(state().store.selected_client, "c1");
         EXPECT_GT(state().store.clients[0].last_played, 0u);
+        EXPECT_FALSE(state().app_window);
     }
     // One game at a time, whichever client asks.
     for (const char* body : {R"({"client":"c1"})", R"({"client":"c2"})"}) {
