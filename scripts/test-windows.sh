@@ -161,7 +161,7 @@ else
 fi
 
 echo "== zarn.exe launcher: tests/tools/launcher_table.py under Wine"
-for scenario in table quit kill-during-save stale-port idle-connections three-starts; do
+for scenario in table quit kill-during-save stale-port idle-connections three-starts hardware; do
   timeout 600 python3 "$root/tests/tools/launcher_table.py" "$scenario" --zarn "$build/zarn.exe" --wine || status=1
 done
 

@@ -42,6 +42,12 @@ int64_t setting_integer(double value) {
     return static_cast<int64_t>(value);
 }
 
+// What "auto" stands for on this computer, once the probe has told.
+std::optional<std::string_view> recommended_for(const LauncherState& state) {
+    if (!state.hardware) return std::nullopt;
+    return recommended_preset(*state.hardware);
+}
+
 }  // namespace
 
 bool is_preset_name(std::string_view preset) {
@@ -94,7 +100,8 @@ Result<void> launcher_create_client(LauncherState& state, const JsonValue& body)
     const std::filesystem::path folder = state.clients_dir / client.id;
     if (Result<void> made = dir_create_private(folder); !made)
         return other_error("kan de map niet maken: " + made.error().message);
-    TRY(file_write_replace(settings_path(folder), options_to_text(settings_apply_preset(preset, std::nullopt))));
+    const GameOptions options = settings_apply_preset(preset, recommended_for(state));
+    TRY(file_write_replace(settings_path(folder), options_to_text(options)));
 
     client.name = name;
     client.version = std::string(kLauncherGameVersion);
@@ -120,7 +127,7 @@ Result<void> launcher_update_client(LauncherState& state, const JsonValue& body)
         client->preset = *preset;
         const std::optional<std::filesystem::path> folder = client_folder(state, id);
         if (!folder) return other_error(std::string(kNoFolder));
-        GameOptions options = settings_apply_preset(*preset, std::nullopt);
+        GameOptions options = settings_apply_preset(*preset, recommended_for(state));
         const GameOptions current = read_options(folder);
         options.fov = current.fov;
         options.sensitivity = current.sensitivity;

@@ -10,6 +10,7 @@
 #include "launcher/http_intake.h"
 #include "launcher/page.h"
 #include "launcher/router.h"
+#include "launcher/setup_task.h"
 #include "launcher/watcher.h"
 #include "platform/console.h"
 #include "platform/env.h"
@@ -135,6 +136,8 @@ Result<void> launcher_main() {
     auto shared = std::make_shared<LauncherShared>();
     shared->state = std::move(state);
     shared->state.self = shared;
+    launcher_state_global_set(shared);
+    std::thread([shared] { hardware_probe_thread(shared); }).detach();
 
     {
         std::lock_guard lock(shared->mutex);

@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/terminal_text.h"
 #include "launcher/accounts.h"
 #include "launcher/app_window.h"
 #include "launcher/clients.h"
 #include "launcher/handover.h"
 #include "launcher/installer_files.h"
 #include "launcher/ms_signin.h"
+#include "launcher/play.h"
 #include "launcher/servers.h"
+#include "launcher/setup_task.h"
 #include "launcher/state_json.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
@@ -28,8 +31,6 @@ struct Route {
 // Routes whose work belongs to later parts of the launcher: they answer with a plain
 // message until then.
 constexpr std::pair<Route, const char*> kNotYetBuilt[] = {
-    {{"POST", "/api/play"}, "spelen vanuit de launcher is nog niet gebouwd"},
-    {{"POST", "/api/setup"}, "spelgegevens ophalen vanuit de launcher is nog niet gebouwd"},
     {{"POST", "/api/update"}, "bijwerken is nog niet gebouwd"},
 };
 
@@ -91,6 +92,11 @@ std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest
     }
     const JsonValue body = http_body_json(request.body);
     const std::string id = json_get_str(body, "id");
+    if (path == "/api/play") {
+        const std::string server = json_get_str(body, "server");
+        return result_reply(state, launcher_play(state, json_get_str(body, "client"), trim_white_space(server)));
+    }
+    if (path == "/api/setup") return result_reply(state, launcher_run_setup(state, std::nullopt));
     if (path == "/api/uninstall") return result_reply(state, launcher_uninstall(state));
     if (path == "/api/login") return result_reply(state, launcher_offline_login(state, body));
     if (path == "/api/ms/start") return result_reply(state, ms_start_signin(state));
@@ -142,7 +148,7 @@ std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest
         return state_reply(state);
     }
     if (path == "/api/stop") {
-        if (state.game) (void)process_kill(state.game->process);
+        launcher_stop_game(state);
         return state_reply(state);
     }
     if (path == "/api/settings") {

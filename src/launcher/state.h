@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/hardware_info.h"
 #include "launcher/store.h"
+#include "launcher/task.h"
 #include "platform/process.h"
 
 inline constexpr std::string_view kLauncherVersion = "0.40.2";
@@ -49,6 +51,8 @@ struct RunningGame {
     ChildProcess process;
     std::string client_id;
     LauncherClock::time_point started;
+    // Ended through "/api/stop": its exit code is then no failure to report.
+    bool stop_requested = false;
 };
 
 struct LauncherState {
@@ -71,6 +75,8 @@ struct LauncherState {
     std::weak_ptr<LauncherShared> self;
     std::string token;
     std::optional<std::string> data_reason;
+    std::optional<LauncherTask> task;
+    std::optional<HardwareInfo> hardware;
     std::optional<std::string> update_available;
     LauncherClock::time_point last_request;
     uint64_t notice_seq = 0;

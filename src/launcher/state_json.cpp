@@ -70,10 +70,25 @@ JsonValue launcher_state_json(const LauncherState& state) {
     }
     doc.insert_or_assign("servers", JsonValue(std::move(servers)));
     doc.insert_or_assign("close_on_launch", JsonValue(store.close_on_launch));
-    doc.insert_or_assign("hardware", JsonValue());
+    doc.insert_or_assign("hardware", state.hardware ? hardware_json(*state.hardware) : JsonValue());
     doc.insert_or_assign("data", object_of({{"ready", JsonValue(!state.data_reason.has_value())},
                                             {"reason", JsonValue(state.data_reason.value_or(""))}}));
-    doc.insert_or_assign("task", JsonValue());
+    JsonValue task;
+    if (state.task) {
+        // The page shows the newest lines only.
+        constexpr size_t kShown = 14;
+        const std::vector<std::string>& lines = state.task->lines;
+        JsonArray shown;
+        for (size_t i = lines.size() > kShown ? lines.size() - kShown : 0; i < lines.size(); ++i)
+            shown.emplace_back(lines[i]);
+        task = object_of({{"kind", JsonValue(state.task->kind)},
+                          {"title", JsonValue(state.task->title)},
+                          {"lines", JsonValue(std::move(shown))},
+                          {"progress", JsonValue(static_cast<double>(state.task->progress))},
+                          {"done", JsonValue(state.task->done)},
+                          {"ok", JsonValue(state.task->ok)}});
+    }
+    doc.insert_or_assign("task", std::move(task));
     doc.insert_or_assign("game", state.game ? object_of({{"client", JsonValue(state.game->client_id)},
                                                          {"seconds", JsonValue(whole_seconds_since(state.game->started))}})
                                             : JsonValue());

@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <thread>
 
+#include "launcher/play.h"
 #include "launcher/router.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
 WatchOutcome launcher_watch_pass(LauncherState& state, LauncherClock::time_point now) {
     WatchOutcome out;
+    launcher_watch_game(state, now);
     if (state.app_window) {
         Result<std::optional<int>> ended = process_try_wait(*state.app_window);
         if (ended && ended->has_value()) {
@@ -28,7 +30,7 @@ WatchOutcome launcher_watch_pass(LauncherState& state, LauncherClock::time_point
     // window that was there and ended counts as closed.
     const bool waiting_for_first = !state.request_seen && !state.window_ended_unused;
     const auto limit = state.app_window || waiting_for_first ? kIdleWithWindow : kIdleWithoutWindow;
-    out.end = now - state.last_request > limit && !state.game;
+    out.end = now - state.last_request > limit && !state.game && (!state.task || state.task->done);
     return out;
 }
 

@@ -103,6 +103,24 @@ Result<std::string> file_read_prefix(const fs::path& path, size_t max_bytes) {
     return read_prefix_into<std::string>(path, max_bytes);
 }
 
+Result<std::string> file_read_tail(const fs::path& path, size_t max_bytes) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return fs_error(std::make_error_code(std::errc::is_a_directory));
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return stream_error(errno);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return stream_error(errno);
+    const std::streamoff start = size > static_cast<std::streamoff>(max_bytes) ? size - static_cast<std::streamoff>(max_bytes) : 0;
+    in.seekg(start, std::ios::beg);
+    std::string bytes(static_cast<size_t>(size - start), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) return stream_error(errno);
+    return bytes;
+}
+
 Result<std::vector<uint8_t>> file_read_all_bytes(const fs::path& path) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return fs_error(std::make_error_code(std::errc::is_a_directory));

@@ -37,6 +37,8 @@ Result<std::string> file_read_all(const std::filesystem::path& path);
 Result<std::vector<uint8_t>> file_read_all_bytes(const std::filesystem::path& path);
 // At most max_bytes from the start of the file (fewer when it is shorter).
 Result<std::string> file_read_prefix(const std::filesystem::path& path, size_t max_bytes);
+// At most max_bytes from the end of the file (the whole file when it is shorter).
+Result<std::string> file_read_tail(const std::filesystem::path& path, size_t max_bytes);
 Result<uint64_t> file_size(const std::filesystem::path& path);
 
 // The part name beside a file: the bytes go there first and reach the real name by a

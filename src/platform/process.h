@@ -41,6 +41,8 @@ struct ProcessOptions {
     std::string working_dir;  // empty: this program's current folder
     // Variables set (or replaced) in the child's copy of this program's environment.
     std::vector<std::pair<std::string, std::string>> env;
+    // Variables left out of the child's copy (a name also in env is set all the same).
+    std::vector<std::string> env_remove;
 };
 
 // One end of a pipe to a child. Closed when destroyed; movable, not copyable.

@@ -197,7 +197,9 @@ Result<ChildProcess> process_start(const ProcessOptions& options) {
         std::string_view entry(*e);
         const std::string_view key = entry.substr(0, entry.find('='));
         const bool replaced = std::any_of(options.env.begin(), options.env.end(),
-                                          [&](const auto& kv) { return kv.first == key; });
+                                          [&](const auto& kv) { return kv.first == key; }) ||
+                              std::find(options.env_remove.begin(), options.env_remove.end(), key) !=
+                                  options.env_remove.end();
         if (!replaced) env_text.emplace_back(entry);
     }
     for (const auto& [key, value] : options.env) env_text.push_back(key + "=" + value);

@@ -88,19 +88,24 @@ bool same_name(std::wstring_view a, std::wstring_view b) {
 
 // This program's environment with the given variables set or replaced; names compare
 // without case, as Windows does.
-std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& changes) {
+std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& changes,
+                               const std::vector<std::string>& removed) {
     std::vector<std::wstring> entries;
     if (wchar_t* block = GetEnvironmentStringsW()) {
         for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) entries.emplace_back(p);
         FreeEnvironmentStringsW(block);
     }
-    for (const auto& [key, value] : changes) {
-        const std::wstring wide_key = utf8_to_wide(key);
+    const auto drop = [&](const std::wstring& wide_key) {
         std::erase_if(entries, [&](const std::wstring& entry) {
             // Entries of the form "=C:=C:\..." keep per-drive folders; their '=' is not a separator.
             const size_t eq = entry.find(L'=', 1);
             return same_name(std::wstring_view(entry).substr(0, eq), wide_key);
         });
+    };
+    for (const std::string& key : removed) drop(utf8_to_wide(key));
+    for (const auto& [key, value] : changes) {
+        const std::wstring wide_key = utf8_to_wide(key);
+        drop(wide_key);
         entries.push_back(wide_key + L"=" + utf8_to_wide(value));
     }
     std::wstring out;
@@ -243,7 +248,8 @@ Result<ChildProcess> process_start(const ProcessOptions& options) {
         if (!working_dir) return os_error(ERROR_INVALID_PARAMETER);
     }
     std::optional<std::wstring> environment;
-    if (!options.env.empty()) environment = environment_block(options.env);
+    if (!options.env.empty() || !options.env_remove.empty())
+        environment = environment_block(options.env, options.env_remove);
 
     std::lock_guard start_lock(g_start_lock);
     HandleList inherited;  // the child's ends, closed here after the start

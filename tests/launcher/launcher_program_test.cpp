@@ -22,10 +22,11 @@ TEST_P(LauncherProgram, Scenario) {
 // kill-during-save: the store survives kill -9; idle-connections: 1,000 connections
 // that send nothing do not keep requests out; three-starts: one launcher per home,
 // also beside a busy one; stale-port: a dead launcher's port in other hands gets
-// neither the token nor the hand-over.
+// neither the token nor the hand-over; hardware: the probe's facts in the state; play:
+// refusals, a first play that fetches the game data, and a failed game's notice.
 INSTANTIATE_TEST_SUITE_P(Scenarios, LauncherProgram,
                          ::testing::Values("table", "second-start", "quit", "idle", "kill-during-save",
-                                           "idle-connections", "three-starts", "stale-port"),
+                                           "idle-connections", "three-starts", "stale-port", "hardware", "play"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::erase(name, '-');

@@ -15,6 +15,8 @@
 #include "foundation/curl.h"
 #include "launcher/http.h"
 #include "launcher/page.h"
+#include "launcher/play.h"
+#include "launcher/standin.h"
 #include "launcher/router.h"
 #include "launcher/secret.h"
 #include "launcher/state_json.h"
@@ -481,6 +483,55 @@ TEST_F(MsSignin, RefreshRenewsTheAccountOrChangesNothing) {
     EXPECT_EQ(unreadable.error().message, "Log opnieuw in met Microsoft (de opgeslagen inlog is niet leesbaar)");
     EXPECT_TRUE(requests().empty());
     EXPECT_EQ(refresh("cccccccccccc").error().message, "account bestaat niet");
+}
+
+// The game of a Microsoft account gets the renewed session; a sign-in that has expired
+// starts nothing and leaves the account as it was.
+TEST_F(MsSignin, PlayPassesTheRenewedSessionToTheGame) {
+    const fs::path folder = root_ / "clients" / "c1";
+    {
+        std::lock_guard lock(handle_->mutex);
+        LauncherState& s = handle_->state;
+        s.exe_path = standin_path();
+        s.store.accounts.push_back(Account{"aaaaaaaaaaaa", "OudeNaam", "microsoft", "0123456789abcdef0123456789abcdef",
+                                           protect_secret("stored-refresh")});
+        ClientProfile client;
+        client.id = "c1";
+        s.store.clients.push_back(client);
+    }
+    const auto play = [&] {
+        std::lock_guard lock(handle_->mutex);
+        return launcher_play(handle_->state, "c1", "");
+    };
+
+    control(R"({"token": [{"status": 400, "json": {"error": "invalid_grant"}}]})");
+    const std::vector<Account> before = accounts();
+    Result<void> refused = play();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Log opnieuw in met Microsoft: de inlog is verlopen; log opnieuw in");
+    EXPECT_EQ(accounts(), before);
+    EXPECT_FALSE(fs::exists(folder));
+    {
+        std::lock_guard lock(handle_->mutex);
+        EXPECT_FALSE(handle_->state.game);
+    }
+
+    control(R"({"token": [{"status": 200, "json": {"access_token": "a", "refresh_token": "rotated-on-play"}}]})");
+    ASSERT_TRUE(play());
+    const std::string record = standin_record(folder);
+    // The profile's current name, the Minecraft token and the profile id without dashes.
+    EXPECT_NE(record.find("arg menu\narg Tester\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("env ZARN_ACCESS_TOKEN=mc-access\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("env ZARN_PLAYER_UUID=0123456789abcdef0123456789abcdef\n"), std::string::npos) << record;
+    EXPECT_EQ(unprotect_secret(accounts()[0].refresh), std::optional<std::string>("rotated-on-play"));
+    std::ifstream in(root_ / "launcher.json", std::ios::binary);
+    const std::string saved(std::istreambuf_iterator<char>(in), {});
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved.find("rotated-on-play"), std::string::npos) << "the token is stored protected only";
+    std::lock_guard lock(handle_->mutex);
+    ASSERT_TRUE(handle_->state.game);
+    (void)process_wait(handle_->state.game->process);
+    handle_->state.game.reset();
 }
 
 TEST_F(MsSignin, TheWholeSignInRunsOverHttpsWithTheCertificateCurlIsGiven) {

@@ -80,7 +80,11 @@ TEST_F(FilesReplace, ReadsReturnEveryByteWhateverTheLength) {
         ASSERT_TRUE(as_bytes.ok()) << length;
         EXPECT_EQ(std::string(as_bytes->begin(), as_bytes->end()), bytes) << length;
         EXPECT_EQ(file_read_prefix(at("data.bin"), 70000).value(), bytes.substr(0, 70000)) << length;
+        const size_t tail = std::min<size_t>(length, 70000);
+        EXPECT_EQ(file_read_tail(at("data.bin"), 70000).value(), bytes.substr(length - tail)) << length;
     }
+    EXPECT_FALSE(file_read_tail(dir_, 10).ok());
+    EXPECT_FALSE(file_read_tail(at("missing.bin"), 10).ok());
     EXPECT_FALSE(file_read_all_bytes(dir_).ok());
     EXPECT_FALSE(file_read_all_bytes(at("missing.bin")).ok());
 }

@@ -626,6 +626,101 @@ def scenario_stale_port(zarn, scratch):
         new.stop()
 
 
+def state_of(l):
+    status, _, body = l.request("GET", "/api/state")
+    return json.loads(body) if status == 200 else {}
+
+
+def poll_state(l, done, what, seconds=120):
+    deadline = time.time() + seconds
+    while True:
+        doc = state_of(l)
+        if done(doc):
+            return doc
+        if time.time() > deadline:
+            check(False, "gave up waiting: " + what)
+            return doc
+        time.sleep(0.05)
+
+
+def scenario_hardware(zarn, scratch):
+    """The probe fills "hardware" soon after the start (under Wine through DXGI)."""
+    l = Launcher(zarn, scratch).start()
+    try:
+        doc = poll_state(l, lambda d: d.get("hardware") is not None, "hardware")
+        hw = doc.get("hardware") or {}
+        check(sorted(hw) == ["cores", "cpu", "gpu", "gpus", "hybrid", "ram", "recommended", "vram"],
+              "hardware members: %r" % sorted(hw))
+        check(isinstance(hw.get("cores"), (int, float)) and hw["cores"] >= 1, "cores: %r" % hw.get("cores"))
+        check(hw.get("recommended") in ("quality", "balanced", "fps", "light"), "preset: %r" % hw.get("recommended"))
+        check(isinstance(hw.get("gpu"), str) and hw["gpu"] != "", "gpu: %r" % hw.get("gpu"))
+        if not hw.get("gpus"):
+            check(hw.get("gpu") == "Onbekend" and hw.get("vram") == 0, "no adapter shown: %r" % hw)
+        check(hw.get("ram", 0) > 0, "ram: %r" % hw.get("ram"))
+    finally:
+        l.stop()
+
+
+def scenario_play(zarn, scratch):
+    """Refusals, a first play that fetches the game data with the real `zarn setup`
+    (the setup tests' fake curl and java), then the game itself, which fails without a
+    display: its end is told with the log's last line."""
+    fixture = os.path.join(scratch, "fixture")
+    serve = os.path.join(scratch, "serve")
+    subprocess.run([sys.executable, os.path.join(HERE, "setup_fixture.py"), "base", fixture], check=True,
+                   capture_output=True)
+    subprocess.run([sys.executable, "-S", os.path.join(HERE, "setup_fixture.py"), "serve", serve], check=True,
+                   capture_output=True)
+    l = Launcher(zarn, scratch)
+    l.env.pop("DISPLAY", None)
+    l.env.pop("WAYLAND_DISPLAY", None)
+    l.env.update(HOME=os.path.join(fixture, "home"), XDG_DATA_HOME=os.path.join(fixture, "home", ".local", "share"),
+                 PATH=l.bin + ":" + os.path.join(fixture, "bin-java"), FAKE_CURL_ROOT=serve,
+                 FAKE_CURL_LOG=os.path.join(scratch, "curl.log"), FAKE_JAVA_LOG=os.path.join(scratch, "java.log"),
+                 FAKE_REPORTS=os.path.join(os.path.dirname(HERE), "gamedata", "fixtures", "reports26"),
+                 ZARN_ACCESS_TOKEN="launcher-own", ZARN_PLAYER_UUID="launcher-own")
+    l.start()
+    try:
+        def refused(body, text):
+            status, _, reply = l.post("/api/play", body)
+            check(status == 400 and (error_of(reply) or "").startswith(text),
+                  "play %r: %d %r" % (body, status, reply[:200]))
+
+        refused({"client": "x"}, "Log eerst in")
+        check(l.post("/api/login", {"name": "Alex"})[0] == 200, "login")
+        refused({"client": "x"}, "Kies eerst een client")
+        status, _, reply = l.post("/api/client/create", {"name": "Eerste"})
+        check(status == 200, "create: %r" % reply[:200])
+        client = json.loads(reply)["clients"][0]["id"]
+        refused({"client": client, "server": "host:99999"}, "Ongeldig adres: ")
+        check(state_of(l)["data"]["ready"] is False, "a fresh home has no game data")
+
+        status, _, reply = l.post("/api/play", {"client": client, "server": "  "})
+        check(status == 200, "play while the data is missing: %r" % reply[:200])
+        task = json.loads(reply).get("task") or {}
+        check(task.get("title") == "Spelgegevens ophalen" and task.get("done") is False, "setup task: %r" % task)
+        refused({"client": client}, "Even geduld: de launcher is nog bezig")
+        status, _, reply = l.post("/api/setup", {})
+        check(status == 400 and error_of(reply) == "De launcher is al bezig", "second setup: %r" % reply[:200])
+        doc = poll_state(l, lambda d: (d.get("task") or {}).get("done"), "setup's end", 300)
+        task = doc.get("task") or {}
+        check(task.get("ok") is True and task.get("progress") == 1.0, "setup result: %r" % task)
+        check(any(line.startswith("[4/4]") for line in task.get("lines", [])), "setup lines: %r" % task.get("lines"))
+        check(doc["data"]["ready"] is True, "data after setup: %r" % doc["data"])
+        # The game started after the run; without a display it ends with a failure.
+        doc = poll_state(l, lambda d: d.get("game") is None and len(d.get("notices", [])) >= 2, "the game's end", 120)
+        texts = [(n["kind"], n["text"]) for n in doc.get("notices", [])]
+        check(texts[:1] == [("ok", "Spelgegevens zijn klaar")], "notices: %r" % texts)
+        check(len(texts) == 2 and texts[1][0] == "error" and texts[1][1].startswith("Zarn is onverwacht gestopt: "),
+              "failure notice: %r" % texts)
+        folder = os.path.join(l.home, "clients", client)
+        check(os.path.isfile(os.path.join(folder, "servers.json")), "servers.json seeded")
+        played = doc["clients"][0]
+        check(played["last_played"] > 0, "last played: %r" % played)
+    finally:
+        l.stop()
+
+
 SCENARIOS = {
     "table": scenario_table,
     "second-start": scenario_second_start,
@@ -635,6 +730,8 @@ SCENARIOS = {
     "idle-connections": scenario_idle_connections,
     "three-starts": scenario_three_starts,
     "stale-port": scenario_stale_port,
+    "hardware": scenario_hardware,
+    "play": scenario_play,
 }
 
 
