@@ -107,6 +107,37 @@ protected:
         ADD_FAILURE() << "the window did not take " << width << " x " << height << ": " << info_;
     }
 
+    // The small window as it stands, and the same screen once drawn at 1280 x 720 for
+    // the pictures of both sizes; then small again, and once `small` (an enabled button
+    // of the screen) shows its label where the small plan has it, the game clicks by
+    // that plan again.
+    void keep_both_sizes(const std::string& name, const MenuButton& small) {
+        keep_screen(name + "-640x480");
+        resize(kWidth, kHeight);
+        // Its bottom right corner, past every screen's buttons, shows the backdrop once
+        // a frame of the large size is drawn.
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        const Rgb veil = darkened(kClear, 0.35f);
+        for (;;) {
+            const std::vector<Rgb> corner = x_window_pixels(info_, kWidth - 4, kHeight - 4, 1, 1);
+            if (!corner.empty() && (colour_distance(corner[0], veil) <= kTolerance ||
+                                    colour_distance(corner[0], kClear) <= kTolerance))
+                break;
+            if (clock_monotonic_millis() > deadline) {
+                ADD_FAILURE() << "no frame at 1280 x 720 for " << name;
+                break;
+            }
+            clock_sleep_millis(50);
+        }
+        keep_screen(name + "-1280x720");
+        to_small_size(small);
+    }
+
+    void to_small_size(const MenuButton& small) {
+        resize(kSmallWidth, kSmallHeight);
+        EXPECT_TRUE(wait_for_label(small)) << "no frame at 640 x 480 with " << small.label;
+    }
+
     // White ink (the screen's title) on the text row at `y_units` of the GUI scale,
     // about the middle of the window.
     bool wait_for_title_row(uint32_t width, float y_units, float scale) {
@@ -312,7 +343,7 @@ TEST_F(TitleWindow, DirectConnectShowsConnectingAndAServersRefusalAtTheSmallSize
     ZARN_SKIP_WITHOUT_X_TOOLS();
     // The first login is held until the player gives up; the second is refused.
     ASSERT_TRUE(start("hold-login,bare-disconnect", {}, {"--reason", "\"Server vol\""}));
-    resize(kSmallWidth, kSmallHeight);
+    to_small_size(planned(TitleMenu{}, 0, kSmallWidth, kSmallHeight));
     const std::string address = "127.0.0.1:" + std::to_string(peer_->port);
     const float scale = menu_units(kSmallWidth, kSmallHeight, 0).s;
     const float mid = static_cast<float>(kSmallHeight) / scale / 2;
@@ -324,14 +355,22 @@ TEST_F(TitleWindow, DirectConnectShowsConnectingAndAServersRefusalAtTheSmallSize
     click(planned(plan, 1, kSmallWidth, kSmallHeight));
     wait_near(info_, 20, 240, panel, kTolerance);
     keep_screen("multiplayer-empty-640x480");
+    // "Server toevoegen" and back with "Annuleren".
+    plan.screen = MenuScreen{MenuScreen::Multiplayer{}};
+    click(planned(plan, 6, kSmallWidth, kSmallHeight));
+    wait_near(info_, 20, 240, veil, kTolerance);
+    keep_screen("edit-server-640x480");
+    plan.screen = MenuScreen{MenuScreen::EditServer{}};
+    click(planned(plan, 12, kSmallWidth, kSmallHeight));
+    wait_near(info_, 20, 240, panel, kTolerance);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         plan.screen = MenuScreen{MenuScreen::Multiplayer{}};
         click(planned(plan, 5, kSmallWidth, kSmallHeight));
         wait_near(info_, 20, 240, veil, kTolerance);
         xdotool({"type", "--delay", "30", address});
-        if (attempt == 0) keep_screen("direct-connect-640x480");
         plan.screen = MenuScreen{MenuScreen::DirectConnect{address}};
+        if (attempt == 0) keep_both_sizes("direct-connect", planned(plan, 12, kSmallWidth, kSmallHeight));
         const MenuButton join = planned(plan, 4, kSmallWidth, kSmallHeight);
         ASSERT_EQ(join.label, "Server betreden");
         click(join);
@@ -339,7 +378,8 @@ TEST_F(TitleWindow, DirectConnectShowsConnectingAndAServersRefusalAtTheSmallSize
             // The server holds the login: "Verbinden met de server" stays until Escape.
             ASSERT_TRUE(record_.event("login_start"));
             EXPECT_TRUE(wait_for_title_row(kSmallWidth, mid - 30, scale)) << "no connecting screen";
-            keep_screen("connecting-640x480");
+            plan.screen = MenuScreen{MenuScreen::Connecting{address}};
+            keep_both_sizes("connecting", planned(plan, 12, kSmallWidth, kSmallHeight));
             key("Escape");
             wait_near(info_, 20, 240, panel, kTolerance);
         }
@@ -350,7 +390,7 @@ TEST_F(TitleWindow, DirectConnectShowsConnectingAndAServersRefusalAtTheSmallSize
     ASSERT_EQ(back.label, "Terug");
     EXPECT_TRUE(wait_for_label(back)) << "no message with Terug";
     EXPECT_TRUE(wait_for_title_row(kSmallWidth, mid - 10 - 4.5f + 4, scale)) << "no reason on the message";
-    keep_screen("message-refusal-640x480");
+    keep_both_sizes("message-refusal", back);
     click(back);
     wait_near(info_, 20, 240, panel, kTolerance);
     close_and_finish();
@@ -367,7 +407,7 @@ TEST_F(TitleWindow, SavedWorldsDeleteUpgradeAndANewWorldAtTheSmallSize) {
     const ReferenceRun written =
         reference_run("python3 '" ZARN_SOURCE_DIR "/tests/tools/level_dat_worlds.py' --menu '" + saves.string() + "' 2>&1");
     ASSERT_EQ(written.status, 0) << written.output;
-    resize(kSmallWidth, kSmallHeight);
+    to_small_size(planned(TitleMenu{}, 0, kSmallWidth, kSmallHeight));
     const uint32_t w = kSmallWidth, h = kSmallHeight;
     const float scale = menu_units(w, h, 0).s;
     const float mid = static_cast<float>(h) / scale / 2;
@@ -381,7 +421,7 @@ TEST_F(TitleWindow, SavedWorldsDeleteUpgradeAndANewWorldAtTheSmallSize) {
     // The first world is selected: its row's grey frame around a black inside.
     const MenuButton first = planned(plan, 16, w, h, 0);
     wait_rgb(static_cast<int>(first.x) - 1, static_cast<int>(first.y + first.height / 2), {128, 128, 128});
-    keep_screen("worlds-640x480");
+    keep_both_sizes("worlds", planned(plan, 18, w, h));
 
     // A new world first, through the consent; its failed start's "Terug" comes back here.
     new_world_through_the_eula(w, h, "640x480");
@@ -395,8 +435,8 @@ TEST_F(TitleWindow, SavedWorldsDeleteUpgradeAndANewWorldAtTheSmallSize) {
     click(planned(plan, 16, w, h, 2));
     click(planned(plan, 19, w, h));
     EXPECT_TRUE(wait_for_title_row(w, mid - 30, scale)) << "no delete question";
-    keep_screen("delete-world-640x480");
     plan.screen = MenuScreen{MenuScreen::DeleteWorld{2}};
+    keep_both_sizes("delete-world", planned(plan, 12, w, h));
     click(planned(plan, 19, w, h));
     EXPECT_TRUE(wait_for_file(saves / "weg", false)) << "the folder is still there";
     EXPECT_TRUE(std::filesystem::exists(saves / "oud"));
@@ -408,8 +448,8 @@ TEST_F(TitleWindow, SavedWorldsDeleteUpgradeAndANewWorldAtTheSmallSize) {
     plan.worlds.resize(2);
     click(planned(plan, 16, w, h, 1), 2);
     EXPECT_TRUE(wait_for_title_row(w, mid - 50, scale)) << "no upgrade question";
-    keep_screen("upgrade-world-640x480");
     plan.screen = MenuScreen{MenuScreen::UpgradeWorld{1}};
+    keep_both_sizes("upgrade-world", planned(plan, 32, w, h));
     const MenuButton only_open = planned(plan, 32, w, h);
     ASSERT_EQ(only_open.label, "Alleen openen");
     const size_t downloads = setup_test::curl_runs(folder_).size();
