@@ -5,8 +5,6 @@
 #include "client/game_log.h"
 #include "client/local_world.h"
 #include "net/ping.h"
-#include "platform/files.h"
-#include "singleplayer/world_backup.h"
 #include "net/play_send.h"
 
 namespace {
@@ -140,18 +138,9 @@ bool lifecycle_menu_requests(GameState& game) {
         } else if (std::holds_alternative<MenuRequest::CancelConnect>(request.value)) {
             abandon_connection(game);
         } else if (auto* open = std::get_if<MenuRequest::OpenWorld>(&request.value)) {
-            // The world is copied aside first when the player asked for it.
-            Result<WorldBackup> backup = WorldBackup{};
-            if (open->backup) backup = world_backup(open->world);
-            if (!backup) {
-                game.title_menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, backup.error().message}};
-            } else {
-                for (const std::filesystem::path& skipped : backup->skipped)
-                    game_log_line("Reservekopie: overgeslagen (geen gewoon bestand of map): " + path_to_utf8(skipped));
-                start_local_world(game, open->world, std::nullopt);
-            }
+            start_local_world(game, open->world, std::nullopt, open->backup);
         } else if (auto* create = std::get_if<MenuRequest::CreateWorld>(&request.value)) {
-            start_local_world(game, std::nullopt, create->settings);
+            start_local_world(game, std::nullopt, create->settings, false);
         } else if (std::holds_alternative<MenuRequest::StopLocalServer>(request.value)) {
             abandon_connection(game);
             // A held server's Stopped event brings the world list once it has saved.

@@ -19,6 +19,7 @@
 #include "client/game_log.h"
 #include "client/world_view.h"
 #include "client/loading_screen.h"
+#include "client/particle_item_sprites.h"
 #include "client/sound_system.h"
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
@@ -113,14 +114,18 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // The addons the player switched on and their settings, from the working folder.
     addons_start(game.addons);
     game.particles = particles_new(SpriteSets(game_data.particle_sprites.begin(), game_data.particle_sprites.end()));
+    particles_take_item_sprites(game.particles, *game.items, game_data.particle_textures.size());
+    std::vector<PngImage> particle_sprites =
+        particle_sprite_list(game_data.particle_textures, game.items->models.textures);
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
     // Without a world renderer the world frame stays the plain sky colour.
     std::shared_ptr<WorldRendererSink> world_view = world_view_start(
         gl, *blocks,
         {game_data.celestial, game_data.crack_stages, &game_data.font, game_data.sprites,
-         game_data.clouds ? &*game_data.clouds : nullptr, game_data.particle_textures,
+         game_data.clouds ? &*game_data.clouds : nullptr, particle_sprites,
          game_data.weather ? &*game_data.weather : nullptr, game.items->models.textures});
     if (world_view) game.renderer = world_view;
+    std::vector<PngImage>().swap(particle_sprites);  // uploaded; the copies are not needed for the run
     game.entity_textures = std::move(game_data.entity_textures);
     block_entity_state_take_assets(game.block_entities, std::move(game_data.block_entity_assets));
     if (world_view) entity_textures_upload(world_view->renderer, game.entity_textures);

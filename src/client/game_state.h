@@ -43,6 +43,7 @@
 #include "render/model_render.h"
 #include "render/skins_worker.h"
 #include "singleplayer/local_server.h"
+#include "singleplayer/local_server_launch.h"
 #include "world/block_physics.h"
 #include "world/entity_store.h"
 #include "world/environment.h"
@@ -134,6 +135,8 @@ struct ProcessState {
     // The singleplayer world's server; it outlives the connections to it (a leave
     // stops it, and it saves while the title menu already shows).
     std::optional<LocalServer> local_server;
+    // A world start still at work on its own thread; it becomes `local_server`.
+    std::optional<LocalServerLaunch> local_server_launch;
     // The in-game interface: the inventory, the player's status and the screens over the
     // HUD. Kept for the whole run; a new connection starts the player's status over.
     GuiState gui;

@@ -4,10 +4,9 @@
 
 #include "client/game_log.h"
 #include "foundation/shared_settings.h"
+#include "platform/files.h"
 
 namespace {
-
-constexpr uint64_t kRestartWaitSeconds = 60;
 
 void release_server(GameState& game) {
     if (!game.local_server) return;
@@ -41,9 +40,41 @@ void apply_event(GameState& game, const LocalServerEvent& event) {
     game.ui_dirty = true;
 }
 
+void adopt_launch(GameState& game, LocalServerLaunchOutcome outcome, bool cancelled) {
+    for (const std::filesystem::path& skipped : outcome.skipped_in_backup)
+        game_log_line("Reservekopie: overgeslagen (geen gewoon bestand of map): " + path_to_utf8(skipped));
+    TitleMenu& menu = game.title_menu;
+    game.ui_dirty = true;
+    if (!outcome.server) {
+        if (cancelled) {
+            worlds_list_load(menu);
+            menu.screen = MenuScreen{MenuScreen::WorldSelect{}};
+        } else {
+            menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, outcome.server.error().message}};
+        }
+        return;
+    }
+    LocalServer& server = game.local_server.emplace(std::move(outcome.server).value());
+    game_log_line("Singleplayer: " + server.world.name + " (poort " + std::to_string(server.port) + ")");
+    game.status_line = "Singleplayer: " + server.world.name;
+    singleplayer_active = true;
+    // Left while it was starting: it saves and stops, and its Stopped brings the world list.
+    if (cancelled) local_server_request_stop(server);
+}
+
+void take_launch_outcome(GameState& game) {
+    if (!game.local_server_launch) return;
+    std::optional<LocalServerLaunchOutcome> outcome = local_server_launch_poll(*game.local_server_launch);
+    if (!outcome) return;
+    const bool cancelled = game.local_server_launch->cancelled;
+    game.local_server_launch.reset();
+    adopt_launch(game, std::move(*outcome), cancelled);
+}
+
 }  // namespace
 
 void local_world_step(GameState& game) {
+    take_launch_outcome(game);
     if (!game.local_server) return;
     LocalServer& server = *game.local_server;
     local_server_kill_if_overdue(server);
@@ -55,27 +86,39 @@ void local_world_step(GameState& game) {
 }
 
 void start_local_world(GameState& game, const std::optional<WorldEntry>& world,
-                       const std::optional<WorldCreateOptions>& create) {
+                       const std::optional<WorldCreateOptions>& create, bool backup) {
+    // The menu offers no second start while one is at work: its progress screen stays
+    // until this one has ended.
+    if (game.local_server_launch) return;
+    LocalServerLaunchRequest request;
     if (game.local_server) {
-        local_server_stop_wait(*game.local_server, kRestartWaitSeconds);
-        release_server(game);
+        request.previous = std::move(*game.local_server);
+        game.local_server.reset();
+        singleplayer_active = false;
     }
-    Result<LocalServer> started =
-        local_server_start(world, create, game.player_name, view_distance_setting.load());
-    if (!started) {
-        game.title_menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, started.error().message}};
-        return;
-    }
-    LocalServer& server = game.local_server.emplace(std::move(started).value());
-    game_log_line("Singleplayer: " + server.world.name + " (poort " + std::to_string(server.port) + ")");
-    game.status_line = "Singleplayer: " + server.world.name;
-    singleplayer_active = true;
+    request.world = world;
+    request.create = create;
+    request.backup = backup;
+    request.player_name = game.player_name;
+    request.render_distance = view_distance_setting.load();
+    game.local_server_launch = local_server_launch(std::move(request));
 }
 
 bool local_world_request_stop(GameState& game) {
+    if (game.local_server_launch) {
+        game.local_server_launch->cancelled = true;
+        return true;
+    }
     if (!game.local_server) return false;
     local_server_request_stop(*game.local_server);
     return true;
 }
 
-void local_world_drop(GameState& game) { release_server(game); }
+void local_world_drop(GameState& game) {
+    if (game.local_server_launch) {
+        // A server that came up is stopped again (and saves) as its handle goes.
+        (void)local_server_launch_wait(*game.local_server_launch);
+        game.local_server_launch.reset();
+    }
+    release_server(game);
+}

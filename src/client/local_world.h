@@ -11,20 +11,25 @@
 
 inline constexpr const char* kWorldFailedTitle = "Kan de wereld niet openen";
 
-// One frame's look at the held local server, run before the title menu's requests:
+// One frame's look at the held local server, run before the title menu's requests
+// (a start that has finished becomes the held server, or its refusal's message):
 // a server that ignored "stop" for more than 60 s is ended; each event updates the
 // title menu (a Ready queues the connect to 127.0.0.1, carried out in the same frame);
 // a server that has ended is let go.
 void local_world_step(GameState& game);
 
-// Stops a still-held server first (waiting up to 60 s so it can save), then starts
-// the world; a refusal shows "Kan de wereld niet openen" with the reason.
+// Sets the world's start to work beside the frames: a still-held server is stopped
+// first (up to 60 s so it can save), the world copied aside when `backup` asks, then
+// the server started. The progress screen stays meanwhile; local_world_step takes the
+// outcome, and a refusal shows "Kan de wereld niet openen" with the reason.
 void start_local_world(GameState& game, const std::optional<WorldEntry>& world,
-                       const std::optional<WorldCreateOptions>& create);
+                       const std::optional<WorldCreateOptions>& create, bool backup);
 
-// Asks the held server, if any, to stop; true when one is held.
+// Asks the held server, if any, to stop, or one still starting to stop once it is
+// there; true when either is held.
 bool local_world_request_stop(GameState& game);
 
 // Lets the held server go at the end of the run: "stop" once and up to 45 s for it
-// to save, then it is ended.
+// to save, then it is ended. A start still at work is waited for and its server let
+// go the same way.
 void local_world_drop(GameState& game);

@@ -19,6 +19,7 @@
 #include "client/held_server.h"
 #include "foundation/folders.h"
 #include "foundation/shared_settings.h"
+#include "gamedata/setup_fixture.h"
 #include "gamedata/java_runtime.h"
 #include "menu/world_folders.h"
 #include "platform/file_lock.h"
@@ -206,6 +207,9 @@ protected:
         return true;
     }
 
+    // The world start asked for has run on its thread and its outcome is taken.
+    bool start_done() const { return f_.game.menu_requests.empty() && !f_.game.local_server_launch; }
+
     fs::path root_;
     std::optional<FakeServerEnv> env_;
     GameFixture f_;
@@ -262,11 +266,9 @@ TEST_F(LocalWorldRun, ASecondWorldWaitsForTheFirstToSave) {
     EXPECT_TRUE(file_locked_by_other(saves() / "eerste" / "session.lock"));
 
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("tweede")}});
-    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    ASSERT_TRUE(frames_until([&] { return f_.game.local_server && f_.game.local_server->world.folder == "tweede"; }));
     // The first had saved and let its world go before the second started.
     EXPECT_FALSE(file_locked_by_other(saves() / "eerste" / "session.lock"));
-    ASSERT_TRUE(f_.game.local_server.has_value());
-    EXPECT_EQ(f_.game.local_server->world.folder, "tweede");
     EXPECT_EQ(f_.game.status_line, "Singleplayer: tweede");
     EXPECT_TRUE(singleplayer_active.load());
     local_world_drop(f_.game);
@@ -278,7 +280,7 @@ TEST_F(LocalWorldRun, ABackupIsMadeBeforeTheWorldStartsAndAFailedOneStopsIt) {
     WorldEntry old = world("oud");
     std::ofstream(saves() / "oud" / "level.dat", std::ios::binary) << "wereld";
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{old, true}});
-    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    ASSERT_TRUE(frames_until([&] { return start_done(); }));
     ASSERT_TRUE(f_.game.local_server.has_value()) << testing::PrintToString(f_.log);
     size_t copies = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(root_ / "data" / "backups")) {
@@ -292,7 +294,7 @@ TEST_F(LocalWorldRun, ABackupIsMadeBeforeTheWorldStartsAndAFailedOneStopsIt) {
     WorldEntry missing = old;
     missing.folder = "bestaat-niet";
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{missing, true}});
-    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    ASSERT_TRUE(frames_until([&] { return start_done(); }));
     const MenuScreen::Message* message = f_.game.title_menu.screen.get<MenuScreen::Message>();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->title, kWorldFailedTitle);
@@ -305,16 +307,58 @@ TEST_F(LocalWorldRun, RefusedStartsShowWhy) {
     newer.version = "27.1";
     newer.data_version = kHighestDataVersion + 1;
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{newer, false}});
-    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    ASSERT_TRUE(frames_until([&] { return start_done(); }));
     EXPECT_EQ(f_.game.title_menu.screen,
               world_message("deze wereld is van een nieuwere Minecraft (27.1) dan Zarn (26.3)"));
 
     std::ofstream(root_ / "data" / "singleplayer" / "eula.txt", std::ios::binary) << "eula=false\n";
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("zonder eula")}});
-    ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+    ASSERT_TRUE(frames_until([&] { return start_done(); }));
     EXPECT_EQ(f_.game.title_menu.screen, world_message("de EULA van Minecraft is nog niet geaccepteerd"));
     EXPECT_FALSE(f_.game.local_server.has_value());
     EXPECT_FALSE(singleplayer_active.load());
+}
+
+// Without Java the start downloads one; a stand-in curl holds the download until the
+// test lets it go (and then finds nothing to serve). Meanwhile the frames go on with
+// the progress screen; a player who left it meets the world list instead of the
+// failure.
+TEST_F(LocalWorldRun, AStartWaitingForItsDownloadKeepsTheFramesGoing) {
+    const fs::path scratch = root_ / "held-download";
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "left while waiting" : "waited");
+        fs::remove_all(scratch);
+        fs::create_directories(scratch / "served");
+        const fs::path release = scratch / "release";
+        std::vector<EnvGuard> env;
+        for (const char* name : {"PATH", "FAKE_CURL_ROOT", "FAKE_CURL_LOG", "FAKE_CURL_HOLD"}) env.emplace_back(name);
+        (void)env_set("PATH", (setup_test::fixture_root() / "bin-curl").string());
+        (void)env_set("FAKE_CURL_ROOT", (scratch / "served").string());
+        (void)env_set("FAKE_CURL_LOG", (scratch / "curl.log").string());
+        (void)env_set("FAKE_CURL_HOLD", release.string());
+        f_.game.title_menu.screen = kLoading;
+        f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("wachten")}});
+        // The download has begun and is held: frames keep coming, the screen stays.
+        int frames = 0;
+        ASSERT_TRUE(frames_until([&] { return ++frames > 20 && fs::exists(scratch / "curl.log"); }));
+        EXPECT_TRUE(f_.game.local_server_launch.has_value());
+        EXPECT_EQ(f_.game.title_menu.screen, kLoading);
+        if (cancelled) {
+            f_.game.title_menu.screen = MenuScreen{MenuScreen::Progress{"Wereld opslaan", "Server stoppen..."}};
+            f_.game.menu_requests.push_back(MenuRequest{MenuRequest::StopLocalServer{}});
+            ASSERT_TRUE(lifecycle_menu_requests(f_.game));
+        }
+        std::ofstream(release) << "";
+        ASSERT_TRUE(frames_until([&] { return start_done(); }));
+        EXPECT_FALSE(f_.game.local_server.has_value());
+        if (cancelled) {
+            EXPECT_EQ(f_.game.title_menu.screen, MenuScreen{MenuScreen::WorldSelect{}});
+        } else {
+            const MenuScreen::Message* message = f_.game.title_menu.screen.get<MenuScreen::Message>();
+            ASSERT_TRUE(message);
+            EXPECT_EQ(message->title, kWorldFailedTitle);
+        }
+    }
 }
 
 // A server that ignores "stop": the frame ends it once the game's clock is more than

@@ -1,8 +1,11 @@
 // `zarn menu` driven by xdotool as a player would: the title screen, the server list,
 // adding a server that the scripted server then answers a status ping for, and a
-// double click on its row that joins it; and a new world through the EULA's consent. Where to click comes from the menu's own
-// button plan at 1280 x 720 (GUI scale 3); what the screen must show is worked out
-// here from the backdrop's colours. Each screen is kept as a PNG in the build folder
+// double click on its row that joins it; a new world through the EULA's consent to the
+// progress screen while its download is held; and at 640 x 480 (the window made
+// smaller) direct connect with its connecting screen and a refusal, and saved worlds
+// deleted, upgraded and opened. Where to click comes from the menu's own button plan
+// at the window's size; what the screen must show is worked out here from the
+// backdrop's colours. Each screen is kept as a PNG in the build folder
 // ("title-screens") for a person to look at.
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "client/driven_window.h"
+#include "gamedata/setup_fixture.h"
 #include "menu/title_layout.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -30,6 +34,7 @@ namespace {
 using Rgb = std::array<int, 3>;
 
 constexpr uint32_t kWidth = 1280, kHeight = 720;
+constexpr uint32_t kSmallWidth = 640, kSmallHeight = 480;
 constexpr int kTolerance = 6;
 // The title backdrop's clear, below the faint band of the upper half.
 constexpr Rgb kClear{20, 23, 28};
@@ -45,9 +50,10 @@ Rgb darkened(const Rgb& below, float alpha) {
 std::array<int, 2> centre_of(const MenuButton& b) {
     return {static_cast<int>(b.x + b.width / 2), static_cast<int>(b.y + b.height / 2)};
 }
-MenuButton planned(const TitleMenu& menu, uint64_t action) {
-    for (const MenuButton& b : title_menu_layout(menu, kWidth, kHeight))
-        if (b.action == action) return b;
+MenuButton planned(const TitleMenu& menu, uint64_t action, uint32_t width = kWidth, uint32_t height = kHeight,
+                   uint64_t argument = 0) {
+    for (const MenuButton& b : title_menu_layout(menu, width, height))
+        if (b.action == action && b.argument == argument) return b;
     ADD_FAILURE() << "no button for action " << action;
     return {};
 }
@@ -56,23 +62,98 @@ class TitleWindow : public DrivenGameWindow {
 protected:
     // The game at the title screen, with the scripted server of the scenarios first
     // when any are named.
-    bool start(const std::string& scenarios = "", std::vector<std::pair<std::string, std::string>> env = {}) {
+    bool start(const std::string& scenarios = "", std::vector<std::pair<std::string, std::string>> env = {},
+               std::vector<std::string> peer_args = {}) {
         if (!scenarios.empty()) {
-            std::optional<ScriptedPeer> peer =
-                start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenarios, "--seconds", "600",
-                                       "--record", record_file_.path.string()});
+            std::vector<std::string> args = {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenarios, "--seconds",
+                                             "600", "--record", record_file_.path.string()};
+            args.insert(args.end(), peer_args.begin(), peer_args.end());
+            std::optional<ScriptedPeer> peer = start_peer("python3", args);
             if (!peer) return false;
             peer_.emplace(std::move(*peer));
         }
         // No game files but the test jar: the buttons and texts come in their fallbacks.
-        const std::filesystem::path data = data_folder_with(TestJar{});
+        data_ = data_folder_with(TestJar{});
         std::ofstream(folder_ / "zarn-settings.txt") << "fps_limit=60\n";
-        env.emplace_back("ZARN_DATA", data.string());
+        env.emplace_back("ZARN_DATA", data_.string());
         if (!open_window(std::move(env), {"menu", "tester"})) return false;
         // The title screen once the loading screen's fade has passed.
         wait_for(info_, 20, 600, "srgb(20,23,28)");
         return !HasFailure();
     }
+
+    // A world start downloads the Java it lacks through the stand-in curl, which finds
+    // nothing to serve: the download fails, but only once `release()` exists.
+    std::vector<std::pair<std::string, std::string>> held_download_env() {
+        std::filesystem::create_directories(folder_ / "served");
+        return {{"PATH", (setup_test::fixture_root() / "bin-curl").string()},
+                {"FAKE_CURL_ROOT", (folder_ / "served").string()},
+                {"FAKE_CURL_LOG", (folder_ / "curl.log").string()},
+                {"FAKE_CURL_HOLD", release().string()}};
+    }
+
+    // Makes the window smaller (or larger) and waits until the X server has it so: the
+    // game reads the new size before any later click.
+    void resize(uint32_t width, uint32_t height) {
+        xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
+        const std::string w = "Width: " + std::to_string(width), h = "Height: " + std::to_string(height);
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        for (;;) {
+            info_ = x_tool_output("xwininfo", {"-id", window_});
+            if (info_.find(w) != std::string::npos && info_.find(h) != std::string::npos) return;
+            if (clock_monotonic_millis() > deadline) break;
+            clock_sleep_millis(50);
+        }
+        ADD_FAILURE() << "the window did not take " << width << " x " << height << ": " << info_;
+    }
+
+    // The small window as it stands, and the same screen once drawn at 1280 x 720 for
+    // the pictures of both sizes; then small again, and once `small` (an enabled button
+    // of the screen) shows its label where the small plan has it, the game clicks by
+    // that plan again.
+    void keep_both_sizes(const std::string& name, const MenuButton& small) {
+        keep_screen(name + "-640x480");
+        resize(kWidth, kHeight);
+        // Its bottom right corner, past every screen's buttons, shows the backdrop once
+        // a frame of the large size is drawn.
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        const Rgb veil = darkened(kClear, 0.35f);
+        for (;;) {
+            const std::vector<Rgb> corner = x_window_pixels(info_, kWidth - 4, kHeight - 4, 1, 1);
+            if (!corner.empty() && (colour_distance(corner[0], veil) <= kTolerance ||
+                                    colour_distance(corner[0], kClear) <= kTolerance))
+                break;
+            if (clock_monotonic_millis() > deadline) {
+                ADD_FAILURE() << "no frame at 1280 x 720 for " << name;
+                break;
+            }
+            clock_sleep_millis(50);
+        }
+        keep_screen(name + "-1280x720");
+        to_small_size(small);
+    }
+
+    void to_small_size(const MenuButton& small) {
+        resize(kSmallWidth, kSmallHeight);
+        EXPECT_TRUE(wait_for_label(small)) << "no frame at 640 x 480 with " << small.label;
+    }
+
+    // White ink (the screen's title) on the text row at `y_units` of the GUI scale,
+    // about the middle of the window.
+    bool wait_for_title_row(uint32_t width, float y_units, float scale) {
+        return wait_for_ink(static_cast<int>(width / 2) - 30, static_cast<int>(y_units * scale), 60,
+                            static_cast<int>(8 * scale), 200);
+    }
+
+    // The white of a button's label on its middle rows, which no button of another
+    // screen at that place shares.
+    bool wait_for_label(const MenuButton& b) {
+        const float scale = b.height / 20;
+        return wait_for_ink(static_cast<int>(b.x + b.width / 2) - 20, static_cast<int>(b.y + b.height / 2 - 3 * scale), 40,
+                            static_cast<int>(4 * scale), 200);
+    }
+
+    void key(const std::string& name) { xdotool({"key", name}); }
 
     void click(const MenuButton& b, int clicks = 1) {
         const auto [x, y] = centre_of(b);
@@ -86,6 +167,22 @@ protected:
         std::filesystem::create_directories(folder);
         x_tool_output("import", {"-window", window_, (folder / (name + ".png")).string()});
     }
+
+    void new_world_through_the_eula(uint32_t width, uint32_t height, const std::string& size);
+
+    // Waits until the file is there (or, with `present` false, gone).
+    bool wait_for_file(const std::filesystem::path& path, bool present = true) {
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        while (std::filesystem::exists(path) != present) {
+            if (clock_monotonic_millis() > deadline) return false;
+            clock_sleep_millis(50);
+        }
+        return true;
+    }
+
+    std::filesystem::path data_;
+    // The file whose arrival lets the held download go on.
+    std::filesystem::path release() const { return folder_ / "release"; }
 
     // Waits until some pixel of the box is brighter than `at_least` in every channel.
     bool wait_for_ink(int x, int y, int w, int h, int at_least) {
@@ -176,17 +273,59 @@ TEST_F(TitleWindow, AddsAServerSeesItPingedAndJoinsItWithADoubleClick) {
     close_and_finish();
 }
 
-TEST_F(TitleWindow, ANewWorldAsksForTheEulaAndAgreeingWritesItsConsent) {
+// Create a world through the EULA's consent up to the progress screen, which stays on
+// while the world's start waits for its download, until the download fails.
+void TitleWindow::new_world_through_the_eula(uint32_t width, uint32_t height, const std::string& size) {
+    const Rgb veil = darkened(kClear, 0.35f);
+    const float scale = menu_units(width, height, 0).s;
+    TitleMenu plan;
+    plan.screen = MenuScreen{MenuScreen::WorldSelect{}};
+    ASSERT_EQ(planned(plan, 18, width, height).label, "Nieuwe wereld maken");
+    click(planned(plan, 18, width, height));
+    // Left of the form's buttons the veil alone, where the list had its panel.
+    wait_near(info_, 4, static_cast<int>(height) / 2, veil, kTolerance);
+    keep_screen("create-world-" + size);
+
+    // The form's own "Nieuwe wereld maken" meets the consent screen: no eula.txt yet.
+    plan.screen = MenuScreen{MenuScreen::CreateWorld{}};
+    click(planned(plan, 22, width, height));
+    plan.screen = MenuScreen{MenuScreen::Eula{}};
+    const MenuButton agree = planned(plan, 30, width, height);
+    ASSERT_EQ(agree.label, "Akkoord");
+    // A point of "Akkoord" that no button of the screens after it covers.
+    const int probe_x = static_cast<int>(agree.x) + 12, probe_y = static_cast<int>(agree.y + agree.height / 2);
+    EXPECT_TRUE(wait_for_ink(probe_x - 2, probe_y - 2, 4, 4, 30)) << "no consent screen with its button";
+    keep_screen("eula-" + size);
+
+    click(agree);
+    const std::filesystem::path consent = data_ / "singleplayer" / "eula.txt";
+    const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+    while (!std::filesystem::exists(consent) && clock_monotonic_millis() < deadline) clock_sleep_millis(50);
+    // Once agreed the parked world goes on: the consent screen gives way to "Wereld
+    // laden" in white, which stays while the download is held.
+    wait_near(info_, probe_x, probe_y, veil, kTolerance);
+    const float mid = static_cast<float>(height) / scale / 2;
+    EXPECT_TRUE(wait_for_title_row(width, mid - 30, scale)) << "no progress screen";
+    ASSERT_TRUE(wait_for_file(folder_ / "curl.log")) << "the download never began";
+    EXPECT_TRUE(wait_for_title_row(width, mid - 30, scale)) << "the progress screen went while the download waited";
+    keep_screen("progress-" + size);
+    std::ifstream file(consent);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "# Geaccepteerd door de speler in Zarn (https://aka.ms/MinecraftEULA)\neula=true\n");
+
+    // Let go, the download fails: the message with its "Terug".
+    std::ofstream(release()) << "";
+    plan.screen = MenuScreen{MenuScreen::Message{"Kan de wereld niet openen", ""}};
+    const MenuButton back = planned(plan, 10, width, height);
+    EXPECT_TRUE(wait_for_label(back)) << "no message with Terug";
+    keep_screen("message-world-" + size);
+}
+
+TEST_F(TitleWindow, ANewWorldAsksForTheEulaAndShowsItsProgressWhileTheDownloadWaits) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
-    // A world start fetches what it lacks (a Java runtime, the server); here the only
-    // program on the path is a curl that fails at once, as without a network.
-    const std::filesystem::path bin = folder_ / "bin";
-    std::filesystem::create_directories(bin);
-    std::ofstream(bin / "curl") << "#!/bin/sh\nexit 6\n";
-    std::filesystem::permissions(bin / "curl", std::filesystem::perms::owner_all);
-    ASSERT_TRUE(start("", {{"PATH", bin.string()}}));
+    ASSERT_TRUE(start("", held_download_env()));
     const Rgb veil = darkened(kClear, 0.35f);
 
     TitleMenu plan;
@@ -194,34 +333,136 @@ TEST_F(TitleWindow, ANewWorldAsksForTheEulaAndAgreeingWritesItsConsent) {
     click(planned(plan, 0));
     wait_near(info_, 20, 400, darkened(veil, 0.45f), kTolerance);
     keep_screen("worlds-empty-1280x720");
+    new_world_through_the_eula(kWidth, kHeight, "1280x720");
+    close_and_finish();
+}
 
+TEST_F(TitleWindow, DirectConnectShowsConnectingAndAServersRefusalAtTheSmallSize) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    // The first login is held until the player gives up; the second is refused.
+    ASSERT_TRUE(start("hold-login,bare-disconnect", {}, {"--reason", "\"Server vol\""}));
+    to_small_size(planned(TitleMenu{}, 0, kSmallWidth, kSmallHeight));
+    const std::string address = "127.0.0.1:" + std::to_string(peer_->port);
+    const float scale = menu_units(kSmallWidth, kSmallHeight, 0).s;
+    const float mid = static_cast<float>(kSmallHeight) / scale / 2;
+    const Rgb veil = darkened(kClear, 0.35f), panel = darkened(veil, 0.45f);
+    TitleMenu plan;
+    // The title's buttons, planned for the small window, are where the clicks land.
+    wait_near(info_, 20, 400, kClear, kTolerance);
+    keep_screen("title-640x480");
+    click(planned(plan, 1, kSmallWidth, kSmallHeight));
+    wait_near(info_, 20, 240, panel, kTolerance);
+    keep_screen("multiplayer-empty-640x480");
+    // "Server toevoegen" and back with "Annuleren".
+    plan.screen = MenuScreen{MenuScreen::Multiplayer{}};
+    click(planned(plan, 6, kSmallWidth, kSmallHeight));
+    wait_near(info_, 20, 240, veil, kTolerance);
+    keep_screen("edit-server-640x480");
+    plan.screen = MenuScreen{MenuScreen::EditServer{}};
+    click(planned(plan, 12, kSmallWidth, kSmallHeight));
+    wait_near(info_, 20, 240, panel, kTolerance);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        plan.screen = MenuScreen{MenuScreen::Multiplayer{}};
+        click(planned(plan, 5, kSmallWidth, kSmallHeight));
+        wait_near(info_, 20, 240, veil, kTolerance);
+        xdotool({"type", "--delay", "30", address});
+        plan.screen = MenuScreen{MenuScreen::DirectConnect{address}};
+        if (attempt == 0) keep_both_sizes("direct-connect", planned(plan, 12, kSmallWidth, kSmallHeight));
+        const MenuButton join = planned(plan, 4, kSmallWidth, kSmallHeight);
+        ASSERT_EQ(join.label, "Server betreden");
+        click(join);
+        if (attempt == 0) {
+            // The server holds the login: "Verbinden met de server" stays until Escape.
+            ASSERT_TRUE(record_.event("login_start"));
+            EXPECT_TRUE(wait_for_title_row(kSmallWidth, mid - 30, scale)) << "no connecting screen";
+            plan.screen = MenuScreen{MenuScreen::Connecting{address}};
+            keep_both_sizes("connecting", planned(plan, 12, kSmallWidth, kSmallHeight));
+            key("Escape");
+            wait_near(info_, 20, 240, panel, kTolerance);
+        }
+    }
+    // The refusal: its reason under the title, and "Terug" back to the server list.
+    plan.screen = MenuScreen{MenuScreen::Message{"Kan geen verbinding maken met de server", "Server vol"}};
+    const MenuButton back = planned(plan, 10, kSmallWidth, kSmallHeight);
+    ASSERT_EQ(back.label, "Terug");
+    EXPECT_TRUE(wait_for_label(back)) << "no message with Terug";
+    EXPECT_TRUE(wait_for_title_row(kSmallWidth, mid - 10 - 4.5f + 4, scale)) << "no reason on the message";
+    keep_both_sizes("message-refusal", back);
+    click(back);
+    wait_near(info_, 20, 240, panel, kTolerance);
+    close_and_finish();
+}
+
+TEST_F(TitleWindow, SavedWorldsDeleteUpgradeAndANewWorldAtTheSmallSize) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    ASSERT_TRUE(start("", held_download_env()));
+    // Three worlds from a writer of its own: the newest of 26.3, then one of 1.20.4, then
+    // one to delete.
+    const std::filesystem::path saves = data_ / "saves";
+    const ReferenceRun written =
+        reference_run("python3 '" ZARN_SOURCE_DIR "/tests/tools/level_dat_worlds.py' --menu '" + saves.string() + "' 2>&1");
+    ASSERT_EQ(written.status, 0) << written.output;
+    to_small_size(planned(TitleMenu{}, 0, kSmallWidth, kSmallHeight));
+    const uint32_t w = kSmallWidth, h = kSmallHeight;
+    const float scale = menu_units(w, h, 0).s;
+    const float mid = static_cast<float>(h) / scale / 2;
+    const Rgb veil = darkened(kClear, 0.35f), panel = darkened(veil, 0.45f);
+
+    TitleMenu plan;
+    plan.worlds.resize(3);
+    click(planned(plan, 0, w, h));
+    wait_near(info_, 20, 240, panel, kTolerance);
     plan.screen = MenuScreen{MenuScreen::WorldSelect{}};
-    ASSERT_EQ(planned(plan, 18).label, "Nieuwe wereld maken");
-    click(planned(plan, 18));
-    wait_near(info_, 20, 400, veil, kTolerance);
-    keep_screen("create-world-1280x720");
+    // The first world is selected: its row's grey frame around a black inside.
+    const MenuButton first = planned(plan, 16, w, h, 0);
+    wait_rgb(static_cast<int>(first.x) - 1, static_cast<int>(first.y + first.height / 2), {128, 128, 128});
+    keep_both_sizes("worlds", planned(plan, 18, w, h));
 
-    // The form's own "Nieuwe wereld maken" meets the consent screen: no eula.txt yet.
-    plan.screen = MenuScreen{MenuScreen::CreateWorld{}};
-    click(planned(plan, 22));
-    plan.screen = MenuScreen{MenuScreen::Eula{}};
-    const MenuButton agree = planned(plan, 30);
-    ASSERT_EQ(agree.label, "Akkoord");
-    // A point of "Akkoord" that no button of the screens after it covers.
-    const int probe_x = static_cast<int>(agree.x) + 12, probe_y = static_cast<int>(agree.y + agree.height / 2);
-    EXPECT_TRUE(wait_for_ink(probe_x - 2, probe_y - 2, 4, 4, 30)) << "no consent screen with its button";
-    keep_screen("eula-1280x720");
+    // A new world first, through the consent; its failed start's "Terug" comes back here.
+    new_world_through_the_eula(w, h, "640x480");
+    plan.screen = MenuScreen{MenuScreen::Message{"Kan de wereld niet openen", ""}};
+    click(planned(plan, 10, w, h));
+    wait_near(info_, 20, 240, panel, kTolerance);
 
-    click(agree);
-    const std::filesystem::path consent = folder_ / "data" / "singleplayer" / "eula.txt";
+    // The third world: select it, "Verwijderen", and the question's "Verwijderen" takes
+    // its folder away.
+    plan.screen = MenuScreen{MenuScreen::WorldSelect{}};
+    click(planned(plan, 16, w, h, 2));
+    click(planned(plan, 19, w, h));
+    EXPECT_TRUE(wait_for_title_row(w, mid - 30, scale)) << "no delete question";
+    plan.screen = MenuScreen{MenuScreen::DeleteWorld{2}};
+    keep_both_sizes("delete-world", planned(plan, 12, w, h));
+    click(planned(plan, 19, w, h));
+    EXPECT_TRUE(wait_for_file(saves / "weg", false)) << "the folder is still there";
+    EXPECT_TRUE(std::filesystem::exists(saves / "oud"));
+    wait_near(info_, 20, 240, panel, kTolerance);
+
+    // The older world, opened with a double click, asks first; "Alleen openen" starts
+    // it, and its start fails at once now that the download is let go.
+    plan.screen = MenuScreen{MenuScreen::WorldSelect{}};
+    plan.worlds.resize(2);
+    click(planned(plan, 16, w, h, 1), 2);
+    EXPECT_TRUE(wait_for_title_row(w, mid - 50, scale)) << "no upgrade question";
+    plan.screen = MenuScreen{MenuScreen::UpgradeWorld{1}};
+    keep_both_sizes("upgrade-world", planned(plan, 32, w, h));
+    const MenuButton only_open = planned(plan, 32, w, h);
+    ASSERT_EQ(only_open.label, "Alleen openen");
+    const size_t downloads = setup_test::curl_runs(folder_).size();
+    click(only_open);
+    plan.screen = MenuScreen{MenuScreen::Message{"Kan de wereld niet openen", ""}};
+    const MenuButton back = planned(plan, 10, w, h);
     const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
-    while (!std::filesystem::exists(consent) && clock_monotonic_millis() < deadline) clock_sleep_millis(50);
-    // Once agreed the parked world goes on: the consent screen gives way.
-    wait_near(info_, probe_x, probe_y, veil, kTolerance);
-    keep_screen("after-eula-1280x720");
-    std::ifstream file(consent);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "# Geaccepteerd door de speler in Zarn (https://aka.ms/MinecraftEULA)\neula=true\n");
+    while (setup_test::curl_runs(folder_).size() == downloads && clock_monotonic_millis() < deadline)
+        clock_sleep_millis(50);
+    EXPECT_GT(setup_test::curl_runs(folder_).size(), downloads) << "the world did not start";
+    EXPECT_TRUE(wait_for_label(back)) << "no message with Terug";
+    click(back);
+    wait_near(info_, 20, 240, panel, kTolerance);
     close_and_finish();
 }
 

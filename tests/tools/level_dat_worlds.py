@@ -5,6 +5,15 @@ Each world's level.dat is written here from the NBT and gzip formats with nothin
 `struct` and `gzip`, independently of the C++ readers:
 
     level_dat_worlds.py FOLDER
+    level_dat_worlds.py --menu FOLDER
+
+--menu writes only the three worlds the title menu's window tests open:
+
+    huidig          "Huidige wereld" of 26.3 (DataVersion 5023), played last
+    oud             "Oude wereld" of 1.20.4 (DataVersion 3700), played before it
+    weg             "Weg ermee" of 26.3, played first
+
+Otherwise:
 
 The worlds (folder name: what its level.dat holds):
 
@@ -82,7 +91,25 @@ def write_world(folder, name, raw, compress=True):
         out.write(gzip.compress(raw) if compress else raw)
 
 
+def menu_worlds(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, title, version, data_version, played in (("huidig", "Huidige wereld", "26.3", 5023, 1767225600000),
+                                                        ("oud", "Oude wereld", "1.20.4", 3700, 1704067200000),
+                                                        ("weg", "Weg ermee", "26.3", 5023, 1672531200000)):
+        write_world(folder, name, level([
+            ("LevelName", (STRING, title)),
+            ("LastPlayed", (LONG, played)),
+            ("GameType", (INT, 0)),
+            ("Difficulty", (BYTE, 2)),
+            ("Version", (COMPOUND, [("Name", (STRING, version)), ("Id", (INT, data_version))])),
+            ("DataVersion", (INT, data_version)),
+        ]))
+
+
 def main():
+    if sys.argv[1] == "--menu":
+        menu_worlds(sys.argv[2])
+        return
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     write_world(folder, "full", level([

@@ -160,6 +160,42 @@ def play_grass(conn, args):
     ls.ok(conn)
 
 
+# Rain around the player and a particle before the eyes: the grass floor of plains (a
+# biome that rains), the player at noon looking level along +z; then rain at level 1,
+# and a flame 3 blocks ahead at eye height every five ticks, so that one always burns.
+RAIN_SPAWN = (ps.SPAWN[0], ps.SPAWN[1], ps.SPAWN[2], 0.0, 0.0)
+FLAME_AT = (ps.SPAWN[0], ps.SPAWN[1] + 1.62, ps.SPAWN[2] + 3.0)
+
+
+@scenario("play-rain", "the join at noon into plains, looking level along +z; then rain at level 1 and "
+                       "a flame 3 blocks ahead at eye height every five ticks until the client closes")
+def play_rain(conn, args):
+    frames = ps.weather_registries(ps.HAND_DIMENSION_ATTRIBUTES) + [biome_registry(0x7CBD6B)]
+    ls.offline_login_and_configure(conn, frames=frames)
+    ps.expect_play_start(conn)
+    conn.send(PLAY_CB["login"], ps.join_game(respawn_screen=False))
+    conn.send(PLAY_CB["chunk_batch_start"])
+    for chunk_x in (-1, 0, 1):
+        for chunk_z in (-1, 0, 1):
+            conn.send(PLAY_CB["level_chunk_with_light"], ps.overworld_column(chunk_x, chunk_z))
+    conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
+    ps.expect(conn, PLAY_SB["chunk_batch_received"], ps.f32(64.0))
+    conn.send(PLAY_CB["set_time"], ps.set_time_stopped(1000, 6000))
+    conn.send(PLAY_CB["player_position"], ps.player_position(1, *RAIN_SPAWN))
+    ps.expect_teleport_answer(conn, 1, *RAIN_SPAWN)
+    ps.expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.send(PLAY_CB["game_event"], ps.pp.game_event(1, 0.0))
+    conn.send(PLAY_CB["game_event"], ps.pp.game_event(7, 1.0))
+    conn.recorder.write({"event": "raining"})
+
+    def flame(ticks):
+        if ticks % 5 == 0:
+            conn.send(PLAY_CB["level_particles"], ps.pp.level_particles(ps.pp.particle("flame"), *FLAME_AT, 0))
+
+    ps.serve_ticks_until_closed(conn, flame)
+    ls.ok(conn)
+
+
 if __name__ == "__main__":
     # The play scenarios' command line serves every registered scenario, these too.
     sys.exit(ps.main())
