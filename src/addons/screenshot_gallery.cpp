@@ -139,6 +139,7 @@ void screenshot_gallery_open(ScreenshotGallery& gallery, const fs::path& folder)
     gallery.copied_at.reset();
     gallery.paths = screenshot_gallery_list(folder);
     const uint64_t opening = ++gallery.opening;
+    if (!gallery.thumbnails) gallery.thumbnails = std::make_shared<ThumbnailSlot>();
     {
         const std::lock_guard lock(gallery.thumbnails->mutex);
         gallery.thumbnails->atlas.reset();
@@ -151,7 +152,7 @@ void screenshot_gallery_open(ScreenshotGallery& gallery, const fs::path& folder)
 }
 
 std::optional<ThumbnailAtlas> screenshot_thumbnails_take(ScreenshotGallery& gallery) {
-    if (gallery.atlas_taken) return std::nullopt;
+    if (gallery.atlas_taken || !gallery.thumbnails) return std::nullopt;
     std::optional<ThumbnailAtlas> atlas;
     {
         const std::lock_guard lock(gallery.thumbnails->mutex);

@@ -38,7 +38,7 @@ struct ThumbnailSlot {
 
 struct ScreenshotGallery {
     std::vector<std::filesystem::path> paths;  // at most eight, newest first
-    std::shared_ptr<ThumbnailSlot> thumbnails = std::make_shared<ThumbnailSlot>();
+    std::shared_ptr<ThumbnailSlot> thumbnails;  // made at the first opening
     bool open = false;
     bool atlas_taken = false;
     size_t copied_index = 0;
