@@ -10,6 +10,7 @@
 #include <random>
 
 #include "client/addon_pages.h"
+#include "client/addon_rig.h"
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/input_routing.h"
@@ -19,38 +20,16 @@
 namespace {
 
 using Tag = WindowEventTag;
-constexpr uint64_t kMs = 1'000'000;
 constexpr uint32_t kVkRightShiftKey = 161, kEscape = 27;
 
-struct ScreenshotRig {
-    GameFixture f;
-    FrameState state;
-    GameState& game = f.game;
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zarn-screenshot-hooks-" + std::to_string(std::random_device{}()));
+// The rig with the data folder in its scratch folder and the addon files read.
+struct ScreenshotRig : AddonRig {
     EnvGuard data_guard{"ZARN_DATA"};
 
     ScreenshotRig() {
         std::filesystem::create_directories(folder / "screenshots");
         (void)env_set("ZARN_DATA", folder.string());
-        game.addons.enabled_file = (folder / "zarn-addons.txt").string();
-        game.addons.settings_file = (folder / "zarn-instellingen.txt").string();
         addons_start(game.addons);
-        state.game = &game;
-        state.width = 1280, state.height = 720;
-        game.in_game = game.spawned = true;
-        game.mouse_grabbed = true;
-    }
-    ~ScreenshotRig() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    void run(std::vector<WindowEvent> events) {
-        state.events = std::move(events);
-        ASSERT_TRUE(input_drain_events(state, 1000 * kMs));
-    }
-    void click_at(float x, float y) {
-        run({WindowEvent::floats(Tag::MouseMove, x, y), WindowEvent::plain(Tag::LeftDown)});
     }
     std::vector<std::string> chat_texts() const {
         std::vector<std::string> texts;
@@ -58,8 +37,6 @@ struct ScreenshotRig {
         return texts;
     }
 };
-
-WindowEvent key_down(uint32_t code) { return WindowEvent::plain(Tag::Key, 1, code); }
 
 }  // namespace
 
