@@ -1,7 +1,9 @@
 // `zarn play` against the scripted server, standing still before a stone block: F2
 // saves "screenshots/YYYY-MM-DD_HH.MM.SS.png" under the data folder, the very frame
 // ImageMagick reads from the screen (above the chat, which shows the saved line from
-// the next frame on); quick presses that share a second take the next free suffix.
+// the next frame on); quick presses that share a second take the next free suffix. The
+// gallery then shows their thumbnails, and a click puts one on the clipboard (read back
+// with xclip) and shows "Gekopieerd".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +42,7 @@ bool wait_for_count(const fs::path& folder, size_t count) {
     return saved_names(folder).size() >= count;
 }
 
-TEST_F(ScreenshotsWindow, F2SavesTheFrameOnScreenUnderTheNextFreeName) {
+TEST_F(ScreenshotsWindow, F2SavesTheFrameOnScreenAndTheGalleryCopiesIt) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
@@ -93,6 +95,34 @@ TEST_F(ScreenshotsWindow, F2SavesTheFrameOnScreenUnderTheNextFreeName) {
             EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
         }
     }
+
+    // The gallery through the mod menu's search and the screenshots gear (second card):
+    // the thumbnails replace "Laden…", and a click puts the picture on the clipboard
+    // and shows the badge.
+    xdotool({"mousemove", "--window", window_, "1135", "620"});
+    const std::array<int, 3> panel{21, 23, 28};
+    const uint64_t menu_deadline = clock_monotonic_millis() + kPixelWaitMillis;
+    while (colour_distance(x_window_pixel(info_, 1135, 300), panel) > 3 && clock_monotonic_millis() < menu_deadline) {
+        (void)x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_fake_key.py", "Shift_R"});
+        clock_sleep_millis(1500);
+    }
+    xdotool({"type", "--delay", "60", "scr"});
+    clock_sleep_millis(300);
+    xdotool({"mousemove", "--window", window_, "1039", "211"});
+    xdotool({"click", "1"});
+    // The first cell's middle: grass or sky of the newest screenshot, not the loading grey.
+    EXPECT_TRUE(wait_for_sight([&] {
+        const std::array<int, 3> cell = x_window_pixel(info_, 164 + 112, 160 + 110);
+        return cell[0] >= 0 && colour_distance(cell, {32, 35, 42}) > 30 && colour_distance(cell, {198, 243, 94}) > 30;
+    })) << "no thumbnail";
+    xdotool({"mousemove", "--window", window_, "200", "200"});
+    xdotool({"click", "1"});
+    wait_near(info_, 164 + 64, 160 + 63, {198, 243, 94}, 6);
+    std::string bmp;
+    EXPECT_TRUE(wait_for_sight([&] {
+        bmp = x_tool_output("xclip", {"-selection", "clipboard", "-t", "image/bmp", "-o"});
+        return bmp.size() == 54 + size_t{1280} * 720 * 4;
+    })) << bmp.size() << " bytes on the clipboard";
     close_and_finish();
 }
 
