@@ -246,6 +246,8 @@ void compress_block(std::span<const uint8_t> data, FastBitWriter& writer) {
 std::vector<uint8_t> png_filter_rows_rgb(std::span<const uint8_t> rgb, uint32_t width, uint32_t height) {
     const size_t length = size_t{width} * kBytesPerPixel;
     std::vector<uint8_t> out((length + 1) * height);
+    // Rows without pixels score 0 for every filter: each is the single byte 0.
+    if (length == 0) return out;
     std::vector<uint8_t> zeros(length, 0);
     std::array<std::vector<uint8_t>, 5> candidates;
     for (auto& candidate : candidates) candidate.resize(length);
