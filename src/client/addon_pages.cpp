@@ -1,5 +1,6 @@
 #include "client/addon_pages.h"
 
+#include "client/addon_screenshots.h"
 #include "addons/custom_crosshair.h"
 #include "addons/server_rules_draw.h"
 #include "client/connection.h"
@@ -49,11 +50,13 @@ void back_to_game(GameState& game) {
 }
 
 void open_requested_page(GameState& game, uint8_t addon) {
-    // The minimap, waypoint, HUD and screenshot pages come with their addons; until then
-    // their gear is taken and nothing opens.
-    if (addon == addon_index::kMinimap || addon == addon_index::kWaypoints || addon == addon_index::kHud ||
-        addon == addon_index::kScreenshots)
+    if (addon == addon_index::kScreenshots) {
+        addon_gallery_open(game);
         return;
+    }
+    // The minimap, waypoint and HUD pages come with their addons; until then their gear
+    // is taken and nothing opens.
+    if (addon == addon_index::kMinimap || addon == addon_index::kWaypoints || addon == addon_index::kHud) return;
     if (!setting_group_of_addon(addon).empty()) game.addons.pages.settings_page = AddonSettingsPage{false, 0, addon};
 }
 
@@ -188,6 +191,7 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
     AddonPages& pages = game.addons.pages;
     if (pages.rules_page_open) return rules_page_event(state, game, event);
     if (pages.settings_page.addon != kNoAddon) return settings_page_event(state, game, event);
+    if (pages.gallery.open) return addon_gallery_event(state, game, event);
     if (pages.mod_menu.open) return mod_menu_event(state, game, event);
     return Routed::Passed;
 }
@@ -197,15 +201,18 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
 void addons_start(AddonState& addons) {
     addons.enabled = addons_load(addons.enabled_file);
     addons.settings = addon_settings_load(addons.settings_file);
+    addons.screenshot_messages = screenshot_messages_new();
 }
 
 bool addon_pages_open(const AddonPages& pages) {
-    return pages.mod_menu.open || pages.rules_page_open || pages.settings_page.addon != kNoAddon;
+    return pages.mod_menu.open || pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.gallery.open;
 }
 
 bool game_addon_active(const GameState& game, uint8_t addon_index) {
     return addon_is_active(game.addons.enabled, addon_index, game.server_rules);
 }
+
+void addon_pages_closed(GameState& game) { back_to_game(game); }
 
 void addon_mod_menu_open(GameState& game) {
     AddonPages& pages = game.addons.pages;
@@ -280,6 +287,8 @@ void addon_pages_draw(GameState& game, UiDrawList& list, float width, float heig
     } else if (pages.settings_page.addon != kNoAddon) {
         addon_settings_draw_page(pages.settings_page.addon, list, width, height, mx, my, game.addons.settings,
                                  addon_locked_setting(game));
+    } else if (pages.gallery.open) {
+        addon_gallery_draw(game, list, width, height);
     } else if (pages.mod_menu.open) {
         modmenu_draw(pages.mod_menu, list, width, height, mx, my, game.addons.enabled, game.server_rules,
                      addon_server_text(game));

@@ -11,6 +11,8 @@
 #include "addons/addon_settings.h"
 #include "addons/addon_settings_page.h"
 #include "addons/modmenu.h"
+#include "addons/screenshot_gallery.h"
+#include "addons/screenshot_save.h"
 
 struct FrameState;
 struct GameState;
@@ -21,6 +23,7 @@ struct AddonPages {
     ModMenu mod_menu;
     AddonSettingsPage settings_page;
     bool rules_page_open = false;
+    ScreenshotGallery gallery;
     uint32_t receiver_id = 0;  // 0: not pushed
 };
 
@@ -33,6 +36,8 @@ struct AddonState {
     std::string enabled_file = std::string(kAddonsFileName);
     std::string settings_file = std::string(kAddonSettingsFileName);
     bool sprint_toggled = false, sneak_toggled = false;
+    // Where the screenshot writers leave their results for the chat; made at the start.
+    std::shared_ptr<ScreenshotMessages> screenshot_messages;
 };
 
 // Reads both files (start-up).
@@ -59,3 +64,5 @@ bool addon_custom_crosshair_wanted(const GameState& game, bool debug_overlay_sho
 void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float width, float height);
 // Opens the mod menu (releasing the mouse) or, with false, closes every page.
 void addon_mod_menu_open(GameState& game);
+// A page closed itself: back to the game when no other page is open.
+void addon_pages_closed(GameState& game);

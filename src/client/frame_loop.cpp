@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "client/addon_pages.h"
+#include "client/addon_screenshots.h"
 #include "client/connection.h"
 #include "client/discord_product.h"
 #include "client/game_audio.h"
@@ -224,6 +225,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
 
     // 5, 6. The game channel and the chunk meshes.
     if (state.game) take_in_game_messages(*state.game, io);
+    if (state.game) addon_screenshots_frame(*state.game);
     // The chat's suggestion request and the bed screen, after the frame's news.
     if (state.game && state.game->in_game) chat_frame(*state.game, state.game->gui.sleep_timer > 0);
 

@@ -6,6 +6,7 @@
 #include "client/block_entity_step.h"
 #include "client/connection.h"
 #include "client/addon_pages.h"
+#include "client/addon_screenshots.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
 #include "client/entity_frame.h"
@@ -144,6 +145,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.environment = environment_default_attributes(game.default_timelines);
     game.clipboard_get = [&window] { return clipboard_get_text(window); };
     game.clipboard_set = [&window](std::string_view text) { clipboard_set_text(window, text); };
+    game.clipboard_set_image = [&window](uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
+        return clipboard_set_image(window, width, height, rgb);
+    };
     game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
     game.skins = skins_thread_start();
     game.cosmetics = cosmetics_thread_start();
@@ -218,6 +222,10 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     state.crosshair_list = &crosshair_layer;
     io.prepare_interface = [&interface_list, &game, gl](uint32_t, uint32_t height) {
         icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(height));
+        addon_gallery_upload(game, interface_list, gl);
+    };
+    io.capture_screenshot = [&game, gl](uint32_t width, uint32_t height, bool presented_by_dxgi) {
+        addon_screenshot_capture(game, gl, width, height, presented_by_dxgi);
     };
     io.upload_interface = [&interface_list, gl] { ui_finish_frame(interface_list, gl); };
     io.draw_interface = [&interface_list, &blur, &game, gl, &world_view, &preview_model,

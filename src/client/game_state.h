@@ -131,6 +131,8 @@ struct ProcessState {
     // The window's clipboard for the chat's copy and paste; nothing without a window.
     std::function<std::optional<std::string>()> clipboard_get;
     std::function<void(std::string_view)> clipboard_set;
+    // Pictures onto the window's clipboard; true when it took one.
+    std::function<bool(uint32_t width, uint32_t height, std::span<const uint8_t> rgb)> clipboard_set_image;
     SessionStarter start_session;
     // The singleplayer world's server; it outlives the connections to it (a leave
     // stops it, and it saves while the title menu already shows).

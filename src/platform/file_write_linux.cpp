@@ -36,6 +36,18 @@ Result<void> file_write_replace(const std::string& path, std::string_view bytes)
     return {};
 }
 
+Result<NewFile> file_write_new(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return NewFile::Taken;
+        return other_error(os_error_text(errno));
+    }
+    const bool written = fd_write_all(fd, bytes);
+    const int write_error = errno;
+    if (::close(fd) != 0 || !written) return other_error(os_error_text(written ? errno : write_error));
+    return NewFile::Written;
+}
+
 bool file_append(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;

@@ -35,6 +35,21 @@ Result<void> file_write_replace(const std::string& path, std::string_view bytes)
     return {};
 }
 
+Result<NewFile> file_write_new(const std::string& path, std::string_view bytes) {
+    HANDLE file = CreateFileW(utf8_to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NewFile::Taken;
+        return other_error(os_error_text(static_cast<int>(error)));
+    }
+    const bool written = handle_write_all(file, bytes);
+    const DWORD write_error = GetLastError();
+    if (!CloseHandle(file) || !written)
+        return other_error(os_error_text(static_cast<int>(written ? GetLastError() : write_error)));
+    return NewFile::Written;
+}
+
 bool file_append(const std::string& path, std::string_view bytes) {
     HANDLE file = CreateFileW(utf8_to_wide(path).c_str(), FILE_APPEND_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,

@@ -140,8 +140,8 @@ void window_set_title(GameWindow& window, std::string_view title);
 std::optional<std::string> clipboard_get_text(GameWindow& window);
 void clipboard_set_text(GameWindow& window, std::string_view text);
 // RGB bytes, 3 a pixel, rows top to bottom. A buffer shorter than width x height x 3
-// is refused: nothing is put on the clipboard.
-void clipboard_set_image(GameWindow& window, uint32_t width, uint32_t height, std::span<const uint8_t> rgb);
+// is refused: nothing is put on the clipboard. True when the clipboard took the image.
+bool clipboard_set_image(GameWindow& window, uint32_t width, uint32_t height, std::span<const uint8_t> rgb);
 
 struct MemoryUsage {
     uint64_t resident = 0;  // the process's resident (working-set) bytes; 0 when unknown

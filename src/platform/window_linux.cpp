@@ -735,16 +735,18 @@ void clipboard_set_text(GameWindow& window, std::string_view text) {
     xl->XFlush(n.display);
 }
 
-void clipboard_set_image(GameWindow& window, uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
+bool clipboard_set_image(GameWindow& window, uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
     WindowNative& n = *window.native;
     const uint64_t needed = uint64_t{width} * height * 3;
     // The 32-bit sizes of the bitmap header bound the image as well.
-    if (rgb.size() < needed || uint64_t{width} * height * 4 + 54 > 0xFFFFFFFFu) return;
+    if (rgb.size() < needed || uint64_t{width} * height * 4 + 54 > 0xFFFFFFFFu) return false;
     n.clipboard_bmp = bmp_file(width, height, rgb);
     n.clipboard_text.clear();
     n.clipboard_is_image = true;
     xl->XSetSelectionOwner(n.display, n.clipboard, n.window, CurrentTime);
     xl->XFlush(n.display);
+    // The server hands the selection to whoever asks last; it may have refused ours.
+    return xl->XGetSelectionOwner(n.display, n.clipboard) == n.window;
 }
 
 MemoryUsage process_memory_usage() {

@@ -382,10 +382,11 @@ void clipboard_set_text(GameWindow&, std::string_view text) {
     CloseClipboard();
 }
 
-void clipboard_set_image(GameWindow&, uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
+bool clipboard_set_image(GameWindow&, uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
     const uint64_t pixels = uint64_t{width} * height;
-    if (rgb.size() < pixels * 3 || pixels * 4 + 40 > 0xFFFFFFFFu) return;
-    if (!OpenClipboard(nullptr)) return;
+    if (rgb.size() < pixels * 3 || pixels * 4 + 40 > 0xFFFFFFFFu) return false;
+    if (!OpenClipboard(nullptr)) return false;
+    bool taken = false;
     EmptyClipboard();
     const size_t bytes = 40 + static_cast<size_t>(pixels) * 4;
     if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
@@ -411,11 +412,13 @@ void clipboard_set_image(GameWindow&, uint32_t width, uint32_t height, std::span
             }
             GlobalUnlock(block);
             if (SetClipboardData(CF_DIB, block) == nullptr) GlobalFree(block);
+            else taken = true;
         } else {
             GlobalFree(block);
         }
     }
     CloseClipboard();
+    return taken;
 }
 
 MemoryUsage process_memory_usage() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "platform/file_write.h"
 
 namespace {
 
@@ -62,6 +63,18 @@ TEST_F(FilesReplace, FolderMovesToAFreeNameAndFailuresSayWhy) {
     EXPECT_FALSE(path_exists(at("staging")));
 
     auto missing = file_rename(at("nothing-here"), at("runtime2"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().message.find("(os error "), std::string::npos) << missing.error().message;
+}
+
+// A new file is made only under a free name: a taken one keeps its bytes, and a folder
+// that does not exist is an error with the system's text.
+TEST_F(FilesReplace, NewFileOnlyUnderAFreeName) {
+    const std::string path = path_to_utf8(at("shot.png"));
+    EXPECT_EQ(file_write_new(path, "first").value(), NewFile::Written);
+    EXPECT_EQ(file_write_new(path, "second").value(), NewFile::Taken);
+    EXPECT_EQ(read("shot.png"), "first");
+    const auto missing = file_write_new(path_to_utf8(at("no-folder/shot.png")), "x");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().message.find("(os error "), std::string::npos) << missing.error().message;
 }

@@ -86,7 +86,7 @@ TEST_F(WindowServices, ClipboardTextGoesBothWays) {
 TEST_F(WindowServices, ClipboardImageIsABottomUpBitmapAndAShortBufferIsRefused) {
     const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0,    // top row: red, green
                                       0, 0, 255, 10, 20, 30};  // bottom row: blue, (10, 20, 30)
-    clipboard_set_image(*window_, 2, 2, rgb);
+    EXPECT_TRUE(clipboard_set_image(*window_, 2, 2, rgb));
     const std::string bmp = xclip_while_pumping(*window_, {"-selection", "clipboard", "-t", "image/bmp", "-o"});
     ASSERT_EQ(bmp.size(), 14u + 40 + 16);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
@@ -95,7 +95,7 @@ TEST_F(WindowServices, ClipboardImageIsABottomUpBitmapAndAShortBufferIsRefused) 
     EXPECT_EQ(pixels, std::string("\xFF\x00\x00\xFF\x1E\x14\x0A\xFF\x00\x00\xFF\xFF\x00\xFF\x00\xFF", 16));
 
     clipboard_set_text(*window_, "tekst blijft");
-    clipboard_set_image(*window_, 3, 3, rgb);  // 12 bytes where 27 are needed
+    EXPECT_FALSE(clipboard_set_image(*window_, 3, 3, rgb));  // 12 bytes where 27 are needed
     EXPECT_EQ(clipboard_get_text(*window_), "tekst blijft");
 }
 
