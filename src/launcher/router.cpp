@@ -11,6 +11,7 @@
 #include "launcher/ms_signin.h"
 #include "launcher/servers.h"
 #include "launcher/state_json.h"
+#include "launcher/update.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 
@@ -30,7 +31,6 @@ struct Route {
 constexpr std::pair<Route, const char*> kNotYetBuilt[] = {
     {{"POST", "/api/play"}, "spelen vanuit de launcher is nog niet gebouwd"},
     {{"POST", "/api/setup"}, "spelgegevens ophalen vanuit de launcher is nog niet gebouwd"},
-    {{"POST", "/api/update"}, "bijwerken is nog niet gebouwd"},
 };
 
 HttpResponse state_reply(LauncherState& state) {
@@ -91,6 +91,7 @@ std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest
     }
     const JsonValue body = http_body_json(request.body);
     const std::string id = json_get_str(body, "id");
+    if (path == "/api/update") return result_reply(state, launcher_update(state));
     if (path == "/api/uninstall") return result_reply(state, launcher_uninstall(state));
     if (path == "/api/login") return result_reply(state, launcher_offline_login(state, body));
     if (path == "/api/ms/start") return result_reply(state, ms_start_signin(state));

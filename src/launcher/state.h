@@ -43,6 +43,26 @@ struct MsSignin {
     uint64_t serial = 0;
 };
 
+// The update server's description of the newest program file.
+struct UpdateOffer {
+    std::string version;
+    std::string url;     // absolute https address of the program file
+    std::string sha256;  // 64 lower-case hexadecimal digits
+    std::string notes;
+    uint64_t size = 0;
+};
+
+// The launcher's one long piece of work (an update). While present and not done the
+// launcher is busy and starts no other.
+struct LauncherTask {
+    std::string kind;
+    std::string title;
+    std::vector<std::string> lines;
+    float progress = 0;
+    bool done = false;
+    bool ok = false;
+};
+
 struct LauncherShared;
 
 struct RunningGame {
@@ -72,6 +92,9 @@ struct LauncherState {
     std::string token;
     std::optional<std::string> data_reason;
     std::optional<std::string> update_available;
+    std::optional<UpdateOffer> update_offer;
+    std::optional<LauncherTask> task;
+    bool update_check_started = false;
     LauncherClock::time_point last_request;
     uint64_t notice_seq = 0;
     uint16_t port = 0;

@@ -27,6 +27,20 @@ uint64_t whole_seconds_since(LauncherClock::time_point start) {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
 }
 
+// The task with its last 14 lines, as the page shows them.
+JsonValue task_json(const LauncherTask& task) {
+    constexpr size_t kShownLines = 14;
+    JsonArray lines;
+    const size_t first = task.lines.size() > kShownLines ? task.lines.size() - kShownLines : 0;
+    for (size_t i = first; i < task.lines.size(); ++i) lines.emplace_back(task.lines[i]);
+    return object_of({{"kind", JsonValue(task.kind)},
+                      {"title", JsonValue(task.title)},
+                      {"lines", JsonValue(std::move(lines))},
+                      {"progress", JsonValue(static_cast<double>(task.progress))},
+                      {"done", JsonValue(task.done)},
+                      {"ok", JsonValue(task.ok)}});
+}
+
 }  // namespace
 
 JsonValue launcher_state_json(const LauncherState& state) {
@@ -73,7 +87,7 @@ JsonValue launcher_state_json(const LauncherState& state) {
     doc.insert_or_assign("hardware", JsonValue());
     doc.insert_or_assign("data", object_of({{"ready", JsonValue(!state.data_reason.has_value())},
                                             {"reason", JsonValue(state.data_reason.value_or(""))}}));
-    doc.insert_or_assign("task", JsonValue());
+    doc.insert_or_assign("task", state.task ? task_json(*state.task) : JsonValue());
     doc.insert_or_assign("game", state.game ? object_of({{"client", JsonValue(state.game->client_id)},
                                                          {"seconds", JsonValue(whole_seconds_since(state.game->started))}})
                                             : JsonValue());

@@ -138,13 +138,14 @@ TEST_F(Routes, UnknownAndNotYetBuiltRoutes) {
         EXPECT_EQ(error_of(r), "onbekend verzoek") << method << " " << path;
     }
     for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"POST", "/api/play"}, {"POST", "/api/setup"}, {"POST", "/api/update"},
+             {"POST", "/api/play"}, {"POST", "/api/setup"},
              {"GET", "/api/zarn"}, {"DELETE", "/api/zarn/equip"}}) {
         const HttpResponse r = send(method, path, "{}");
         EXPECT_EQ(r.status, 400) << path;
         EXPECT_TRUE(error_of(r).ends_with("is nog niet gebouwd")) << path << ": " << error_of(r);
     }
     EXPECT_EQ(send("GET", "/api/server/ping?address=host:notaport").status, 400);
+    EXPECT_EQ(error_of(send("POST", "/api/update", "{}")), "Geen updateserver of bronmap bekend (installeer opnieuw)");
 }
 
 TEST_F(Routes, UninstallNeedsAnInstallation) {
