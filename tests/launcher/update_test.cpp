@@ -16,6 +16,8 @@
 #include "foundation/sha.h"
 #include "launcher/http.h"
 #include "launcher/installer_files.h"
+#include "launcher/installer_work.h"
+#include "platform/program_names.h"
 #include "launcher/page.h"
 #include "launcher/router.h"
 #include "launcher/state_json.h"
@@ -349,6 +351,48 @@ TEST_F(Update, ANewProgramThatCannotStartLeavesTheLauncherRunningWithANotice) {
     ASSERT_EQ(handle_->state.notices.size(), 1u);
     EXPECT_TRUE(handle_->state.notices[0].text.starts_with("Zarn 0.41.0 staat klaar maar start niet ("))
         << handle_->state.notices[0].text;
+}
+
+}  // namespace
+
+namespace {
+
+// The installer asks the same server: a newer checked version is installed in place
+// of the running file, a damaged one ends the run with nothing installed.
+TEST_F(Update, TheInstallerInstallsANewerOfferOnlyWhenItsDownloadChecksOut) {
+    const std::string program = "#!/bin/sh\necho new\n";
+    struct Case {
+        const char* what;
+        std::string digest;
+        const char* error;  // empty: installed
+    } cases[] = {{"matching digest", digest_of(program), ""},
+                 {"wrong digest", digest_of("other"), "de download is beschadigd (SHA-256 klopt niet)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        offer(R"({"version": "0.41.0", "url": "/files/zarn", "sha256": ")" + c.digest + R"("})", program);
+        const fs::path folder = root_ / c.what / "Zarn Client";
+        auto installer = std::make_shared<InstallerShared>();
+        installer->state.update_server = base_;
+        installer->state.folders.program_file = root_ / "zarn";
+        InstallChoice choice;
+        choice.folder = folder;
+        choice.desktop = choice.start_menu = false;
+        installer_install(installer, choice);
+        const InstallerState& s = installer->state;
+        EXPECT_NE(std::find(s.lines.begin(), s.lines.end(), "Versie 0.41.0 downloaden"), s.lines.end());
+        EXPECT_FALSE(path_exists(folder / kProgramDownloadName));
+        if (*c.error) {
+            EXPECT_EQ(s.error.value_or(""), c.error);
+            EXPECT_FALSE(path_exists(folder / kProgramFileName));
+            EXPECT_FALSE(path_exists(folder / "install.json"));
+        } else {
+            EXPECT_FALSE(s.error) << *s.error;
+            EXPECT_EQ(s.step, "Klaar");
+            EXPECT_EQ(file_read_all(folder / kProgramFileName).value_or(""), program);
+            EXPECT_EQ(installed_version(folder).value_or(""), "0.41.0");
+        }
+    }
+    EXPECT_EQ(file_read_all(root_ / "zarn").value_or(""), kOldProgram) << "the running file is never touched";
 }
 
 }  // namespace
