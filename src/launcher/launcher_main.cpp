@@ -11,7 +11,7 @@
 #include "launcher/page.h"
 #include "launcher/installer_files.h"
 #include "launcher/router.h"
-#include "launcher/update.h"
+#include "launcher/source_update.h"
 #include "launcher/watcher.h"
 #include "platform/console.h"
 #include "platform/env.h"
@@ -137,9 +137,15 @@ Result<void> launcher_main() {
     state.lock_path = lock_path;
     state.local_dir = local;
     state.exe_path = exe_path;
+    state.source_dir = launcher_source_dir(exe_path);
     state.update_server = update_base_url(exe_path);
     (void)env_set("ZARN_DATA", path_to_utf8(state.game_data_dir));
     state.data_reason = setup_check_data();
+    if (state.data_reason && state.source_dir && copy_source_game_data(*state.source_dir, state.game_data_dir))
+        state.data_reason = setup_check_data();
+    // Only a copy running from a source folder can rebuild; an installed one starts
+    // no build tool.
+    if (state.source_dir) state.build_tool_found = build_tool_answers();
 
     Result<Socket> listener = socket_listen_loopback(0);
     if (!listener) return other_error("kan geen verbinding openen: " + listener.error().message);
@@ -168,7 +174,7 @@ Result<void> launcher_main() {
         // Starts nothing without an update server; with one, the check runs on its
         // own thread and takes the lock only to publish the offer.
         std::lock_guard lock(shared->mutex);
-        update_check_start(shared->state);
+        launcher_check_source_version(shared->state);
     }
     std::thread([shared] { game_watch_thread(shared); }).detach();
 

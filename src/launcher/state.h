@@ -16,7 +16,8 @@
 #include "launcher/store.h"
 #include "platform/process.h"
 
-inline constexpr std::string_view kLauncherVersion = "0.40.2";
+// From the build manifest (zarn-build.toml), through the build.
+inline constexpr std::string_view kLauncherVersion = ZARN_VERSION;
 inline constexpr std::string_view kLauncherGameVersion = "26.3";
 
 using LauncherClock = std::chrono::steady_clock;

@@ -11,6 +11,7 @@
 #include "foundation/sha.h"
 #include "launcher/installer_files.h"
 #include "launcher/launcher_main.h"
+#include "launcher/source_update.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/process.h"
@@ -82,33 +83,6 @@ Result<void> fetch_and_swap(const fs::path& program, const UpdateOffer& offer) {
     return outcome;
 }
 
-// Starts the new program and ends this launcher; when it cannot be started the
-// launcher keeps running on the old process and says so. The caller holds the lock.
-void restart_into(LauncherState& state, const UpdateOffer& offer) {
-    installer_record_version(state.exe_path, offer.version);
-    ProcessOptions options;
-    options.program = path_to_utf8(state.exe_path);
-    options.stdin_mode = StdioMode::Null;
-    // The lock file stays; only its hold goes, so the new launcher takes it at once
-    // instead of asking this one, which is about to end, for its window.
-    launcher_lock_let_go();
-    Result<ChildProcess> started = process_start(options);
-    if (!started) {
-        launcher_lock_take_back(state.lock_path, state.port, state.token);
-        launcher_notice_owned(state, "error",
-                              "Zarn " + offer.version + " staat klaar maar start niet (" + started.error().message +
-                                  "); start Zarn opnieuw");
-        return;
-    }
-    if (state.app_window) {
-        ChildProcess window = std::move(*state.app_window);
-        state.app_window.reset();
-        (void)process_kill(window);
-        (void)process_wait(window);
-    }
-    end_process(0);
-}
-
 void update_install_thread(const LauncherHandle& shared, fs::path program, UpdateOffer offer) {
     Result<void> outcome = fetch_and_swap(program, offer);
     std::lock_guard lock(shared->mutex);
@@ -124,7 +98,8 @@ void update_install_thread(const LauncherHandle& shared, fs::path program, Updat
         launcher_notice_owned(state, "error", "Bijwerken is mislukt: " + outcome.error().message);
         return;
     }
-    restart_into(state, offer);
+    installer_record_version(state.exe_path, offer.version);
+    launcher_restart(state, offer.version);
 }
 
 void update_check_thread(const LauncherHandle& shared, std::string base) {
@@ -139,8 +114,9 @@ void update_check_thread(const LauncherHandle& shared, std::string base) {
     launcher_state_changed(state);
 }
 
-// Runs body on a detached thread that the thread count follows.
-void run_counted(std::function<void()> body) {
+}  // namespace
+
+void run_update_thread(std::function<void()> body) {
     ++g_update_threads;
     std::thread([body = std::move(body)]() mutable {
         body();
@@ -151,7 +127,29 @@ void run_counted(std::function<void()> body) {
     }).detach();
 }
 
-}  // namespace
+void launcher_restart(LauncherState& state, std::string_view version) {
+    ProcessOptions options;
+    options.program = path_to_utf8(state.exe_path);
+    options.stdin_mode = StdioMode::Null;
+    // The lock file stays; only its hold goes, so the new launcher takes it at once
+    // instead of asking this one, which is about to end, for its window.
+    launcher_lock_let_go();
+    Result<ChildProcess> started = process_start(options);
+    if (!started) {
+        launcher_lock_take_back(state.lock_path, state.port, state.token);
+        launcher_notice_owned(state, "error",
+                              "Zarn " + std::string(version) + " staat klaar maar start niet (" + started.error().message +
+                                  "); start Zarn opnieuw");
+        return;
+    }
+    if (state.app_window) {
+        ChildProcess window = std::move(*state.app_window);
+        state.app_window.reset();
+        (void)process_kill(window);
+        (void)process_wait(window);
+    }
+    end_process(0);
+}
 
 bool version_is_newer(std::string_view version) {
     const std::vector<uint32_t> offered = version_numbers(version);
@@ -222,13 +220,15 @@ Result<void> self_replace_exe(const fs::path& program, const fs::path& fresh) {
     old.replace_extension("old.exe");
     path_remove_quietly(old);
     // A running program file can be moved but not always overwritten: move it aside
-    // first, then move the new one in.
+    // first, then copy the new one in (a rebuild's output stays where it was built).
     if (Result<void> aside = file_rename(program, old); !aside) return aside;
-    if (Result<void> placed = file_rename(fresh, program); !placed) {
+    Result<void> placed = file_copy_replace(fresh, program);
+    if (placed) placed = file_set_executable(program);
+    if (!placed) {
+        path_remove_quietly(program);
         (void)file_rename(old, program);
-        return placed;
     }
-    return {};
+    return placed;
 }
 
 void installer_record_version(const fs::path& program, std::string_view version) {
@@ -260,12 +260,12 @@ void update_check_start(LauncherState& state) {
     LauncherHandle shared = state.self.lock();
     if (!shared) return;
     state.update_check_started = true;
-    run_counted([shared, base = *state.update_server] { update_check_thread(shared, base); });
+    run_update_thread([shared, base = *state.update_server] { update_check_thread(shared, base); });
 }
 
 Result<void> launcher_update(LauncherState& state) {
     if (!state.update_server) {
-        if (state.source_dir) return other_error("bijwerken vanuit de bronmap is nog niet gebouwd");
+        if (state.source_dir) return launcher_source_update(state);
         return other_error("Geen updateserver of bronmap bekend (installeer opnieuw)");
     }
     if (state.game) return other_error("Sluit Zarn eerst af");
@@ -284,7 +284,7 @@ Result<void> launcher_update(LauncherState& state) {
     task.progress = 0.1f;
     state.task = std::move(task);
     launcher_state_changed(state);
-    run_counted([shared, program = state.exe_path, offer] { update_install_thread(shared, program, offer); });
+    run_update_thread([shared, program = state.exe_path, offer] { update_install_thread(shared, program, offer); });
     return {};
 }
 

@@ -31,8 +31,8 @@ Result<UpdateOffer> update_query_latest(std::string_view base);
 // destination is removed.
 Result<void> download_verified(const UpdateOffer& offer, const std::filesystem::path& destination);
 
-// Moves the program file aside (its name with the extension "old.exe") and moves the
-// new file into its place. When the second move fails the old program is moved back.
+// Moves the program file aside (its name with the extension "old.exe") and copies the
+// new file into its place. When the copy fails the old program is moved back.
 Result<void> self_replace_exe(const std::filesystem::path& program, const std::filesystem::path& fresh);
 
 // Sets "version" in the "install.json" beside the program and in the system's list
@@ -45,6 +45,14 @@ void update_check_start(LauncherState& state);
 
 // "/api/update" under the lock: starts the install of the remembered offer.
 Result<void> launcher_update(LauncherState& state);
+
+// Starts the program file (just replaced) as a new launcher and ends this one; when it
+// cannot be started this launcher keeps running and posts a notice naming version.
+// The caller holds the lock.
+void launcher_restart(LauncherState& state, std::string_view version);
+
+// Runs body on a detached thread that update_threads_running() counts.
+void run_update_thread(std::function<void()> body);
 
 // How the launcher ends once the new program runs; tests record the call instead.
 // An empty function restores the real end of the process.

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "launcher/router.h"
-#include "launcher/update.h"
+#include "launcher/source_update.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -47,7 +47,7 @@ void game_watch_thread(LauncherHandle shared) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         std::lock_guard lock(shared->mutex);
         LauncherState& state = shared->state;
-        if (pass % kPassesPerUpdateCheck == 0) update_check_start(state);
+        if (pass % kPassesPerUpdateCheck == 0) launcher_check_source_version(state);
         const WatchOutcome outcome = launcher_watch_pass(state, LauncherClock::now());
         if (outcome.window_ended_unused)
             console_write(ConsoleStream::Out, window_ended_message(state.port, state.token));
