@@ -12,6 +12,7 @@
 #include "launcher/servers.h"
 #include "launcher/state_json.h"
 #include "launcher/update.h"
+#include "launcher/vendor.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 
@@ -229,7 +230,7 @@ RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request) 
         return out;
     }
     if (path == "/api/zarn" || path.starts_with("/api/zarn/")) {
-        out.response = http_error_response(400, "de Zarn-kast is nog niet gebouwd");
+        out.response = vendor_route(shared, request);
         return out;
     }
     if (path == "/api/server/ping") {

@@ -138,8 +138,7 @@ TEST_F(Routes, UnknownAndNotYetBuiltRoutes) {
         EXPECT_EQ(error_of(r), "onbekend verzoek") << method << " " << path;
     }
     for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"POST", "/api/play"}, {"POST", "/api/setup"},
-             {"GET", "/api/zarn"}, {"DELETE", "/api/zarn/equip"}}) {
+             {"POST", "/api/play"}, {"POST", "/api/setup"}}) {
         const HttpResponse r = send(method, path, "{}");
         EXPECT_EQ(r.status, 400) << path;
         EXPECT_TRUE(error_of(r).ends_with("is nog niet gebouwd")) << path << ": " << error_of(r);
