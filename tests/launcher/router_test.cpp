@@ -10,6 +10,7 @@
 #include "launcher_fixture.h"
 #include "menu/options.h"
 #include "platform/files.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -127,6 +128,29 @@ TEST_F(Routes, PageCarriesTheTokenAndAPolicyForItsOneScript) {
               std::string::npos);
     EXPECT_EQ(page.body.find("<script", page.body.find("</script>")), std::string::npos) << "a second script";
     EXPECT_EQ(send("POST", "/?t=" + state().token).status, 404);
+}
+
+TEST(PagePolicy, ImagesComeOnlyFromTheVendorsPlainOrigin) {
+    const std::pair<const char*, std::optional<std::string>> origins[] = {
+        {"https://zarn.example/api", "https://zarn.example"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"https://[::1]:9/x", "https://[::1]:9"},
+        {"https://x.example; script-src *", std::nullopt},
+        {"https://x.example,*", std::nullopt},
+        {"https://'self'", std::nullopt},
+        {"ftp://x.example", std::nullopt},
+        {"https://", std::nullopt},
+    };
+    for (const auto& [url, origin] : origins) EXPECT_EQ(vendor_image_origin(url), origin) << url;
+    {
+        auto vendor = env_override("ZARN_UPDATE_URL", "https://kast.example/");
+        EXPECT_NE(launcher_page("t").policy.find("img-src 'self' data: https://kast.example;"), std::string::npos)
+            << launcher_page("t").policy;
+    }
+    auto hostile = env_override("ZARN_UPDATE_URL", "https://x.example; img-src *");
+    const std::string policy = launcher_page("t").policy;
+    EXPECT_NE(policy.find("img-src 'self' data:;"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("x.example"), std::string::npos) << policy;
 }
 
 TEST_F(Routes, UnknownAndNotYetBuiltRoutes) {
