@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/platform_skip.h"
+#include "stand_in_services.h"
 
 namespace {
 
@@ -64,50 +65,18 @@ protected:
         if (ZARN_TEST_ON_WINDOWS || !find_program("openssl")) return;
         dir_ = fs::temp_directory_path() / ("zarn-update-ca-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir_);
-        ProcessOptions make;
-        make.program = "openssl";
-        make.args = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                     "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", (dir_ / "key.pem").string(),
-                     "-out", (dir_ / "cert.pem").string()};
-        make.stdin_mode = StdioMode::Null;
-        make.stdout_mode = StdioMode::Pipe;
-        make.stderr_mode = StdioMode::Pipe;
-        auto openssl = process_start(make);
-        if (!openssl) return;
-        CommunicateLimits limits;
-        limits.timeout_millis = 120000;
-        auto made = process_communicate(*openssl, "", limits);
-        if (!made || made->exit_code != 0) return;
+        if (!make_test_certificate(dir_).empty()) return;
         (void)env_set("NO_PROXY", "127.0.0.1,localhost");
         (void)env_set("no_proxy", "127.0.0.1,localhost");
         (void)env_set("CURL_CA_BUNDLE", (dir_ / "cert.pem").string());
 
-        ProcessOptions options;
-        options.program = "python3";
-        options.args = {ZARN_SOURCE_DIR "/tests/tools/ms_services_server.py", "--tls", (dir_ / "cert.pem").string(),
-                        (dir_ / "key.pem").string()};
-        options.stdin_mode = StdioMode::Null;
-        options.stdout_mode = StdioMode::Pipe;
-        auto started = process_start(options);
-        if (!started) return;
-        server_ = new ChildProcess(std::move(started).value());
-        std::string line;
-        uint8_t c = 0;
-        while (line.size() < 16) {
-            auto n = server_->stdout_pipe.read(std::span(&c, 1));
-            if (!n.ok() || n.value() == 0 || c == '\n') break;
-            line += static_cast<char>(c);
-        }
-        base_ = "https://127.0.0.1:" + line;
+        server_ = start_services({"--tls", (dir_ / "cert.pem").string(), (dir_ / "key.pem").string()}, base_);
+        if (!server_) return;
+        base_ = "https" + base_.substr(4);
         update_use_exit([](int code) { g_exit_code = code; });
     }
     static void TearDownTestSuite() {
-        if (server_) {
-            (void)process_kill(*server_);
-            (void)process_wait(*server_);
-            delete server_;
-            server_ = nullptr;
-        }
+        stop_services(server_);
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
