@@ -44,6 +44,14 @@ std::optional<JsonValue> read_record(const fs::path& folder) {
     return std::move(parsed).value();
 }
 
+std::optional<std::string> record_text(const fs::path& folder, std::string_view member) {
+    const std::optional<JsonValue> record = read_record(folder);
+    if (!record) return std::nullopt;
+    const std::string* text = json_index(*record, member).as_string();
+    if (!text) return std::nullopt;
+    return *text;
+}
+
 // Whether a path is a link or something other than a folder: removed as one entry.
 void remove_entry(const fs::path& path) {
     if (is_real_dir(path)) {
@@ -92,13 +100,9 @@ Result<void> install_folder_allowed(const fs::path& folder) {
     return {};
 }
 
-std::optional<std::string> installed_version(const fs::path& folder) {
-    const std::optional<JsonValue> record = read_record(folder);
-    if (!record) return std::nullopt;
-    const std::string* version = json_index(*record, "version").as_string();
-    if (!version) return std::nullopt;
-    return *version;
-}
+std::optional<std::string> installed_version(const fs::path& folder) { return record_text(folder, "version"); }
+
+std::optional<std::string> installed_source(const fs::path& folder) { return record_text(folder, "source"); }
 
 std::optional<std::string> update_base_url(const fs::path& program_file) {
     if (const std::optional<std::string> set = env_get("ZARN_UPDATE_URL")) {

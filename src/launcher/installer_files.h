@@ -30,6 +30,9 @@ Result<void> install_folder_allowed(const std::filesystem::path& folder);
 // The "version" of the folder's "install.json" (byte-order marks skipped); nothing
 // when it cannot be read or has none.
 std::optional<std::string> installed_version(const std::filesystem::path& folder);
+// The "source" of the folder's "install.json": the source folder a developer's copy
+// runs from; nothing when it cannot be read or has none.
+std::optional<std::string> installed_source(const std::filesystem::path& folder);
 // The update server's address: ZARN_UPDATE_URL, else the "update_url" that the
 // program's "install.json" records; trimmed and without trailing '/'.
 std::optional<std::string> update_base_url(const std::filesystem::path& program_file);

@@ -6,6 +6,7 @@
 #include "foundation/math.h"
 #include "launcher/installer_files.h"
 #include "launcher/installer_icon.h"
+#include "launcher/update.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/program_names.h"
@@ -55,11 +56,27 @@ Result<std::vector<std::string>> install_steps(InstallerShared& shared, const In
     if (Result<void> made = dir_create_all(folder); !made)
         return other_error("kan " + path_to_utf8(folder) + " niet maken: " + made.error().message);
 
+    // A newer version on the update server is installed in place of the running
+    // file, but only once its download has passed the offer's checks.
+    fs::path source = program;
+    std::string version(kLauncherVersion);
+    if (server) {
+        if (Result<UpdateOffer> offer = update_query_latest(*server); offer && version_is_newer(offer->version)) {
+            installer_set_step(shared, 0.15f, "Versie " + offer->version + " downloaden");
+            source = folder / kProgramDownloadName;
+            if (Result<void> fetched = download_verified(*offer, source); !fetched) return std::move(fetched).error();
+            version = offer->version;
+        }
+    }
+
     installer_set_step(shared, 0.45f, "Zarn installeren");
     stop_processes_running_from(folder, program_names());
     const fs::path target = folder / kProgramFileName;
-    if (!same_file(program, target)) {
-        if (Result<void> placed = place_program(program, target, folder); !placed) return std::move(placed).error();
+    if (!same_file(source, target)) {
+        if (Result<void> placed = place_program(source, target, folder); !placed) {
+            path_remove_quietly(folder / kProgramDownloadName);
+            return std::move(placed).error();
+        }
         if (Result<void> runnable = file_set_executable(target); !runnable)
             return other_error("kan zarn.exe niet schrijven (" + runnable.error().message + ")");
     }
@@ -73,7 +90,7 @@ Result<std::vector<std::string>> install_steps(InstallerShared& shared, const In
     JsonObject record;
     record.insert_or_assign("dir", path_to_utf8(folder));
     record.insert_or_assign("update_url", server ? JsonValue(*server) : JsonValue());
-    record.insert_or_assign("version", std::string(kLauncherVersion));
+    record.insert_or_assign("version", version);
     // The record marks the folder as an installation: without it nothing is installed.
     if (Result<void> written = file_write_replace(folder / kInstallRecordName, json_to_string(JsonValue(record)));
         !written)
@@ -94,7 +111,7 @@ Result<std::vector<std::string>> install_steps(InstallerShared& shared, const In
 
     installer_set_step(shared, 0.9f, "Aanmelden bij Windows");
     const Result<uint64_t> size = ::file_size(target);
-    uninstall_entry_write(UninstallEntry{std::string(kLauncherVersion), folder, target, icon_path, size ? *size : 0});
+    uninstall_entry_write(UninstallEntry{version, folder, target, icon_path, size ? *size : 0});
     return notes;
 }
 
@@ -132,8 +149,6 @@ void installer_install(const InstallerHandle& shared, const InstallChoice& choic
         server = shared->state.update_server;
         program = shared->state.folders.program_file;
     }
-    // A newer version from the update server is not offered yet: the running program
-    // file is what gets installed.
     Result<std::vector<std::string>> notes = install_steps(*shared, choice, program, server);
     if (!notes) {
         installer_finish_run(*shared, notes.error().message, {}, std::nullopt);

@@ -9,8 +9,10 @@
 #include "launcher/handover.h"
 #include "launcher/http_intake.h"
 #include "launcher/page.h"
+#include "launcher/installer_files.h"
 #include "launcher/router.h"
 #include "launcher/setup_task.h"
+#include "launcher/source_update.h"
 #include "launcher/watcher.h"
 #include "platform/console.h"
 #include "platform/env.h"
@@ -83,6 +85,23 @@ std::optional<LockFile> parse_lock_file(std::string_view text) {
     return LockFile{static_cast<uint16_t>(port), std::string(words[1])};
 }
 
+// Whether the hold was let go for a restart and may be taken back.
+static bool g_lock_let_go = false;
+
+void launcher_lock_let_go() {
+    g_lock_let_go = g_lock_hold.is_open();
+    g_lock_hold = HeldFile();
+}
+
+void launcher_lock_take_back(const std::filesystem::path& lock_path, uint16_t port, std::string_view token) {
+    if (!g_lock_let_go) return;
+    g_lock_let_go = false;
+    Result<std::optional<HeldFile>> taken = held_file_try(lock_path);
+    if (!taken || !taken->has_value()) return;
+    g_lock_hold = std::move(**taken);
+    (void)held_file_write(g_lock_hold, std::to_string(port) + " " + std::string(token));
+}
+
 Result<void> launcher_main() {
     const std::filesystem::path home = data_home_dir();
     const std::filesystem::path local = local_data_dir();
@@ -119,8 +138,15 @@ Result<void> launcher_main() {
     state.lock_path = lock_path;
     state.local_dir = local;
     state.exe_path = exe_path;
+    state.source_dir = launcher_source_dir(exe_path);
+    state.update_server = update_base_url(exe_path);
     (void)env_set("ZARN_DATA", path_to_utf8(state.game_data_dir));
     state.data_reason = setup_check_data();
+    if (state.data_reason && state.source_dir && copy_source_game_data(*state.source_dir, state.game_data_dir))
+        state.data_reason = setup_check_data();
+    // Only a copy running from a source folder can rebuild; an installed one starts
+    // no build tool.
+    if (state.source_dir) state.build_tool_found = build_tool_answers();
 
     Result<Socket> listener = socket_listen_loopback(0);
     if (!listener) return other_error("kan geen verbinding openen: " + listener.error().message);
@@ -146,6 +172,12 @@ Result<void> launcher_main() {
             console_write(ConsoleStream::Out, "Er is geen browser gevonden om de launcher te tonen. Open dit adres in "
                                               "je browser: " + launcher_page_address(s.port, s.token) + "\n");
         }
+    }
+    {
+        // Starts nothing without an update server; with one, the check runs on its
+        // own thread and takes the lock only to publish the offer.
+        std::lock_guard lock(shared->mutex);
+        launcher_check_source_version(shared->state);
     }
     std::thread([shared] { game_watch_thread(shared); }).detach();
 

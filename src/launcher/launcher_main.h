@@ -26,3 +26,11 @@ struct LockFile {
 // The port and token of "launcher.lock": the first two whitespace-separated words, the
 // port a decimal from 0 to 65535 with an optional '+'.
 std::optional<LockFile> parse_lock_file(std::string_view text);
+
+// The launcher's hold on "launcher.lock", for a restart into a new program file: let
+// go just before the new program starts, so that it takes the lock instead of
+// handing over to this launcher, and taken back (with this launcher's port and token
+// written again) when the start failed. Both do nothing in a process that holds no
+// lock.
+void launcher_lock_let_go();
+void launcher_lock_take_back(const std::filesystem::path& lock_path, uint16_t port, std::string_view token);

@@ -1,6 +1,7 @@
 #include "launcher/page.h"
 
 #include "launcher/secret.h"
+#include "foundation/folders.h"
 #include "foundation/sha.h"
 
 namespace {
@@ -65,7 +66,30 @@ std::string base64_encode(std::string_view bytes) {
     return out;
 }
 
-LauncherPage launcher_page(std::string_view token) { return local_page(kPage, token); }
+std::optional<std::string> vendor_image_origin(std::string_view url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos || (url.substr(0, scheme) != "https" && url.substr(0, scheme) != "http"))
+        return std::nullopt;
+    const size_t end = url.find('/', scheme + 3);
+    const std::string_view origin = url.substr(0, end);
+    if (origin.size() == scheme + 3) return std::nullopt;
+    for (char c : origin.substr(scheme + 3)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-' || c == ':' || c == '[' || c == ']';
+        if (!plain) return std::nullopt;
+    }
+    return std::string(origin);
+}
+
+LauncherPage launcher_page(std::string_view token) {
+    LauncherPage page = local_page(kPage, token);
+    // The wardrobe shows the vendor's cape pictures; images come from there and from
+    // nowhere else.
+    if (const std::optional<std::string> origin = vendor_image_origin(vendor_base_url())) {
+        page.policy = replace_all(page.policy, "img-src 'self' data:", "img-src 'self' data: " + *origin);
+    }
+    return page;
+}
 
 LauncherPage local_page(std::string_view page_template, std::string_view token) {
     LauncherPage page;

@@ -14,6 +14,8 @@
 #include "launcher/servers.h"
 #include "launcher/setup_task.h"
 #include "launcher/state_json.h"
+#include "launcher/update.h"
+#include "launcher/vendor.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 
@@ -28,11 +30,6 @@ struct Route {
     const char* path;
 };
 
-// Routes whose work belongs to later parts of the launcher: they answer with a plain
-// message until then.
-constexpr std::pair<Route, const char*> kNotYetBuilt[] = {
-    {{"POST", "/api/update"}, "bijwerken is nog niet gebouwd"},
-};
 
 HttpResponse state_reply(LauncherState& state) {
     HttpResponse response;
@@ -87,9 +84,6 @@ std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest
         return http_json_response(client_settings_json(client_options(state, wanted)));
     }
     if (!post) return std::nullopt;
-    for (const auto& [route, message] : kNotYetBuilt) {
-        if (path == route.path) return http_error_response(400, message);
-    }
     const JsonValue body = http_body_json(request.body);
     const std::string id = json_get_str(body, "id");
     if (path == "/api/play") {
@@ -97,6 +91,7 @@ std::optional<HttpResponse> locked_route(LauncherState& state, const HttpRequest
         return result_reply(state, launcher_play(state, json_get_str(body, "client"), trim_white_space(server)));
     }
     if (path == "/api/setup") return result_reply(state, launcher_run_setup(state, std::nullopt));
+    if (path == "/api/update") return result_reply(state, launcher_update(state));
     if (path == "/api/uninstall") return result_reply(state, launcher_uninstall(state));
     if (path == "/api/login") return result_reply(state, launcher_offline_login(state, body));
     if (path == "/api/ms/start") return result_reply(state, ms_start_signin(state));
@@ -234,7 +229,7 @@ RouteOutcome launcher_route(LauncherShared& shared, const HttpRequest& request) 
         return out;
     }
     if (path == "/api/zarn" || path.starts_with("/api/zarn/")) {
-        out.response = http_error_response(400, "de Zarn-kast is nog niet gebouwd");
+        out.response = vendor_route(shared, request);
         return out;
     }
     if (path == "/api/server/ping") {

@@ -18,7 +18,8 @@
 #include "launcher/task.h"
 #include "platform/process.h"
 
-inline constexpr std::string_view kLauncherVersion = "0.40.2";
+// From the build manifest (zarn-build.toml), through the build.
+inline constexpr std::string_view kLauncherVersion = ZARN_VERSION;
 inline constexpr std::string_view kLauncherGameVersion = "26.3";
 
 using LauncherClock = std::chrono::steady_clock;
@@ -43,6 +44,15 @@ struct MsSignin {
     std::string uri;
     std::string message;
     uint64_t serial = 0;
+};
+
+// The update server's description of the newest program file.
+struct UpdateOffer {
+    std::string version;
+    std::string url;     // absolute https address of the program file
+    std::string sha256;  // 64 lower-case hexadecimal digits
+    std::string notes;
+    uint64_t size = 0;
 };
 
 struct LauncherShared;
@@ -78,6 +88,8 @@ struct LauncherState {
     std::optional<LauncherTask> task;
     std::optional<HardwareInfo> hardware;
     std::optional<std::string> update_available;
+    std::optional<UpdateOffer> update_offer;
+    bool update_check_started = false;
     LauncherClock::time_point last_request;
     uint64_t notice_seq = 0;
     uint16_t port = 0;

@@ -27,6 +27,20 @@ uint64_t whole_seconds_since(LauncherClock::time_point start) {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
 }
 
+// The task with its last 14 lines, as the page shows them.
+JsonValue task_json(const LauncherTask& task) {
+    constexpr size_t kShownLines = 14;
+    JsonArray lines;
+    const size_t first = task.lines.size() > kShownLines ? task.lines.size() - kShownLines : 0;
+    for (size_t i = first; i < task.lines.size(); ++i) lines.emplace_back(task.lines[i]);
+    return object_of({{"kind", JsonValue(task.kind)},
+                      {"title", JsonValue(task.title)},
+                      {"lines", JsonValue(std::move(lines))},
+                      {"progress", JsonValue(static_cast<double>(task.progress))},
+                      {"done", JsonValue(task.done)},
+                      {"ok", JsonValue(task.ok)}});
+}
+
 }  // namespace
 
 JsonValue launcher_state_json(const LauncherState& state) {
@@ -73,22 +87,7 @@ JsonValue launcher_state_json(const LauncherState& state) {
     doc.insert_or_assign("hardware", state.hardware ? hardware_json(*state.hardware) : JsonValue());
     doc.insert_or_assign("data", object_of({{"ready", JsonValue(!state.data_reason.has_value())},
                                             {"reason", JsonValue(state.data_reason.value_or(""))}}));
-    JsonValue task;
-    if (state.task) {
-        // The page shows the newest lines only.
-        constexpr size_t kShown = 14;
-        const std::vector<std::string>& lines = state.task->lines;
-        JsonArray shown;
-        for (size_t i = lines.size() > kShown ? lines.size() - kShown : 0; i < lines.size(); ++i)
-            shown.emplace_back(lines[i]);
-        task = object_of({{"kind", JsonValue(state.task->kind)},
-                          {"title", JsonValue(state.task->title)},
-                          {"lines", JsonValue(std::move(shown))},
-                          {"progress", JsonValue(static_cast<double>(state.task->progress))},
-                          {"done", JsonValue(state.task->done)},
-                          {"ok", JsonValue(state.task->ok)}});
-    }
-    doc.insert_or_assign("task", std::move(task));
+    doc.insert_or_assign("task", state.task ? task_json(*state.task) : JsonValue());
     doc.insert_or_assign("game", state.game ? object_of({{"client", JsonValue(state.game->client_id)},
                                                          {"seconds", JsonValue(whole_seconds_since(state.game->started))}})
                                             : JsonValue());

@@ -5,6 +5,7 @@
 
 #include "launcher/play.h"
 #include "launcher/router.h"
+#include "launcher/source_update.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -41,10 +42,14 @@ std::string window_ended_message(uint16_t port, std::string_view token) {
 }
 
 void game_watch_thread(LauncherHandle shared) {
-    for (;;) {
+    // A launcher left open for days still learns of a new version: about once a minute
+    // the update server is asked again (never while a check is still running).
+    constexpr unsigned kPassesPerUpdateCheck = 240;
+    for (unsigned pass = 1;; ++pass) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         std::lock_guard lock(shared->mutex);
         LauncherState& state = shared->state;
+        if (pass % kPassesPerUpdateCheck == 0) launcher_check_source_version(state);
         const WatchOutcome outcome = launcher_watch_pass(state, LauncherClock::now());
         if (outcome.window_ended_unused)
             console_write(ConsoleStream::Out, window_ended_message(state.port, state.token));

@@ -21,9 +21,13 @@
 #include "launcher/secret.h"
 #include "launcher/state_json.h"
 #include "launcher/store.h"
+#include "launcher/vendor.h"
+#include "platform/files.h"
+#include "platform/private_files.h"
 #include "platform/process.h"
 #include "support/platform_skip.h"
 #include "support/scoped_env.h"
+#include "stand_in_services.h"
 
 namespace {
 
@@ -81,38 +85,6 @@ PretendClock* g_clock = nullptr;
 
 JsonValue parse(std::string_view text) { return json_parse(text).value_or(JsonValue()); }
 
-// Starts the stand-in services with the given extra arguments; `base` gets the address
-// they answer on ("http://127.0.0.1:" and the port; the caller changes the scheme).
-ChildProcess* start_services(std::vector<std::string> extra, std::string& base) {
-    ProcessOptions options;
-    options.program = "python3";
-    options.args = {ZARN_SOURCE_DIR "/tests/tools/ms_services_server.py"};
-    options.args.insert(options.args.end(), extra.begin(), extra.end());
-    options.stdin_mode = StdioMode::Null;
-    options.stdout_mode = StdioMode::Pipe;
-    auto started = process_start(options);
-    EXPECT_TRUE(started.ok()) << started.error().message;
-    if (!started) return nullptr;
-    auto* server = new ChildProcess(std::move(started).value());
-    std::string line;
-    uint8_t c = 0;
-    while (line.size() < 16) {
-        auto n = server->stdout_pipe.read(std::span(&c, 1));
-        if (!n.ok() || n.value() == 0 || c == '\n') break;
-        line += static_cast<char>(c);
-    }
-    base = "http://127.0.0.1:" + line;
-    return server;
-}
-
-void stop_services(ChildProcess*& server) {
-    if (!server) return;
-    (void)process_kill(*server);
-    (void)process_wait(*server);
-    delete server;
-    server = nullptr;
-}
-
 // The stand-in services, one process for the whole suite.
 class MsSignin : public ::testing::Test {
 protected:
@@ -131,7 +103,7 @@ protected:
 
     void SetUp() override {
         ZARN_SKIP_ON_WINDOWS("starts python3 for the stand-in services");
-        ASSERT_NE(base_, "http://127.0.0.1:");
+        ASSERT_TRUE(server_ && base_ != "http://127.0.0.1:") << "python3 runs the stand-in services";
         root_ = fs::temp_directory_path() / ("zarn-ms-" + std::to_string(std::random_device{}()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
@@ -537,21 +509,7 @@ TEST_F(MsSignin, PlayPassesTheRenewedSessionToTheGame) {
 TEST_F(MsSignin, TheWholeSignInRunsOverHttpsWithTheCertificateCurlIsGiven) {
     // A certificate for 127.0.0.1, made for this run and trusted through CURL_CA_BUNDLE.
     if (!find_program("openssl")) GTEST_SKIP() << "openssl makes the test certificate";
-    ProcessOptions make;
-    make.program = "openssl";
-    make.args = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                 "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", (root_ / "key.pem").string(),
-                 "-out", (root_ / "cert.pem").string()};
-    make.stdin_mode = StdioMode::Null;
-    make.stdout_mode = StdioMode::Pipe;
-    make.stderr_mode = StdioMode::Pipe;
-    auto openssl = process_start(make);
-    ASSERT_TRUE(openssl) << openssl.error().message;
-    CommunicateLimits limits;
-    limits.timeout_millis = 120000;
-    auto made = process_communicate(*openssl, "", limits);
-    ASSERT_TRUE(made);
-    ASSERT_EQ(made->exit_code, 0) << made->err;
+    ASSERT_EQ(make_test_certificate(root_), "");
 
     std::string base;
     ChildProcess* tls = start_services({"--tls", (root_ / "cert.pem").string(), (root_ / "key.pem").string()}, base);
@@ -567,6 +525,130 @@ TEST_F(MsSignin, TheWholeSignInRunsOverHttpsWithTheCertificateCurlIsGiven) {
     EXPECT_EQ(json_index(ms, "state").string_or(""), "done") << json_index(ms, "message").string_or("");
     ASSERT_EQ(accounts().size(), 1u);
     EXPECT_EQ(accounts()[0].name, "Tester");
+}
+
+
+// The vendor service through "/api/zarn…" against the same stand-in: it also answers
+// as the vendor and the session service.
+class Vendor : public MsSignin {
+protected:
+    HttpResponse zarn(const std::string& method, const std::string& path, const std::string& body = "{}") {
+        HttpRequest r;
+        r.method = method;
+        r.path = path;
+        r.headers = {{"Host", "127.0.0.1:4242"}, {"X-Zarn-Token", handle_->state.token}};
+        r.body = body;
+        HttpResponse out = launcher_route(*handle_, r).response;
+        if (out.shared_body) out.body = *out.shared_body;
+        return out;
+    }
+    JsonValue zarn_state() {
+        const HttpResponse r = zarn("GET", "/api/zarn");
+        EXPECT_EQ(r.status, 200) << r.body;
+        return parse(r.body);
+    }
+    void add_offline(const std::string& id, const std::string& name) {
+        std::lock_guard lock(handle_->mutex);
+        handle_->state.store.accounts.push_back(Account{id, name, "offline", "", ""});
+    }
+    JsonValue account_file() { return parse(file_read_all(root_ / "zarn-account.json").value_or("")); }
+    std::string body_of(std::string_view route) {
+        const JsonArray sent = requests(route);
+        return sent.empty() ? std::string("(none)") : std::string(json_index(sent.back(), "body").string_or(""));
+    }
+
+    EnvGuard vendor_ = env_override("ZARN_UPDATE_URL", base_);
+    EnvGuard session_ = env_override("ZARN_SESSION_URL", base_);
+};
+
+TEST_F(Vendor, AnOfflineAccountSignsInEquipsAndLosesItsTokenOnA401) {
+    JsonValue doc = zarn_state();
+    EXPECT_EQ(json_index(doc, "kind").string_or("?"), "");
+    EXPECT_TRUE(json_index(doc, "me").is_null());
+    EXPECT_EQ(json_index(doc, "online").as_bool(), std::optional<bool>(true));
+    EXPECT_EQ(json_index(doc, "site").string_or(""), base_);
+    // The catalogue passes through as data; the page shows its names as text.
+    EXPECT_NE(json_to_string(json_index(doc, "catalog")).find("src=x onerror=alert(1)"), std::string::npos);
+    EXPECT_EQ(zarn("POST", "/api/zarn/equip").body, R"({"error":"Log eerst in in de launcher"})");
+
+    add_offline("a1", "Steve");
+    EXPECT_EQ(zarn("POST", "/api/zarn/equip").body, R"({"error":"Log eerst in bij je Zarn-account"})");
+    ASSERT_EQ(zarn("POST", "/api/zarn/login").status, 200);
+    EXPECT_EQ(body_of("vendor_offline"), R"({"name":"Steve"})");
+    EXPECT_TRUE(requests("join").empty()) << "an offline account never asks the session service";
+    const std::string stored(json_index(account_file(), "a1").string_or(""));
+    EXPECT_EQ(unprotect_secret(stored), std::optional<std::string>("vendor-offline-token"));
+    EXPECT_EQ(stored.find("vendor-offline-token"), std::string::npos);
+    EXPECT_EQ(path_mode_bits(root_ / "zarn-account.json").value_or(0), 0600u);
+
+    doc = zarn_state();
+    EXPECT_EQ(json_index(json_index(doc, "me"), "cape").string_or(""), "c1");
+    EXPECT_EQ(json_index(doc, "name").string_or(""), "Steve");
+    const JsonArray me = requests("vendor_me");
+    ASSERT_FALSE(me.empty());
+    EXPECT_EQ(json_index(json_index(me.back(), "headers"), "authorization").string_or(""),
+              "Bearer vendor-offline-token");
+
+    EXPECT_EQ(zarn("POST", "/api/zarn/equip", R"({"id": "c1"})").status, 200);
+    EXPECT_EQ(body_of("vendor_equip"), R"({"id":"c1","slot":"cape"})");
+    EXPECT_EQ(zarn("POST", "/api/zarn/equip", R"({"id": 7})").status, 200);
+    EXPECT_EQ(body_of("vendor_equip"), R"({"id":null,"slot":"cape"})");
+    control(R"({"vendor_equip": [{"status": 403, "json": {"error": "deze cape is niet van jou"}}],
+                "vendor_me": [{"status": 401, "json": {}}]})");
+    EXPECT_EQ(zarn("POST", "/api/zarn/equip", R"({"id": "c9"})").body, R"({"error":"deze cape is niet van jou"})");
+    EXPECT_TRUE(json_index(zarn_state(), "me").is_null());
+    EXPECT_TRUE(json_index(account_file(), "a1").is_null()) << "a 401 removes the token";
+    EXPECT_EQ(zarn("POST", "/api/zarn/equip").body, R"({"error":"Log eerst in bij je Zarn-account"})");
+}
+
+TEST_F(Vendor, AMicrosoftAccountJoinsTheSessionWithTheHandedOutServerId) {
+    ASSERT_EQ(json_index(sign_in(), "state").string_or(""), "done");
+    reset_services();
+    ASSERT_EQ(zarn("POST", "/api/zarn/login").status, 200) << body_of("vendor_start");
+    EXPECT_EQ(body_of("vendor_start"), R"({"name":"Tester"})");
+    const JsonValue join = parse(body_of("join"));
+    EXPECT_EQ(json_index(join, "serverId").string_or(""), "srv-4242");
+    EXPECT_EQ(json_index(join, "selectedProfile").string_or(""), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(json_index(join, "accessToken").string_or(""), "mc-access");
+    EXPECT_EQ(body_of("vendor_finish"), R"({"name":"Tester","serverId":"srv-4242"})");
+    const std::vector<Account> stored = accounts();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(vendor_load_account(root_ / "launcher.json", stored[0].id), std::optional<std::string>("vendor-ms-token"));
+
+    control(R"({"join": [{"status": 403, "raw": ""}]})");
+    EXPECT_EQ(zarn("POST", "/api/zarn/login").status, 400);
+    EXPECT_TRUE(requests("vendor_finish").empty()) << "no sign-in is finished without the join";
+}
+
+TEST_F(Vendor, SigningOutAlwaysRemovesOnlyThatAccountAndADamagedFileIsKeptAside) {
+    add_offline("a1", "Steve");
+    ASSERT_TRUE(file_write_replace(root_ / "zarn-account.json", "{kapot"));
+    ASSERT_EQ(zarn("POST", "/api/zarn/login").status, 200);
+    EXPECT_EQ(file_read_all(root_ / "zarn-account.json.onleesbaar").value_or(""), "{kapot");
+    vendor_save_account(root_ / "launcher.json", "other1", "t1");
+    vendor_save_account(root_ / "launcher.json", "other2", "t2");
+
+    control(R"({"vendor_logout": [{"status": 500, "raw": "down"}]})");
+    EXPECT_EQ(zarn("POST", "/api/zarn/logout").status, 200);
+    EXPECT_TRUE(json_index(account_file(), "a1").is_null());
+    EXPECT_EQ(vendor_load_account(root_ / "launcher.json", "other1"), std::optional<std::string>("t1"));
+    EXPECT_EQ(vendor_load_account(root_ / "launcher.json", "other2"), std::optional<std::string>("t2"));
+    EXPECT_EQ(zarn("POST", "/api/zarn/logout").body, R"({"error":"Log eerst in bij je Zarn-account"})");
+
+    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
+             {"POST", "/api/zarn"}, {"GET", "/api/zarn/login"}, {"DELETE", "/api/zarn/equip"}}) {
+        const HttpResponse r = zarn(method, path);
+        EXPECT_EQ(r.status, 404) << path;
+        EXPECT_EQ(r.body, R"({"error":"niet gevonden"})");
+    }
+
+    auto unreachable = env_override("ZARN_UPDATE_URL", "http://127.0.0.1:1");
+    const JsonValue doc = zarn_state();
+    EXPECT_EQ(json_index(doc, "online").as_bool(), std::optional<bool>(false));
+    EXPECT_FALSE(json_index(doc, "error").string_or("").empty());
+    ASSERT_TRUE(doc.as_object());
+    EXPECT_FALSE(doc.as_object()->contains("catalog"));
+    EXPECT_TRUE(json_index(doc, "me").is_null());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "launcher_fixture.h"
 #include "menu/options.h"
 #include "platform/files.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -129,7 +130,30 @@ TEST_F(Routes, PageCarriesTheTokenAndAPolicyForItsOneScript) {
     EXPECT_EQ(send("POST", "/?t=" + state().token).status, 404);
 }
 
-TEST_F(Routes, UnknownAndNotYetBuiltRoutes) {
+TEST(PagePolicy, ImagesComeOnlyFromTheVendorsPlainOrigin) {
+    const std::pair<const char*, std::optional<std::string>> origins[] = {
+        {"https://zarn.example/api", "https://zarn.example"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"https://[::1]:9/x", "https://[::1]:9"},
+        {"https://x.example; script-src *", std::nullopt},
+        {"https://x.example,*", std::nullopt},
+        {"https://'self'", std::nullopt},
+        {"ftp://x.example", std::nullopt},
+        {"https://", std::nullopt},
+    };
+    for (const auto& [url, origin] : origins) EXPECT_EQ(vendor_image_origin(url), origin) << url;
+    {
+        auto vendor = env_override("ZARN_UPDATE_URL", "https://kast.example/");
+        EXPECT_NE(launcher_page("t").policy.find("img-src 'self' data: https://kast.example;"), std::string::npos)
+            << launcher_page("t").policy;
+    }
+    auto hostile = env_override("ZARN_UPDATE_URL", "https://x.example; img-src *");
+    const std::string policy = launcher_page("t").policy;
+    EXPECT_NE(policy.find("img-src 'self' data:;"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("x.example"), std::string::npos) << policy;
+}
+
+TEST_F(Routes, UnknownRoutesAndAnUpdateWithoutASource) {
     for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
              {"GET", "/api/state/"}, {"DELETE", "/api/state"}, {"POST", "/api/state"}, {"GET", "/api/play"},
              {"get", "/api/state"}, {"GET", "/api/"}}) {
@@ -137,13 +161,8 @@ TEST_F(Routes, UnknownAndNotYetBuiltRoutes) {
         EXPECT_EQ(r.status, 404) << method << " " << path;
         EXPECT_EQ(error_of(r), "onbekend verzoek") << method << " " << path;
     }
-    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"POST", "/api/update"}, {"GET", "/api/zarn"}, {"DELETE", "/api/zarn/equip"}}) {
-        const HttpResponse r = send(method, path, "{}");
-        EXPECT_EQ(r.status, 400) << path;
-        EXPECT_TRUE(error_of(r).ends_with("is nog niet gebouwd")) << path << ": " << error_of(r);
-    }
     EXPECT_EQ(send("GET", "/api/server/ping?address=host:notaport").status, 400);
+    EXPECT_EQ(error_of(send("POST", "/api/update", "{}")), "Geen updateserver of bronmap bekend (installeer opnieuw)");
 }
 
 TEST_F(Routes, UninstallNeedsAnInstallation) {

@@ -12,8 +12,19 @@ Service routes (the paths the real services use):
   POST /xsts/authorize                      "xsts"
   POST /authentication/login_with_xbox      "login"
   GET  /minecraft/profile                   "profile"
+  POST /session/minecraft/join              "join"     (the session service)
+  POST /api/auth/offline                    "vendor_offline"  (the vendor service)
+  POST /api/auth/start                      "vendor_start"
+  POST /api/auth/finish                     "vendor_finish"
+  POST /api/auth/logout                     "vendor_logout"
+  POST /api/me/equip                        "vendor_equip"
+  GET  /api/me                              "vendor_me"
+  GET  /api/cosmetics/catalog               "vendor_catalog"
+  GET  /api/latest                          "latest"   (the update server)
+  GET  /files/<anything>                    "download" (the update's program file)
 Each answers from its queue of replies: the first is taken off, the last one stays
-and repeats. A reply is {"status": n, "json": value} or {"status": n, "raw": text}.
+and repeats. A reply is {"status": n, "json": value}, {"status": n, "raw": text} or
+{"status": n, "hex": bytes as hexadecimal} for a binary body.
 
 Control routes:
   POST /control    body {"<name>": [reply, ...], ...}: replaces those queues and
@@ -37,6 +48,15 @@ ROUTES = {
     ("POST", "/xsts/authorize"): "xsts",
     ("POST", "/authentication/login_with_xbox"): "login",
     ("GET", "/minecraft/profile"): "profile",
+    ("POST", "/session/minecraft/join"): "join",
+    ("POST", "/api/auth/offline"): "vendor_offline",
+    ("POST", "/api/auth/start"): "vendor_start",
+    ("POST", "/api/auth/finish"): "vendor_finish",
+    ("POST", "/api/auth/logout"): "vendor_logout",
+    ("POST", "/api/me/equip"): "vendor_equip",
+    ("GET", "/api/me"): "vendor_me",
+    ("GET", "/api/cosmetics/catalog"): "vendor_catalog",
+    ("GET", "/api/latest"): "latest",
 }
 
 
@@ -61,6 +81,17 @@ def default_queues():
         "profile": [{"status": 200, "json": {
             "id": "01234567-89AB-cdef-0123-456789ABCDEF", "name": "Tester",
             "skins": [], "capes": []}}],
+        "join": [{"status": 204, "raw": ""}],
+        "vendor_offline": [{"status": 200, "json": {"token": "vendor-offline-token"}}],
+        "vendor_start": [{"status": 200, "json": {"serverId": "srv-4242"}}],
+        "vendor_finish": [{"status": 200, "json": {"token": "vendor-ms-token"}}],
+        "vendor_logout": [{"status": 200, "json": {}}],
+        "vendor_equip": [{"status": 200, "json": {"ok": True}}],
+        "vendor_me": [{"status": 200, "json": {"cape": "c1"}}],
+        "vendor_catalog": [{"status": 200, "json": {"capes": [
+            {"id": "c1", "name": "<img src=x onerror=alert(1)>", "image": "/img/c1.png"}]}}],
+        "latest": [{"status": 404, "json": {"error": "no release yet"}}],
+        "download": [{"status": 404, "raw": "no such file"}],
     }
 
 
@@ -106,6 +137,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._send(200, payload)
             return
         name = ROUTES.get((self.command, path))
+        if name is None and self.command == "GET" and path.startswith("/files/"):
+            name = "download"
         if name is None:
             self._send(404, b'{"error":"not_found"}')
             return
@@ -116,7 +149,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "body": body.decode("utf-8", "replace")})
             queue = QUEUES[name]
             reply = queue.pop(0) if len(queue) > 1 else queue[0]
-        if "raw" in reply:
+        if "hex" in reply:
+            self._send(reply["status"], bytes.fromhex(reply["hex"]), "application/octet-stream")
+        elif "raw" in reply:
             self._send(reply["status"], reply["raw"].encode(), "text/plain")
         else:
             self._send(reply["status"], json.dumps(reply["json"]).encode())
