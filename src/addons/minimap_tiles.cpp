@@ -10,7 +10,7 @@ namespace {
 constexpr uint64_t kComposePeriodNanos = 50'000'000;
 constexpr size_t kSurfaceTilesPerFrame = 12;
 constexpr size_t kCaveTilesPerFrame = 16;
-constexpr uint32_t kBackground = 12 | 13 << 8 | 16 << 16;
+constexpr uint32_t kMinimapBackground = 12 | 13 << 8 | 16 << 16;
 constexpr size_t kTintLayerEntries = 1024 * 1024;
 
 MinimapTint tint_of_index(uint8_t index) {
@@ -38,11 +38,11 @@ std::optional<uint32_t> layer_colour(const BlockStateTable& blocks, size_t layer
 
 // Each channel times num / den, rounded half up and clamped. The factors are exact
 // fractions, so a product that lands on a half rounds the same on every machine.
-struct Factor {
+struct ColourFactor {
     int64_t num = 1, den = 1;
 };
 
-uint32_t scale_colour(uint32_t colour, Factor f) {
+uint32_t scale_colour(uint32_t colour, ColourFactor f) {
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const int64_t channel = (2 * int64_t{(colour >> shift) & 0xFF} * f.num + f.den) / (2 * f.den);
@@ -51,12 +51,12 @@ uint32_t scale_colour(uint32_t colour, Factor f) {
     return out;
 }
 
-constexpr Factor kWallFactor{3, 10}, kDeepWaterFactor{6, 10};
+constexpr ColourFactor kWallFactor{3, 10}, kDeepWaterFactor{6, 10};
 
 // 1 - 0.035 d for water d deep over a floor.
-Factor water_depth_factor(int32_t depth) { return {1000 - 35 * std::clamp(depth, 1, 12), 1000}; }
+ColourFactor water_depth_factor(int32_t depth) { return {1000 - 35 * std::clamp(depth, 1, 12), 1000}; }
 // 1 - 0.55 min(d, 32) / 32 for a cave floor d below the player.
-Factor cave_floor_factor(int64_t depth) { return {3200 - 55 * std::min<int64_t>(depth, 32), 3200}; }
+ColourFactor cave_floor_factor(int64_t depth) { return {3200 - 55 * std::min<int64_t>(depth, 32), 3200}; }
 
 const MinimapBlockColour* colour_of(const std::vector<MinimapBlockColour>& colours, uint16_t state) {
     if (state >= colours.size()) return nullptr;
@@ -71,7 +71,7 @@ uint16_t chunk_state_at(const Chunk& chunk, int32_t local_x, int32_t y, int32_t 
     return section_state(chunk.sections[static_cast<size_t>(index)], section_cell_index(local_x, y, local_z));
 }
 
-void clear_tile(MinimapTile& tile) {
+void clear_minimap_tile(MinimapTile& tile) {
     tile.colours.fill(0);
     tile.heights.fill(kMinimapNoHeight);
     tile.tints.fill(0);
@@ -85,7 +85,7 @@ uint32_t tint_colour(std::span<const uint32_t> grid, MinimapTint tint, int32_t x
     return index < grid.size() ? grid[index] : 0xFFFFFFFFu;
 }
 
-uint32_t tinted(uint32_t colour, MinimapTint tint, std::span<const uint32_t> grid, int32_t x, int32_t z) {
+uint32_t tinted_colour(uint32_t colour, MinimapTint tint, std::span<const uint32_t> grid, int32_t x, int32_t z) {
     if (tint == MinimapTint::None) return colour;
     const uint32_t t = tint_colour(grid, tint, x, z);
     uint32_t out = 0;
@@ -95,7 +95,7 @@ uint32_t tinted(uint32_t colour, MinimapTint tint, std::span<const uint32_t> gri
 }
 
 // The height shading against the column to the north (none: no neighbour known).
-Factor north_factor(MinimapTint tint, int16_t height, std::optional<int16_t> north) {
+ColourFactor north_factor(MinimapTint tint, int16_t height, std::optional<int16_t> north) {
     if (tint == MinimapTint::Water || !north || *north == kMinimapNoHeight) return {220, 255};
     if (*north < height) return {1, 1};
     if (*north > height) return {180, 255};
@@ -116,7 +116,7 @@ WorldMapTile world_map_tile(const MinimapTile& tile, const MinimapTile* north_ti
             std::optional<int16_t> north;
             if (z > 0) north = tile.heights[i - 16];
             else if (north_tile) north = north_tile->heights[static_cast<size_t>(15 * 16 + x)];
-            const uint32_t colour = tinted(tile.colours[i], tint, grid, wrapping_add(x0, x), wrapping_add(z0, z));
+            const uint32_t colour = tinted_colour(tile.colours[i], tint, grid, wrapping_add(x0, x), wrapping_add(z0, z));
             out.colours[i] = scale_colour(colour, north_factor(tint, height, north));
             out.heights[i] = height;
         }
@@ -124,13 +124,13 @@ WorldMapTile world_map_tile(const MinimapTile& tile, const MinimapTile* north_ti
     return out;
 }
 
-int64_t chunk_distance(ChunkPos pos, int32_t centre_x, int32_t centre_z) {
+int64_t minimap_chunk_distance(ChunkPos pos, int32_t centre_x, int32_t centre_z) {
     return std::max(std::llabs(static_cast<int64_t>(pos.x) - centre_x), std::llabs(static_cast<int64_t>(pos.z) - centre_z));
 }
 
-void sort_nearest(std::vector<ChunkPos>& positions, int32_t centre_x, int32_t centre_z) {
+void sort_chunks_nearest(std::vector<ChunkPos>& positions, int32_t centre_x, int32_t centre_z) {
     std::stable_sort(positions.begin(), positions.end(), [&](ChunkPos a, ChunkPos b) {
-        return chunk_distance(a, centre_x, centre_z) < chunk_distance(b, centre_x, centre_z);
+        return minimap_chunk_distance(a, centre_x, centre_z) < minimap_chunk_distance(b, centre_x, centre_z);
     });
 }
 
@@ -139,7 +139,7 @@ void rebuild_surface(MinimapTiles& tiles, const World& world, std::span<const ui
     std::vector<ChunkPos> order(tiles.queue.begin(), tiles.queue.end());
     tiles.queue.clear();
     tiles.queued.clear();
-    sort_nearest(order, px >> 4, pz >> 4);
+    sort_chunks_nearest(order, px >> 4, pz >> 4);
     const size_t take = std::min(order.size(), kSurfaceTilesPerFrame);
     for (size_t k = 0; k < take; ++k) {
         const ChunkPos pos = order[k];
@@ -169,7 +169,7 @@ void rebuild_caves(MinimapTiles& tiles, const World& world, uint32_t range, int3
             if (found == tiles.cave.end() || found->second.built_for_y != py) wanted.push_back(pos);
         }
     }
-    sort_nearest(wanted, cx, cz);
+    sort_chunks_nearest(wanted, cx, cz);
     const size_t take = std::min(wanted.size(), kCaveTilesPerFrame);
     for (size_t k = 0; k < take; ++k) {
         const ChunkPos pos = wanted[k];
@@ -179,7 +179,7 @@ void rebuild_caves(MinimapTiles& tiles, const World& world, uint32_t range, int3
 }
 
 // One image row's tiles: the tile of a chunk looked up once while the row stays in it.
-struct RowReader {
+struct MinimapRowReader {
     const MinimapTiles& tiles;
     bool cave;
     ChunkPos pos{};
@@ -206,23 +206,23 @@ struct RowReader {
 
 size_t column_index(int32_t x, int32_t z) { return static_cast<size_t>((z & 15) * 16 + (x & 15)); }
 
-void compose(MinimapTiles& tiles, std::span<const uint32_t> grid, int32_t px, int32_t pz, bool cave) {
+void compose_minimap_image(MinimapTiles& tiles, std::span<const uint32_t> grid, int32_t px, int32_t pz, bool cave) {
     constexpr int32_t side = static_cast<int32_t>(kMinimapImageSide);
     std::array<std::optional<int16_t>, kMinimapImageSide> north{};
     for (int32_t row = 0; row < side; ++row) {
         const int32_t z = wrapping_add(pz, row - 128);
-        RowReader above{tiles, cave};
+        MinimapRowReader above{tiles, cave};
         for (int32_t c = 0; c < side; ++c) {
             const int32_t x = wrapping_add(px, c - 128);
             const MinimapTile* tile = above.at(x, wrapping_add(z, -1));
             north[static_cast<size_t>(c)] =
                 tile ? std::optional<int16_t>(tile->heights[column_index(x, wrapping_add(z, -1))]) : std::nullopt;
         }
-        RowReader here{tiles, cave};
+        MinimapRowReader here{tiles, cave};
         uint8_t* out = tiles.image.data() + static_cast<size_t>(row) * kMinimapImageSide * 4;
         for (int32_t c = 0; c < side; ++c, out += 4) {
             const int32_t x = wrapping_add(px, c - 128);
-            uint32_t colour = kBackground;
+            uint32_t colour = kMinimapBackground;
             // The outer ring stays background: the map's corners may reach past the image,
             // and the texture repeats its edge there.
             const bool edge = row == 0 || c == 0 || row == side - 1 || c == side - 1;
@@ -232,7 +232,7 @@ void compose(MinimapTiles& tiles, std::span<const uint32_t> grid, int32_t px, in
                 const int16_t height = tile->heights[i];
                 if (height != kMinimapNoHeight) {
                     const MinimapTint tint = static_cast<MinimapTint>(tile->tints[i]);
-                    colour = scale_colour(tinted(tile->colours[i], tint, grid, x, z),
+                    colour = scale_colour(tinted_colour(tile->colours[i], tint, grid, x, z),
                                           north_factor(tint, height, north[static_cast<size_t>(c)]));
                 }
             }
@@ -323,7 +323,7 @@ void minimap_clear_tiles(MinimapTiles& tiles) {
 
 MinimapTile minimap_surface_tile(const std::vector<MinimapBlockColour>& colours, const Chunk& chunk) {
     MinimapTile tile;
-    clear_tile(tile);
+    clear_minimap_tile(tile);
     size_t top = chunk.sections.size();
     while (top > 0) {
         const ChunkSection& section = chunk.sections[top - 1];
@@ -376,7 +376,7 @@ MinimapTile minimap_surface_tile(const std::vector<MinimapBlockColour>& colours,
 
 MinimapTile minimap_cave_tile(const std::vector<MinimapBlockColour>& colours, const Chunk& chunk, int32_t player_y) {
     MinimapTile tile;
-    clear_tile(tile);
+    clear_minimap_tile(tile);
     const int64_t lowest = std::max<int64_t>(static_cast<int64_t>(chunk.min_section) * 16, int64_t{player_y} - 64);
     for (int32_t z = 0; z < 16; ++z) {
         for (int32_t x = 0; x < 16; ++x) {
@@ -413,7 +413,7 @@ void minimap_update_tiles(Minimap& minimap, const World& world, std::span<const 
                            tiles.last_z == player_z && tiles.last_mode == mode && tiles.last_y == y_key && !tiles.dirty;
     if (unchanged) return;
     if (now_nanos < tiles.last_composed || now_nanos - tiles.last_composed < kComposePeriodNanos) return;
-    compose(tiles, tint_grid, player_x, player_z, cave);
+    compose_minimap_image(tiles, tint_grid, player_x, player_z, cave);
     tiles.image_x = player_x;
     tiles.image_z = player_z;
     tiles.image_cave = cave;
