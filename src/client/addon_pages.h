@@ -10,6 +10,8 @@
 #include "addons/addon_catalogue.h"
 #include "addons/addon_settings.h"
 #include "addons/addon_settings_page.h"
+#include "addons/minimap_page.h"
+#include "addons/minimap_tiles.h"
 #include "addons/modmenu.h"
 
 struct FrameState;
@@ -21,6 +23,7 @@ struct AddonPages {
     ModMenu mod_menu;
     AddonSettingsPage settings_page;
     bool rules_page_open = false;
+    MinimapPageState minimap_page;
     uint32_t receiver_id = 0;  // 0: not pushed
 };
 
@@ -32,6 +35,8 @@ struct AddonState {
     AddonPages pages;
     std::string enabled_file = std::string(kAddonsFileName);
     std::string settings_file = std::string(kAddonSettingsFileName);
+    Minimap minimap;
+    std::string minimap_file = std::string(kMinimapFileName);
     bool sprint_toggled = false, sneak_toggled = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "client/block_entity_step.h"
 #include "client/connection.h"
+#include "client/addon_minimap.h"
 #include "client/addon_pages.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
@@ -213,6 +214,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     state.crosshair_list = &crosshair_layer;
     io.prepare_interface = [&interface_list, &game, gl](uint32_t, uint32_t height) {
         icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(height));
+        if (const std::span<const uint8_t> pixels = addon_minimap_take_upload(game); !pixels.empty())
+            ui_upload_map_texture_256(interface_list, gl, pixels);
     };
     io.upload_interface = [&interface_list, gl] { ui_finish_frame(interface_list, gl); };
     io.draw_interface = [&interface_list, &blur, &game, gl, &world_view, &preview_model,
