@@ -3,7 +3,8 @@
 // top right shows the surface, since the server's feature list switches the cave view
 // off although "zarn-minimap.txt" asks for it always; when the server's next list
 // allows it, the map shows the cave's floor and walls. The expected colours come from
-// the fixture's textures and the default biome colours.
+// the fixture's textures and the default biome colours. Switched off in
+// "zarn-addons.txt", the same ground shows no map.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,7 +29,17 @@
 
 namespace {
 
-using MinimapWindow = GameProcessTest;
+class MinimapWindow : public GameProcessTest {
+protected:
+    // The fixture's blocks and jar, so that the map's colours are the real textures'.
+    std::filesystem::path fixture_data() {
+        const std::filesystem::path data = folder_ / "data";
+        std::filesystem::create_directories(data);
+        for (const char* file : {"blocks.txt", "client-jar.txt"})
+            std::filesystem::copy_file(*gamedata_fixture_dir() / file, data / file);
+        return data;
+    }
+};
 using Rgb = std::array<int, 3>;
 
 constexpr uint64_t kPatience = 90'000;
@@ -71,6 +82,12 @@ std::string rgb_text(const Rgb& c) {
     return std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]);
 }
 
+// The map's grass: a column as high as the one north of it, under the default biome.
+Rgb map_grass(const BlockStateTable& table) {
+    const Rgb grass = layer_mean(table, table.states.at(kGrass).face_layers[static_cast<size_t>(Direction::Up)]);
+    return scaled(tinted(grass, biome_map_new().palette.at(0)[0]), 220.0 / 255.0);
+}
+
 // Polls the pixel until it shows the colour; the last colour seen goes to `seen`.
 bool wait_pixel(const std::string& info, int x, int y, const Rgb& wanted, Rgb& seen) {
     const uint64_t deadline = clock_monotonic_millis() + kPatience;
@@ -87,10 +104,7 @@ TEST_F(MinimapWindow, TheMapShowsTheSurfaceUntilTheServerAllowsTheCaveView) {
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
     ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
-    const std::filesystem::path data = folder_ / "data";
-    std::filesystem::create_directories(data);
-    for (const char* file : {"blocks.txt", "client-jar.txt"})
-        std::filesystem::copy_file(*gamedata_fixture_dir() / file, data / file);
+    const std::filesystem::path data = fixture_data();
     std::ofstream(folder_ / "zarn-addons.txt") << "hud=false\nminimap=true\n";
     std::ofstream(folder_ / "zarn-minimap.txt") << "range=16\ncave=always\n";
 
@@ -100,12 +114,11 @@ TEST_F(MinimapWindow, TheMapShowsTheSurfaceUntilTheServerAllowsTheCaveView) {
     ASSERT_TRUE(blocks.ok()) << blocks.error().message;
     const BlockStateTable& table = *blocks;
     const size_t up = static_cast<size_t>(Direction::Up);
-    const Rgb grass = layer_mean(table, table.states.at(kGrass).face_layers[up]);
     const Rgb stone = layer_mean(table, table.states.at(kStone).face_layers[up]);
     const Rgb water = layer_mean(table, table.fluid_layers[0]);
     const BiomePaletteEntry plains = biome_map_new().palette.at(0);
     const double level = 220.0 / 255.0;  // a column as high as the one north of it, and water
-    const Rgb grass_wanted = scaled(tinted(grass, plains[0]), level);
+    const Rgb grass_wanted = map_grass(table);
     const Rgb pond_wanted = scaled(tinted(scaled(water, 1 - 0.035 * 5), plains[2]), level);
     const Rgb floor_wanted = scaled(scaled(stone, 1 - 0.55 / 32), level);
     const Rgb wall_wanted = scaled(scaled(stone, 0.3), level);
@@ -142,6 +155,52 @@ TEST_F(MinimapWindow, TheMapShowsTheSurfaceUntilTheServerAllowsTheCaveView) {
         << "cave wall: " << rgb_text(seen) << ", wanted " << rgb_text(wall_wanted);
     keep_screenshot(window, "minimap-cave.png");
 
+    close_window_and_finish(window, *child, game);
+    EXPECT_EQ(peer->wait(), 0);
+}
+
+TEST_F(MinimapWindow, SwitchedOffTheTopRightShowsNoMap) {
+    ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools and a python3 server");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
+    const std::filesystem::path data = fixture_data();
+    std::ofstream(folder_ / "zarn-addons.txt") << "hud=false\nminimap=false\n";
+    std::ofstream(folder_ / "zarn-minimap.txt") << "range=16\n";
+    Result<BlockStateTable> blocks = blocks_load(data);
+    ASSERT_TRUE(blocks.ok()) << blocks.error().message;
+    const Rgb grass_wanted = map_grass(*blocks);
+    const std::filesystem::path signals = signals_folder();
+    ScratchFile record_file;
+    const ScenarioRecord record{record_file};
+    std::optional<ScriptedPeer> peer =
+        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/world_scenarios.py", "play-minimap", "--seconds", "600",
+                               "--signals", signals.string(), "--record", record_file.path.string()});
+    ASSERT_TRUE(peer);
+    auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
+    ASSERT_TRUE(child.ok()) << child.error().message;
+    EndsTheGame game{*child};
+    const std::string window = x_wait_for_window(child->id, "Zarn Client", kPatience);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    const std::string info = x_tool_output("xwininfo", {"-id", window});
+    ASSERT_TRUE(record.wait_for("spawned"));
+    // Once the world shows where the map's grass would be, the grass must not come:
+    // watched for longer than the map's first image takes when it is on. (The loading
+    // screen fades out from the map's own background colour.)
+    const Rgb background{12, 13, 16};
+    const auto world_shows = [&](const Rgb& c) {
+        return c != Rgb{20, 23, 28} && c != Rgb{120, 167, 255} && c[0] >= 0 && colour_distance(c, background) > 40;
+    };
+    const int x = screen_x(12.5), y = screen_y(12.5);
+    const uint64_t world_deadline = clock_monotonic_millis() + kPatience;
+    while (!world_shows(x_window_pixel(info, x, y)) && clock_monotonic_millis() < world_deadline) clock_sleep_millis(100);
+    const uint64_t watch_end = clock_monotonic_millis() + 3000;
+    while (clock_monotonic_millis() < watch_end) {
+        const Rgb seen = x_window_pixel(info, x, y);
+        ASSERT_TRUE(world_shows(seen)) << rgb_text(seen);
+        ASSERT_FALSE(close_to(seen, grass_wanted)) << "the map's grass shows: " << rgb_text(seen);
+    }
+    keep_screenshot(window, "minimap-off.png");
     close_window_and_finish(window, *child, game);
     EXPECT_EQ(peer->wait(), 0);
 }
