@@ -120,3 +120,5 @@ void BM_MinimapCompose(benchmark::State& state) {
 BENCHMARK(BM_MinimapCompose)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
