@@ -3,6 +3,7 @@
 // of 24 sections from y -64 built column by column.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
