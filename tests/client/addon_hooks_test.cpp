@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "client/addon_pages.h"
+#include "client/addon_rig.h"
 #include "client/camera_step.h"
 #include "client/frame_environment.h"
 #include "client/frame_loop.h"
@@ -21,41 +22,6 @@ namespace {
 
 using Tag = WindowEventTag;
 constexpr uint64_t kMs = 1'000'000;
-
-struct AddonRig {
-    GameFixture f;
-    FrameState state;
-    GameState& game = f.game;
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zarn-addon-hooks-" + std::to_string(std::random_device{}()));
-
-    AddonRig() {
-        std::filesystem::create_directories(folder);
-        game.addons.enabled_file = (folder / "zarn-addons.txt").string();
-        game.addons.settings_file = (folder / "zarn-instellingen.txt").string();
-        state.game = &game;
-        state.width = 1280, state.height = 720;
-        game.in_game = game.spawned = true;
-        game.mouse_grabbed = true;
-    }
-    ~AddonRig() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    void run(std::vector<WindowEvent> events) {
-        state.events = std::move(events);
-        ASSERT_TRUE(input_drain_events(state, 1000 * kMs));
-    }
-    void click_at(float x, float y) {
-        run({WindowEvent::floats(Tag::MouseMove, x, y), WindowEvent::plain(Tag::LeftDown)});
-    }
-    std::string addons_file() const {
-        std::ifstream in(folder / "zarn-addons.txt", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
 
 WindowEvent key_down(uint32_t code) { return WindowEvent::plain(Tag::Key, 1, code); }
 

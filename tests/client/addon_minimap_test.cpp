@@ -5,17 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
-
 #include "client/addon_pages.h"
+#include "client/addon_rig.h"
 #include "client/connection.h"
-#include "client/frame_loop.h"
-#include "client/game_fixture.h"
-#include "client/input_routing.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -23,40 +15,14 @@ using M = GameMessage;
 using Tag = WindowEventTag;
 constexpr uint64_t kMs = 1'000'000;
 
-struct MinimapRig {
-    GameFixture f;
-    FrameState state;
-    GameState& game = f.game;
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zarn-minimap-hooks-" + std::to_string(std::random_device{}()));
-
+// A rig whose connection's channel the tests feed.
+struct MinimapRig : AddonRig {
     MinimapRig() {
-        std::filesystem::create_directories(folder);
-        game.addons.enabled_file = (folder / "zarn-addons.txt").string();
-        game.addons.minimap_file = (folder / "zarn-minimap.txt").string();
         connect_at_start(game, "127.0.0.1", 25565);
-        state.game = &game;
-        state.width = 1280, state.height = 720;
         game.in_game = game.spawned = true;
         game.mouse_grabbed = true;
     }
-    ~MinimapRig() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    void run(std::vector<WindowEvent> events) {
-        state.events = std::move(events);
-        ASSERT_TRUE(input_drain_events(state, 1000 * kMs));
-    }
-    void click_at(float x, float y) {
-        run({WindowEvent::floats(Tag::MouseMove, x, y), WindowEvent::plain(Tag::LeftDown)});
-    }
-    std::string minimap_file() const {
-        std::ifstream in(folder / "zarn-minimap.txt", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string minimap_file() const { return file("zarn-minimap.txt"); }
 };
 
 }  // namespace

@@ -15,8 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "client/game_process_fixture.h"
-#include "client/scenario_turns.h"
+#include "client/driven_window.h"
 #include "gamedata/block_table_build.h"
 #include "gamedata/direction.h"
 #include "platform/clock.h"
@@ -29,8 +28,23 @@
 
 namespace {
 
-class MinimapWindow : public GameProcessTest {
+class MinimapWindow : public DrivenGameWindow {
 protected:
+    // The play-minimap server and the game joined to it, with the player placed.
+    bool start_on_the_minimap_ground(const std::filesystem::path& data) {
+        std::optional<ScriptedPeer> peer =
+            start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/world_scenarios.py", "play-minimap", "--seconds", "600",
+                                   "--signals", signals_folder().string(), "--record", record_file_.path.string()});
+        if (!peer) {
+            ADD_FAILURE() << "the server did not start";
+            return false;
+        }
+        peer_.emplace(std::move(*peer));
+        if (!open_window({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer_->port), "tester"}))
+            return false;
+        return record_.wait_for("spawned");
+    }
+
     // The fixture's blocks and jar, so that the map's colours are the real textures'.
     std::filesystem::path fixture_data() {
         const std::filesystem::path data = folder_ / "data";
@@ -123,20 +137,8 @@ TEST_F(MinimapWindow, TheMapShowsTheSurfaceUntilTheServerAllowsTheCaveView) {
     const Rgb floor_wanted = scaled(scaled(stone, 1 - 0.55 / 32), level);
     const Rgb wall_wanted = scaled(scaled(stone, 0.3), level);
 
-    const std::filesystem::path signals = signals_folder();
-    ScratchFile record_file;
-    const ScenarioRecord record{record_file};
-    std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/world_scenarios.py", "play-minimap", "--seconds", "600",
-                               "--signals", signals.string(), "--record", record_file.path.string()});
-    ASSERT_TRUE(peer);
-    auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
-    ASSERT_TRUE(child.ok()) << child.error().message;
-    EndsTheGame game{*child};
-    const std::string window = x_wait_for_window(child->id, "Zarn Client", kPatience);
-    ASSERT_FALSE(window.empty()) << "no window appeared";
-    const std::string info = x_tool_output("xwininfo", {"-id", window});
-    ASSERT_TRUE(record.wait_for("spawned"));
+    ASSERT_TRUE(start_on_the_minimap_ground(data));
+    const std::string& info = info_;
 
     // Under the roof, with the cave view forbidden: the grass and the pond.
     Rgb seen{};
@@ -144,19 +146,18 @@ TEST_F(MinimapWindow, TheMapShowsTheSurfaceUntilTheServerAllowsTheCaveView) {
         << "grass: " << rgb_text(seen) << ", wanted " << rgb_text(grass_wanted);
     EXPECT_TRUE(wait_pixel(info, screen_x(4.5), screen_y(-3.5), pond_wanted, seen))
         << "pond: " << rgb_text(seen) << ", wanted " << rgb_text(pond_wanted);
-    keep_screenshot(window, "minimap-surface.png");
+    keep_screenshot(window_, "minimap-surface.png");
 
     // Allowed: the cave's floor around the player and the stone beyond its side.
-    std::ofstream(signals / "allow") << "\n";
-    ASSERT_TRUE(record.wait_for("allowed"));
+    std::ofstream(signals_folder() / "allow") << "\n";
+    ASSERT_TRUE(record_.wait_for("allowed"));
     EXPECT_TRUE(wait_pixel(info, screen_x(12.5), screen_y(12.5), floor_wanted, seen))
         << "cave floor: " << rgb_text(seen) << ", wanted " << rgb_text(floor_wanted);
     EXPECT_TRUE(wait_pixel(info, screen_x(15.5), screen_y(12.5), wall_wanted, seen))
         << "cave wall: " << rgb_text(seen) << ", wanted " << rgb_text(wall_wanted);
-    keep_screenshot(window, "minimap-cave.png");
+    keep_screenshot(window_, "minimap-cave.png");
 
-    close_window_and_finish(window, *child, game);
-    EXPECT_EQ(peer->wait(), 0);
+    close_and_finish();
 }
 
 TEST_F(MinimapWindow, SwitchedOffTheTopRightShowsNoMap) {
@@ -170,20 +171,8 @@ TEST_F(MinimapWindow, SwitchedOffTheTopRightShowsNoMap) {
     Result<BlockStateTable> blocks = blocks_load(data);
     ASSERT_TRUE(blocks.ok()) << blocks.error().message;
     const Rgb grass_wanted = map_grass(*blocks);
-    const std::filesystem::path signals = signals_folder();
-    ScratchFile record_file;
-    const ScenarioRecord record{record_file};
-    std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/world_scenarios.py", "play-minimap", "--seconds", "600",
-                               "--signals", signals.string(), "--record", record_file.path.string()});
-    ASSERT_TRUE(peer);
-    auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
-    ASSERT_TRUE(child.ok()) << child.error().message;
-    EndsTheGame game{*child};
-    const std::string window = x_wait_for_window(child->id, "Zarn Client", kPatience);
-    ASSERT_FALSE(window.empty()) << "no window appeared";
-    const std::string info = x_tool_output("xwininfo", {"-id", window});
-    ASSERT_TRUE(record.wait_for("spawned"));
+    ASSERT_TRUE(start_on_the_minimap_ground(data));
+    const std::string& info = info_;
     // Once the world shows where the map's grass would be, the grass must not come:
     // watched for longer than the map's first image takes when it is on. (The loading
     // screen fades out from the map's own background colour.)
@@ -200,9 +189,8 @@ TEST_F(MinimapWindow, SwitchedOffTheTopRightShowsNoMap) {
         ASSERT_TRUE(world_shows(seen)) << rgb_text(seen);
         ASSERT_FALSE(close_to(seen, grass_wanted)) << "the map's grass shows: " << rgb_text(seen);
     }
-    keep_screenshot(window, "minimap-off.png");
-    close_window_and_finish(window, *child, game);
-    EXPECT_EQ(peer->wait(), 0);
+    keep_screenshot(window_, "minimap-off.png");
+    close_and_finish();
 }
 
 }  // namespace

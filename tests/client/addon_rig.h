@@ -1,0 +1,55 @@
+// A game in the world with its addon files in a scratch folder, and the window's
+// events run through the routing as one frame would: what the addon tests drive.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/frame_loop.h"
+#include "client/game_fixture.h"
+#include "client/input_routing.h"
+#include "platform/window.h"
+
+struct AddonRig {
+    GameFixture f;
+    FrameState state;
+    GameState& game = f.game;
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zarn-addon-hooks-" + std::to_string(std::random_device{}()));
+
+    AddonRig() {
+        std::filesystem::create_directories(folder);
+        game.addons.enabled_file = (folder / "zarn-addons.txt").string();
+        game.addons.settings_file = (folder / "zarn-instellingen.txt").string();
+        game.addons.minimap_file = (folder / "zarn-minimap.txt").string();
+        state.game = &game;
+        state.width = 1280, state.height = 720;
+        game.in_game = game.spawned = true;
+        game.mouse_grabbed = true;
+    }
+    ~AddonRig() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    void run(std::vector<WindowEvent> events) {
+        state.events = std::move(events);
+        ASSERT_TRUE(input_drain_events(state, 1'000'000'000));
+    }
+    void click_at(float x, float y) {
+        run({WindowEvent::floats(WindowEventTag::MouseMove, x, y), WindowEvent::plain(WindowEventTag::LeftDown)});
+    }
+    std::string file(const char* name) const {
+        std::ifstream in(folder / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string addons_file() const { return file("zarn-addons.txt"); }
+};
+
