@@ -3,6 +3,7 @@
 #include "client/addon_screenshots.h"
 #include "addons/custom_crosshair.h"
 #include "addons/server_rules_draw.h"
+#include "client/addon_minimap.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
@@ -54,9 +55,13 @@ void open_requested_page(GameState& game, uint8_t addon) {
         addon_gallery_open(game);
         return;
     }
-    // The minimap, waypoint and HUD pages come with their addons; until then their gear
-    // is taken and nothing opens.
-    if (addon == addon_index::kMinimap || addon == addon_index::kWaypoints || addon == addon_index::kHud) return;
+    if (addon == addon_index::kMinimap) {
+        game.addons.pages.minimap_page.open = true;
+        return;
+    }
+    // The waypoint and HUD pages come with their addons; until then their gear is taken
+    // and nothing opens.
+    if (addon == addon_index::kWaypoints || addon == addon_index::kHud) return;
     if (!setting_group_of_addon(addon).empty()) game.addons.pages.settings_page = AddonSettingsPage{false, 0, addon};
 }
 
@@ -189,6 +194,11 @@ Routed rules_page_event(FrameState& state, GameState& game, const WindowEvent& e
 Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
     AddonPages& pages = game.addons.pages;
+    if (pages.minimap_page.open) {
+        const Routed routed = addon_minimap_page_event(state, game, event);
+        back_to_game(game);
+        return routed;
+    }
     if (pages.rules_page_open) return rules_page_event(state, game, event);
     if (pages.settings_page.addon != kNoAddon) return settings_page_event(state, game, event);
     if (pages.gallery.open) return addon_gallery_event(state, game, event);
@@ -202,10 +212,12 @@ void addons_start(AddonState& addons) {
     addons.enabled = addons_load(addons.enabled_file);
     addons.settings = addon_settings_load(addons.settings_file);
     addons.screenshot_messages = screenshot_messages_new();
+    addons.minimap.settings = minimap_settings_load(addons.minimap_file);
 }
 
 bool addon_pages_open(const AddonPages& pages) {
-    return pages.mod_menu.open || pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.gallery.open;
+    return pages.mod_menu.open || pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.gallery.open ||
+           pages.minimap_page.open;
 }
 
 bool game_addon_active(const GameState& game, uint8_t addon_index) {
@@ -218,6 +230,8 @@ void addon_mod_menu_open(GameState& game) {
     AddonPages& pages = game.addons.pages;
     pages.rules_page_open = false;
     pages.settings_page = AddonSettingsPage{};
+    pages.minimap_page.open = false;
+    pages.minimap_page.dragging_range = false;
     pages.mod_menu.open = true;
     pages.mod_menu.search_focused = false;
     game.input.held_keys.fill(false);
@@ -227,7 +241,7 @@ void addon_mod_menu_open(GameState& game) {
 
 bool addon_right_shift(GameState& game) {
     const AddonPages& pages = game.addons.pages;
-    if (pages.rules_page_open || pages.settings_page.addon != kNoAddon) return false;
+    if (pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.minimap_page.open) return false;
     const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
     if (!game.in_game || !game.spawned || game.in_game_menu.open() || screens) return false;
     if (pages.mod_menu.open) {
@@ -244,6 +258,7 @@ void addon_pages_mouse_move(GameState& game, float width, float height) {
     AddonPages& pages = game.addons.pages;
     if (!addon_pages_open(pages)) return;
     game.ui_dirty = true;
+    if (pages.minimap_page.open) addon_minimap_page_mouse_move(game, width, height);
     if (pages.settings_page.addon != kNoAddon)
         (void)addon_settings_drag_slider(pages.settings_page, width, height, game.input.mouse_x, game.addons.settings);
 }
@@ -277,6 +292,7 @@ void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float
 
 void addon_pages_draw(GameState& game, UiDrawList& list, float width, float height) {
     const AddonPages& pages = game.addons.pages;
+    addon_minimap_draw(game, list, width, height);
     const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
     if (game.in_game && !addon_pages_open(pages) && !screens && !game.in_game_menu.open())
         server_rules_draw_notice(list, width, height, game.server_rules, notice_age(game));

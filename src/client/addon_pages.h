@@ -10,6 +10,8 @@
 #include "addons/addon_catalogue.h"
 #include "addons/addon_settings.h"
 #include "addons/addon_settings_page.h"
+#include "addons/minimap_page.h"
+#include "addons/minimap_tiles.h"
 #include "addons/modmenu.h"
 #include "addons/screenshot_gallery.h"
 #include "addons/screenshot_save.h"
@@ -24,6 +26,7 @@ struct AddonPages {
     AddonSettingsPage settings_page;
     bool rules_page_open = false;
     ScreenshotGallery gallery;
+    MinimapPageState minimap_page;
     uint32_t receiver_id = 0;  // 0: not pushed
 };
 
@@ -35,6 +38,8 @@ struct AddonState {
     AddonPages pages;
     std::string enabled_file = std::string(kAddonsFileName);
     std::string settings_file = std::string(kAddonSettingsFileName);
+    Minimap minimap;
+    std::string minimap_file = std::string(kMinimapFileName);
     bool sprint_toggled = false, sneak_toggled = false;
     // Where the screenshot writers leave their results for the chat; made at the start.
     std::shared_ptr<ScreenshotMessages> screenshot_messages;

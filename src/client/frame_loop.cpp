@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "client/addon_minimap.h"
 #include "client/addon_pages.h"
 #include "client/addon_screenshots.h"
 #include "client/connection.h"
@@ -127,6 +128,8 @@ void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t n
     interface_frame_sync(game, state.interface, now, state.timing.frame_delta);
     const bool overlay_shown = state.show_stats && !game.in_game_menu.open();
     interface_frame_debug_axes(game, overlay_shown);
+    // The chunks the tile step rebuilt are the world map's.
+    (void)addon_minimap_step(game, now);
     if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
         return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "client/addon_minimap.h"
 #include "client/block_sound.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
@@ -46,6 +47,7 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->set_sky_levels(lowest, flat ? lowest : 63.0, flat ? 1.0f : 32.0f);
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
+    addon_minimap_world_joined(game);
     entity_store_clear(game.entities);
     // Nothing of the world left behind lasts into the next: its particles, its sounds
     // and the local player's effects (the server sends the ones that stay). The weather,
@@ -89,6 +91,7 @@ void block_changes(GameState& game, std::vector<BlockChange> changes) {
     }
     if (game.place_sound_pending) place_sound(game, changes);
     world_set_blocks(game.world, changes);
+    addon_minimap_blocks_changed(game, changes);
 }
 
 void entity_effects(GameState& game, const EntityPacket& packet) {
@@ -210,11 +213,14 @@ void apply_game_message(GameState& game, GameMessage message) {
                 new_world(game, m);
             } else if constexpr (std::is_same_v<T, M::ChunkLoaded>) {
                 game.renderer->update_chunk_biomes(m.chunk);
+                const int32_t chunk_x = m.chunk.x, chunk_z = m.chunk.z;
                 world_insert_chunk(game.world, std::move(m.chunk));
+                addon_minimap_chunk_loaded(game, chunk_x, chunk_z);
             } else if constexpr (std::is_same_v<T, M::ChunkUnloaded>) {
                 world_remove_chunk(game.world, m.chunk_x, m.chunk_z);
                 game.renderer->remove_chunk(m.chunk_x, m.chunk_z);
                 game.renderer->remove_chunk_biomes(m.chunk_x, m.chunk_z);
+                addon_minimap_chunk_unloaded(game, m.chunk_x, m.chunk_z);
             } else if constexpr (std::is_same_v<T, M::BlocksChanged>) {
                 block_changes(game, std::move(m.changes));
             } else if constexpr (std::is_same_v<T, M::LightUpdate>) {

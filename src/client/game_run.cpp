@@ -5,6 +5,7 @@
 
 #include "client/block_entity_step.h"
 #include "client/connection.h"
+#include "client/addon_minimap.h"
 #include "client/addon_pages.h"
 #include "client/addon_screenshots.h"
 #include "client/boot.h"
@@ -223,6 +224,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     io.prepare_interface = [&interface_list, &game, gl](uint32_t, uint32_t height) {
         icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(height));
         addon_gallery_upload(game, interface_list, gl);
+        if (const std::span<const uint8_t> pixels = addon_minimap_take_upload(game); !pixels.empty())
+            ui_upload_map_texture_256(interface_list, gl, pixels);
     };
     io.capture_screenshot = [&game, gl](uint32_t width, uint32_t height, bool presented_by_dxgi) {
         addon_screenshot_capture(game, gl, width, height, presented_by_dxgi);

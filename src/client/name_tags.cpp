@@ -11,7 +11,9 @@ namespace {
 
 constexpr int32_t kCrouchingPose = 5;
 
-const std::string* custom_name(const Entity& entity) {
+}  // namespace
+
+const std::string* entity_custom_name(const Entity& entity) {
     const EntityDataValue* value = entity_data_get(entity, 2);
     if (!value) return nullptr;
     if (const auto* text = std::get_if<EntityDataValue::OptionalText>(&value->value))
@@ -20,10 +22,8 @@ const std::string* custom_name(const Entity& entity) {
     return nullptr;
 }
 
-}  // namespace
-
 std::optional<std::string> name_tag_text(const Entity& entity, const Scoreboard* scoreboard) {
-    if (const std::string* name = custom_name(entity); name && entity_data_get_flag(entity, 3)) return *name;
+    if (const std::string* name = entity_custom_name(entity); name && entity_data_get_flag(entity, 3)) return *name;
     if (entity.type_name == "player" && entity.name && !entity.name->empty())
         return scoreboard ? scoreboard_team_name(*scoreboard, *entity.name, *entity.name) : *entity.name;
     return std::nullopt;

@@ -25,6 +25,9 @@ struct NameTagFrame {
     std::function<std::array<float, 3>(int32_t x, int32_t y, int32_t z)> light_at;
 };
 
+// The entity's custom name (synced data 2) as sent, shown or not; null without one.
+const std::string* entity_custom_name(const Entity& entity);
+
 // The text the tag of this entity shows; none when it shows no tag.
 std::optional<std::string> name_tag_text(const Entity& entity, const Scoreboard* scoreboard);
 

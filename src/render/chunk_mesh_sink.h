@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "render/chunk_geometry.h"
 #include "world/biome_colours.h"
@@ -24,6 +25,9 @@ public:
     virtual void update_chunk_biomes(const Chunk& /*chunk*/) {}
     virtual void remove_chunk_biomes(int32_t /*chunk_x*/, int32_t /*chunk_z*/) {}
     virtual void set_biome_colours(const BiomeColours& /*table*/) {}
+    // The blended colours of the loaded columns: grass, foliage and water layers of
+    // 1024 x 1024, R | G << 8 | B << 16 | A << 24; empty without a renderer.
+    virtual std::span<const uint32_t> biome_tints() const { return {}; }
 };
 
 // Keeps nothing: the sink of a game without a world renderer.

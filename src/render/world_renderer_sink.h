@@ -20,6 +20,7 @@ public:
     void update_chunk_biomes(const Chunk& chunk) override;
     void remove_chunk_biomes(int32_t chunk_x, int32_t chunk_z) override;
     void set_biome_colours(const BiomeColours& table) override;
+    std::span<const uint32_t> biome_tints() const override { return renderer.biome_map.texels; }
 
     WorldRenderer renderer;
 };

@@ -98,8 +98,12 @@ TEST(AddonHooks, TheRulesAndSettingsPagesReturnToTheMenu) {
     EXPECT_EQ(r.game.addons.pages.settings_page.addon, addon_index::kCrosshair);
     r.click_at(300, 90);  // back
     EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
-    // The minimap's gear opens nothing yet; the game gets the mouse back.
+    // The minimap's gear opens its page; a click beside its panel gives the game the
+    // mouse back.
     r.click_at(370 + 290, 191 + 20);
+    EXPECT_TRUE(r.game.addons.pages.minimap_page.open);
+    EXPECT_FALSE(r.game.addons.pages.mod_menu.open);
+    r.click_at(60, 300);
     EXPECT_FALSE(addon_pages_open(r.game.addons.pages));
     EXPECT_TRUE(r.game.mouse_grabbed);
 }

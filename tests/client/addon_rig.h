@@ -27,6 +27,7 @@ struct AddonRig {
         std::filesystem::create_directories(folder);
         game.addons.enabled_file = (folder / "zarn-addons.txt").string();
         game.addons.settings_file = (folder / "zarn-instellingen.txt").string();
+        game.addons.minimap_file = (folder / "zarn-minimap.txt").string();
         state.game = &game;
         state.width = 1280, state.height = 720;
         game.in_game = game.spawned = true;
@@ -43,12 +44,13 @@ struct AddonRig {
     void click_at(float x, float y) {
         run({WindowEvent::floats(WindowEventTag::MouseMove, x, y), WindowEvent::plain(WindowEventTag::LeftDown)});
     }
-    std::string addons_file() const {
-        std::ifstream in(folder / "zarn-addons.txt", std::ios::binary);
+    std::string file(const char* name) const {
+        std::ifstream in(folder / name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
+    std::string addons_file() const { return file("zarn-addons.txt"); }
 };
 
 inline WindowEvent key_down(uint32_t code) { return WindowEvent::plain(WindowEventTag::Key, 1, code); }

@@ -427,6 +427,9 @@ TEST(FrameLoop, TheInterfaceIsRebuiltOnlyWhenSomethingChanged) {
     io.upload_interface = [&uploads] { ++uploads; };
     io.draw_interface = [&draws](uint32_t, uint32_t) { ++draws; };
     GameFixture f;
+    // The HUD and the minimap off: with them on, a moving player and a fresh map
+    // image are changes too.
+    f.game.addons.enabled = addons_parse_text("hud=false\nminimap=false\n");
     FrameState state = fresh_state(world);
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
     state.interface_list = &list;

@@ -80,8 +80,16 @@ protected:
         return start_in_folder("wine", {exe, "menu", "tester"}, std::move(env));
     }
 
+    // The HUD and the minimap draw into the screen's corners, which tests probe: a test
+    // that writes no addon file of its own plays without them.
+    void write_quiet_addons_file() const {
+        const std::filesystem::path file = folder_ / "zarn-addons.txt";
+        if (!std::filesystem::exists(file)) std::ofstream(file, std::ios::binary) << "hud=false\nminimap=false\n";
+    }
+
     Result<ChildProcess> start_in_folder(std::string program, std::vector<std::string> args,
                                          std::vector<std::pair<std::string, std::string>> env) {
+        write_quiet_addons_file();
         ProcessOptions options;
         options.program = std::move(program);
         options.args = std::move(args);

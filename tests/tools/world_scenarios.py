@@ -193,6 +193,74 @@ def play_rain(conn, args):
             conn.send(PLAY_CB["level_particles"], ps.pp.level_particles(ps.pp.particle("flame"), *FLAME_AT, 0))
 
     ps.serve_ticks_until_closed(conn, flame)
+
+
+# The minimap's ground: the play scenarios' grass floor (stone to y 63, grass at 64)
+# with a pond, water 5 deep (y 60..64) over sand at x 0..7, z -8..-1, and a covered
+# cave, air at x 2..13, y 40..43, z 2..13, under 20 blocks of stone and the grass. The
+# player stands on the cave's floor. The server first switches the cave view off on
+# "zarn:features", and on the file 'allow' in --signals sends an empty list.
+MINIMAP_WATER = 89
+MINIMAP_SAND = 121
+MINIMAP_SPAWN = (8.5, 40.0, 8.5, 180.0, 0.0)
+MINIMAP_COLUMNS = [(x, z) for x in (-1, 0, 1) for z in (-1, 0, 1)]
+
+
+def minimap_block(x, y, z):
+    if 2 <= x <= 13 and 2 <= z <= 13 and 40 <= y <= 43:
+        return AIR
+    if 0 <= x <= 7 and -8 <= z <= -1:
+        if 60 <= y <= 64:
+            return MINIMAP_WATER
+        if y == 59:
+            return MINIMAP_SAND
+    if y < 64:
+        return ps.STONE
+    return ps.GRASS if y == 64 else AIR
+
+
+def minimap_column(chunk_x, chunk_z):
+    sections = b""
+    for index in range(ps.OVERWORLD_HEIGHT // 16):
+        base_y = ps.OVERWORLD_MIN_Y + index * 16
+        states = [minimap_block(chunk_x * 16 + (cell & 15), base_y + (cell >> 8), chunk_z * 16 + ((cell >> 4) & 15))
+                  for cell in range(4096)]
+        non_air = sum(1 for s in states if s != AIR)
+        if len(set(states)) == 1:
+            sections += ps.section(non_air, ps.single_value(states[0]))
+        else:
+            sections += ps.section(non_air, ps.indirect_states(states))
+    no_light = varint(0) * 6
+    return (ps.i32(chunk_x) + ps.i32(chunk_z) + varint(0) + varint(len(sections)) + sections +
+            varint(0) + no_light)
+
+
+def features(names):
+    body = varint(len(names)) + b"".join(ps.string(name) for name in names)
+    return ps.pp.plugin_message("zarn:features", body)
+
+
+@scenario("play-minimap", "the join in creative on the floor of a covered cave beside a grass floor with a "
+                          "pond of water over sand, the cave view switched off on \"zarn:features\"; on the "
+                          "file 'allow' in --signals an empty list; then whatever the client sends until it closes")
+def play_minimap(conn, args):
+    ls.offline_login_and_configure(conn, frames=[ps.dimension_type_registry()])
+    ps.expect_play_start(conn)
+    conn.send(PLAY_CB["login"], ps.join_game(respawn_screen=False))
+    conn.send(PLAY_CB["custom_payload"], features(["cave"]))
+    conn.send(PLAY_CB["chunk_batch_start"])
+    for chunk_x, chunk_z in MINIMAP_COLUMNS:
+        conn.send(PLAY_CB["level_chunk_with_light"], minimap_column(chunk_x, chunk_z))
+    conn.send(PLAY_CB["chunk_batch_finished"], varint(len(MINIMAP_COLUMNS)))
+    ps.expect(conn, PLAY_SB["chunk_batch_received"], ps.f32(64.0))
+    conn.send(PLAY_CB["player_position"], ps.player_position(1, *MINIMAP_SPAWN))
+    ps.expect_teleport_answer(conn, 1, *MINIMAP_SPAWN)
+    ps.expect(conn, PLAY_SB["player_loaded"], b"")
+    conn.recorder.write({"event": "spawned"})
+    ps.wait_signal_reading(conn, args, "allow")
+    conn.send(PLAY_CB["custom_payload"], features([]))
+    conn.recorder.write({"event": "allowed"})
+    ps.serve_ticks_until_closed(conn)
     ls.ok(conn)
 
 

@@ -1,0 +1,229 @@
+#include "client/addon_minimap.h"
+
+#include <cmath>
+#include <set>
+
+#include "addons/minimap_page.h"
+#include "client/addon_pages.h"
+#include "client/frame_loop.h"
+#include "client/game_state.h"
+#include "client/input_receivers.h"
+#include "client/name_tags.h"
+#include "foundation/formatting_codes.h"
+#include "platform/window.h"
+#include "ui/sprite_atlas.h"
+#include "world/mob_category.h"
+
+namespace {
+
+constexpr uint32_t kMinimapEscape = 27;
+constexpr float kHudMinimapSide = 176;
+
+int32_t block_of(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(std::floor(v), -2147483648.0, 2147483647.0));
+}
+
+MinimapAllowances allowances(const GameState& game) { return minimap_server_allowances(game.server_rules); }
+
+bool screens_open(const GameState& game) {
+    return game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
+}
+
+void save_minimap_settings(const GameState& game) {
+    minimap_settings_save(game.addons.minimap.settings, game.addons.minimap_file);
+}
+
+}  // namespace
+
+void addon_minimap_chunk_loaded(GameState& game, int32_t chunk_x, int32_t chunk_z) {
+    minimap_queue_chunk(game.addons.minimap.tiles, chunk_x, chunk_z);
+}
+
+void addon_minimap_chunk_unloaded(GameState& game, int32_t chunk_x, int32_t chunk_z) {
+    minimap_drop_chunk(game.addons.minimap.tiles, chunk_x, chunk_z);
+}
+
+void addon_minimap_blocks_changed(GameState& game, std::span<const BlockChange> changes) {
+    // Once per chunk the batch touches, in the order first touched.
+    std::set<std::pair<int32_t, int32_t>> seen;
+    for (const BlockChange& change : changes) {
+        const std::pair<int32_t, int32_t> chunk{change.x >> 4, change.z >> 4};
+        if (seen.insert(chunk).second) minimap_queue_chunk(game.addons.minimap.tiles, chunk.first, chunk.second);
+    }
+}
+
+void addon_minimap_world_joined(GameState& game) { minimap_clear_tiles(game.addons.minimap.tiles); }
+
+bool addon_minimap_shows(const GameState& game) {
+    return game.spawned && game_addon_active(game, addon_index::kMinimap) && !game.in_game_menu.open() &&
+           !screens_open(game) && !addon_pages_open(game.addons.pages);
+}
+
+bool addon_minimap_cave_view(const GameState& game) {
+    const MinimapAllowances allow = allowances(game);
+    if (game.addons.pages.minimap_page.open) return game.addons.pages.minimap_page.preview_cave && allow.cave;
+    if (!allow.cave) return false;
+    switch (game.addons.minimap.settings.cave) {
+        case CaveMode::Off: return false;
+        case CaveMode::Always: return true;
+        default: break;
+    }
+    const int32_t x = block_of(game.player.x), y = block_of(game.player.y), z = block_of(game.player.z);
+    const std::optional<int32_t> height = world_get_height(game.world, x, z);
+    if (!height || int64_t{*height} <= int64_t{y} + 2) return false;
+    const uint8_t light = world_get_light(game.world, x, y == INT32_MAX ? y : y + 1, z);
+    return (light >> 4) < 4;
+}
+
+std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos) {
+    Minimap& minimap = game.addons.minimap;
+    const bool page_open = game.addons.pages.minimap_page.open;
+    const bool wanted = game.spawned && (game_addon_active(game, addon_index::kMinimap) ||
+                                         game_addon_active(game, addon_index::kWorldmap) || page_open);
+    if (!wanted) return {};
+    if (minimap.tiles.colours.empty()) {
+        // A game without block data (as in tests) maps every state to nothing.
+        minimap.tiles.colours =
+            game.blocks ? minimap_colour_table(*game.blocks) : std::vector<MinimapBlockColour>(1);
+        minimap.tiles.last_composed = now_nanos;
+    }
+    minimap_update_tiles(minimap, game.world, game.renderer->biome_tints(), block_of(game.player.x),
+                         block_of(game.player.z), addon_minimap_cave_view(game), block_of(game.player.y), now_nanos);
+    // A new image is sent only where it is seen; one made while hidden waits in the flag.
+    if (minimap.tiles.upload && (addon_minimap_shows(game) || page_open)) {
+        minimap.tiles.upload = false;
+        game.input.minimap_texture_stale = true;
+        game.ui_dirty = true;
+    }
+    // The page's preview follows the player and its hover states every frame.
+    if (page_open) game.ui_dirty = true;
+    std::vector<RebuiltChunk> rebuilt;
+    rebuilt.swap(minimap.tiles.outbox);
+    return rebuilt;
+}
+
+std::span<const uint8_t> addon_minimap_take_upload(GameState& game) {
+    if (!game.input.minimap_texture_stale) return {};
+    game.input.minimap_texture_stale = false;
+    return game.addons.minimap.tiles.image;
+}
+
+MinimapView addon_minimap_view(const GameState& game) {
+    const Minimap& minimap = game.addons.minimap;
+    const MinimapSettings& s = minimap.settings;
+    MinimapView view;
+    view.x = game.player.x;
+    view.y = game.player.y;
+    view.z = game.player.z;
+    view.yaw = game.yaw;
+    view.centre_x = minimap.tiles.image_x;
+    view.centre_z = minimap.tiles.image_z;
+    view.cave = minimap.tiles.image_cave;
+    view.range = s.range;
+    view.round = s.round;
+    view.north_up = s.north_up;
+    view.coords = s.coords;
+    view.names = s.names;
+    const MinimapAllowances allow = allowances(game);
+    const double reach = static_cast<double>(s.range) + 4;
+    for (const auto& [id, entity] : game.entities.entities) {
+        if (game.entities.local_player_id && id == *game.entities.local_player_id) continue;
+        if (entity.died_at) continue;
+        const double dx = entity.pos.x - game.player.x, dz = entity.pos.z - game.player.z;
+        if (!(std::fabs(dx) <= reach && std::fabs(dz) <= reach)) continue;
+        RadarMarker marker{std::nullopt, dx, dz, RadarKind::Player};
+        if (entity.type_name == "player") {
+            if (!allow.players || !s.players) continue;
+            marker.name = entity.name;
+        } else {
+            if (entity.type_name == "item") {
+                if (!allow.items || !s.items) continue;
+                marker.kind = RadarKind::Item;
+            } else if (mob_is_hostile(entity.type_name)) {
+                if (!allow.mobs || !s.hostile) continue;
+                marker.kind = RadarKind::Hostile;
+            } else if (mob_is_passive(entity.type_name)) {
+                if (!allow.mobs || !s.passive) continue;
+                marker.kind = RadarKind::Passive;
+            } else {
+                continue;
+            }
+            if (const std::string* name = entity_custom_name(entity)) marker.name = strip_formatting_codes(*name);
+        }
+        view.markers.push_back(std::move(marker));
+    }
+    return view;
+}
+
+void addon_minimap_draw(const GameState& game, UiDrawList& list, float width, float height) {
+    const AddonPages& pages = game.addons.pages;
+    if (pages.minimap_page.open) {
+        const MinimapView view = game.spawned ? addon_minimap_view(game) : MinimapView{};
+        minimap_draw_settings_page(pages.minimap_page.preview_cave, list, width, height, game.input.mouse_x,
+                                   game.input.mouse_y, game.addons.minimap.settings, allowances(game), view);
+        return;
+    }
+    if (!addon_minimap_shows(game) || game.addons.minimap.tiles.last_mode == MinimapMode::Nothing) return;
+    // The HUD layout's default place for the minimap: 16 units in from the top right.
+    AddonUi ui = addon_ui_unanchored(list, width, height);
+    const float side = std::round(kHudMinimapSide * ui.scale);
+    ui.x0 = std::round(std::clamp(width - 16 * ui.scale - side, 0.0f, std::max(width - side, 0.0f)));
+    ui.y0 = std::round(std::clamp(16 * ui.scale, 0.0f, std::max(height - side, 0.0f)));
+    minimap_draw(ui, addon_minimap_view(game), {0, 0, kHudMinimapSide, kHudMinimapSide}, 1.0f);
+}
+
+Routed addon_minimap_page_event(FrameState& state, GameState& game, const WindowEvent& event) {
+    MinimapPageState& page = game.addons.pages.minimap_page;
+    switch (event.tag) {
+        case WindowEventTag::Key:
+            if (event.flag != 0 && event.a == kMinimapEscape) {
+                page.open = false;
+                page.dragging_range = false;
+                addon_mod_menu_open(game);
+            }
+            return Routed::Taken;
+        case WindowEventTag::LeftDown: {
+            // The choice buttons are measured with the interface's text; a run without
+            // one measures with a list of its own.
+            static UiDrawList measuring = ui_draw_list_from_atlas(sprite_atlas_build({}));
+            UiDrawList& list = state.interface_list ? *state.interface_list : measuring;
+            const MinimapPageAction action =
+                minimap_settings_click(page, list, static_cast<float>(state.width), static_cast<float>(state.height),
+                                       game.input.mouse_x, game.input.mouse_y, game.addons.minimap.settings,
+                                       allowances(game));
+            switch (action) {
+                case MinimapPageAction::Changed:
+                    save_minimap_settings(game);
+                    sound_play_click(game.sounds);
+                    break;
+                case MinimapPageAction::Back:
+                    sound_play_click(game.sounds);
+                    addon_mod_menu_open(game);
+                    break;
+                case MinimapPageAction::Move:
+                    // The HUD editor places the minimap; until it is there the game comes back.
+                    sound_play_click(game.sounds);
+                    break;
+                case MinimapPageAction::Close:
+                case MinimapPageAction::None: break;
+            }
+            game.ui_dirty = true;
+            return Routed::Taken;
+        }
+        case WindowEventTag::LeftUp:
+            game.input.attack_held = false;
+            page.dragging_range = false;
+            return Routed::Taken;
+        case WindowEventTag::MiddleDown:
+            return Routed::Passed;
+        default:
+            return Routed::Taken;
+    }
+}
+
+void addon_minimap_page_mouse_move(GameState& game, float width, float height) {
+    if (minimap_drag_range_slider(game.addons.pages.minimap_page, width, height, game.input.mouse_x,
+                                  game.addons.minimap.settings))
+        save_minimap_settings(game);
+}
