@@ -12,6 +12,7 @@ constexpr float kTrailingHold = 0.6f;
 constexpr float kTrailingFall = 0.35f;
 constexpr float kLevelTwoPi = 6.2831855f;
 constexpr EntityTime kResultNanos = 9'000'000'000ull;
+constexpr float kLongestFrame = 60;
 
 void decay(float& level, float per_second, float dt) { level = std::max(level - per_second * dt, 0.0f); }
 
@@ -38,7 +39,9 @@ void trail_health(DragonFight& fight, float dt) {
 }  // namespace
 
 void dragonfight_advance(DragonFight& fight, float dt, EntityTime now) {
+    // A stalled frame of minutes must not run the clock out of finite numbers.
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    dt = std::min(dt, kLongestFrame);
     fight.frame_now = now;
     fight.clock += dt;
     decay(fight.shake, 1.1f, dt);

@@ -44,8 +44,8 @@ struct DragonFightScreenParams {
     std::array<float, 3> flash_color{};
 };
 
-// Every frame before drawing: dt in seconds (not a number or negative counts as 0),
-// now the frame's instant.
+// Every frame before drawing: dt in seconds (not a number or negative counts as 0,
+// more than a minute as a minute), now the frame's instant.
 void dragonfight_advance(DragonFight& fight, float dt, EntityTime now);
 
 // The shake to multiply onto the view matrix (on the left); none while too small to see.
