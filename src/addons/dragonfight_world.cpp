@@ -16,7 +16,10 @@ const DragonColour kBeamOuter{0.78f, 0.45f, 1.0f};
 const DragonColour kWhiteViolet{1.0f, 0.92f, 1.0f};
 
 void push_vertex(std::vector<float>& out, const DragonVec3& p, DragonColour c, float alpha) {
-    out.insert(out.end(), {p[0], p[1], p[2], c.r, c.g, c.b, alpha});
+    const size_t at = out.size();
+    out.resize(at + kDragonVertexFloats);
+    float* v = out.data() + at;
+    v[0] = p[0], v[1] = p[1], v[2] = p[2], v[3] = c.r, v[4] = c.g, v[5] = c.b, v[6] = alpha;
 }
 
 DragonVec3 relative(const Vec3d& p, const Vec3d& camera) {
@@ -180,21 +183,26 @@ void dragonfight_emit_ring(std::vector<float>& out, const DragonVec3& centre, fl
     if (!(alpha > 0.002f)) return;
     const float radii[3] = {std::max(radius - thickness, 0.0f), radius, radius + thickness / 2};
     const float alphas[3] = {0, alpha, 0};
-    auto point = [&](float r, float a) {
-        return DragonVec3{centre[0] + r * std::cos(a), centre[1], centre[2] + r * std::sin(a)};
-    };
+    // Every point of the ring lies on one of 65 directions at one of three radii: the
+    // directions once, the points once, then six corners a band segment.
+    DragonVec3 points[3][kRingSegments + 1];
+    for (int i = 0; i <= kRingSegments; ++i) {
+        const float a = kWorldTwoPi * static_cast<float>(i) / kRingSegments;
+        const float c = std::cos(a), s = std::sin(a);
+        for (int k = 0; k < 3; ++k) points[k][i] = {centre[0] + radii[k] * c, centre[1], centre[2] + radii[k] * s};
+    }
+    out.reserve(out.size() + static_cast<size_t>(kRingSegments) * 12 * kDragonVertexFloats);
     for (int i = 0; i < kRingSegments; ++i) {
-        const float a0 = kWorldTwoPi * static_cast<float>(i) / kRingSegments;
-        const float a1 = kWorldTwoPi * static_cast<float>(i + 1) / kRingSegments;
         for (int band = 0; band < 2; ++band) {
-            const float r_in = radii[band], r_out = radii[band + 1];
+            const DragonVec3* inner = points[band];
+            const DragonVec3* outer = points[band + 1];
             const float al_in = alphas[band], al_out = alphas[band + 1];
-            push_vertex(out, point(r_in, a0), colour, al_in);
-            push_vertex(out, point(r_out, a0), colour, al_out);
-            push_vertex(out, point(r_out, a1), colour, al_out);
-            push_vertex(out, point(r_in, a0), colour, al_in);
-            push_vertex(out, point(r_out, a1), colour, al_out);
-            push_vertex(out, point(r_in, a1), colour, al_in);
+            push_vertex(out, inner[i], colour, al_in);
+            push_vertex(out, outer[i], colour, al_out);
+            push_vertex(out, outer[i + 1], colour, al_out);
+            push_vertex(out, inner[i], colour, al_in);
+            push_vertex(out, outer[i + 1], colour, al_out);
+            push_vertex(out, inner[i + 1], colour, al_in);
         }
     }
 }
