@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "client/addon_minimap.h"
+#include "client/addon_dragonfight.h"
 #include "client/addon_pages.h"
 #include "client/addon_screenshots.h"
 #include "client/connection.h"
@@ -243,6 +244,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         // pass draws of the entities.
         camera_frame_step(game, state.timing.partial_tick);
         view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
+        dragonfight_frame_step(game, state.timing.frame_delta);
         day_time_step(game, state.timing.frame_delta);
         if (game.in_game) {
             if (io.take_in_skins) io.take_in_skins();

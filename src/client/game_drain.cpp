@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "client/addon_minimap.h"
+#include "client/addon_dragonfight.h"
 #include "client/block_sound.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
@@ -258,6 +259,7 @@ void apply_game_message(GameState& game, GameMessage message) {
                     blocks && blocks->foliage_colormap ? &*blocks->foliage_colormap : nullptr));
             } else if constexpr (std::is_same_v<T, M::TextLine>) {
                 game_log_line(m.text);
+                if (m.text.starts_with("[chat] ")) autogg_chat_line(game, std::string_view(m.text).substr(7));
                 chat_add_line(game, m.text.starts_with("[chat] ") ? std::string_view(m.text).substr(7) : m.text);
             } else if constexpr (std::is_same_v<T, M::CommandTree>) {
                 chat_take_command_tree(game, std::move(m.tree));

@@ -31,7 +31,10 @@ void game_state_new_connection(GameState& game) {
     game_state_new_world(game);
 }
 
-void game_state_new_world(GameState& game) { static_cast<WorldState&>(game) = WorldState{}; }
+void game_state_new_world(GameState& game) {
+    static_cast<WorldState&>(game) = WorldState{};
+    dragonfight_reset(game.dragon_fight);
+}
 
 void game_state_set_keys(GameState& game, const KeyBindings& keys) {
     game.keys = keys;

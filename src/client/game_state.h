@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "addons/dragonfight.h"
 #include "addons/server_rules.h"
 #include "client/addon_pages.h"
 #include "client/boss_bar_table.h"
@@ -146,6 +147,10 @@ struct ProcessState {
 
     // The addons, their settings and their pages.
     AddonState addons;
+    // The End's fight, kept for the run (its generator is never reset), and when the
+    // auto-GG reply last went out.
+    DragonFight dragon_fight = dragonfight_new();
+    std::optional<Instant> autogg_last_reply;
 
     // Input, the hand and the camera.
     InputState input;

@@ -1,5 +1,6 @@
 #include "client/interface_frame.h"
 
+#include "client/addon_dragonfight.h"
 #include "client/addon_pages.h"
 #include "client/game_state.h"
 #include "client/player_list_rows.h"
@@ -71,6 +72,7 @@ void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
     gui_draw(game.gui, list, *game.items, width, height, now, debug_lines);
+    dragonfight_draw_cards(game, list, width, height);
     // The menu lies over everything else of the interface.
     game.in_game_menu.info_line = game.status_line;
     menu_draw(game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});

@@ -36,11 +36,28 @@ float progress_columns(float progress) {
     return std::clamp(std::floor(std::min(progress, 1.0f) * kBossBarWidth), 1.0f, kBossBarWidth);
 }
 
+// The dragon's damage trailing behind its bar, and the crystal count under it; returns
+// the height the line took.
+float dragon_bar_extras(UiDrawList& list, const HudFrame& f, const BossBarPlace& at, const DragonBarView& dragon,
+                        float progress) {
+    const float trail = progress_columns(dragon.shown_health);
+    if (trail > progress) {
+        const UiRect region{progress, 0, trail - progress, 5};
+        const UiRect destination{(at.x + progress) * at.k, at.y * at.k, (trail - progress) * at.k, 5 * at.k};
+        ui_draw_sprite_region(list, "boss_bar/white_progress", region, destination, UiColor{1, 1, 1, 1});
+    }
+    if (dragon.crystals_line.empty()) return 0;
+    const float w = std::ceil(hud_text_width(list, dragon.crystals_line));
+    hud_text(list, f, f.cx - std::floor(w / 2), at.y + 7, {1, 1, 1, 1}, dragon.crystals_line);
+    return 10;
+}
+
 }  // namespace
 
 void hud_draw_boss_bars(const GuiState& state, UiDrawList& list, const HudFrame& f) {
     float y = 12;
     const float x = f.cx - 91, ymax = std::floor(f.h / 3);
+    bool dragon_shown = !state.dragon_bar.visible;
     for (const BossBarView& bar : state.boss_bars) {
         const BossBarPlace at{bar, x, y, f.k};
         boss_bar_layer(list, at, "background", kBossBarWidth);
@@ -48,6 +65,10 @@ void hud_draw_boss_bars(const GuiState& state, UiDrawList& list, const HudFrame&
         if (p > 0) boss_bar_layer(list, at, "progress", p);
         const float w = std::ceil(hud_text_width(list, bar.name));
         hud_text(list, f, f.cx - std::floor(w / 2), y - 9, {1, 1, 1, 1}, bar.name);
+        if (!dragon_shown && bar.color == 0) {
+            dragon_shown = true;
+            y += dragon_bar_extras(list, f, at, state.dragon_bar, p);
+        }
         y += 19;
         if (y >= ymax) break;
     }

@@ -60,6 +60,14 @@ struct BossBarView {
     uint8_t flags = 0;
 };
 
+// The dragon fight's extras on the first pink boss bar: the trailing health segment
+// and the crystal line under it.
+struct DragonBarView {
+    bool visible = false;
+    float shown_health = 0;     // where the trailing segment ends, 0 to 1
+    std::string crystals_line;  // empty: none
+};
+
 struct SidebarLine {
     std::string name, score;  // section-sign texts; an empty score shows no number
 };
@@ -107,6 +115,7 @@ struct GuiState {
     std::optional<HeldItemName> held_item_name;
     // The server's overlays, rebuilt by the game thread whenever they change.
     std::vector<BossBarView> boss_bars;
+    DragonBarView dragon_bar;
     std::optional<Sidebar> sidebar;
     std::vector<PlayerListRow> player_list;
     bool player_list_shown = false;  // Tab held in the world
