@@ -1,5 +1,7 @@
 #include "client/addon_pages.h"
 
+#include <utility>
+
 #include "addons/custom_crosshair.h"
 #include "addons/server_rules_draw.h"
 #include "client/connection.h"
@@ -51,8 +53,11 @@ void back_to_game(GameState& game) {
 void open_requested_page(GameState& game, uint8_t addon) {
     // The minimap, waypoint, HUD and screenshot pages come with their addons; until then
     // their gear is taken and nothing opens.
-    if (addon == addon_index::kMinimap || addon == addon_index::kWaypoints || addon == addon_index::kHud ||
-        addon == addon_index::kScreenshots)
+    if (addon == addon_index::kHud) {
+        addon_hud_open_editor(game, false);
+        return;
+    }
+    if (addon == addon_index::kMinimap || addon == addon_index::kWaypoints || addon == addon_index::kScreenshots)
         return;
     if (!setting_group_of_addon(addon).empty()) game.addons.pages.settings_page = AddonSettingsPage{false, 0, addon};
 }
@@ -186,6 +191,12 @@ Routed rules_page_event(FrameState& state, GameState& game, const WindowEvent& e
 Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
     AddonPages& pages = game.addons.pages;
+    if (pages.hud_editor.open) {
+        const Routed routed = addon_hud_editor_event(state, game, event);
+        if (std::exchange(game.addons.minimap_page_requested, false)) open_requested_page(game, addon_index::kMinimap);
+        if (!pages.hud_editor.open) back_to_game(game);
+        return routed;
+    }
     if (pages.rules_page_open) return rules_page_event(state, game, event);
     if (pages.settings_page.addon != kNoAddon) return settings_page_event(state, game, event);
     if (pages.mod_menu.open) return mod_menu_event(state, game, event);
@@ -197,10 +208,16 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
 void addons_start(AddonState& addons) {
     addons.enabled = addons_load(addons.enabled_file);
     addons.settings = addon_settings_load(addons.settings_file);
+    addon_hud_start(addons.hud);
 }
 
 bool addon_pages_open(const AddonPages& pages) {
-    return pages.mod_menu.open || pages.rules_page_open || pages.settings_page.addon != kNoAddon;
+    return pages.mod_menu.open || pages.rules_page_open || pages.settings_page.addon != kNoAddon ||
+           pages.hud_editor.open;
+}
+
+void addon_pages_focus_lost(GameState& game) {
+    if (addon_hud_focus_lost(game)) sync_receiver(game);
 }
 
 bool game_addon_active(const GameState& game, uint8_t addon_index) {
@@ -237,6 +254,7 @@ void addon_pages_mouse_move(GameState& game, float width, float height) {
     AddonPages& pages = game.addons.pages;
     if (!addon_pages_open(pages)) return;
     game.ui_dirty = true;
+    addon_hud_editor_mouse_move(game, width, height);
     if (pages.settings_page.addon != kNoAddon)
         (void)addon_settings_drag_slider(pages.settings_page, width, height, game.input.mouse_x, game.addons.settings);
 }

@@ -10,7 +10,9 @@
 #include "addons/addon_catalogue.h"
 #include "addons/addon_settings.h"
 #include "addons/addon_settings_page.h"
+#include "addons/hud_editor.h"
 #include "addons/modmenu.h"
+#include "client/addon_hud.h"
 
 struct FrameState;
 struct GameState;
@@ -21,6 +23,7 @@ struct AddonPages {
     ModMenu mod_menu;
     AddonSettingsPage settings_page;
     bool rules_page_open = false;
+    HudEditor hud_editor;
     uint32_t receiver_id = 0;  // 0: not pushed
 };
 
@@ -33,6 +36,8 @@ struct AddonState {
     std::string enabled_file = std::string(kAddonsFileName);
     std::string settings_file = std::string(kAddonSettingsFileName);
     bool sprint_toggled = false, sneak_toggled = false;
+    HudAddon hud;
+    bool minimap_page_requested = false;  // the HUD editor's link to the minimap's page
 };
 
 // Reads both files (start-up).
@@ -59,3 +64,5 @@ bool addon_custom_crosshair_wanted(const GameState& game, bool debug_overlay_sho
 void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float width, float height);
 // Opens the mod menu (releasing the mouse) or, with false, closes every page.
 void addon_mod_menu_open(GameState& game);
+// Window focus lost: the HUD editor closes and saves.
+void addon_pages_focus_lost(GameState& game);

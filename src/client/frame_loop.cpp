@@ -126,6 +126,7 @@ void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t n
     interface_frame_sync(game, state.interface, now, state.timing.frame_delta);
     const bool overlay_shown = state.show_stats && !game.in_game_menu.open();
     interface_frame_debug_axes(game, overlay_shown);
+    addon_hud_frame(game, state.stats.fps, now);
     if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
         return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);

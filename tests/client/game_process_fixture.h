@@ -80,8 +80,16 @@ protected:
         return start_in_folder("wine", {exe, "menu", "tester"}, std::move(env));
     }
 
+    // The HUD and the minimap lie over the window's corners, which many tests probe: both
+    // off, unless the test wrote its own choice of addons.
+    void addons_quiet_unless_chosen() {
+        const std::filesystem::path file = folder_ / "zarn-addons.txt";
+        if (!std::filesystem::exists(file)) std::ofstream(file) << "hud=false\nminimap=false\n";
+    }
+
     Result<ChildProcess> start_in_folder(std::string program, std::vector<std::string> args,
                                          std::vector<std::pair<std::string, std::string>> env) {
+        addons_quiet_unless_chosen();
         ProcessOptions options;
         options.program = std::move(program);
         options.args = std::move(args);
