@@ -62,3 +62,4 @@ void BM_HudItemStatusFullInventory(benchmark::State& state) {
 BENCHMARK(BM_HudItemStatusFullInventory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
