@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "addons/addon_settings.h"
+#include "addons/key_value_lines.h"
+#include "base/terminal_text.h"
 #include "base/utf8.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
@@ -29,36 +31,10 @@ namespace {
 
 constexpr float kHudOffsetLimit = 4000;
 
-std::string_view hud_trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-// A decimal number exactly as it stands: optional sign, digits with an optional
-// fraction and exponent, nothing before or after; infinities and NaN are refused.
+// Infinities and NaN are refused: a placement must stay a number.
 std::optional<float> hud_parse_number(std::string_view text) {
-    size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    size_t digits = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++digits;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-        size_t exponent_digits = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++exponent_digits;
-        if (exponent_digits == 0) return std::nullopt;
-    }
-    if (at != text.size()) return std::nullopt;
-    const std::string copy(text);
-    const float value = std::strtof(copy.c_str(), nullptr);
-    if (!std::isfinite(value)) return std::nullopt;
+    const std::optional<float> value = key_value_number(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 
@@ -122,10 +98,10 @@ HudLayout hud_layout_parse_text(std::string_view text) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view key = hud_trim(line.substr(0, equals));
+        const std::string_view key = trim_white_space(line.substr(0, equals));
         const std::string_view value = line.substr(equals + 1);
         if (key == "grid") {
-            layout.grid = hud_trim(value) == "true";
+            layout.grid = trim_white_space(value) == "true";
             continue;
         }
         for (size_t i = 0; i < kHudElementCount; ++i)

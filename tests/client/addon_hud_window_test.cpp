@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "client/game_process_fixture.h"
+#include "client/mod_menu_window.h"
 #include "platform/clock.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -23,7 +24,7 @@ namespace {
 using AddonHudWindow = GameProcessTest;
 
 constexpr uint64_t kHudPatience = 90'000;
-constexpr std::array<int, 3> kModPanelFill{21, 23, 28}, kLime{198, 243, 94};
+constexpr std::array<int, 3> kLime{198, 243, 94};
 constexpr const char* kDefaultFpsLine = "fps=1,0,0,12,12,1,1\n";
 
 void hud_xdotool(std::vector<std::string> args) { (void)x_tool_output("xdotool", std::move(args)); }
@@ -71,13 +72,7 @@ TEST_F(AddonHudWindow, TheFpsBoxShowsAndTheEditorMovesUndoesAndSavesIt) {
     // The mod menu, then the gear of the HUD card (the fourth card, right column).
     hud_xdotool({"windowfocus", "--sync", window});
     hud_xdotool({"mousemove", "--window", window, "1135", "620"});
-    const uint64_t menu_deadline = clock_monotonic_millis() + kHudPatience;
-    while (colour_distance(x_window_pixel(info, 1135, 300), kModPanelFill) > 3 &&
-           clock_monotonic_millis() < menu_deadline) {
-        (void)x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_fake_key.py", "Shift_R"});
-        clock_sleep_millis(1500);
-    }
-    ASSERT_LE(colour_distance(x_window_pixel(info, 1135, 300), kModPanelFill), 3) << "no mod menu";
+    ASSERT_TRUE(mod_menu_open_by_right_shift(info, kHudPatience)) << "no mod menu";
     hud_xdotool({"mousemove", "--window", window, "1046", "289"});
     hud_xdotool({"click", "1"});
     ASSERT_TRUE(wait_for_sight([&] { return colour_distance(x_window_pixel(info, 764, 36), kLime) <= 6; }))
