@@ -176,40 +176,12 @@ void addon_settings_write_group(std::string& out, const AddonSettings& settings,
     }
 }
 
-namespace {
-
-// A decimal number: optional sign, digits, optional fraction and exponent, nothing else.
-std::optional<float> parse_setting_number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    size_t at = 0;
-    if (text[at] == '+' || text[at] == '-') ++at;
-    size_t digits = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++digits;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-        size_t exponent_digits = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++exponent_digits;
-        if (exponent_digits == 0) return std::nullopt;
-    }
-    if (at != text.size()) return std::nullopt;
-    const std::string copy(text);
-    return std::strtof(copy.c_str(), nullptr);
-}
-
-}  // namespace
-
 AddonSettings addon_settings_parse_text(std::string_view text) {
     AddonSettings settings;
     for (const auto& [key, text_value] : key_value_lines(text)) {
         const SettingDef* def = setting_def_of_key(key);
         if (!def) continue;
-        if (const std::optional<float> value = parse_setting_number(text_value)) addon_setting_set(settings, def->key, *value);
+        if (const std::optional<float> value = key_value_number(text_value)) addon_setting_set(settings, def->key, *value);
     }
     return settings;
 }

@@ -3,6 +3,7 @@
 // are left out; later lines come later, so a caller that stores in order lets the last win.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,3 +11,7 @@
 using KeyValueLine = std::pair<std::string_view, std::string_view>;
 
 std::vector<KeyValueLine> key_value_lines(std::string_view text);
+
+// A decimal number exactly as it stands: optional sign, digits with an optional fraction
+// and exponent, nothing before or after. Out-of-range values read as infinities.
+std::optional<float> key_value_number(std::string_view text);

@@ -164,12 +164,14 @@ void addon_minimap_draw(const GameState& game, UiDrawList& list, float width, fl
                                    game.input.mouse_y, game.addons.minimap.settings, allowances(game), view);
         return;
     }
-    if (!addon_minimap_shows(game) || game.addons.minimap.tiles.last_mode == MinimapMode::Nothing) return;
-    // The HUD layout's default place for the minimap: 16 units in from the top right.
-    AddonUi ui = addon_ui_unanchored(list, width, height);
-    const float side = std::round(kHudMinimapSide * ui.scale);
-    ui.x0 = std::round(std::clamp(width - 16 * ui.scale - side, 0.0f, std::max(width - side, 0.0f)));
-    ui.y0 = std::round(std::clamp(16 * ui.scale, 0.0f, std::max(height - side, 0.0f)));
+}
+
+void addon_minimap_draw_in(const GameState& game, UiDrawList& list, const UiRect& box) {
+    AddonUi ui;
+    ui.list = &list;
+    ui.scale = box.width / kHudMinimapSide;
+    ui.x0 = box.x;
+    ui.y0 = box.y;
     minimap_draw(ui, addon_minimap_view(game), {0, 0, kHudMinimapSide, kHudMinimapSide}, 1.0f);
 }
 

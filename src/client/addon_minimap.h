@@ -40,8 +40,11 @@ std::span<const uint8_t> addon_minimap_take_upload(GameState& game);
 // What the minimap shows: the player, the settings and the radar entries within range + 4.
 MinimapView addon_minimap_view(const GameState& game);
 
-// The HUD's minimap at its default place, top right, and the minimap page when open.
+// The minimap page when open (the map itself is the HUD's minimap element).
 void addon_minimap_draw(const GameState& game, UiDrawList& list, float width, float height);
+
+// The map drawn into a box of window pixels: the HUD's minimap element.
+void addon_minimap_draw_in(const GameState& game, UiDrawList& list, const UiRect& box);
 
 // The minimap page's events (keys, clicks, the range drag) while it is open.
 Routed addon_minimap_page_event(FrameState& state, GameState& game, const WindowEvent& event);

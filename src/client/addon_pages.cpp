@@ -1,5 +1,7 @@
 #include "client/addon_pages.h"
 
+#include <utility>
+
 #include "client/addon_screenshots.h"
 #include "addons/custom_crosshair.h"
 #include "addons/server_rules_draw.h"
@@ -55,13 +57,17 @@ void open_requested_page(GameState& game, uint8_t addon) {
         addon_gallery_open(game);
         return;
     }
+    if (addon == addon_index::kHud) {
+        addon_hud_open_editor(game, false);
+        return;
+    }
     if (addon == addon_index::kMinimap) {
         game.addons.pages.minimap_page.open = true;
         return;
     }
-    // The waypoint and HUD pages come with their addons; until then their gear is taken
-    // and nothing opens.
-    if (addon == addon_index::kWaypoints || addon == addon_index::kHud) return;
+    // The waypoint pages come with their addon; until then its gear is taken and nothing
+    // opens.
+    if (addon == addon_index::kWaypoints) return;
     if (!setting_group_of_addon(addon).empty()) game.addons.pages.settings_page = AddonSettingsPage{false, 0, addon};
 }
 
@@ -199,6 +205,12 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
         back_to_game(game);
         return routed;
     }
+    if (pages.hud_editor.open) {
+        const Routed routed = addon_hud_editor_event(state, game, event);
+        if (std::exchange(game.addons.minimap_page_requested, false)) open_requested_page(game, addon_index::kMinimap);
+        if (!pages.hud_editor.open) back_to_game(game);
+        return routed;
+    }
     if (pages.rules_page_open) return rules_page_event(state, game, event);
     if (pages.settings_page.addon != kNoAddon) return settings_page_event(state, game, event);
     if (pages.gallery.open) return addon_gallery_event(state, game, event);
@@ -213,11 +225,16 @@ void addons_start(AddonState& addons) {
     addons.settings = addon_settings_load(addons.settings_file);
     addons.screenshot_messages = screenshot_messages_new();
     addons.minimap.settings = minimap_settings_load(addons.minimap_file);
+    addon_hud_start(addons.hud);
 }
 
 bool addon_pages_open(const AddonPages& pages) {
     return pages.mod_menu.open || pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.gallery.open ||
-           pages.minimap_page.open;
+           pages.minimap_page.open || pages.hud_editor.open;
+}
+
+void addon_pages_focus_lost(GameState& game) {
+    if (addon_hud_focus_lost(game)) sync_receiver(game);
 }
 
 bool game_addon_active(const GameState& game, uint8_t addon_index) {
@@ -259,6 +276,7 @@ void addon_pages_mouse_move(GameState& game, float width, float height) {
     if (!addon_pages_open(pages)) return;
     game.ui_dirty = true;
     if (pages.minimap_page.open) addon_minimap_page_mouse_move(game, width, height);
+    addon_hud_editor_mouse_move(game, width, height);
     if (pages.settings_page.addon != kNoAddon)
         (void)addon_settings_drag_slider(pages.settings_page, width, height, game.input.mouse_x, game.addons.settings);
 }

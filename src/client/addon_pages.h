@@ -10,11 +10,13 @@
 #include "addons/addon_catalogue.h"
 #include "addons/addon_settings.h"
 #include "addons/addon_settings_page.h"
+#include "addons/hud_editor.h"
 #include "addons/minimap_page.h"
 #include "addons/minimap_tiles.h"
 #include "addons/modmenu.h"
 #include "addons/screenshot_gallery.h"
 #include "addons/screenshot_save.h"
+#include "client/addon_hud.h"
 
 struct FrameState;
 struct GameState;
@@ -27,6 +29,7 @@ struct AddonPages {
     bool rules_page_open = false;
     ScreenshotGallery gallery;
     MinimapPageState minimap_page;
+    HudEditor hud_editor;
     uint32_t receiver_id = 0;  // 0: not pushed
 };
 
@@ -43,6 +46,8 @@ struct AddonState {
     bool sprint_toggled = false, sneak_toggled = false;
     // Where the screenshot writers leave their results for the chat; made at the start.
     std::shared_ptr<ScreenshotMessages> screenshot_messages;
+    HudAddon hud;
+    bool minimap_page_requested = false;  // the HUD editor's link to the minimap's page
 };
 
 // Reads both files (start-up).
@@ -71,3 +76,6 @@ void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float
 void addon_mod_menu_open(GameState& game);
 // A page closed itself: back to the game when no other page is open.
 void addon_pages_closed(GameState& game);
+
+// Window focus lost: the HUD editor closes and saves.
+void addon_pages_focus_lost(GameState& game);

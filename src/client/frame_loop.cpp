@@ -131,6 +131,7 @@ void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t n
     interface_frame_debug_axes(game, overlay_shown);
     // The chunks the tile step rebuilt are the world map's.
     (void)addon_minimap_step(game, now);
+    addon_hud_frame(game, state.stats.fps, now);
     if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
         return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);

@@ -199,6 +199,7 @@ void focus_lost(FrameState& state, GameState& game) {
     InputState& input = game.input;
     game.in_game_menu.held_slider = kNoSlider;
     input.held_keys.fill(false);
+    addon_pages_focus_lost(game);
     receivers_focus_lost(game.receivers, state);
     game.gui.switcher_open = false;
     input.f3_held = false;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "client/game_process_fixture.h"
+#include "client/mod_menu_window.h"
 #include "platform/clock.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -62,13 +63,7 @@ TEST_F(AddonsWindow, TheServerSwitchesZoomOffAndRightShiftOpensTheModMenu) {
     // The pointer away from every card, so no border shows hovered.
     xdotool_run({"mousemove", "--window", window, "1135", "620"});
     const std::filesystem::path addons_file = folder_ / "zarn-addons.txt";
-    // Until the menu shows, a press may come before the player is placed: press again.
-    const uint64_t menu_deadline = clock_monotonic_millis() + kPatience;
-    while (colour_distance(x_window_pixel(info, 1135, 300), kPanelFill) > kTolerance &&
-           clock_monotonic_millis() < menu_deadline) {
-        (void)x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_fake_key.py", "Shift_R"});
-        clock_sleep_millis(1500);
-    }
+    (void)mod_menu_open_by_right_shift(info, kPatience);
     // The panel beside the cards, and the left border of the first card.
     wait_near(info, 1135, 300, kPanelFill, kTolerance);
     wait_near(info, 370, 221, kCardBorder, kTolerance);

@@ -434,6 +434,9 @@ TEST(FrameLoop, TheInterfaceIsRebuiltOnlyWhenSomethingChanged) {
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
     state.interface_list = &list;
     join_at_start(f, state);
+    // The HUD and the minimap would show a frame rate that changes as frames come.
+    addons_set_enabled(f.game.addons.enabled, addon_index::kHud, false);
+    addons_set_enabled(f.game.addons.enabled, addon_index::kMinimap, false);
     ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
     EXPECT_EQ(state.interface.rebuilds, 1u);
     auto quiet_frames = [&](uint32_t frames) {

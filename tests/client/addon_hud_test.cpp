@@ -1,0 +1,182 @@
+// The addon HUD in the running game: the editor behind the HUD card's gear, driven by
+// the window's events with every change saved and a plain click saving nothing; the
+// durability watch's warning, pling and replacement swap; and the interface drawn again
+// for the HUD only when what it shows changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+
+#include "client/addon_hud.h"
+#include "client/addon_pages.h"
+#include "client/frame_loop.h"
+#include "client/game_fixture.h"
+#include "client/input_routing.h"
+#include "platform/window.h"
+
+namespace {
+
+using Tag = WindowEventTag;
+constexpr uint64_t kHudMs = 1'000'000;
+
+struct HudRig {
+    GameFixture f;
+    FrameState state;
+    GameState& game = f.game;
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zarn-addon-hud-" + std::to_string(std::random_device{}()));
+    std::vector<SoundRequest> sounds;
+
+    HudRig() {
+        std::filesystem::create_directories(folder);
+        game.addons.enabled_file = (folder / "zarn-addons.txt").string();
+        game.addons.settings_file = (folder / "zarn-instellingen.txt").string();
+        game.addons.hud.file = (folder / "zarn-hud.txt").string();
+        state.game = &game;
+        state.width = 1280, state.height = 720;
+        game.in_game = game.spawned = true;
+        game.mouse_grabbed = true;
+        game.sounds.play_event = [this](const SoundRequest& request) { sounds.push_back(request); };
+    }
+    ~HudRig() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    void run(std::vector<WindowEvent> events) {
+        state.events = std::move(events);
+        ASSERT_TRUE(input_drain_events(state, 1000 * kHudMs));
+    }
+    // One interface pass: the inputs, then the draw that hands the editor its boxes.
+    void draw() {
+        addon_hud_frame(game, 60, 1000 * kHudMs);
+        UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
+        addon_hud_draw(game, list, 1280, 720);
+    }
+    std::string hud_file() const {
+        std::ifstream in(folder / "zarn-hud.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+WindowEvent hud_key(uint32_t code, bool down = true) { return WindowEvent::plain(Tag::Key, down ? 1 : 0, code); }
+WindowEvent hud_move(float x, float y) { return WindowEvent::floats(Tag::MouseMove, x, y); }
+
+TEST(AddonHudHooks, TheGearOpensTheEditorWhoseChangesAreSavedAndUndone) {
+    HudRig r;
+    addon_mod_menu_open(r.game);
+    r.run({hud_move(1046, 289), WindowEvent::plain(Tag::LeftDown)});
+    ASSERT_TRUE(r.game.addons.pages.hud_editor.open) << "the HUD card's gear";
+    EXPECT_FALSE(r.game.mouse_grabbed);
+    r.draw();
+    const HudHitBox fps = r.game.addons.pages.hud_editor.boxes[hud_element::kFps];
+    ASSERT_TRUE(fps.shown);
+
+    // A plain click selects and saves nothing.
+    r.run({hud_move(fps.x + 8, fps.y + 11), WindowEvent::plain(Tag::LeftDown), WindowEvent::plain(Tag::LeftUp)});
+    EXPECT_FALSE(std::filesystem::exists(r.folder / "zarn-hud.txt"));
+    EXPECT_TRUE(r.game.addons.pages.hud_editor.undo.empty());
+
+    r.run({WindowEvent::plain(Tag::LeftDown), hud_move(80, 120), hud_move(fps.x + 208, fps.y + 311),
+           WindowEvent::plain(Tag::LeftUp)});
+    EXPECT_NE(r.hud_file().find("fps=1,0,0.5,216,-37,1,1\n"), std::string::npos) << r.hud_file();
+
+    r.run({hud_key(17), hud_key(90), hud_key(90, false), hud_key(17, false)});
+    EXPECT_NE(r.hud_file().find("fps=1,0,0,12,12,1,1\n"), std::string::npos) << r.hud_file();
+    r.run({hud_key(27)});
+    EXPECT_FALSE(r.game.addons.pages.hud_editor.open);
+    EXPECT_TRUE(r.game.mouse_grabbed) << "back to play";
+    EXPECT_EQ(r.game.addons.pages.receiver_id, 0u);
+}
+
+TEST(AddonHudHooks, LosingFocusClosesTheEditorAndSaves) {
+    HudRig r;
+    addon_mod_menu_open(r.game);
+    r.run({hud_move(1046, 289), WindowEvent::plain(Tag::LeftDown)});
+    ASSERT_TRUE(r.game.addons.pages.hud_editor.open);
+    r.run({WindowEvent::plain(Tag::Focus, 0)});
+    EXPECT_FALSE(r.game.addons.pages.hud_editor.open);
+    EXPECT_EQ(r.hud_file(), hud_layout_file_text(hud_layout_default()));
+    EXPECT_EQ(r.game.addons.pages.receiver_id, 0u);
+}
+
+struct DurabilityRig : HudRig {
+    uint32_t pickaxe = 0;
+    DurabilityRig() {
+        auto items = std::make_shared<ItemTable>();
+        for (const char* name : {"air", "iron_pickaxe"}) items->entries.push_back(ItemEntry{name, name, std::nullopt});
+        game.items = items;
+        pickaxe = 1;
+        addons_set_enabled(game.addons.enabled, addon_index::kDurability, true);
+        addon_setting_set(game.addons.settings, "durability.replace", 1);
+    }
+    static ItemStack pick(int32_t damage) {
+        ItemStack stack = item_stack_of(1, 1);
+        stack.damage = damage;
+        stack.max_damage = 250;
+        return stack;
+    }
+};
+
+TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
+    DurabilityRig r;
+    r.game.gui.selected_slot = 0;
+    r.game.gui.inventory[36] = DurabilityRig::pick(230);
+    durability_frame_step(r.game, 1000 * kHudMs);
+    ASSERT_TRUE(r.game.addons.hud.durability_warning);
+    EXPECT_EQ(*r.game.addons.hud.durability_warning, "Bijna kapot \xC2\xB7 nog 20");
+    ASSERT_EQ(r.sounds.size(), 1u);
+    EXPECT_EQ(r.sounds[0].event, "block.note_block.pling");
+    durability_frame_step(r.game, 1001 * kHudMs);
+    EXPECT_EQ(r.sounds.size(), 1u) << "the pling plays once";
+
+    // Two uses left: the first equal tool from the main inventory comes in; without a
+    // connection the attempt still counts for the one-second spacing.
+    r.game.gui.inventory[36] = DurabilityRig::pick(248);
+    r.game.gui.inventory[40] = DurabilityRig::pick(0);
+    r.game.gui.inventory[20] = DurabilityRig::pick(100);
+    durability_frame_step(r.game, 2000 * kHudMs);
+    EXPECT_EQ(r.game.gui.inventory[36].damage, 248) << "no connection: no swap";
+    EXPECT_EQ(r.game.addons.hud.durability.last_attempt, 2000 * kHudMs);
+    durability_frame_step(r.game, 2500 * kHudMs);
+    EXPECT_EQ(r.game.addons.hud.durability.last_attempt, 2000 * kHudMs) << "within the second";
+    EXPECT_TRUE(r.game.addons.hud.durability_warning);
+
+    // Damage beyond every 32-bit difference still reads as worn out.
+    r.game.gui.inventory[36] = DurabilityRig::pick(std::numeric_limits<int32_t>::min());
+    r.game.gui.inventory[36].max_damage = std::numeric_limits<int32_t>::max();
+    durability_frame_step(r.game, 4000 * kHudMs);
+    EXPECT_FALSE(r.game.addons.hud.durability_warning) << "a huge remainder is no warning";
+}
+
+TEST(AddonHudHooks, TheInterfaceIsDirtiedOnlyWhenWhatTheHudShowsChanges) {
+    HudRig r;
+    r.game.ui_dirty = false;
+    addon_hud_frame(r.game, 60, 1000 * kHudMs);
+    EXPECT_TRUE(r.game.ui_dirty) << "the HUD appears";
+    for (int i = 0; i < 3; ++i) {
+        r.game.ui_dirty = false;
+        r.game.player.x += 0.1;  // within the same block
+        addon_hud_frame(r.game, 60.2f, (1001 + i) * kHudMs);
+        EXPECT_FALSE(r.game.ui_dirty);
+    }
+    addon_hud_frame(r.game, 75, 1010 * kHudMs);
+    EXPECT_TRUE(r.game.ui_dirty) << "a new frame rate";
+    r.game.ui_dirty = false;
+    addons_set_enabled(r.game.addons.enabled, addon_index::kHud, false);
+    addons_set_enabled(r.game.addons.enabled, addon_index::kMinimap, false);
+    addon_hud_frame(r.game, 75, 1011 * kHudMs);
+    EXPECT_TRUE(r.game.ui_dirty) << "once more as the HUD goes";
+    for (const float fps : {10.0f, 90.0f, 144.0f}) {
+        r.game.ui_dirty = false;
+        r.game.player.y += 5;
+        addon_hud_frame(r.game, fps, 1012 * kHudMs);
+        EXPECT_FALSE(r.game.ui_dirty) << "off: nothing it would show counts";
+    }
+}
+
+}  // namespace
