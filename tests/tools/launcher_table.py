@@ -721,16 +721,22 @@ def scenario_play(zarn, scratch):
         l.stop()
 
 
-def x_game_window(seconds=90):
-    """The id of the game's mapped window on DISPLAY, once there."""
+def x_game_window(folder, seconds=90):
+    """The id and process of the game's mapped window on DISPLAY whose process works
+    in `folder` (a shared display may show other tests' games too), once there."""
     deadline = time.time() + seconds
     while time.time() < deadline:
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zarn Client"],
                                capture_output=True, text=True)
-        if found.returncode == 0 and found.stdout.strip():
-            return found.stdout.split()[0]
+        for window in found.stdout.split() if found.returncode == 0 else []:
+            pid = subprocess.run(["xdotool", "getwindowpid", window], capture_output=True, text=True).stdout.strip()
+            try:
+                if pid.isdigit() and os.path.realpath("/proc/%s/cwd" % pid) == folder:
+                    return window, int(pid)
+            except OSError:
+                pass
         time.sleep(0.05)
-    return None
+    return None, None
 
 
 def scenario_window(zarn, scratch):
@@ -759,14 +765,11 @@ def scenario_window(zarn, scratch):
             status, _, reply = l.post("/api/play", {"client": client, "server": ""})
             if not check(status == 200, "play (%s): %d %r" % (end, status, reply[:200])):
                 return
-            window = x_game_window()
-            if not check(window is not None, "no game window appeared (%s)" % end):
+            # Found only as a window of a process working in the client's folder.
+            window, pid = x_game_window(folder)
+            if not check(window is not None, "no game window in the client's folder appeared (%s)" % end):
                 return
-            pid = subprocess.run(["xdotool", "getwindowpid", window], capture_output=True, text=True).stdout.strip()
-            if pid.isdigit():
-                games.append(int(pid))
-            check(pid.isdigit() and os.path.realpath("/proc/%s/cwd" % pid) == folder,
-                  "the game does not run in the client's folder: %r" % pid)
+            games.append(pid)
             # A run of a whole second at least, so that the end has time to add.
             poll_state(l, lambda d: (d.get("game") or {}).get("seconds", 0) >= 1, "a second of play")
             if end == "close":
