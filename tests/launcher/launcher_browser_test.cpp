@@ -1,13 +1,14 @@
 // The launcher page in Debian's chromium, headless, driven by playwright-core
 // (tests/tools/launcher_browser.js): sign-in, a new client, markup in names shown as
 // text, the same account, clients and servers after "Launcher sluiten" and a new
-// start, and the Microsoft sign-in's code against the stand-in services.
+// start, and the Microsoft sign-in's code against the stand-in services; and playing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "tool_run.h"
 #include "support/platform_skip.h"
+#include "support/x_display.h"
 
 namespace {
 
@@ -17,6 +18,19 @@ TEST(LauncherBrowser, PageWorksInChromium) {
         GTEST_SKIP() << "tests/peers/node_modules/playwright-core is missing; run `npm ci` in tests/peers";
     if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is missing (scripts/install-deps.sh --tests)";
     expect_tool_passes("node", {ZARN_SOURCE_DIR "/tests/tools/launcher_browser.js", "--zarn", ZARN_BINARY_DIR "/zarn"});
+}
+
+// "Spelen" starts the real game on the test's X server: the page says so and marks the
+// card, "Zarn afsluiten" ends it, and a crash notice whose log line is markup shows as
+// text.
+TEST(LauncherBrowser, PlayingShowsInChromium) {
+    ZARN_SKIP_ON_WINDOWS("starts node, chromium and the game under X");
+    if (!std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/playwright-core"))
+        GTEST_SKIP() << "tests/peers/node_modules/playwright-core is missing; run `npm ci` in tests/peers";
+    if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is missing (scripts/install-deps.sh --tests)";
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    expect_tool_passes("node",
+                       {ZARN_SOURCE_DIR "/tests/tools/launcher_browser.js", "--zarn", ZARN_BINARY_DIR "/zarn", "--play"});
 }
 
 }  // namespace

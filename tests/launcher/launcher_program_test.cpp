@@ -5,6 +5,8 @@
 
 #include "tool_run.h"
 #include "support/platform_skip.h"
+#include "support/x_display.h"
+#include "support/x_tools.h"
 
 namespace {
 
@@ -32,5 +34,15 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, LauncherProgram,
                              std::erase(name, '-');
                              return name;
                          });
+
+// The real game from "Spelen" on the test's X server: its window appears, and closing
+// it or "/api/stop" ends it; the launcher adds the play time and posts no failure.
+TEST(LauncherProgramWindow, PlaysTheRealGameUntilClosedOrStopped) {
+    ZARN_SKIP_ON_WINDOWS("starts python3 and drives the window through X11 tools");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    ZARN_SKIP_WITHOUT_X_TOOLS();
+    expect_tool_passes("python3", {ZARN_SOURCE_DIR "/tests/tools/launcher_table.py", "window", "--zarn",
+                                   ZARN_BINARY_DIR "/zarn"});
+}
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The launcher page in a real browser: starts `zarn` with a home of its own (and a
 // stand-in app window, so that no visible browser opens), then drives Debian's
 // chromium headless through playwright-core on the address in launcher.lock.
-// Usage: node launcher_browser.js --zarn PATH. Exit code 0 when every check held.
+// Usage: node launcher_browser.js --zarn PATH [--play]. Exit code 0 when every check held.
+// With --play it plays instead: the real game on the display that DISPLAY names, from
+// "Spelen" to "Zarn afsluiten", then a crash whose log line is markup.
 'use strict'
 const path = require('path')
 const fs = require('fs')
 const os = require('os')
-const { spawn } = require('child_process')
+const { spawn, spawnSync } = require('child_process')
 const http = require('http')
 const peers = path.join(__dirname, '..', 'peers', 'node_modules')
 const { chromium } = require(path.join(peers, 'playwright-core'))
@@ -57,6 +59,104 @@ function post (l, route, body) {
     req.on('error', reject)
     req.end(data)
   })
+}
+
+// The stand-in app windows that the launchers of this run opened.
+function endStandInBrowsers () {
+  for (const line of (fs.existsSync(path.join(scratch, 'browser.log')) ? fs.readFileSync(path.join(scratch, 'browser.log'), 'utf8').split('\n') : [])) {
+    if (line) try { process.kill(JSON.parse(line).pid, 'SIGKILL') } catch (e) {}
+  }
+}
+
+// The game the launcher started: its child working in the client's folder.
+function gamePid (l, folder) {
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8')
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
+      if (ppid === l.child.pid && fs.realpathSync(`/proc/${entry}/cwd`) === folder) return Number(entry)
+    } catch (e) {}
+  }
+  return null
+}
+
+async function poll (what, fn, ms = 60000) {
+  const deadline = Date.now() + ms
+  for (;;) {
+    const value = await fn()
+    if (value) return value
+    if (Date.now() > deadline) throw new Error('gave up waiting: ' + what)
+    await sleep(50)
+  }
+}
+
+async function playMain () {
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] })
+  spawnSync('python3', [path.join(__dirname, 'launcher_game_data.py'), path.join(home, 'data')], { stdio: 'inherit' })
+  // The game inherits these: it fetches nothing and asks no outside service; and in
+  // the sanitizer build its leak check stays off, since llvmpipe's JIT-compiled code
+  // keeps allocations no suppression can name, and a report would end the game with
+  // a failure.
+  const l = await startLauncher({ ZARN_OFFLINE: '1', ZARN_UPDATE_URL: 'https://127.0.0.1:9', ASAN_OPTIONS: 'detect_leaks=0:abort_on_error=1' })
+  let game = null
+  try {
+    check((await post(l, '/api/login', { name: 'Alex' })).status === 200, 'login')
+    const made = await post(l, '/api/client/create', { name: 'Avontuur' })
+    const client = JSON.parse(made.body).clients.find((c) => c.name === 'Avontuur').id
+    const folder = fs.realpathSync(path.join(home, 'clients')) + '/' + client
+    const state = async () => JSON.parse((await new Promise((resolve, reject) => {
+      http.get({ host: '127.0.0.1', port: l.port, path: '/api/state', headers: { 'X-Zarn-Token': l.token } }, (res) => {
+        let text = ''; res.on('data', (d) => { text += d }); res.on('end', () => resolve(text))
+      }).on('error', reject)
+    })))
+    const page = await browser.newPage()
+    const violations = []
+    page.on('pageerror', (e) => violations.push('script error: ' + e.message))
+    await page.goto(l.address)
+    await page.waitForSelector('#app:not(.hidden)')
+    check(await page.textContent('#selected-name') === 'Avontuur', 'selected client')
+
+    // "Spelen": the toast, the card's badge and the status line while the game runs.
+    await page.click('#play')
+    await page.waitForSelector('.toast >> text=Zarn start...')
+    await page.waitForSelector('.card .badge >> text=SPEELT', { timeout: 60000 })
+    await page.waitForSelector('.pill >> text=Avontuur draait', { timeout: 60000 })
+    game = await poll('the game process', () => gamePid(l, folder))
+
+    // "Zarn afsluiten" ends it: the page offers "Spelen" again, with no failure told.
+    await page.click('button:has-text("Zarn afsluiten")')
+    await page.waitForSelector('#play:not([disabled])', { timeout: 60000 })
+    check(await page.locator('.card .badge >> text=SPEELT').count() === 0, 'SPEELT after the end')
+    check((await state()).notices.length === 0, 'a notice after "Zarn afsluiten"')
+
+    // A crash whose log's last line is markup: the game is held still, the line goes
+    // to the end of its log, and it is killed from outside.
+    await page.click('#play')
+    await page.waitForSelector('.card .badge >> text=SPEELT', { timeout: 60000 })
+    game = await poll('the second game process', () => gamePid(l, folder))
+    process.kill(game, 'SIGSTOP')
+    fs.appendFileSync(path.join(folder, 'tovi.log'), '\n<img src=x onerror="window.__pwned=3">\n\n')
+    process.kill(game, 'SIGKILL')
+    game = null
+    const text = 'Zarn is onverwacht gestopt: <img src=x onerror="window.__pwned=3">'
+    await page.waitForFunction((t) => [...document.querySelectorAll('.toast')].some((e) => e.textContent === t), text, { timeout: 60000 })
+    check(await page.evaluate(() => window.__pwned) === undefined, 'the notice ran script')
+    check(await page.locator('#toasts img').count() === 0, 'the notice made an element')
+    const notices = (await state()).notices
+    check(notices.length === 1 && notices[0].kind === 'error' && notices[0].text === text, 'notices: ' + JSON.stringify(notices))
+    await page.waitForSelector('#play:not([disabled])', { timeout: 60000 })
+    check(violations.length === 0, 'script errors: ' + violations.join('; '))
+  } finally {
+    await browser.close()
+    l.child.kill('SIGKILL')
+    if (game) try { process.kill(game, 'SIGKILL') } catch (e) {}
+    await sleep(100)
+    endStandInBrowsers()
+    fs.rmSync(scratch, { recursive: true, force: true })
+  }
+  console.log(`browser: ${failures.length} fouten`)
+  process.exit(failures.length ? 1 : 0)
 }
 
 async function main () {
@@ -147,13 +247,11 @@ async function main () {
     await browser.close()
     l.child.kill('SIGKILL')
     await sleep(100)
-    for (const line of (fs.existsSync(path.join(scratch, 'browser.log')) ? fs.readFileSync(path.join(scratch, 'browser.log'), 'utf8').split('\n') : [])) {
-      if (line) try { process.kill(JSON.parse(line).pid, 'SIGKILL') } catch (e) {}
-    }
+    endStandInBrowsers()
     fs.rmSync(scratch, { recursive: true, force: true })
   }
   console.log(`browser: ${failures.length} fouten`)
   process.exit(failures.length ? 1 : 0)
 }
 
-main().catch((e) => { console.log('FOUT: ' + e.stack); process.exit(1) })
+;(process.argv.includes('--play') ? playMain : main)().catch((e) => { console.log('FOUT: ' + e.stack); process.exit(1) })

@@ -721,6 +721,78 @@ def scenario_play(zarn, scratch):
         l.stop()
 
 
+def x_game_window(folder, seconds=90):
+    """The id and process of the game's mapped window on DISPLAY whose process works
+    in `folder` (a shared display may show other tests' games too), once there."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zarn Client"],
+                               capture_output=True, text=True)
+        for window in found.stdout.split() if found.returncode == 0 else []:
+            pid = subprocess.run(["xdotool", "getwindowpid", window], capture_output=True, text=True).stdout.strip()
+            try:
+                if pid.isdigit() and os.path.realpath("/proc/%s/cwd" % pid) == folder:
+                    return window, int(pid)
+            except OSError:
+                pass
+        time.sleep(0.05)
+    return None, None
+
+
+def scenario_window(zarn, scratch):
+    """The real game from "Spelen" on the test's X server, ended once by closing its
+    window and once by "/api/stop": each end is noticed, adds play time, and posts no
+    failure notice."""
+    l = Launcher(zarn, scratch)
+    subprocess.run([sys.executable, os.path.join(HERE, "launcher_game_data.py"), os.path.join(l.home, "data")],
+                   check=True)
+    # The game inherits these: it fetches nothing and asks no outside service; and in
+    # the sanitizer build its leak check stays off, since llvmpipe's JIT-compiled code
+    # keeps allocations no suppression can name, and a report would end the game with
+    # a failure.
+    l.env.update(ZARN_OFFLINE="1", ZARN_UPDATE_URL="https://127.0.0.1:9", ASAN_OPTIONS="detect_leaks=0:abort_on_error=1")
+    l.start()
+    games = []
+    try:
+        check(l.post("/api/login", {"name": "Alex"})[0] == 200, "login")
+        status, _, reply = l.post("/api/client/create", {"name": "Venster"})
+        check(status == 200, "create: %r" % reply[:200])
+        client = [c["id"] for c in json.loads(reply)["clients"] if c["name"] == "Venster"][0]
+        folder = os.path.realpath(os.path.join(l.home, "clients", client))
+        check(state_of(l)["data"]["ready"] is True, "the written data counts as ready")
+        played = 0
+        for end in ("close", "stop"):
+            status, _, reply = l.post("/api/play", {"client": client, "server": ""})
+            if not check(status == 200, "play (%s): %d %r" % (end, status, reply[:200])):
+                return
+            # Found only as a window of a process working in the client's folder.
+            window, pid = x_game_window(folder)
+            if not check(window is not None, "no game window in the client's folder appeared (%s)" % end):
+                return
+            games.append(pid)
+            # A run of a whole second at least, so that the end has time to add.
+            poll_state(l, lambda d: (d.get("game") or {}).get("seconds", 0) >= 1, "a second of play")
+            if end == "close":
+                subprocess.run([sys.executable, os.path.join(HERE, "x_close_window.py"), window], check=True)
+            else:
+                check(l.post("/api/stop", {})[0] == 200, "stop")
+            doc = poll_state(l, lambda d: d.get("game") is None, "the game's end (%s)" % end)
+            check(doc.get("notices", []) == [], "notices after the end (%s): %r" % (end, doc.get("notices")))
+            now = [c["played"] for c in doc["clients"] if c["id"] == client][0]
+            check(now > played, "play time after the end (%s): %r, before %r" % (end, now, played))
+            played = now
+    finally:
+        l.stop()
+        # A game left behind by a failed check (and only that process: a pid still
+        # working in the client's folder).
+        for pid in games:
+            try:
+                if os.path.realpath("/proc/%d/cwd" % pid).startswith(l.home):
+                    os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+
 SCENARIOS = {
     "table": scenario_table,
     "second-start": scenario_second_start,
@@ -732,6 +804,7 @@ SCENARIOS = {
     "stale-port": scenario_stale_port,
     "hardware": scenario_hardware,
     "play": scenario_play,
+    "window": scenario_window,
 }
 
 
