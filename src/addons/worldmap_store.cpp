@@ -1,0 +1,150 @@
+#include "addons/worldmap_store.h"
+
+#include <cstring>
+
+#include "base/decimal_text.h"
+#include "base/utf8.h"
+#include "foundation/folders.h"
+#include "foundation/math.h"
+#include "platform/files.h"
+
+namespace {
+
+std::filesystem::path worldmap_folder_of(const WorldMap& map, std::string_view world_key, std::string_view dimension) {
+    const std::filesystem::path root = map.maps_dir.empty() ? data_dir() / "maps" : map.maps_dir;
+    return root / path_from_utf8(worldmap_folder_name(world_key)) / path_from_utf8(worldmap_folder_name(dimension));
+}
+
+}  // namespace
+
+size_t WorldMapChunkHash::operator()(uint64_t key) const {
+    return static_cast<size_t>(fx_hash_chunk(static_cast<int32_t>(key >> 32), static_cast<int32_t>(key & 0xFFFFFFFFu)));
+}
+
+std::string worldmap_folder_name(std::string_view text) {
+    std::string out;
+    bool dots_only = true;
+    for (size_t i = 0; i < text.size(); i += utf8_char_length(text, i)) {
+        const char c = text[i];
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        out += kept ? c : '_';
+        if (c != '.') dots_only = false;
+    }
+    if (dots_only) out.assign(std::max<size_t>(out.size(), 1), '_');
+    return out;
+}
+
+std::optional<std::array<int32_t, 2>> worldmap_region_of_name(std::string_view name) {
+    if (name.size() < 6 || !name.starts_with("r.") || !name.ends_with(".bin")) return std::nullopt;
+    const std::string_view middle = name.substr(2, name.size() - 6);
+    const size_t dot = middle.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view second = middle.substr(dot + 1);
+    const std::optional<int32_t> x = decimal_i32(middle.substr(0, dot));
+    const std::optional<int32_t> z = decimal_i32(second.substr(0, second.find('.')));
+    if (!x || !z) return std::nullopt;
+    return std::array<int32_t, 2>{*x, *z};
+}
+
+std::string worldmap_region_name(int32_t region_x, int32_t region_z) {
+    return "r." + std::to_string(region_x) + "." + std::to_string(region_z) + ".bin";
+}
+
+bool worldmap_read_region(WorldMap& map, int32_t region_x, int32_t region_z, std::string_view bytes) {
+    if (bytes.size() < 4 || !bytes.starts_with(kWorldMapMagic)) return false;
+    const size_t records = (bytes.size() - 4) / kWorldMapRecordBytes;
+    for (size_t r = 0; r < records; ++r) {
+        const auto* record = reinterpret_cast<const uint8_t*>(bytes.data()) + 4 + r * kWorldMapRecordBytes;
+        WorldMapTile tile;
+        for (size_t i = 0; i < 256; ++i) {
+            const uint8_t* c = record + 2 + i * 3;
+            tile.colours[i] = c[0] | (uint32_t{c[1]} << 8) | (uint32_t{c[2]} << 16);
+            const uint8_t* h = record + 770 + i * 2;
+            tile.heights[i] = static_cast<int16_t>(h[0] | (h[1] << 8));
+        }
+        // Wrapping arithmetic: a region far outside the world still names some chunk.
+        const auto chunk_x = static_cast<int32_t>(static_cast<uint32_t>(region_x) * 32u + (record[0] & 31u));
+        const auto chunk_z = static_cast<int32_t>(static_cast<uint32_t>(region_z) * 32u + (record[1] & 31u));
+        map.tiles.insert_or_assign(worldmap_key(chunk_x, chunk_z), tile);
+    }
+    return true;
+}
+
+std::string worldmap_region_bytes(const WorldMap& map, int32_t region_x, int32_t region_z) {
+    std::string out(kWorldMapMagic);
+    for (uint32_t z = 0; z < 32; ++z) {
+        for (uint32_t x = 0; x < 32; ++x) {
+            const auto chunk_x = static_cast<int32_t>(static_cast<uint32_t>(region_x) * 32u + x);
+            const auto chunk_z = static_cast<int32_t>(static_cast<uint32_t>(region_z) * 32u + z);
+            const WorldMapTile* tile = worldmap_tile(map, chunk_x, chunk_z);
+            if (!tile) continue;
+            const size_t at = out.size();
+            out.resize(at + kWorldMapRecordBytes);
+            auto* record = reinterpret_cast<uint8_t*>(out.data()) + at;
+            record[0] = static_cast<uint8_t>(x);
+            record[1] = static_cast<uint8_t>(z);
+            for (size_t i = 0; i < 256; ++i) {
+                record[2 + i * 3] = static_cast<uint8_t>(tile->colours[i]);
+                record[3 + i * 3] = static_cast<uint8_t>(tile->colours[i] >> 8);
+                record[4 + i * 3] = static_cast<uint8_t>(tile->colours[i] >> 16);
+                const auto h = static_cast<uint16_t>(tile->heights[i]);
+                record[770 + i * 2] = static_cast<uint8_t>(h);
+                record[771 + i * 2] = static_cast<uint8_t>(h >> 8);
+            }
+        }
+    }
+    return out;
+}
+
+void worldmap_open(WorldMap& map, std::string_view world_key, std::string_view dimension) {
+    if (map.folder && map.world_key == world_key && map.dimension == dimension) return;
+    (void)worldmap_save_dirty(map);
+    map.tiles.clear();
+    map.dirty_regions.clear();
+    map.changed = true;
+    map.world_key = std::string(world_key);
+    map.dimension = std::string(dimension);
+    const std::filesystem::path folder = worldmap_folder_of(map, world_key, dimension);
+    for (const std::filesystem::path& entry : fs_list_entries(folder)) {
+        const std::optional<std::array<int32_t, 2>> region = worldmap_region_of_name(path_to_utf8(entry.filename()));
+        if (!region) continue;
+        const Result<std::string> bytes = file_read_all(entry);
+        if (bytes) worldmap_read_region(map, (*region)[0], (*region)[1], *bytes);
+    }
+    map.folder = folder;
+}
+
+void worldmap_put_chunk(WorldMap& map, int32_t chunk_x, int32_t chunk_z, const WorldMapTile& tile) {
+    map.tiles.insert_or_assign(worldmap_key(chunk_x, chunk_z), tile);
+    map.dirty_regions.insert(worldmap_key(chunk_x >> 5, chunk_z >> 5));
+    map.changed = true;
+}
+
+Result<void> worldmap_save_dirty(WorldMap& map) {
+    if (!map.folder) {
+        map.dirty_regions.clear();
+        return {};
+    }
+    if (map.dirty_regions.empty()) return {};
+    (void)dir_create_all(*map.folder);
+    Result<void> outcome;
+    for (auto it = map.dirty_regions.begin(); it != map.dirty_regions.end();) {
+        const auto region_x = static_cast<int32_t>(*it >> 32), region_z = static_cast<int32_t>(*it & 0xFFFFFFFFu);
+        Result<void> written = file_write_replace(*map.folder / worldmap_region_name(region_x, region_z),
+                                                  worldmap_region_bytes(map, region_x, region_z));
+        if (written) {
+            it = map.dirty_regions.erase(it);
+        } else {
+            // Kept dirty: the next save tries again instead of the region waiting for
+            // one of its chunks to change.
+            outcome = std::move(written);
+            ++it;
+        }
+    }
+    return outcome;
+}
+
+const WorldMapTile* worldmap_tile(const WorldMap& map, int32_t chunk_x, int32_t chunk_z) {
+    const auto it = map.tiles.find(worldmap_key(chunk_x, chunk_z));
+    return it == map.tiles.end() ? nullptr : &it->second;
+}
