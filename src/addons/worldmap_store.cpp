@@ -1,14 +1,47 @@
 #include "addons/worldmap_store.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "base/decimal_text.h"
 #include "base/utf8.h"
 #include "foundation/folders.h"
 #include "foundation/math.h"
 #include "platform/files.h"
+#include "platform/thread.h"
+
+struct WorldMapLoad {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    WorldMapTiles tiles;
+};
 
 namespace {
+
+constexpr size_t kWorldMapLoaderStack = 256 * 1024;
+
+// The read tiles under the ones put since the opening, which are newer.
+void worldmap_take_in(WorldMap& map, WorldMapTiles&& loaded) {
+    std::swap(map.tiles, loaded);
+    for (auto& [key, tile] : loaded) map.tiles.insert_or_assign(key, tile);
+    map.changed = true;
+}
+
+bool worldmap_take_if_done(WorldMap& map, bool wait) {
+    if (!map.loading) return true;
+    WorldMapTiles loaded;
+    {
+        std::unique_lock guard(map.loading->lock);
+        if (wait) map.loading->finished.wait(guard, [&] { return map.loading->done; });
+        if (!map.loading->done) return false;
+        loaded = std::move(map.loading->tiles);
+    }
+    map.loading.reset();
+    worldmap_take_in(map, std::move(loaded));
+    return true;
+}
 
 std::filesystem::path worldmap_folder_of(const WorldMap& map, std::string_view world_key, std::string_view dimension) {
     const std::filesystem::path root = map.maps_dir.empty() ? data_dir() / "maps" : map.maps_dir;
@@ -50,7 +83,9 @@ std::string worldmap_region_name(int32_t region_x, int32_t region_z) {
     return "r." + std::to_string(region_x) + "." + std::to_string(region_z) + ".bin";
 }
 
-bool worldmap_read_region(WorldMap& map, int32_t region_x, int32_t region_z, std::string_view bytes) {
+namespace {
+
+bool worldmap_read_region_into(WorldMapTiles& tiles, int32_t region_x, int32_t region_z, std::string_view bytes) {
     if (bytes.size() < 4 || !bytes.starts_with(kWorldMapMagic)) return false;
     const size_t records = (bytes.size() - 4) / kWorldMapRecordBytes;
     for (size_t r = 0; r < records; ++r) {
@@ -65,9 +100,26 @@ bool worldmap_read_region(WorldMap& map, int32_t region_x, int32_t region_z, std
         // Wrapping arithmetic: a region far outside the world still names some chunk.
         const auto chunk_x = static_cast<int32_t>(static_cast<uint32_t>(region_x) * 32u + (record[0] & 31u));
         const auto chunk_z = static_cast<int32_t>(static_cast<uint32_t>(region_z) * 32u + (record[1] & 31u));
-        map.tiles.insert_or_assign(worldmap_key(chunk_x, chunk_z), tile);
+        tiles.insert_or_assign(worldmap_key(chunk_x, chunk_z), tile);
     }
     return true;
+}
+
+}  // namespace
+
+bool worldmap_read_region(WorldMap& map, int32_t region_x, int32_t region_z, std::string_view bytes) {
+    return worldmap_read_region_into(map.tiles, region_x, region_z, bytes);
+}
+
+WorldMapTiles worldmap_read_folder(const std::filesystem::path& folder) {
+    WorldMapTiles tiles;
+    for (const std::filesystem::path& entry : fs_list_entries(folder)) {
+        const std::optional<std::array<int32_t, 2>> region = worldmap_region_of_name(path_to_utf8(entry.filename()));
+        if (!region) continue;
+        const Result<std::string> bytes = file_read_all(entry);
+        if (bytes) worldmap_read_region_into(tiles, (*region)[0], (*region)[1], *bytes);
+    }
+    return tiles;
 }
 
 std::string worldmap_region_bytes(const WorldMap& map, int32_t region_x, int32_t region_z) {
@@ -97,7 +149,16 @@ std::string worldmap_region_bytes(const WorldMap& map, int32_t region_x, int32_t
 }
 
 void worldmap_open(WorldMap& map, std::string_view world_key, std::string_view dimension) {
-    if (map.folder && map.world_key == world_key && map.dimension == dimension) return;
+    if (map.folder && map.world_key == world_key && map.dimension == dimension) {
+        worldmap_take_if_done(map, false);
+        return;
+    }
+    // The world left is saved whole: its files must be in before its regions are
+    // rewritten. Without changes its reading is simply dropped.
+    if (map.dirty_regions.empty())
+        map.loading.reset();
+    else
+        worldmap_take_if_done(map, true);
     (void)worldmap_save_dirty(map);
     map.tiles.clear();
     map.dirty_regions.clear();
@@ -105,13 +166,26 @@ void worldmap_open(WorldMap& map, std::string_view world_key, std::string_view d
     map.world_key = std::string(world_key);
     map.dimension = std::string(dimension);
     const std::filesystem::path folder = worldmap_folder_of(map, world_key, dimension);
-    for (const std::filesystem::path& entry : fs_list_entries(folder)) {
-        const std::optional<std::array<int32_t, 2>> region = worldmap_region_of_name(path_to_utf8(entry.filename()));
-        if (!region) continue;
-        const Result<std::string> bytes = file_read_all(entry);
-        if (bytes) worldmap_read_region(map, (*region)[0], (*region)[1], *bytes);
-    }
     map.folder = folder;
+    auto load = std::make_shared<WorldMapLoad>();
+    const auto read = [load, folder] {
+        WorldMapTiles tiles = worldmap_read_folder(folder);
+        std::lock_guard guard(load->lock);
+        load->tiles = std::move(tiles);
+        load->done = true;
+        load->finished.notify_all();
+    };
+    map.loading = load;
+    if (map.load_on_this_thread || !thread_start_named("worldmap-load", read, kWorldMapLoaderStack)) read();
+    if (map.load_on_this_thread) worldmap_take_if_done(map, true);
+}
+
+void worldmap_wait_loaded(WorldMap& map) { worldmap_take_if_done(map, true); }
+
+bool worldmap_reading(const WorldMap& map) {
+    if (!map.loading) return false;
+    std::lock_guard guard(map.loading->lock);
+    return !map.loading->done;
 }
 
 void worldmap_put_chunk(WorldMap& map, int32_t chunk_x, int32_t chunk_z, const WorldMapTile& tile) {
@@ -125,7 +199,7 @@ Result<void> worldmap_save_dirty(WorldMap& map) {
         map.dirty_regions.clear();
         return {};
     }
-    if (map.dirty_regions.empty()) return {};
+    if (map.dirty_regions.empty() || !worldmap_take_if_done(map, false)) return {};
     (void)dir_create_all(*map.folder);
     Result<void> outcome;
     for (auto it = map.dirty_regions.begin(); it != map.dirty_regions.end();) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "addons/addon_ui.h"
+#include "ui/primitives.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ void worldmap_draw(const WorldMapView& view, UiDrawList& list, float width, floa
     AddonUi ui = addon_ui_unanchored(list, width, height);
     const float s = ui.scale;
     const double zoom = view.zoom;
+    ui_push_marker_raw(list, 0);
+    ui_fill_rect(list, 0, 0, width, height, addon_ui_colour(0xFF111317));
     const UiColor shade = addon_ui_colour(0xB30C0D10), light = addon_ui_colour(0xFFEEF0F3);
     for (const WorldMapMark& mark : marks) {
         const float px = static_cast<float>((mark.x - view.centre_x) * zoom + width / 2.0);

@@ -57,7 +57,8 @@ void worldmap_drag_to(WorldMapView& view, float mouse_x, float mouse_y);
 bool worldmap_zoom(WorldMapView& view, float mouse_x, float mouse_y, float delta, float width, float height);
 // "Bovenwereld", "Nether", "End", else the identifier without "minecraft:".
 std::string worldmap_dimension_title(std::string_view dimension);
-// Everything but the map image, which the caller draws from its texture first.
+// A new layer over the window in the map's background colour, then everything but the
+// map image, which lies in the shared map texture (worldmap_image_rect says where).
 void worldmap_draw(const WorldMapView& view, UiDrawList& list, float width, float height, float mouse_x,
                    float mouse_y, double player_x, double player_z, float yaw, const std::vector<WorldMapMark>& marks,
                    std::string_view dimension);

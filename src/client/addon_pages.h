@@ -11,6 +11,7 @@
 #include "addons/addon_settings.h"
 #include "addons/addon_settings_page.h"
 #include "addons/modmenu.h"
+#include "client/addon_waypoints.h"
 
 struct FrameState;
 struct GameState;
@@ -33,6 +34,7 @@ struct AddonState {
     std::string enabled_file = std::string(kAddonsFileName);
     std::string settings_file = std::string(kAddonSettingsFileName);
     bool sprint_toggled = false, sneak_toggled = false;
+    WaypointsAddon waypoints;
 };
 
 // Reads both files (start-up).

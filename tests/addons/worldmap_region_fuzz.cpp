@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WorldMap map;
     map.maps_dir = root;
+    map.load_on_this_thread = true;
     worldmap_open(map, "sp:w", "d");
     for (const auto& [key, tile] : map.tiles) {
         const auto x = static_cast<int32_t>(key >> 32), z = static_cast<int32_t>(key & 0xFFFFFFFFu);

@@ -92,6 +92,7 @@ TEST(WorldMapStore, RegionFilesLoadRecordsAndSkipWhatIsNot) {
     scratch.put(folder, "r.3.4.5.bin", "ZAM1" + record(2, 3, c));
     WorldMap map = scratch.fresh();
     worldmap_open(map, "mp:127.0.0.1:25565", "minecraft:overworld");
+    worldmap_wait_loaded(map);
     ASSERT_EQ(map.tiles.size(), 3u);
     EXPECT_TRUE(same_tile(worldmap_tile(map, -1, 64), a));
     EXPECT_TRUE(same_tile(worldmap_tile(map, -32 + 5, 65), b));  // the stored x is taken modulo 32
@@ -108,6 +109,7 @@ TEST(WorldMapStore, RegionFilesLoadRecordsAndSkipWhatIsNot) {
 TEST(WorldMapStore, PutSaveAndReopenKeepsTheChunksFromDisk) {
     MapScratch scratch;
     WorldMap map = scratch.fresh();
+    map.load_on_this_thread = true;
     worldmap_open(map, "sp:wereld", "minecraft:overworld");
     EXPECT_TRUE(map.tiles.empty());
     const WorldMapTile a = tile_of(4), b = tile_of(5);
@@ -136,6 +138,7 @@ TEST(WorldMapStore, PutSaveAndReopenKeepsTheChunksFromDisk) {
 TEST(WorldMapStore, ARegionThatFailedToWriteStaysDirty) {
     MapScratch scratch;
     WorldMap map = scratch.fresh();
+    map.load_on_this_thread = true;
     worldmap_open(map, "sp:w", "d");
     const auto folder = scratch.folder("sp_w", "d");
     // A folder in the way of the region file's name.
@@ -149,6 +152,28 @@ TEST(WorldMapStore, ARegionThatFailedToWriteStaysDirty) {
     ASSERT_TRUE(worldmap_save_dirty(map).ok());
     EXPECT_TRUE(map.dirty_regions.empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "r.0.0.bin"));
+}
+
+// The files come in on the loader's thread: a tile put before they arrive is newer and
+// stays, and no region is rewritten before its file is in.
+TEST(WorldMapStore, TilesPutWhileTheFilesAreReadAreKeptWithThem) {
+    MapScratch scratch;
+    const auto folder = scratch.folder("sp_w", "d");
+    const WorldMapTile old_tile = tile_of(1), other = tile_of(2), newer = tile_of(3);
+    scratch.put(folder, "r.0.0.bin", "ZAM1" + record(0, 0, old_tile) + record(1, 0, other));
+    for (int round = 0; round < 20; ++round) {
+        WorldMap map = scratch.fresh();
+        worldmap_open(map, "sp:w", "d");
+        worldmap_put_chunk(map, 0, 0, newer);
+        (void)worldmap_save_dirty(map);  // before or after the files came in
+        worldmap_wait_loaded(map);
+        ASSERT_TRUE(worldmap_save_dirty(map).ok());
+        EXPECT_TRUE(same_tile(worldmap_tile(map, 0, 0), newer));
+        EXPECT_TRUE(same_tile(worldmap_tile(map, 1, 0), other));
+        const std::string written = scratch.read((folder / "r.0.0.bin").lexically_relative(scratch.root).string());
+        ASSERT_EQ(written, "ZAM1" + record(0, 0, newer) + record(1, 0, other));
+        scratch.put(folder, "r.0.0.bin", "ZAM1" + record(0, 0, old_tile) + record(1, 0, other));
+    }
 }
 
 TEST(WorldMapStore, BeforeAnyWorldNothingIsWritten) {
