@@ -45,18 +45,15 @@ void sync_receiver(GameState& game) {
 
 void back_to_game(GameState& game) {
     sync_receiver(game);
-    if (!addon_pages_open(game.addons.pages) && !addon_waypoint_pages_open(game)) game_grab_mouse(game, true);
+    if (!addon_pages_open(game.addons.pages)) game_grab_mouse(game, true);
 }
 
 void open_requested_page(GameState& game, uint8_t addon) {
-    if (addon == addon_index::kWaypoints) {
-        game.addons.pages.mod_menu.open = false;
-        addon_waypoint_list_open(game);
+    // The minimap, waypoint, HUD and screenshot pages come with their addons; until then
+    // their gear is taken and nothing opens.
+    if (addon == addon_index::kMinimap || addon == addon_index::kWaypoints || addon == addon_index::kHud ||
+        addon == addon_index::kScreenshots)
         return;
-    }
-    // The minimap, HUD and screenshot pages come with their addons; until then their
-    // gear is taken and nothing opens.
-    if (addon == addon_index::kMinimap || addon == addon_index::kHud || addon == addon_index::kScreenshots) return;
     if (!setting_group_of_addon(addon).empty()) game.addons.pages.settings_page = AddonSettingsPage{false, 0, addon};
 }
 
@@ -200,7 +197,6 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
 void addons_start(AddonState& addons) {
     addons.enabled = addons_load(addons.enabled_file);
     addons.settings = addon_settings_load(addons.settings_file);
-    addon_waypoints_start(addons.waypoints);
 }
 
 bool addon_pages_open(const AddonPages& pages) {
@@ -224,7 +220,7 @@ void addon_mod_menu_open(GameState& game) {
 
 bool addon_right_shift(GameState& game) {
     const AddonPages& pages = game.addons.pages;
-    if (pages.rules_page_open || pages.settings_page.addon != kNoAddon || addon_waypoint_pages_open(game)) return false;
+    if (pages.rules_page_open || pages.settings_page.addon != kNoAddon) return false;
     const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
     if (!game.in_game || !game.spawned || game.in_game_menu.open() || screens) return false;
     if (pages.mod_menu.open) {

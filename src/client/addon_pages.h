@@ -11,7 +11,6 @@
 #include "addons/addon_settings.h"
 #include "addons/addon_settings_page.h"
 #include "addons/modmenu.h"
-#include "client/addon_waypoints.h"
 
 struct FrameState;
 struct GameState;
@@ -34,7 +33,6 @@ struct AddonState {
     std::string enabled_file = std::string(kAddonsFileName);
     std::string settings_file = std::string(kAddonSettingsFileName);
     bool sprint_toggled = false, sneak_toggled = false;
-    WaypointsAddon waypoints;
 };
 
 // Reads both files (start-up).

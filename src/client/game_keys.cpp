@@ -134,7 +134,8 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     }
     switch (action) {
         case Waypoint:
-            return addon_waypoint_key(game);
+            // The waypoint editor comes with the waypoints addon, which is never active yet.
+            return input.waypoints_active;
         case Inventory:
             // Spectators have no inventory.
             if (game.game_mode == kCreative) {
@@ -148,7 +149,8 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             blockless_action(game, PlayerActionCode::SwapHands);
             return true;
         case WorldMap:
-            return addon_world_map_key(game);
+            // The world map comes with its addon, which is never active yet.
+            return input.worldmap_active;
         case Drop:
             if (!acting) return false;
             blockless_action(game, input.ctrl_held ? PlayerActionCode::DropStack : PlayerActionCode::DropItem);

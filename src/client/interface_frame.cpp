@@ -71,7 +71,6 @@ void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
     gui_draw(game.gui, list, *game.items, width, height, now, debug_lines);
-    addon_waypoints_draw(game, list, static_cast<float>(width), static_cast<float>(height));
     // The menu lies over everything else of the interface.
     game.in_game_menu.info_line = game.status_line;
     menu_draw(game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});
