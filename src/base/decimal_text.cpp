@@ -19,3 +19,17 @@ std::optional<uint64_t> decimal_unsigned(std::string_view text, uint64_t limit) 
     }
     return value;
 }
+
+std::optional<int32_t> decimal_i32(std::string_view text) {
+    bool negative = false;
+    if (text.starts_with('-')) {
+        negative = true;
+        text.remove_prefix(1);
+    } else if (text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    if (text.starts_with('+')) return std::nullopt;  // one sign at most
+    const std::optional<uint64_t> magnitude = decimal_unsigned(text, negative ? 2147483648u : 2147483647u);
+    if (!magnitude) return std::nullopt;
+    return static_cast<int32_t>(negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude));
+}

@@ -12,3 +12,6 @@ std::string_view ascii_trim(std::string_view text);
 
 // The value of an optional '+' and one or more digits, when it is at most `limit`.
 std::optional<uint64_t> decimal_unsigned(std::string_view text, uint64_t limit);
+
+// A signed 32-bit value: an optional '+' or '-', then one or more digits; no blanks.
+std::optional<int32_t> decimal_i32(std::string_view text);

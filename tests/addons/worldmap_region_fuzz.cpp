@@ -1,0 +1,46 @@
+// The world map's folder from any bytes: the input is cut into files at "\n\n" (each
+// piece's first line its name, made safe as a folder name is), the folder is opened,
+// and every tile loaded must come back the same from the region bytes it would write.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "addons/worldmap_store.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("zarn-worldmap-fuzz-" + std::to_string(getpid()));
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    const std::filesystem::path folder = root / "sp_w" / "d";
+    std::filesystem::create_directories(folder);
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (int files = 0; !input.empty() && files < 8; ++files) {
+        const size_t end = input.find("\n\n");
+        const std::string_view piece = input.substr(0, end);
+        input = end == std::string_view::npos ? std::string_view{} : input.substr(end + 2);
+        const size_t line = piece.find('\n');
+        const std::string name = worldmap_folder_name(piece.substr(0, line));
+        const std::string_view bytes = line == std::string_view::npos ? std::string_view{} : piece.substr(line + 1);
+        std::ofstream(folder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    WorldMap map;
+    map.maps_dir = root;
+    map.load_on_this_thread = true;
+    worldmap_open(map, "sp:w", "d");
+    for (const auto& [key, tile] : map.tiles) {
+        const auto x = static_cast<int32_t>(key >> 32), z = static_cast<int32_t>(key & 0xFFFFFFFFu);
+        WorldMap copy;
+        if (!worldmap_read_region(copy, x >> 5, z >> 5, worldmap_region_bytes(map, x >> 5, z >> 5))) std::abort();
+        const WorldMapTile* back = worldmap_tile(copy, x, z);
+        if (!back || back->heights != tile.heights) std::abort();
+        for (size_t i = 0; i < 256; ++i)
+            if (back->colours[i] != (tile.colours[i] & 0xFFFFFFu)) std::abort();
+    }
+    std::filesystem::remove_all(root, ignored);
+    return 0;
+}
