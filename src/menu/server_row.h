@@ -9,7 +9,7 @@
 #include "menu/server_ping.h"
 
 struct ServerRowView {
-    std::string icon;         // a sprite name under "server_list/"
+    std::string icon;         // the sprite's full name, "server_list/..."
     std::string status_text;  // empty for none; wrapped to at most two lines when drawn
     std::string players;      // right-aligned "online/max"; empty for none
     bool operator==(const ServerRowView&) const = default;

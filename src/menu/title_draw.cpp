@@ -208,7 +208,7 @@ void draw_server_row(const Frame& f, const TitleMenu& menu, const MenuButton& b,
     const ServerRowView view = server_row_view(ping == menu.pings.end() ? nullptr : &ping->second, now_nanos);
     text_at(f, b.x + 36 * s, b.y + 3 * s, kMenuWhite, entry.name);
     const UiRect icon{b.x + b.width - 14 * s, b.y + 3 * s, 10 * s, 8 * s};
-    if (!ui_draw_sprite_region(f.list, "server_list/" + view.icon, {0, 0, 10, 8}, icon, kMenuWhite)) {
+    if (!ui_draw_sprite_region(f.list, view.icon, {0, 0, 10, 8}, icon, kMenuWhite)) {
         ui_fill_rect(f.list, icon.x, icon.y, icon.width, icon.height, kMissingIcon);
     }
     if (!view.players.empty()) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "support/test_jar.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
+#include "ui/builtin_font.h"
 
 namespace {
 
@@ -44,6 +46,79 @@ Rgb darkened(const Rgb& below, float alpha) {
     Rgb out{};
     for (int i = 0; i < 3; ++i) out[i] = static_cast<int>(std::lround(below[i] * (1 - alpha)));
     return out;
+}
+
+// Pixels that must be one colour exactly: a sprite drawn in white, or a text colour over
+// a solid glyph, leaves nothing to blend or round but the last bit of a channel.
+constexpr int kExactTolerance = 2;
+bool near_exactly(const Rgb& pixel, const Rgb& colour) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(pixel[i] - colour[i]) > kExactTolerance) return false;
+    return true;
+}
+
+// The title probes' own pictures, each one colour so that what the screen shows of a
+// sprite is that colour: the button in its two states, and a status icon for each
+// number of bars, for the dots of a running ping and for a server out of reach.
+constexpr Rgb kButtonColour{60, 90, 150}, kButtonHighlight{200, 120, 40}, kButtonDisabled{50, 50, 60};
+constexpr std::array<Rgb, 5> kPingBars{{{220, 40, 40}, {220, 140, 40}, {220, 220, 40}, {120, 220, 40}, {40, 220, 60}}};
+constexpr Rgb kPinging{40, 120, 220}, kUnreachable{150, 60, 150};
+// The splash's yellow and the only splash there is: a row of solid glyphs, so that
+// the middle of its middle glyph, which sits on the anchor, is yellow at every pulse.
+constexpr Rgb kSplashYellow{255, 255, 0x55};
+constexpr std::string_view kSplash = "#####";
+
+std::vector<uint8_t> filled(uint32_t width, uint32_t height, const Rgb& c) {
+    return test_png_filled(width, height, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
+                           static_cast<uint8_t>(c[2]));
+}
+
+// A bitmap font for the printable ASCII characters, six rows of sixteen 8 x 8 cells,
+// in the built-in capitals' shapes so that the kept pictures stay readable; the
+// splash's "#" is a solid cell.
+void add_probe_font(TestJar& jar) {
+    constexpr uint32_t kColumns = 16, kRows = 6, kCell = 8;
+    std::vector<uint8_t> rgba(size_t{kColumns * kCell} * kRows * kCell * 4, 0);
+    std::string rows = "[";
+    for (uint32_t r = 0; r < kRows; ++r) {
+        rows += r == 0 ? "\"" : ", \"";
+        for (uint32_t k = 0; k < kColumns; ++k) {
+            const char c = static_cast<char>(0x20 + r * kColumns + k);
+            if (c == 0x7F) break;
+            if (c == '"' || c == '\\') rows += '\\';
+            rows += c;
+            const std::optional<int> glyph = builtin_glyph_index(static_cast<unsigned char>(c));
+            for (uint32_t y = 0; y < kCell; ++y)
+                for (uint32_t x = 0; x < kCell; ++x) {
+                    const bool ink = c == '#' || (glyph && y < kBuiltinGlyphRows && x < kBuiltinGlyphColumns &&
+                                                  (kBuiltinGlyphs[*glyph].rows[y] & (0x10 >> x)) != 0);
+                    if (!ink) continue;
+                    const size_t at = ((size_t{r} * kCell + y) * kColumns * kCell + k * kCell + x) * 4;
+                    std::fill_n(rgba.begin() + static_cast<std::ptrdiff_t>(at), 4, uint8_t{255});
+                }
+        }
+        rows += '"';
+    }
+    rows += "]";
+    jar.add("assets/minecraft/font/include/default.json",
+            R"({"providers": [{"type": "bitmap", "file": "minecraft:font/ascii.png", "ascent": 7, "height": 8, "chars": )" +
+                rows + "}]}");
+    jar.texture("font/ascii", test_png(kColumns * kCell, kRows * kCell, rgba));
+}
+
+TestJar title_probe_jar() {
+    TestJar jar;
+    add_probe_font(jar);
+    jar.add("assets/minecraft/texts/splashes.txt", std::string(kSplash) + "\n");
+    jar.texture("gui/sprites/widget/button", filled(200, 20, kButtonColour));
+    jar.texture("gui/sprites/widget/button_highlighted", filled(200, 20, kButtonHighlight));
+    jar.texture("gui/sprites/widget/button_disabled", filled(200, 20, kButtonDisabled));
+    for (size_t bars = 1; bars <= kPingBars.size(); ++bars) {
+        jar.texture("gui/sprites/server_list/ping_" + std::to_string(bars), filled(10, 8, kPingBars[bars - 1]));
+        jar.texture("gui/sprites/server_list/pinging_" + std::to_string(bars), filled(10, 8, kPinging));
+    }
+    jar.texture("gui/sprites/server_list/unreachable", filled(10, 8, kUnreachable));
+    return jar;
 }
 
 // The middle of the first button of the screen's plan with this label or action.
@@ -63,7 +138,7 @@ protected:
     // The game at the title screen, with the scripted server of the scenarios first
     // when any are named.
     bool start(const std::string& scenarios = "", std::vector<std::pair<std::string, std::string>> env = {},
-               std::vector<std::string> peer_args = {}) {
+               std::vector<std::string> peer_args = {}, const TestJar& jar = TestJar{}) {
         if (!scenarios.empty()) {
             std::vector<std::string> args = {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenarios, "--seconds",
                                              "600", "--record", record_file_.path.string()};
@@ -72,8 +147,9 @@ protected:
             if (!peer) return false;
             peer_.emplace(std::move(*peer));
         }
-        // No game files but the test jar: the buttons and texts come in their fallbacks.
-        data_ = data_folder_with(TestJar{});
+        // No game files but the test jar: without pictures or a font in it, the buttons
+        // and texts come in their fallbacks.
+        data_ = data_folder_with(jar);
         std::ofstream(folder_ / "zarn-settings.txt") << "fps_limit=60\n";
         env.emplace_back("ZARN_DATA", data_.string());
         if (!open_window(std::move(env), {"menu", "tester"})) return false;
@@ -212,22 +288,56 @@ protected:
             << "(" << pixel[0] << ", " << pixel[1] << ", " << pixel[2] << ") at " << x << ", " << y;
     }
 
+    // Waits until the pixel is one of the colours to within two on each channel; which
+    // one, if any.
+    std::optional<size_t> wait_exactly(int x, int y, std::span<const Rgb> colours) {
+        Rgb pixel{-1, -1, -1};
+        const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
+        for (;;) {
+            const std::vector<Rgb> pixels = x_window_pixels(info_, x, y, 1, 1);
+            if (!pixels.empty()) pixel = pixels[0];
+            for (size_t i = 0; i < colours.size(); ++i)
+                if (near_exactly(pixel, colours[i])) return i;
+            if (clock_monotonic_millis() > deadline) break;
+            clock_sleep_millis(50);
+        }
+        ADD_FAILURE() << "(" << pixel[0] << ", " << pixel[1] << ", " << pixel[2] << ") at " << x << ", " << y;
+        return std::nullopt;
+    }
+    void wait_exactly(int x, int y, const Rgb& colour) { (void)wait_exactly(x, y, std::span<const Rgb>(&colour, 1)); }
+
+    void mouse_to(int x, int y) { xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}); }
+
 };
 
 TEST_F(TitleWindow, AddsAServerSeesItPingedAndJoinsItWithADoubleClick) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
-    // One status ping, then the join.
-    ASSERT_TRUE(start("status,hold-play"));
+    // One status ping, then the join; the game's pictures and font are the probes' own.
+    ASSERT_TRUE(start("status,hold-play", {}, {}, title_probe_jar()));
     const std::string address = "127.0.0.1:" + std::to_string(peer_->port);
+    const float scale = menu_units(kWidth, kHeight, 0).s;
+
+    // The splash in its yellow: the middle of its middle glyph lies on the anchor, 90
+    // units right of the middle and 70 down, whatever the pulse's size.
+    wait_exactly(static_cast<int>(kWidth / 2 + 90 * scale), static_cast<int>(70 * scale), kSplashYellow);
+    // "Multiplayer" in the button's own picture with the pointer away from it, in the
+    // highlighted one under the pointer; left of its label, where only the sprite is.
+    TitleMenu plan;
+    const MenuButton multiplayer = planned(plan, 1);
+    ASSERT_EQ(multiplayer.label, "Multiplayer");
+    const int side_x = static_cast<int>(multiplayer.x + 4 * scale), side_y = centre_of(multiplayer)[1];
+    mouse_to(4, 4);
+    wait_exactly(side_x, side_y, kButtonColour);
     keep_screen("title-1280x720");
+    mouse_to(centre_of(multiplayer)[0], centre_of(multiplayer)[1]);
+    wait_exactly(side_x, side_y, kButtonHighlight);
+    keep_screen("title-hovered-1280x720");
 
     // The title screen's "Multiplayer" opens the empty server list: its panel, 45 %
     // black over the 35 % veil, fills the middle of the window.
-    TitleMenu plan;
-    ASSERT_EQ(planned(plan, 1).label, "Multiplayer");
-    click(planned(plan, 1));
+    click(multiplayer);
     const Rgb panel = darkened(darkened(kClear, 0.35f), 0.45f);
     wait_near(info_, 20, 400, panel, kTolerance);
     keep_screen("multiplayer-empty-1280x720");
@@ -257,6 +367,13 @@ TEST_F(TitleWindow, AddsAServerSeesItPingedAndJoinsItWithADoubleClick) {
     wait_rgb(static_cast<int>(row.x + row.width / 2), static_cast<int>(row.y + row.height - 3), {0, 0, 0});
     EXPECT_TRUE(wait_for_ink(static_cast<int>(row.x + row.width - 120), static_cast<int>(row.y + 9), 60, 24, 150))
         << "no player count on the row";
+    // The answered ping's status icon at the row's right end, in the picture of its bars.
+    // How many bars depends on how quickly the answer came, which a loaded machine
+    // slows; any count will do, the dots of a running ping or the icon of a server out
+    // of reach will not.
+    const std::optional<size_t> bars = wait_exactly(static_cast<int>(row.x + row.width - 9 * scale),
+                                                    static_cast<int>(row.y + 7 * scale), kPingBars);
+    EXPECT_TRUE(bars.has_value()) << "no status icon of an answered ping";
     keep_screen("multiplayer-pinged-1280x720");
     std::ifstream saved(folder_ / "servers.json");
     const std::string servers((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
