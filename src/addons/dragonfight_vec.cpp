@@ -1,5 +1,7 @@
 #include "addons/dragonfight_vec.h"
 
+#include <cstddef>
+
 DragonVec3 dragonfight_corner_axis(const DragonVec3& c, const DragonVec3& u, const DragonVec3& v, float a, float b,
                                    float m) {
     DragonVec3 out{};

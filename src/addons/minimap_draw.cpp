@@ -1,5 +1,6 @@
 #include "addons/minimap_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/primitives.h"
