@@ -1,7 +1,8 @@
 // The uninstaller's state document, which the page asks for every 300 ms while a run
 // goes: it walks the program, local and home folders each time. Measured on a home of
 // 10 clients and 20,000 game-data files (aim: under 20 ms), beside the same sums by
-// std::filesystem's recursive walk. Also a whole install from the running file
+// std::filesystem's recursive walk. A request answers with the newest finished count
+// and starts the next on its own thread; that count is timed too. Also a whole install from the running file
 // (this benchmark's own program file, copied into a fresh folder each time, with both
 // .desktop shortcuts): aim under 1 s.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include "bench_check.h"
 #include "launcher/installer_api.h"
+#include "launcher/installer_sizes.h"
 #include "launcher/installer_work.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -82,6 +84,13 @@ void BM_UninstallerState(benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(installer_status_json(shared->state));
 }
 BENCHMARK(BM_UninstallerState)->Unit(benchmark::kMillisecond);
+
+// The count each request after the first starts on its own thread.
+void BM_UninstallerCount(benchmark::State& st) {
+    const InstallerHandle shared = uninstaller();
+    for (auto _ : st) benchmark::DoNotOptimize(count_uninstall_sizes(shared->state.folders));
+}
+BENCHMARK(BM_UninstallerCount)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceWalks(benchmark::State& st) {
     const fs::path home = g_root / "home";

@@ -7,7 +7,6 @@
 #include "launcher/installer_work.h"
 #include "launcher/router.h"
 #include "platform/files.h"
-#include "platform/tree_size.h"
 
 namespace {
 
@@ -59,6 +58,7 @@ HttpResponse start_uninstall(const InstallerHandle& shared, InstallerState& stat
     const std::string* mode = json_index(body, "mode").as_string();
     const bool full = mode && *mode == "full";
     const bool keep_data = !full && flag(body, "keep_data", false);
+    state.sizes->settle();
     reset_run(state);
     std::thread([shared, full, keep_data] { installer_uninstall(shared, full, keep_data); }).detach();
     return empty_object();
@@ -97,11 +97,6 @@ void add_run_members(const InstallerState& state, JsonObject& out) {
     out.insert_or_assign("notes", json_string_values(state.notes));
 }
 
-bool lies_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    const std::filesystem::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
-    return !relative.empty() && *relative.begin() != ".." && relative != ".";
-}
-
 JsonValue optional_text(const std::optional<std::string>& text) { return text ? JsonValue(*text) : JsonValue(); }
 
 }  // namespace
@@ -117,20 +112,12 @@ JsonValue installer_status_json(const InstallerState& state) {
     if (state.uninstall) {
         out.insert_or_assign("mode", "uninstall");
         out.insert_or_assign("dir", path_to_utf8(f.program_dir));
-        const uint64_t program = tree_size(f.program_dir);
-        const uint64_t local = tree_size(f.local_dir);
-        out.insert_or_assign("program_size", static_cast<double>(program + local));
-        const TreeSizes home = tree_size_with_entry(f.home_dir, "data");
-        // The program and the browser profiles may lie inside the home folder (its
-        // "Programs" and "local"); they are counted once, as the program's.
-        uint64_t inside = 0;
-        if (lies_inside(f.program_dir, f.home_dir)) inside += program;
-        if (lies_inside(f.local_dir, f.home_dir)) inside += local;
-        const uint64_t rest = home.total - home.of_entry;
-        out.insert_or_assign("settings_size", static_cast<double>(rest > inside ? rest - inside : 0));
-        out.insert_or_assign("data_size", static_cast<double>(home.of_entry));
-        const std::optional<std::vector<std::filesystem::path>> clients = fs_list_subdirs(f.home_dir / "clients");
-        out.insert_or_assign("clients", static_cast<double>(clients ? clients->size() : 0));
+        // Once a run has begun the folders are being emptied: no more counting.
+        const UninstallSizes sizes = state.sizes->latest(f, !state.busy && !state.done);
+        out.insert_or_assign("program_size", static_cast<double>(sizes.program));
+        out.insert_or_assign("settings_size", static_cast<double>(sizes.settings));
+        out.insert_or_assign("data_size", static_cast<double>(sizes.data));
+        out.insert_or_assign("clients", static_cast<double>(sizes.clients));
     } else {
         out.insert_or_assign("latest", optional_text(state.latest));
         out.insert_or_assign("server", optional_text(state.update_server));

@@ -11,17 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/installer_folders.h"
+#include "launcher/installer_sizes.h"
 #include "launcher/state.h"
 #include "platform/process.h"
-
-// The folders a run works on, fixed at start-up (tests give their own).
-struct InstallerFolders {
-    std::filesystem::path install_dir;   // where a new install goes by default
-    std::filesystem::path program_dir;   // the folder of the running program file
-    std::filesystem::path program_file;  // the running program file
-    std::filesystem::path home_dir;      // launcher.json, clients, data
-    std::filesystem::path local_dir;     // the app windows' browser profiles
-};
 
 struct InstallerState {
     std::optional<ChildProcess> app_window;
@@ -44,6 +37,7 @@ struct InstallerState {
     bool full_removal = false;
     InstallerFolders folders;
     std::shared_ptr<const LauncherPage> page;
+    std::shared_ptr<UninstallSizeCache> sizes = std::make_shared<UninstallSizeCache>();
 };
 
 struct InstallerShared {

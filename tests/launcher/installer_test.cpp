@@ -2,9 +2,11 @@
 // folder rules that keep it to Zarn's files, and the icon.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "foundation/png.h"
 #include "launcher/installer_api.h"
@@ -45,7 +47,11 @@ protected:
         s.folders.local_dir = root_ / "home" / "local";
         s.page = std::make_shared<const LauncherPage>(local_page(install_page_template(), s.token));
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        // A count of the uninstaller's sizes may still be listing the folders.
+        shared_->state.sizes->settle();
+        fs::remove_all(root_);
+    }
 
     HttpResponse send(std::string method, std::string path, std::string body = {}) {
         HttpRequest r;
@@ -100,8 +106,16 @@ TEST_F(InstallerFixture, UninstallerSizesSplitTheGameData) {
     write(home / "clients" / "one" / "options.txt", std::string(25, 'o'));
     write(home / "clients" / "two" / "options.txt", std::string(25, 'o'));
     write(home / "clients" / "not-a-client.txt");
-    state = json_parse(state_text()).value();
+    // Later requests answer with the newest finished count while the next one runs:
+    // the change shows within a few requests.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        state = json_parse(state_text()).value();
+        if (json_index(state, "settings_size").number_or(-1) == 101) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
     EXPECT_EQ(json_index(state, "settings_size").number_or(-1), 101);
+    EXPECT_EQ(json_index(state, "data_size").number_or(-1), 1000);
     EXPECT_EQ(json_index(state, "clients").number_or(-1), 2);
     EXPECT_EQ(json_index(state, "mode").string_or(""), "uninstall");
 }
