@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
+#include <string>
 
 #include "addons/dragonfight_view.h"
 #include "addons/dragonfight_world.h"
@@ -12,6 +14,10 @@
 #include "addons/dragon_scene.h"
 #include "platform/process.h"
 #include "support/platform_skip.h"
+#include "support/put_back.h"
+#include "ui/own_texts.h"
+#include "ui/system_font_text.h"
+#include "ui/system_fonts.h"
 
 namespace {
 
@@ -381,7 +387,61 @@ bool list_has_colour(const UiDrawList& list, float r, float g, float b, float a)
     return false;
 }
 
+// The characters of the list's system-face text quads in drawn order, each read back
+// from where its glyph lies in the text atlas. Blanks draw no quad and so are absent.
+std::string drawn_glyphs(const UiDrawList& list) {
+    std::string out;
+    for (size_t q = 0; q + kUiQuadFloats <= list.vertices.size(); q += kUiQuadFloats) {
+        const float* v = list.vertices.data() + q;
+        if (v[8] != static_cast<float>(UiVertexKind::Text)) continue;
+        const auto x = static_cast<uint16_t>(std::lround(v[2] * kUiTextAtlasSide));
+        const auto y = static_cast<uint16_t>(std::lround(v[3] * kUiTextAtlasSide));
+        char c = '?';
+        for (const auto& [key, glyph] : list.text_atlas.glyphs)
+            if (glyph.width != 0 && glyph.atlas_x == x && glyph.atlas_y == y && key.code_point < 0x80)
+                c = static_cast<char>(key.code_point);
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
+
+TEST(DragonFightCards, AKillsResultCardNamesTheDefeatAndTheCrystalsLost) {
+    const SystemFonts& fonts = system_fonts_init();
+    if (!fonts.faces[0] || !fonts.faces[2]) GTEST_SKIP() << "no system faces to draw the card's texts with";
+    const LanguageState* previous = lang_install_language("nl_nl");
+    PutBack<std::function<void()>> put_back{[previous] { lang_restore_language(previous); }};
+    DragonScene s;
+    s.dragon(5, {0, 90, 0});
+    s.crystal(10, {40, 100, 0}, BlockPosition{0, 90, 0});
+    s.crystal(11, {-40, 100, 0}, BlockPosition{0, 90, 0});
+    s.tick();
+    s.ticks(20);
+    s.remove(11);
+    s.tick();
+    s.set_health(5, 0);
+    s.set_phase(5, 9);
+    s.ticks(30);
+    s.remove(5);
+    s.tick();
+    // A second on, the card has faded in fully.
+    for (int frame = 0; frame < 20; ++frame) {
+        s.now += DragonScene::kTick;
+        dragonfight_advance(s.fight, 0.05f, s.now);
+    }
+    const DragonFightView view = dragonfight_card_state(s.fight, true, true);
+    ASSERT_TRUE(view.result);
+    EXPECT_FLOAT_EQ(view.result->alpha, 1.0f);
+    UiDrawList list = addon_test_list();
+    dragonfight_draw_hud(list, 1280, 720, *view.result);
+    EXPECT_TRUE(list_has_colour(list, 21, 23, 28, 0.92f)) << "no card fill";
+    EXPECT_TRUE(list_has_colour(list, 198, 243, 94, 1.0f)) << "no lime accent";
+    const std::string drawn = drawn_glyphs(list);
+    EXPECT_NE(drawn.find("Draakverslagen"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("1kristallenkapot"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("0:01"), std::string::npos) << drawn;  // 1.1 s from first sight to the dying tick
+}
 
 TEST(DragonFightCards, TheResultCardFadesInAndTheTitleCardWaitsForItsStart) {
     DragonScene s;
