@@ -204,8 +204,10 @@ Routed addon_minimap_page_event(FrameState& state, GameState& game, const Window
                     addon_mod_menu_open(game);
                     break;
                 case MinimapPageAction::Move:
-                    // The HUD editor places the minimap; until it is there the game comes back.
+                    // The HUD editor places the minimap: it opens with the minimap chosen.
                     sound_play_click(game.sounds);
+                    page.open = false;
+                    addon_hud_open_editor(game, true);
                     break;
                 case MinimapPageAction::Close:
                 case MinimapPageAction::None: break;

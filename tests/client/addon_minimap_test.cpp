@@ -130,3 +130,15 @@ TEST(AddonMinimapHooks, ThePageSavesItsChangesAndEscapeGoesBackToTheMenu) {
     EXPECT_FALSE(r.game.addons.pages.minimap_page.open);
     EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
 }
+
+TEST(AddonMinimapHooks, MoveOpensTheHudEditorWithTheMinimapChosen) {
+    MinimapRig r;
+    addon_mod_menu_open(r.game);
+    r.click_at(370 + 290, 191 + 20);  // the minimap card's gear
+    ASSERT_TRUE(r.game.addons.pages.minimap_page.open);
+    r.click_at(1050, 90);  // Verplaatsen
+    EXPECT_FALSE(r.game.addons.pages.minimap_page.open);
+    EXPECT_TRUE(r.game.addons.pages.hud_editor.open);
+    EXPECT_EQ(r.game.addons.pages.hud_editor.selection, std::optional<uint8_t>(0));
+    EXPECT_FALSE(r.game.mouse_grabbed);
+}
