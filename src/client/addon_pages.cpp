@@ -187,13 +187,8 @@ Routed rules_page_event(FrameState& state, GameState& game, const WindowEvent& e
                 case RulesPageClick::Nothing: break;
             }
             return Routed::Taken;
-        case WindowEventTag::LeftUp:
-            game.input.attack_held = false;
-            return Routed::Taken;
-        case WindowEventTag::MiddleDown:
-            return Routed::Passed;
         default:
-            return Routed::Taken;
+            return addon_page_other_event(game, event);
     }
 }
 
@@ -219,6 +214,18 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
 }
 
 }  // namespace
+
+Routed addon_page_other_event(GameState& game, const WindowEvent& event) {
+    switch (event.tag) {
+        case WindowEventTag::LeftUp:
+            game.input.attack_held = false;
+            return Routed::Taken;
+        case WindowEventTag::MiddleDown:
+            return Routed::Passed;
+        default:
+            return Routed::Taken;
+    }
+}
 
 void addons_start(AddonState& addons) {
     addons.enabled = addons_load(addons.enabled_file);

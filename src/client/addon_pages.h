@@ -74,6 +74,10 @@ bool addon_custom_crosshair_wanted(const GameState& game, bool debug_overlay_sho
 void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float width, float height);
 // Opens the mod menu (releasing the mouse) or, with false, closes every page.
 void addon_mod_menu_open(GameState& game);
+// What a page does with the events it has no use for: it takes them all but the
+// middle button (the game's pick block), and a released left button ends the attack.
+Routed addon_page_other_event(GameState& game, const WindowEvent& event);
+
 // A page closed itself: back to the game when no other page is open.
 void addon_pages_closed(GameState& game);
 

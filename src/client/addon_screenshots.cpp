@@ -89,13 +89,8 @@ Routed addon_gallery_event(FrameState& state, GameState& game, const WindowEvent
             game.ui_dirty = true;
             return Routed::Taken;
         }
-        case WindowEventTag::LeftUp:
-            game.input.attack_held = false;
-            return Routed::Taken;
-        case WindowEventTag::MiddleDown:
-            return Routed::Passed;
         default:
-            return Routed::Taken;
+            return addon_page_other_event(game, event);
     }
 }
 
