@@ -134,12 +134,9 @@ def reconfigure_with(conn, frames):
     conn.state = "play"
 
 
-@scenario("play-grass", "the join under the hand test's sky at noon, looking straight down at the grass "
-                        "floor without a biome registry; on the file 'recolour' in --signals a "
-                        "reconfiguration with a biome registry whose plains grass is #4080c0; then "
-                        "whatever the client sends until it closes")
-def play_grass(conn, args):
-    ls.offline_login_and_configure(conn, frames=ps.weather_registries(ps.HAND_DIMENSION_ATTRIBUTES))
+def join_floor_at_noon(conn, spawn):
+    """The play start on the nine grass-floor columns at noon (time stopped), the player
+    placed at spawn (x, y, z, yaw, pitch) and loaded."""
     ps.expect_play_start(conn)
     conn.send(PLAY_CB["login"], ps.join_game(respawn_screen=False))
     conn.send(PLAY_CB["chunk_batch_start"])
@@ -149,9 +146,18 @@ def play_grass(conn, args):
     conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
     ps.expect(conn, PLAY_SB["chunk_batch_received"], ps.f32(64.0))
     conn.send(PLAY_CB["set_time"], ps.set_time_stopped(1000, 6000))
-    conn.send(PLAY_CB["player_position"], ps.player_position(1, *GRASS_SPAWN))
-    ps.expect_teleport_answer(conn, 1, *GRASS_SPAWN)
+    conn.send(PLAY_CB["player_position"], ps.player_position(1, *spawn))
+    ps.expect_teleport_answer(conn, 1, *spawn)
     ps.expect(conn, PLAY_SB["player_loaded"], b"")
+
+
+@scenario("play-grass", "the join under the hand test's sky at noon, looking straight down at the grass "
+                        "floor without a biome registry; on the file 'recolour' in --signals a "
+                        "reconfiguration with a biome registry whose plains grass is #4080c0; then "
+                        "whatever the client sends until it closes")
+def play_grass(conn, args):
+    ls.offline_login_and_configure(conn, frames=ps.weather_registries(ps.HAND_DIMENSION_ATTRIBUTES))
+    join_floor_at_noon(conn, GRASS_SPAWN)
     conn.recorder.write({"event": "spawned"})
     ps.wait_signal_reading(conn, args, "recolour")
     reconfigure_with(conn, [biome_registry(RECOLOURED_GRASS)])
@@ -172,18 +178,7 @@ FLAME_AT = (ps.SPAWN[0], ps.SPAWN[1] + 1.62, ps.SPAWN[2] + 3.0)
 def play_rain(conn, args):
     frames = ps.weather_registries(ps.HAND_DIMENSION_ATTRIBUTES) + [biome_registry(0x7CBD6B)]
     ls.offline_login_and_configure(conn, frames=frames)
-    ps.expect_play_start(conn)
-    conn.send(PLAY_CB["login"], ps.join_game(respawn_screen=False))
-    conn.send(PLAY_CB["chunk_batch_start"])
-    for chunk_x in (-1, 0, 1):
-        for chunk_z in (-1, 0, 1):
-            conn.send(PLAY_CB["level_chunk_with_light"], ps.overworld_column(chunk_x, chunk_z))
-    conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
-    ps.expect(conn, PLAY_SB["chunk_batch_received"], ps.f32(64.0))
-    conn.send(PLAY_CB["set_time"], ps.set_time_stopped(1000, 6000))
-    conn.send(PLAY_CB["player_position"], ps.player_position(1, *RAIN_SPAWN))
-    ps.expect_teleport_answer(conn, 1, *RAIN_SPAWN)
-    ps.expect(conn, PLAY_SB["player_loaded"], b"")
+    join_floor_at_noon(conn, RAIN_SPAWN)
     conn.send(PLAY_CB["game_event"], ps.pp.game_event(1, 0.0))
     conn.send(PLAY_CB["game_event"], ps.pp.game_event(7, 1.0))
     conn.recorder.write({"event": "raining"})
