@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "bench_gl_window.h"
 #include "bench_font.h"
 #include "client/title_panorama.h"
 #include "menu/title_draw.h"
 #include "menu/title_layout.h"
-#include "support/gl_test_context.h"
 #include "ui/primitives.h"
 
 namespace {
@@ -74,11 +74,8 @@ BENCHMARK(BM_TitleScreenFrame)->Unit(benchmark::kMicrosecond);
 // against a frame of the clear alone.
 void BM_PanoramaBesideClear(benchmark::State& state) {
     constexpr uint32_t kSide = 512;
-    auto context = gl_test_context_open(kSide, kSide);
-    if (!context) {
-        state.SkipWithError(("no GL context: " + context.error().message).c_str());
-        return;
-    }
+    std::optional<GlTestContext> context = bench_gl_window(state, kSide, kSide);
+    if (!context) return;
     const GlFunctions& gl = context->gl;
     std::vector<PngImage> faces;
     for (uint8_t face = 0; face < 6; ++face) {

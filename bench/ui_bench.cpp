@@ -12,9 +12,9 @@
 
 #include "bench_font.h"
 #include "bench_check.h"
+#include "bench_gl_window.h"
 
 #include "render/gl_functions.h"
-#include "support/gl_test_context.h"
 #include "ui/bitmap_text.h"
 #include "ui/primitives.h"
 #include "ui/sprite_atlas.h"
@@ -188,11 +188,8 @@ void frame(UiDrawList& list, const GlFunctions& gl, uint32_t side) {
 // The HUD frame's time as a multiple of an empty frame's ("vs_empty").
 void ui_frame_on_llvmpipe(benchmark::State& state) {
     constexpr uint32_t kSide = 512;
-    auto context = gl_test_context_open(kSide, kSide);
-    if (!context) {
-        state.SkipWithError(("no GL context: " + context.error().message).c_str());
-        return;
-    }
+    std::optional<GlTestContext> context = bench_gl_window(state, kSide, kSide);
+    if (!context) return;
     const GlFunctions& gl = context->gl;
     auto made = ui_renderer_new(gl, hud_sprites());
     if (!made) {
@@ -216,8 +213,7 @@ void ui_frame_on_llvmpipe(benchmark::State& state) {
     }
     // Outside the timing: the frame drew the HUD where it lies and nothing elsewhere.
     const auto pixel = [&](int x, int y) {
-        std::array<uint8_t, 4> rgba{};
-        gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const std::array<uint8_t, 4> rgba = bench_read_pixel(gl, x, y);
         return rgba[0] + rgba[1] + rgba[2];
     };
     if (pixel(5, int(kSide) - 6) == 0 || pixel(int(kSide) - 6, 5) != 0)

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "bench_gl_window.h"
 #include "render/cloud_layer.h"
 #include "render/particle_billboards.h"
 #include "render/weather.h"
 #include "render/world_lines.h"
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
-#include "support/gl_test_context.h"
 
 namespace {
 
@@ -102,19 +102,10 @@ BENCHMARK(BM_CloudMeshRebuild)->Unit(benchmark::kMicrosecond);
 // rain around it. The renderer keeps its pass times as running averages of the timestamp
 // queries, so each half runs long enough for them to settle.
 void effects_gpu_on_llvmpipe(benchmark::State& state) {
-    auto context = gl_test_context_open(256, 256);
-    if (!context.ok()) {
-        state.SkipWithError(("no GL context: " + context.error().message).c_str());
-        return;
-    }
-    WorldRendererData data;
-    data.block_layers.assign(kBlockLayerBytes * 8, 180);
-    auto made = world_renderer_new(context->gl, data, [](std::string_view) {});
-    if (!made.ok()) {
-        state.SkipWithError(made.error().message.c_str());
-        return;
-    }
-    WorldRenderer& r = *made;
+    std::optional<BenchWorldFrame> frame = open_bench_world_frame(state);
+    if (!frame) return;
+    const GlFunctions& gl = frame->context.gl;
+    WorldRenderer& r = frame->renderer;
     const FrameCamera camera{6.5, 66.5, -10.5, 0, 10, 70};
     const std::array<int64_t, 3> origin{6, 66, -11};
     using Clock = std::chrono::steady_clock;
@@ -125,14 +116,10 @@ void effects_gpu_on_llvmpipe(benchmark::State& state) {
             world_render_close_frame(r);
             r.animation_ticks += 1;
         }
-        context->gl.glFinish();
+        gl.glFinish();
         return std::chrono::duration<double>(Clock::now() - start).count() / count;
     };
-    const auto centre_pixel = [&] {
-        std::array<uint8_t, 4> pixel{};
-        context->gl.glReadPixels(128, 128, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-        return pixel;
-    };
+    const auto centre_pixel = [&] { return bench_read_pixel(gl, 128, 128); };
 
     const std::vector<SkyImage> celestial(9, SkyImage{1, 1, {255, 255, 255, 255}});
     SkyImage clouds{64, 64, {}};
@@ -189,7 +176,7 @@ void effects_gpu_on_llvmpipe(benchmark::State& state) {
     for (auto _ : state) {
         world_render_frame(r, camera, 256, 256);
         world_render_close_frame(r);
-        context->gl.glFinish();
+        gl.glFinish();
     }
     const double effects_wall = frames(200);
     const double effects_gpu = r.gpu_ms[6], weather_gpu = r.gpu_ms[7];

@@ -9,10 +9,10 @@
 #include <tuple>
 
 #include "bench_check.h"
+#include "bench_gl_window.h"
 
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
-#include "support/gl_test_context.h"
 
 namespace {
 
@@ -161,39 +161,26 @@ ChunkMesh scene_column() {
 }
 
 void scene_frame_on_llvmpipe(benchmark::State& state) {
-    auto context = gl_test_context_open(256, 256);
-    if (!context.ok()) {
-        state.SkipWithError(("no GL context: " + context.error().message).c_str());
-        return;
-    }
-    WorldRendererData data;
-    data.block_layers.assign(kBlockLayerBytes * 8, 180);
-    auto made = world_renderer_new(context->gl, data, [](std::string_view) {});
-    if (!made.ok()) {
-        state.SkipWithError(made.error().message.c_str());
-        return;
-    }
-    WorldRenderer& r = *made;
+    std::optional<BenchWorldFrame> frame = open_bench_world_frame(state);
+    if (!frame) return;
+    const GlFunctions& gl = frame->context.gl;
+    WorldRenderer& r = frame->renderer;
     const FrameCamera camera{8.5, 70.5, 0.5, 0, 15, 70};
     using Clock = std::chrono::steady_clock;
     const auto timed = [&](int frames) {
         const auto start = Clock::now();
         for (int i = 0; i < frames; ++i) world_render_frame(r, camera, 256, 256);
-        context->gl.glFinish();
+        gl.glFinish();
         return std::chrono::duration<double>(Clock::now() - start).count() / frames;
     };
-    const auto centre_pixel = [&] {
-        std::array<uint8_t, 4> pixel{};
-        context->gl.glReadPixels(128, 128, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-        return pixel;
-    };
+    const auto centre_pixel = [&] { return bench_read_pixel(gl, 128, 128); };
     const double empty = timed(30);
     const std::array<uint8_t, 4> sky = centre_pixel();
     for (int32_t x = -1; x <= 1; ++x)
         for (int32_t z = -1; z <= 1; ++z) world_renderer_upload_chunk(r, x, z, scene_column());
     for (auto _ : state) {
         world_render_frame(r, camera, 256, 256);
-        context->gl.glFinish();
+        gl.glFinish();
     }
     // Outside the timing: the timed frame drew the scene, the floor where the view's
     // centre meets it, not the empty sky.
