@@ -71,20 +71,8 @@ fs::path update_work_dir(const fs::path& program) {
     return program.parent_path() / ("." + path_to_utf8(program.filename()) + ".update");
 }
 
-Result<void> fetch_and_swap(const fs::path& program, const UpdateOffer& offer) {
-    const fs::path work = update_work_dir(program);
-    (void)path_remove_all(work);
-    if (Result<void> made = dir_create_private(work); !made) return made;
-    const fs::path fresh = work / program.filename();
-    Result<void> outcome = download_verified(offer, fresh);
-    if (outcome) outcome = file_set_executable(fresh);
-    if (outcome) outcome = self_replace_exe(program, fresh);
-    (void)path_remove_all(work);
-    return outcome;
-}
-
 void update_install_thread(const LauncherHandle& shared, fs::path program, UpdateOffer offer) {
-    Result<void> outcome = fetch_and_swap(program, offer);
+    Result<void> outcome = update_fetch_and_swap(program, offer);
     std::lock_guard lock(shared->mutex);
     LauncherState& state = shared->state;
     launcher_state_changed(state);
@@ -115,6 +103,18 @@ void update_check_thread(const LauncherHandle& shared, std::string base) {
 }
 
 }  // namespace
+
+Result<void> update_fetch_and_swap(const fs::path& program, const UpdateOffer& offer) {
+    const fs::path work = update_work_dir(program);
+    (void)path_remove_all(work);
+    if (Result<void> made = dir_create_private(work); !made) return made;
+    const fs::path fresh = work / program.filename();
+    Result<void> outcome = download_verified(offer, fresh);
+    if (outcome) outcome = file_set_executable(fresh);
+    if (outcome) outcome = self_replace_exe(program, fresh);
+    (void)path_remove_all(work);
+    return outcome;
+}
 
 void run_update_thread(std::function<void()> body) {
     ++g_update_threads;

@@ -35,6 +35,11 @@ Result<void> download_verified(const UpdateOffer& offer, const std::filesystem::
 // new file into its place. When the copy fails the old program is moved back.
 Result<void> self_replace_exe(const std::filesystem::path& program, const std::filesystem::path& fresh);
 
+// The install's file work: the offer downloaded into a private folder beside the
+// program, checked, and swapped in with self_replace_exe. The folder is gone
+// afterwards, whatever the outcome.
+Result<void> update_fetch_and_swap(const std::filesystem::path& program, const UpdateOffer& offer);
+
 // Sets "version" in the "install.json" beside the program and in the system's list
 // of installed programs; a copy without a readable record is left alone.
 void installer_record_version(const std::filesystem::path& program, std::string_view version);

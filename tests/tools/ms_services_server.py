@@ -23,8 +23,9 @@ Service routes (the paths the real services use):
   GET  /api/latest                          "latest"   (the update server)
   GET  /files/<anything>                    "download" (the update's program file)
 Each answers from its queue of replies: the first is taken off, the last one stays
-and repeats. A reply is {"status": n, "json": value}, {"status": n, "raw": text} or
-{"status": n, "hex": bytes as hexadecimal} for a binary body.
+and repeats. A reply is {"status": n, "json": value}, {"status": n, "raw": text},
+{"status": n, "hex": bytes as hexadecimal} for a binary body, or {"status": n,
+"file": path} for a large one, read from that file on each request.
 
 Control routes:
   POST /control    body {"<name>": [reply, ...], ...}: replaces those queues and
@@ -151,6 +152,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             reply = queue.pop(0) if len(queue) > 1 else queue[0]
         if "hex" in reply:
             self._send(reply["status"], bytes.fromhex(reply["hex"]), "application/octet-stream")
+        elif "file" in reply:
+            with open(reply["file"], "rb") as f:
+                self._send(reply["status"], f.read(), "application/octet-stream")
         elif "raw" in reply:
             self._send(reply["status"], reply["raw"].encode(), "text/plain")
         else:
