@@ -51,20 +51,28 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The three figures of a side-by-side loop: the launcher's time is the benchmark's own
-// (manual time), the bare one and the difference are counters in milliseconds.
-struct SideBySide {
-    double ours = 0;
-    double bare = 0;
-    int64_t rounds = 0;
-
-    void report(benchmark::State& state, const char* bare_name) const {
-        if (rounds == 0) return;
-        state.counters[bare_name] = bare / double(rounds) * 1e3;
-        state.counters["ours_ms"] = ours / double(rounds) * 1e3;
-        state.counters["difference_ms"] = (ours - bare) / double(rounds) * 1e3;
+// Runs bare and ours in turns, one of each an iteration. The launcher's time is the
+// benchmark's own (manual time); the bare time and the difference are counters in
+// milliseconds.
+template <class Bare, class Ours>
+void side_by_side(benchmark::State& state, const char* bare_name, Bare&& bare, Ours&& ours) {
+    double ours_total = 0, bare_total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        bare();
+        bare_total += seconds_since(start);
+        start = std::chrono::steady_clock::now();
+        ours();
+        const double ours_time = seconds_since(start);
+        ours_total += ours_time;
+        state.SetIterationTime(ours_time);
     }
-};
+    const double rounds = double(state.iterations());
+    if (rounds == 0) return;
+    state.counters[bare_name] = bare_total / rounds * 1e3;
+    state.counters["ours_ms"] = ours_total / rounds * 1e3;
+    state.counters["difference_ms"] = (ours_total - bare_total) / rounds * 1e3;
+}
 
 std::shared_ptr<LauncherShared> signed_in_state() {
     auto shared = std::make_shared<LauncherShared>();
@@ -131,41 +139,33 @@ void check_vendor_state() {
 void vendor_state_beside_two_curl_runs(benchmark::State& state) {
     auto shared = signed_in_state();
     const HttpRequest request = zarn_request();
-    SideBySide figures;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bare_curl("/api/cosmetics/catalog", false));
-        benchmark::DoNotOptimize(bare_curl("/api/me", true));
-        figures.bare += seconds_since(start);
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(route_body(*shared, request));
-        const double ours = seconds_since(start);
-        figures.ours += ours;
-        ++figures.rounds;
-        state.SetIterationTime(ours);
-    }
-    figures.report(state, "two_curl_runs_ms");
+    side_by_side(
+        state, "two_curl_runs_ms",
+        [] {
+            benchmark::DoNotOptimize(bare_curl("/api/cosmetics/catalog", false));
+            benchmark::DoNotOptimize(bare_curl("/api/me", true));
+        },
+        [&] { benchmark::DoNotOptimize(route_body(*shared, request)); });
 }
 BENCHMARK(vendor_state_beside_two_curl_runs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+fs::path program_path() { return g_root / "install" / "zarn"; }
 
 // The download alone: the launcher's curl runner with the options the update uses.
 void download_only(const fs::path& destination) {
     const CurlFile file{g_offer.url, destination};
-    CurlDownloadOptions options;
-    options.window = ConsoleWindow::Hidden;
-    options.silent = true;
-    options.max_time_seconds = 600;
-    options.max_file_bytes = 1ull << 30;
-    Result<int> code = curl_download_files(std::span(&file, 1), options);
+    Result<int> code = curl_download_files(std::span(&file, 1), update_download_options());
     if (!code || *code != 0) bench_fail("the download alone failed");
 }
 
-fs::path program_path() { return g_root / "install" / "zarn"; }
+void update_program() {
+    if (Result<void> swapped = update_fetch_and_swap(program_path(), g_offer); !swapped)
+        bench_fail("the update failed: " + swapped.error().message);
+}
 
 void check_update() {
     const fs::path program = program_path();
-    if (Result<void> swapped = update_fetch_and_swap(program, g_offer); !swapped)
-        bench_fail("the update failed: " + swapped.error().message);
+    update_program();
     bench_require(file_read_all(program).value_or("") == g_program_bytes, "the program is not the offered file");
     fs::path old = program;
     old.replace_extension("old.exe");
@@ -177,23 +177,14 @@ void check_update() {
 }
 
 void update_beside_download_alone(benchmark::State& state) {
-    const fs::path program = program_path();
     const fs::path alone = g_root / "download-alone";
-    SideBySide figures;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        download_only(alone);
-        figures.bare += seconds_since(start);
-        path_remove_quietly(alone);
-        start = std::chrono::steady_clock::now();
-        if (Result<void> swapped = update_fetch_and_swap(program, g_offer); !swapped)
-            return state.SkipWithError(swapped.error().message.c_str());
-        const double ours = seconds_since(start);
-        figures.ours += ours;
-        ++figures.rounds;
-        state.SetIterationTime(ours);
-    }
-    figures.report(state, "download_alone_ms");
+    side_by_side(
+        state, "download_alone_ms",
+        [&] {
+            download_only(alone);
+            path_remove_quietly(alone);
+        },
+        update_program);
 }
 BENCHMARK(update_beside_download_alone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -187,16 +187,20 @@ Result<UpdateOffer> update_query_latest(std::string_view base) {
     return read_update_reply(reply->status, reply->body, base);
 }
 
-Result<void> download_verified(const UpdateOffer& offer, const fs::path& destination) {
-    // Checked again here: an offer may come from elsewhere than read_update_reply.
-    if (!is_sha256_text(offer.sha256)) return other_error("de download heeft geen geldige SHA-256");
-    const CurlFile file{offer.url, destination};
+CurlDownloadOptions update_download_options() {
     CurlDownloadOptions options;
     options.window = ConsoleWindow::Hidden;
     options.silent = true;
     options.max_time_seconds = 600;
     options.max_file_bytes = 1ull << 30;
-    Result<int> code = curl_download_files(std::span(&file, 1), options);
+    return options;
+}
+
+Result<void> download_verified(const UpdateOffer& offer, const fs::path& destination) {
+    // Checked again here: an offer may come from elsewhere than read_update_reply.
+    if (!is_sha256_text(offer.sha256)) return other_error("de download heeft geen geldige SHA-256");
+    const CurlFile file{offer.url, destination};
+    Result<int> code = curl_download_files(std::span(&file, 1), update_download_options());
     if (!code || *code != 0) {
         path_remove_quietly(destination);
         if (!code) return std::move(code).error();

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "foundation/curl.h"
 #include "launcher/state.h"
 
 // True only when version is strictly newer than the running program's version:
@@ -26,6 +27,10 @@ bool version_is_newer(std::string_view version);
 // A relative "url" is joined to the base address.
 Result<UpdateOffer> read_update_reply(uint16_t status, std::string_view body, std::string_view base);
 Result<UpdateOffer> update_query_latest(std::string_view base);
+
+// How an update's program file is fetched: one silent curl run without a window, at
+// most 10 minutes and 1 GiB.
+CurlDownloadOptions update_download_options();
 
 // Downloads the offer to destination and checks its SHA-256; on any failure the
 // destination is removed.
