@@ -18,7 +18,16 @@ float width_of(const UiDrawList& list, std::string_view text, float scale) {
 }
 
 // The end of the text that fits in max_width: leading characters dropped one by one.
+// Each drop measures the whole rest again, so a text read from a file that is far
+// longer than any field shows (a server's name, say) is first cut to its last kilobyte;
+// a field of 200 units shows a few dozen characters.
 std::string_view visible_end(const UiDrawList& list, std::string_view text, float scale, float max_width) {
+    constexpr size_t kLongestTail = 1024;
+    if (text.size() > kLongestTail) {
+        size_t start = text.size() - kLongestTail;
+        while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+        text.remove_prefix(start);
+    }
     while (!text.empty() && width_of(list, text, scale) > max_width)
         text.remove_prefix(std::min(utf8_char_length(text, 0), text.size()));
     return text;

@@ -5,10 +5,10 @@
 
 #include "menu/create_world.h"
 #include "menu/last_played.h"
-#include "menu/menu_widgets.h"
 #include "menu/server_row.h"
 #include "menu/title_actions.h"
 #include "foundation/shared_settings.h"
+#include "hud/widgets.h"
 #include "menu/title_layout.h"
 #include "ui/bitmap_font.h"
 #include "ui/bitmap_text.h"
@@ -19,6 +19,9 @@ namespace {
 
 using S = MenuScreen;
 
+constexpr UiColor kMenuWhite{1, 1, 1, 1};
+constexpr UiColor kMenuGrey{0xA0 / 255.0f, 0xA0 / 255.0f, 0xA0 / 255.0f, 1};
+constexpr UiColor kMenuHintGrey{0x80 / 255.0f, 0x80 / 255.0f, 0x80 / 255.0f, 1};
 constexpr UiColor kSplashYellow{1, 1, 0x55 / 255.0f, 1};
 constexpr UiColor kSplashShadow{0x40 / 255.0f, 0x40 / 255.0f, 0x15 / 255.0f, 1};
 constexpr UiColor kMissingIcon{0x4D / 255.0f, 0x4D / 255.0f, 0x4D / 255.0f, 1};
@@ -31,7 +34,7 @@ struct Frame {
 };
 
 void centred(const Frame& f, float y_units, UiColor color, std::string_view text) {
-    menu_text_centred(f.list, f.xm, y_units * f.s, f.s, color, text);
+    ui_draw_text_centered(f.list, f.xm, y_units * f.s, f.s, color, text);
 }
 
 void text_at(const Frame& f, float x, float y, UiColor color, std::string_view text) {
@@ -74,7 +77,7 @@ void draw_splash(const Frame& f, const std::string& splash) {
 void draw_title(const Frame& f, const TitleMenu& menu) {
     if (!ui_draw_sprite_region(f.list, "title/minecraft", {0, 0, 1024, 256},
                                {std::round(f.xm - 128 * f.s), 30 * f.s, 256 * f.s, 64 * f.s}, kMenuWhite)) {
-        menu_text_centred(f.list, f.xm, 50 * f.s, 4 * f.s, kMenuWhite, "ZARN");
+        ui_draw_text_centered(f.list, f.xm, 50 * f.s, 4 * f.s, kMenuWhite, "ZARN");
     }
     (void)ui_draw_sprite_region(f.list, "title/edition", {0, 0, 512, 64},
                                 {std::round(f.xm - 64 * f.s), 81 * f.s, 128 * f.s, 16 * f.s}, kMenuWhite);
@@ -106,16 +109,16 @@ void draw_message(const Frame& f, const S::Message& m) {
 void draw_create_world(const Frame& f, const S::CreateWorld& form, const MenuUnits& u, bool caret) {
     const NewWorldSettings& st = form.settings;
     const float s = f.s, label_x = std::round((u.cx - 100) * s);
-    menu_text_centred(f.list, f.xm, std::round(20 * s), s, kMenuWhite, "Nieuwe wereld maken");
+    ui_draw_text_centered(f.list, f.xm, std::round(20 * s), s, kMenuWhite, "Nieuwe wereld maken");
     text_at(f, label_x, 40 * s, kMenuGrey, "Wereldnaam");
-    menu_draw_text_field(f.list, {label_x, std::round(52 * s), 200 * s, 20 * s}, s, st.name, form.focus == 0, caret);
+    ui_draw_text_field(f.list, {label_x, std::round(52 * s), 200 * s, 20 * s}, s, st.name, form.focus == 0, caret);
     text_at(f, label_x, 164 * s, kMenuGrey, "Seed voor de wereldgenerator");
-    menu_draw_text_field(f.list, {label_x, std::round(176 * s), 200 * s, 20 * s}, s, st.seed, form.focus == 1, caret);
+    ui_draw_text_field(f.list, {label_x, std::round(176 * s), 200 * s, 20 * s}, s, st.seed, form.focus == 1, caret);
     if (st.seed.empty() && form.focus != 1) {
         ui_draw_bitmap_text(f.list, std::round((u.cx - 96) * s), std::round(182 * s), s, kMenuHintGrey,
                             "Leeg voor een willekeurige seed", false);
     }
-    menu_text_centred(f.list, f.xm, std::round(199 * s), s, kMenuGrey, game_mode_description(st.game_mode));
+    ui_draw_text_centered(f.list, f.xm, std::round(199 * s), s, kMenuGrey, game_mode_description(st.game_mode));
 }
 
 const WorldEntry* world_at(const TitleMenu& menu, size_t index) {
@@ -140,15 +143,15 @@ void draw_screen(const Frame& f, const TitleMenu& menu, const MenuUnits& u, bool
             } else if constexpr (std::is_same_v<T, S::EditServer>) {
                 centred(f, 17, kMenuWhite, "Serverinformatie bewerken");
                 text_at(f, left, 53 * s, kMenuGrey, "Servernaam");
-                menu_draw_text_field(f.list, {left, std::round(66 * s), 200 * s, 20 * s}, s, screen.name,
-                                     screen.focus == 0, caret);
+                ui_draw_text_field(f.list, {left, std::round(66 * s), 200 * s, 20 * s}, s, screen.name,
+                                   screen.focus == 0, caret);
                 text_at(f, left, 94 * s, kMenuGrey, "Serveradres");
-                menu_draw_text_field(f.list, {left, std::round(106 * s), 200 * s, 20 * s}, s, screen.address,
-                                     screen.focus == 1, caret);
+                ui_draw_text_field(f.list, {left, std::round(106 * s), 200 * s, 20 * s}, s, screen.address,
+                                   screen.focus == 1, caret);
             } else if constexpr (std::is_same_v<T, S::DirectConnect>) {
                 centred(f, 20, kMenuWhite, "Direct verbinden");
                 text_at(f, left, 100 * s, kMenuGrey, "Serveradres");
-                menu_draw_text_field(f.list, {left, std::round(116 * s), 200 * s, 20 * s}, s, screen.address, true, caret);
+                ui_draw_text_field(f.list, {left, std::round(116 * s), 200 * s, 20 * s}, s, screen.address, true, caret);
             } else if constexpr (std::is_same_v<T, S::Connecting>) {
                 centred(f, mid - 30, kMenuWhite, "Verbinden met de server" + dots(f.t));
                 centred(f, mid - 15, kMenuGrey, screen.address);
@@ -279,8 +282,8 @@ void title_menu_draw(const TitleMenu& menu, UiDrawList& list, uint32_t width, ui
             else draw_world_row(f, menu, b, clock.unix_millis);
             continue;
         }
-        menu_draw_button(list, {b.x, b.y, b.width, b.height}, u.s, b.label, hover && b.enabled, b.enabled);
+        ui_draw_button(list, {b.x, b.y, b.width, b.height}, u.s, b.label, hover && b.enabled, b.enabled);
         if (hover && b.action == 20) tooltip = true;
     }
-    if (tooltip) menu_draw_tooltip(list, mouse_x, mouse_y, u.s, f.w, kFolderTooltip);
+    if (tooltip) ui_draw_tooltip(list, mouse_x, mouse_y, u.s, f.w, f.h, {kFolderTooltip});
 }

@@ -22,6 +22,14 @@ TEST(Widgets, TextFieldShowsTheEndOfALongTextAndTheCaret) {
     quads = named_quads(list);
     EXPECT_EQ(quads[0].color.r, 0.627f);
     EXPECT_EQ(quads.size(), 2u + 10u);  // no caret when not focused; five glyphs, shadows
+    // A text read from a file may be far longer than any field: still its end, at once.
+    ui_clear(list);
+    std::string long_text;
+    for (int i = 0; i < 200'000; ++i) long_text += "\xE2\x82\xAC";  // the euro sign, drawn as "?"
+    ui_draw_text_field(list, {0, 0, 40, 12}, 1, long_text + "AB", false, false);
+    quads = named_quads(list);
+    ASSERT_EQ(quads.size(), 2u + 10u);
+    EXPECT_EQ(quads[2 + 5 + 4].left, 4.0f + 4 * 6);  // "???AB": the "B" after the shadow pass
     // A field narrower than 10 scale units shows no text.
     ui_clear(list);
     ui_draw_text_field(list, {0, 0, 9, 12}, 1, "A", false, false);
