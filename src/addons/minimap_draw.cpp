@@ -1,5 +1,6 @@
 #include "addons/minimap_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/primitives.h"
@@ -106,7 +107,7 @@ void minimap_draw(AddonUi& ui, const MinimapView& view, const UiRect& box, float
     }
 
     const float rim = 0.5f * w - 7;
-    for (const WaypointMarker& waypoint : view.waypoints) {
+    for (const MinimapWaypoint& waypoint : view.waypoints) {
         UiPoint m = minimap_turned_offset(view, w, waypoint.dx, waypoint.dz);
         if (view.round) {
             const float length = std::sqrt(m.x * m.x + m.y * m.y);

@@ -20,14 +20,14 @@ struct RadarMarker {
     RadarKind kind = RadarKind::Player;
 };
 
-struct WaypointMarker {
+struct MinimapWaypoint {
     double dx = 0, dz = 0;
     UiColor colour;
 };
 
 struct MinimapView {
     std::vector<RadarMarker> markers;
-    std::vector<WaypointMarker> waypoints;
+    std::vector<MinimapWaypoint> waypoints;
     double x = 0, y = 0, z = 0;       // the player
     int32_t centre_x = 0, centre_z = 0;  // the image's centre column
     float yaw = 0;                    // degrees

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "addons/minimap_settings.h"
+#include "addons/worldmap_store.h"
 #include "gamedata/block_state_table.h"
 #include "world/world.h"
 
@@ -44,11 +45,6 @@ struct CaveTile {
 };
 
 // What the world map takes of a rebuilt chunk: tinted, shaded colours and the heights.
-struct WorldMapTile {
-    std::array<uint32_t, 256> colours{};
-    std::array<int16_t, 256> heights{};
-};
-
 struct RebuiltChunk {
     int32_t chunk_x = 0, chunk_z = 0;
     WorldMapTile tile;
