@@ -127,6 +127,7 @@ void take_in_game_messages(GameState& game, FrameIo& io) {
 // and the main list is rebuilt when the game or the window changed.
 void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
     interface_frame_sync(game, state.interface, now, state.timing.frame_delta);
+    addon_waypoints_frame(game, static_cast<float>(state.width), static_cast<float>(state.height));
     const bool overlay_shown = state.show_stats && !game.in_game_menu.open();
     interface_frame_debug_axes(game, overlay_shown);
     // The chunks the tile step rebuilt are the world map's.

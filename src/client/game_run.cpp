@@ -271,6 +271,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // goes, the sound last. No thread is joined and the window and its context are not
     // taken down one piece at a time: the end of the process releases them.
     game_release_connection(state, game);
+    // The map's chunks seen since its last save.
+    addon_waypoints_leave_world(game);
     dxgi = {};
     game_release_world(game);
     panorama.reset();
