@@ -73,6 +73,9 @@ void open_new_waypoint_at_player(GameState& game) {
 void close_world_map(GameState& game) {
     game.addons.waypoints.map_view.open = false;
     game.addons.waypoints.map_view.dragging = false;
+    // The map texture held the world map: the minimap's image goes up again.
+    game.input.minimap_texture_stale = true;
+    game.ui_dirty = true;
 }
 
 void apply_editor(GameState& game, WaypointEditorAction action) {
@@ -232,7 +235,7 @@ std::string addon_world_key(const GameState& game) {
 
 bool addon_waypoint_pages_open(const GameState& game) { return waypoint_pages_any_open(game.addons.waypoints); }
 
-void addon_waypoints_frame(GameState& game, float width, float height) {
+void addon_waypoints_frame(GameState& game) {
     WaypointsAddon& addon = game.addons.waypoints;
     addon.world_key = addon_world_key(game);
     if (addon.map_saved_at == 0) addon.map_saved_at = game.now_nanos;
@@ -242,13 +245,9 @@ void addon_waypoints_frame(GameState& game, float width, float height) {
         (void)worldmap_save_dirty(addon.map);
         addon.map_saved_at = game.now_nanos;
     }
-    if (addon.map_view.open) {
-        worldmap_render_image(addon.map_view, addon.map, static_cast<uint32_t>(std::max(width, 0.0f)),
-                              static_cast<uint32_t>(std::max(height, 0.0f)));
-        game.ui_dirty = true;
-    }
-    // The markers follow the camera, the list page the player's distance.
-    if (addon.editor.open || addon.list_open ||
+    // The markers follow the camera, the list page the player's distance, the map's
+    // arrow the player.
+    if (addon.editor.open || addon.list_open || addon.map_view.open ||
         (markers_wanted(game) && !waypoints_in_world(addon.waypoints.list, addon.world_key, addon.dimension).empty()))
         game.ui_dirty = true;
 }
@@ -294,8 +293,9 @@ void addon_waypoints_mouse_move(GameState& game) {
 
 void addon_waypoints_leave_world(GameState& game) {
     WaypointsAddon& addon = game.addons.waypoints;
-    if (!addon.map.dirty_regions.empty()) worldmap_wait_loaded(addon.map);
-    (void)worldmap_save_dirty(addon.map);
+    // The map's files may still be coming in: the writing waits for them on a thread
+    // of its own, never the frame.
+    worldmap_close(addon.map);
     addon.map_saved_at = game.now_nanos;
     if (waypoint_pages_any_open(addon)) {
         addon.editor.open = false;
@@ -303,6 +303,11 @@ void addon_waypoints_leave_world(GameState& game) {
         close_world_map(game);
         sync_waypoint_receiver(game);
     }
+}
+
+void addon_waypoints_end_run(GameState& game) {
+    addon_waypoints_leave_world(game);
+    (void)worldmap_wait_saved(game.addons.waypoints.map, kWorldMapExitWaitMs);
 }
 
 void addon_waypoints_draw(GameState& game, UiDrawList& list, float width, float height) {

@@ -19,6 +19,7 @@ struct GameState;
 struct UiDrawList;
 
 inline constexpr uint64_t kWorldMapSaveNanos = 30'000'000'000;
+inline constexpr uint32_t kWorldMapExitWaitMs = 10'000;
 
 struct WaypointsAddon {
     Waypoints waypoints;
@@ -29,6 +30,7 @@ struct WaypointsAddon {
     std::string dimension;  // as the server named it at the last join or respawn
     std::string world_key;  // this frame's
     uint64_t map_saved_at = 0;  // 0: not yet this run
+    bool map_texture_stale = false;  // a new map image waits for its upload
     uint32_t receiver_id = 0;   // 0: not pushed
 };
 
@@ -38,8 +40,8 @@ void addon_waypoints_start(WaypointsAddon& addon);
 std::string addon_world_key(const GameState& game);
 bool addon_waypoint_pages_open(const GameState& game);
 
-// The frame's upkeep: the world key, the map's world, its 30-second saves and image.
-void addon_waypoints_frame(GameState& game, float width, float height);
+// The frame's upkeep: the world key, the map's world and its 30-second saves.
+void addon_waypoints_frame(GameState& game);
 // B and M in play; true when they did something.
 bool addon_waypoint_key(GameState& game);
 bool addon_world_map_key(GameState& game);
@@ -48,7 +50,9 @@ void addon_waypoint_list_open(GameState& game);
 // The death screen opened.
 void addon_waypoints_death(GameState& game);
 void addon_waypoints_mouse_move(GameState& game);
-// The world was left (or the run ends): the map's changed regions go to disk.
+// The world was left: the map's changed regions go to disk on a thread of their own.
 void addon_waypoints_leave_world(GameState& game);
+// The run ends: the same, and the writing is given a few seconds to finish.
+void addon_waypoints_end_run(GameState& game);
 // The markers over the world, then the map, the list page and the editor.
 void addon_waypoints_draw(GameState& game, UiDrawList& list, float width, float height);

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "client/addon_minimap.h"
 #include "client/addon_pages.h"
+#include "client/addon_world_map.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
@@ -56,7 +59,8 @@ struct WaypointRig {
     void frame() {
         game.input.waypoints_active = game.spawned && game_addon_active(game, addon_index::kWaypoints);
         game.input.worldmap_active = game.spawned && game_addon_active(game, addon_index::kWorldmap);
-        addon_waypoints_frame(game, 1280, 720);
+        addon_waypoints_frame(game);
+        addon_world_map_frame(game, addon_minimap_step(game, game.now_nanos), 1280, 720);
     }
     void run(std::vector<WindowEvent> events) {
         state.events = std::move(events);
@@ -126,12 +130,25 @@ TEST(WaypointHooks, TheMapOpensWithMAndItsMenuLeadsToTheEditor) {
     ASSERT_TRUE(r.addon.map_view.open);
     EXPECT_DOUBLE_EQ(r.addon.map_view.centre_x, 10.7);
     EXPECT_FALSE(r.game.mouse_grabbed);
+    worldmap_wait_loaded(r.addon.map);  // no files coming in to change the image later
     r.frame();
     EXPECT_TRUE(r.addon.map_view.image_valid);
+    // At zoom 2 the window shows 640 x 360 blocks: one pixel a block, one more each way.
+    const WorldMapUpload upload = addon_world_map_take_upload(r.game);
+    EXPECT_EQ(upload.width, 641u);
+    EXPECT_EQ(upload.height, 361u);
+    EXPECT_EQ(upload.pixels.size(), 641u * 361u * 4u);
+    // An unchanged view is neither rendered nor uploaded again.
+    r.frame();
+    EXPECT_TRUE(addon_world_map_take_upload(r.game).pixels.empty());
+    r.game.input.minimap_texture_stale = true;
+    EXPECT_TRUE(addon_minimap_take_upload(r.game).empty()) << "the minimap's image over the open map";
+    r.game.input.minimap_texture_stale = false;
     r.run({key('M')});
     EXPECT_FALSE(r.addon.map_view.open);
     EXPECT_TRUE(r.game.mouse_grabbed);
     EXPECT_TRUE(r.only_resident_receivers());
+    EXPECT_TRUE(r.game.input.minimap_texture_stale);  // the shared texture is the minimap's again
 
     r.run({key('M', false), key('M')});
     r.click_at(640 + 20, 360 - 10, Tag::RightDown);  // at zoom 2: block (20, -9)
@@ -181,9 +198,14 @@ TEST(WaypointHooks, TheDimensionOfTheServerAndTheMapSavedOnLeaving) {
     r.frame();
     worldmap_put_chunk(r.addon.map, 0, 0, WorldMapTile{});
     clear_connection_state(r.game);
+    ASSERT_TRUE(worldmap_wait_saved(r.addon.map, 60'000));
     EXPECT_TRUE(std::filesystem::is_regular_file(r.folder / "maps" / "mp_127.0.0.1_25565" / "minecraft_the_nether" /
                                                  "r.0.0.bin"));
-    // The 30-second save.
+    // Back in the world, what was saved comes back, and the 30-second save.
+    r.game.spawned = true;
+    r.frame();
+    worldmap_wait_loaded(r.addon.map);
+    EXPECT_NE(worldmap_tile(r.addon.map, 0, 0), nullptr);
     worldmap_put_chunk(r.addon.map, 40, 0, WorldMapTile{});
     r.game.now_nanos += 29'000 * kMs;
     r.frame();
@@ -191,4 +213,49 @@ TEST(WaypointHooks, TheDimensionOfTheServerAndTheMapSavedOnLeaving) {
     r.game.now_nanos += 1'000 * kMs;
     r.frame();
     EXPECT_TRUE(r.addon.map.dirty_regions.empty());
+}
+
+// The frame's map step: the chunks the minimap's tile step rebuilt go to this world's
+// map (and show in its image), and the visible waypoints of this world and dimension
+// are the minimap's dots.
+TEST(WaypointHooks, RebuiltMinimapTilesReachTheMapAndWaypointsTheMinimap) {
+    WaypointRig r;
+    apply_game_message(r.game, GameMessage{GameMessage::ChunkLoaded{stone_floor_chunk(0, -1)}});
+    r.frame();
+    const WorldMapTile* tile = worldmap_tile(r.addon.map, 0, -1);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(r.addon.map.dirty_regions.contains(worldmap_key(0, -1)));
+    EXPECT_EQ(worldmap_tile(r.addon.map, 1, -1), nullptr);  // never loaded
+
+    // The player stands at (10.7, -3.2): block (10, -4) lies at the image's centre.
+    r.run({key('M')});
+    r.frame();
+    const WorldMapView& view = r.addon.map_view;
+    const auto pixel_of = [&](int32_t bx, int32_t bz) {
+        const size_t at = (static_cast<size_t>(bz - view.origin_z) * view.image_width +
+                           static_cast<size_t>(bx - view.origin_x)) * 4;
+        return std::array<uint8_t, 3>{view.pixels[at], view.pixels[at + 1], view.pixels[at + 2]};
+    };
+    const uint32_t c = tile->colours[12 * 16 + 10];
+    if (tile->heights[12 * 16 + 10] != kWorldMapNoHeight)
+        EXPECT_EQ(pixel_of(10, -4), (std::array<uint8_t, 3>{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)}));
+    EXPECT_EQ(pixel_of(20, -4), (std::array<uint8_t, 3>{0x11, 0x13, 0x17}));  // unexplored
+    r.run({key('M', false), key('M')});
+
+    const std::string world = r.addon.world_key;
+    r.addon.waypoints.list = {
+        {world, "minecraft:overworld", "Huis", 3, 20, 64, -8, true, false},
+        {world, "minecraft:overworld", "Verborgen", 0, 0, 64, 0, false, false},
+        {world, "minecraft:the_nether", "Elders", 0, 0, 64, 0, true, false},
+        {"mp:elders:25565", "minecraft:overworld", "Ander", 0, 0, 64, 0, true, false},
+    };
+    const MinimapView minimap = addon_minimap_view(r.game);
+    ASSERT_EQ(minimap.waypoints.size(), 1u);
+    EXPECT_DOUBLE_EQ(minimap.waypoints[0].dx, 20.5 - 10.7);
+    EXPECT_DOUBLE_EQ(minimap.waypoints[0].dz, -7.5 - -3.2);
+    const UiColor wanted = waypoint_palette(3), got = minimap.waypoints[0].colour;
+    EXPECT_EQ((std::array<float, 4>{got.r, got.g, got.b, got.a}), (std::array<float, 4>{wanted.r, wanted.g, wanted.b, wanted.a}));
+    addons_set_enabled(r.game.addons.enabled, addon_index::kWaypoints, false);
+    r.frame();
+    EXPECT_TRUE(addon_minimap_view(r.game).waypoints.empty());
 }
