@@ -104,9 +104,7 @@ Routed editor_event(FrameState& state, GameState& game, const WindowEvent& event
             apply_editor(game, action);
             break;
         }
-        case WindowEventTag::LeftUp: game.input.attack_held = false; break;
-        case WindowEventTag::MiddleDown: return Routed::Passed;
-        default: break;
+        default: return addon_page_other_event(game, event);
     }
     game.ui_dirty = true;
     return Routed::Taken;
@@ -146,9 +144,7 @@ Routed list_event(FrameState& state, GameState& game, const WindowEvent& event) 
             }
             break;
         }
-        case WindowEventTag::LeftUp: game.input.attack_held = false; break;
-        case WindowEventTag::MiddleDown: return Routed::Passed;
-        default: break;
+        default: return addon_page_other_event(game, event);
     }
     game.ui_dirty = true;
     return Routed::Taken;
@@ -186,8 +182,7 @@ Routed map_event(FrameState& state, GameState& game, const WindowEvent& event) {
             break;
         case WindowEventTag::RightDown: worldmap_open_menu(view, game.input.mouse_x, game.input.mouse_y, width, height); break;
         case WindowEventTag::Wheel: worldmap_zoom(view, game.input.mouse_x, game.input.mouse_y, event.fa(), width, height); break;
-        case WindowEventTag::MiddleDown: return Routed::Passed;
-        default: break;
+        default: return addon_page_other_event(game, event);
     }
     game.ui_dirty = true;
     return Routed::Taken;

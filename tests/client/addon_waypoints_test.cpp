@@ -8,12 +8,10 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "client/addon_minimap.h"
 #include "client/addon_pages.h"
+#include "client/addon_rig.h"
 #include "client/addon_world_map.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
@@ -26,24 +24,12 @@ namespace {
 using Tag = WindowEventTag;
 constexpr uint64_t kMs = 1'000'000;
 
-struct WaypointRig {
-    GameFixture f;
-    FrameState state;
-    GameState& game = f.game;
+struct WaypointRig : AddonRig {
     WaypointsAddon& addon = f.game.addons.waypoints;
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zarn-waypoint-hooks-" + std::to_string(std::random_device{}()));
 
     WaypointRig() {
-        std::filesystem::create_directories(folder);
-        game.addons.enabled_file = (folder / "zarn-addons.txt").string();
-        game.addons.settings_file = (folder / "zarn-instellingen.txt").string();
         addon.waypoints.file = (folder / "zarn-waypoints.txt").string();
         addon.map.maps_dir = folder / "maps";
-        state.game = &game;
-        state.width = 1280, state.height = 720;
-        game.in_game = game.spawned = true;
-        game.mouse_grabbed = true;
         game.last_server = ServerAddressPair{"127.0.0.1", 25565};
         apply_game_message(game, GameMessage{GameMessage::WorldJoined{0, std::nullopt, {}, {}, "minecraft:overworld"}});
         game.spawned = true;
@@ -51,20 +37,12 @@ struct WaypointRig {
         game.now_nanos = 1000 * kMs;
         frame();
     }
-    ~WaypointRig() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    // The frame's start as far as the addons read it.
+    // The frame's start as far as the addons read it, and its map step.
     void frame() {
         game.input.waypoints_active = game.spawned && game_addon_active(game, addon_index::kWaypoints);
         game.input.worldmap_active = game.spawned && game_addon_active(game, addon_index::kWorldmap);
         addon_waypoints_frame(game);
         addon_world_map_frame(game, addon_minimap_step(game, game.now_nanos), 1280, 720);
-    }
-    void run(std::vector<WindowEvent> events) {
-        state.events = std::move(events);
-        ASSERT_TRUE(input_drain_events(state, game.now_nanos));
     }
     void click_at(float x, float y, Tag button = Tag::LeftDown) {
         run({WindowEvent::floats(Tag::MouseMove, x, y), WindowEvent::plain(button)});
@@ -72,12 +50,7 @@ struct WaypointRig {
     void type(std::string_view text) {
         for (char c : text) run({WindowEvent::plain(Tag::Char, 0, static_cast<uint8_t>(c))});
     }
-    std::string file() const {
-        std::ifstream in(folder / "zarn-waypoints.txt", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string file() const { return AddonRig::file("zarn-waypoints.txt"); }
     bool only_resident_receivers() const {
         return game.receivers.receivers.size() == input_resident_receivers().receivers.size();
     }
@@ -222,8 +195,10 @@ TEST(WaypointHooks, RebuiltMinimapTilesReachTheMapAndWaypointsTheMinimap) {
     WaypointRig r;
     apply_game_message(r.game, GameMessage{GameMessage::ChunkLoaded{stone_floor_chunk(0, -1)}});
     r.frame();
-    const WorldMapTile* tile = worldmap_tile(r.addon.map, 0, -1);
-    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(worldmap_tile(r.addon.map, 0, -1), nullptr);
+    // A copy: the map's files coming in replace its table.
+    const WorldMapTile kept = *worldmap_tile(r.addon.map, 0, -1);
+    const WorldMapTile* tile = &kept;
     EXPECT_TRUE(r.addon.map.dirty_regions.contains(worldmap_key(0, -1)));
     EXPECT_EQ(worldmap_tile(r.addon.map, 1, -1), nullptr);  // never loaded
 
