@@ -196,13 +196,16 @@ TEST(WaypointHooks, RebuiltMinimapTilesReachTheMapAndWaypointsTheMinimap) {
     apply_game_message(r.game, GameMessage{GameMessage::ChunkLoaded{stone_floor_chunk(0, -1)}});
     r.frame();
     ASSERT_NE(worldmap_tile(r.addon.map, 0, -1), nullptr);
-    // A copy: the map's files coming in replace its table.
-    const WorldMapTile kept = *worldmap_tile(r.addon.map, 0, -1);
-    const WorldMapTile* tile = &kept;
     EXPECT_TRUE(r.addon.map.dirty_regions.contains(worldmap_key(0, -1)));
     EXPECT_EQ(worldmap_tile(r.addon.map, 1, -1), nullptr);  // never loaded
 
-    // The player stands at (10.7, -3.2): block (10, -4) lies at the image's centre.
+    // The open map's image: the player stands at (10.7, -3.2), and a tile of one colour
+    // fills the chunk of block (10, -4); the next chunk east was never seen.
+    WorldMapTile known;
+    known.colours.fill(0x336699);
+    known.heights.fill(64);
+    worldmap_wait_loaded(r.addon.map);
+    worldmap_put_chunk(r.addon.map, 0, -1, known);
     r.run({key('M')});
     r.frame();
     const WorldMapView& view = r.addon.map_view;
@@ -211,10 +214,9 @@ TEST(WaypointHooks, RebuiltMinimapTilesReachTheMapAndWaypointsTheMinimap) {
                            static_cast<size_t>(bx - view.origin_x)) * 4;
         return std::array<uint8_t, 3>{view.pixels[at], view.pixels[at + 1], view.pixels[at + 2]};
     };
-    const uint32_t c = tile->colours[12 * 16 + 10];
-    if (tile->heights[12 * 16 + 10] != kWorldMapNoHeight)
-        EXPECT_EQ(pixel_of(10, -4), (std::array<uint8_t, 3>{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)}));
+    EXPECT_EQ(pixel_of(10, -4), (std::array<uint8_t, 3>{0x99, 0x66, 0x33}));
     EXPECT_EQ(pixel_of(20, -4), (std::array<uint8_t, 3>{0x11, 0x13, 0x17}));  // unexplored
+    EXPECT_EQ(addon_world_map_take_upload(r.game).pixels.size(), view.pixels.size());
     r.run({key('M', false), key('M')});
 
     const std::string world = r.addon.world_key;
