@@ -44,6 +44,7 @@ struct CaveTile {
     MinimapTile tile;
 };
 
+// What the world map takes of a rebuilt chunk: tinted, shaded colours and the heights.
 struct RebuiltChunk {
     int32_t chunk_x = 0, chunk_z = 0;
     WorldMapTile tile;

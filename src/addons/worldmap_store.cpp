@@ -1,5 +1,6 @@
 #include "addons/worldmap_store.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -46,6 +47,18 @@ bool worldmap_take_if_done(WorldMap& map, bool wait) {
 std::filesystem::path worldmap_folder_of(const WorldMap& map, std::string_view world_key, std::string_view dimension) {
     const std::filesystem::path root = map.maps_dir.empty() ? data_dir() / "maps" : map.maps_dir;
     return root / path_from_utf8(worldmap_folder_name(world_key)) / path_from_utf8(worldmap_folder_name(dimension));
+}
+
+void worldmap_wait_done(WorldMapLoad& job) {
+    std::unique_lock guard(job.lock);
+    job.finished.wait(guard, [&] { return job.done; });
+}
+
+void worldmap_finish(WorldMapLoad& job, WorldMapTiles&& tiles) {
+    std::lock_guard guard(job.lock);
+    job.tiles = std::move(tiles);
+    job.done = true;
+    job.finished.notify_all();
 }
 
 }  // namespace
@@ -153,31 +166,56 @@ void worldmap_open(WorldMap& map, std::string_view world_key, std::string_view d
         worldmap_take_if_done(map, false);
         return;
     }
-    // The world left is saved whole: its files must be in before its regions are
-    // rewritten. Without changes its reading is simply dropped.
-    if (map.dirty_regions.empty())
-        map.loading.reset();
-    else
-        worldmap_take_if_done(map, true);
-    (void)worldmap_save_dirty(map);
-    map.tiles.clear();
-    map.dirty_regions.clear();
-    map.changed = true;
+    worldmap_close(map);
     map.world_key = std::string(world_key);
     map.dimension = std::string(dimension);
     const std::filesystem::path folder = worldmap_folder_of(map, world_key, dimension);
     map.folder = folder;
     auto load = std::make_shared<WorldMapLoad>();
-    const auto read = [load, folder] {
-        WorldMapTiles tiles = worldmap_read_folder(folder);
-        std::lock_guard guard(load->lock);
-        load->tiles = std::move(tiles);
-        load->done = true;
-        load->finished.notify_all();
+    // A world left a moment ago may be this one: its regions are read once written.
+    const auto read = [load, folder, before = map.saving] {
+        if (before) worldmap_wait_done(*before);
+        worldmap_finish(*load, worldmap_read_folder(folder));
     };
     map.loading = load;
     if (map.load_on_this_thread || !thread_start_named("worldmap-load", read, kWorldMapLoaderStack)) read();
     if (map.load_on_this_thread) worldmap_take_if_done(map, true);
+}
+
+void worldmap_close(WorldMap& map) {
+    if (map.folder && !map.dirty_regions.empty()) {
+        WorldMap left;
+        left.folder = map.folder;
+        left.tiles = std::move(map.tiles);
+        left.dirty_regions = std::move(map.dirty_regions);
+        left.loading = std::move(map.loading);
+        auto saved = std::make_shared<WorldMapLoad>();
+        // The writing waits for the reading; the save of an earlier world goes first, so
+        // two writers never race over one folder.
+        auto write = [saved, before = map.saving, left = std::make_shared<WorldMap>(std::move(left))] {
+            if (before) worldmap_wait_done(*before);
+            worldmap_take_if_done(*left, true);
+            (void)worldmap_save_dirty(*left);
+            worldmap_finish(*saved, {});
+        };
+        map.saving = saved;
+        if (map.load_on_this_thread || !thread_start_named("worldmap-save", write, kWorldMapLoaderStack)) write();
+    }
+    // Without changes the reading is simply dropped.
+    map.loading.reset();
+    map.tiles.clear();
+    map.dirty_regions.clear();
+    map.folder.reset();
+    map.world_key.clear();
+    map.dimension.clear();
+    map.changed = true;
+}
+
+bool worldmap_wait_saved(const WorldMap& map, uint32_t timeout_ms) {
+    if (!map.saving) return true;
+    std::unique_lock guard(map.saving->lock);
+    return map.saving->finished.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                                         [&] { return map.saving->done; });
 }
 
 void worldmap_wait_loaded(WorldMap& map) { worldmap_take_if_done(map, true); }

@@ -53,7 +53,10 @@ struct WorldMap {
     std::filesystem::path maps_dir;  // empty: the data folder's "maps"
     // The files of the current opening still being read; none once they are in.
     std::shared_ptr<WorldMapLoad> loading;
-    bool load_on_this_thread = false;  // read them within worldmap_open (tests, fuzzing)
+    // The last world left whose changes are still being written; the next opening reads
+    // its files only once they are on disk.
+    std::shared_ptr<WorldMapLoad> saving;
+    bool load_on_this_thread = false;  // read and write within the call (tests, fuzzing)
 };
 
 // A key or dimension as one folder name: ASCII letters, digits, '-' and '.' stay, any
@@ -68,11 +71,18 @@ std::string worldmap_region_name(int32_t region_x, int32_t region_z);
 bool worldmap_read_region(WorldMap& map, int32_t region_x, int32_t region_z, std::string_view bytes);
 std::string worldmap_region_bytes(const WorldMap& map, int32_t region_x, int32_t region_z);
 
-// Switches to that world and dimension: the one left is saved, the new one's region
-// files are read on a thread of their own and their tiles come into the map in a
-// later call (a tile put meanwhile is newer and stays). With both the current ones it
-// only takes in what the reading has finished.
+// Switches to that world and dimension: the one left is closed (worldmap_close), the
+// new one's region files are read on a thread of their own and their tiles come into
+// the map in a later call (a tile put meanwhile is newer and stays). With both the
+// current ones it only takes in what the reading has finished. Never waits for a file.
 void worldmap_open(WorldMap& map, std::string_view world_key, std::string_view dimension);
+// Leaves the current world and dimension without waiting for their files: the changed
+// regions are written on a thread of their own, which first takes in the files still
+// being read (a region rewritten from memory alone would lose the chunks on disk). The
+// map is left empty and belongs to no world.
+void worldmap_close(WorldMap& map);
+// Waits up to `timeout_ms` for the writing of the worlds left; true when it is done.
+bool worldmap_wait_saved(const WorldMap& map, uint32_t timeout_ms);
 // Waits for the current opening's files and takes them in.
 void worldmap_wait_loaded(WorldMap& map);
 // Whether the current opening's files are still being read.

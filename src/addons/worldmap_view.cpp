@@ -183,6 +183,10 @@ void worldmap_draw(const WorldMapView& view, UiDrawList& list, float width, floa
     const double zoom = view.zoom;
     ui_push_marker_raw(list, 0);
     ui_fill_rect(list, 0, 0, width, height, addon_ui_colour(0xFF111317));
+    if (view.image_valid && view.image_width > 0 && view.image_height > 0) {
+        const UiPoint whole[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        ui_draw_map_rounded(list, worldmap_image_rect(view, width, height), 0, whole);
+    }
     const UiColor shade = addon_ui_colour(0xB30C0D10), light = addon_ui_colour(0xFFEEF0F3);
     for (const WorldMapMark& mark : marks) {
         const float px = static_cast<float>((mark.x - view.centre_x) * zoom + width / 2.0);

@@ -5,6 +5,7 @@
 
 #include "addons/minimap_page.h"
 #include "client/addon_pages.h"
+#include "client/addon_world_map.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/input_receivers.h"
@@ -57,7 +58,7 @@ void addon_minimap_world_joined(GameState& game) { minimap_clear_tiles(game.addo
 
 bool addon_minimap_shows(const GameState& game) {
     return game.spawned && game_addon_active(game, addon_index::kMinimap) && !game.in_game_menu.open() &&
-           !screens_open(game) && !addon_pages_open(game.addons.pages);
+           !screens_open(game) && !addon_pages_open(game.addons.pages) && !game.addons.waypoints.map_view.open;
 }
 
 bool addon_minimap_cave_view(const GameState& game) {
@@ -104,7 +105,8 @@ std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos
 }
 
 std::span<const uint8_t> addon_minimap_take_upload(GameState& game) {
-    if (!game.input.minimap_texture_stale) return {};
+    // The world map holds the shared texture while it is open.
+    if (!game.input.minimap_texture_stale || game.addons.waypoints.map_view.open) return {};
     game.input.minimap_texture_stale = false;
     return game.addons.minimap.tiles.image;
 }
@@ -125,6 +127,7 @@ MinimapView addon_minimap_view(const GameState& game) {
     view.north_up = s.north_up;
     view.coords = s.coords;
     view.names = s.names;
+    view.waypoints = addon_minimap_waypoints(game);
     const MinimapAllowances allow = allowances(game);
     const double reach = static_cast<double>(s.range) + 4;
     for (const auto& [id, entity] : game.entities.entities) {

@@ -49,7 +49,7 @@ void sync_receiver(GameState& game) {
 
 void back_to_game(GameState& game) {
     sync_receiver(game);
-    if (!addon_pages_open(game.addons.pages)) game_grab_mouse(game, true);
+    if (!addon_pages_open(game.addons.pages) && !addon_waypoint_pages_open(game)) game_grab_mouse(game, true);
 }
 
 void open_requested_page(GameState& game, uint8_t addon) {
@@ -65,9 +65,11 @@ void open_requested_page(GameState& game, uint8_t addon) {
         game.addons.pages.minimap_page.open = true;
         return;
     }
-    // The waypoint pages come with their addon; until then its gear is taken and nothing
-    // opens.
-    if (addon == addon_index::kWaypoints) return;
+    if (addon == addon_index::kWaypoints) {
+        game.addons.pages.mod_menu.open = false;
+        addon_waypoint_list_open(game);
+        return;
+    }
     if (!setting_group_of_addon(addon).empty()) game.addons.pages.settings_page = AddonSettingsPage{false, 0, addon};
 }
 
@@ -233,6 +235,7 @@ void addons_start(AddonState& addons) {
     addons.screenshot_messages = screenshot_messages_new();
     addons.minimap.settings = minimap_settings_load(addons.minimap_file);
     addon_hud_start(addons.hud);
+    addon_waypoints_start(addons.waypoints);
 }
 
 bool addon_pages_open(const AddonPages& pages) {
@@ -265,7 +268,8 @@ void addon_mod_menu_open(GameState& game) {
 
 bool addon_right_shift(GameState& game) {
     const AddonPages& pages = game.addons.pages;
-    if (pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.minimap_page.open) return false;
+    if (pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.minimap_page.open ||
+        addon_waypoint_pages_open(game)) return false;
     const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
     if (!game.in_game || !game.spawned || game.in_game_menu.open() || screens) return false;
     if (pages.mod_menu.open) {

@@ -17,6 +17,7 @@
 #include "addons/screenshot_gallery.h"
 #include "addons/screenshot_save.h"
 #include "client/addon_hud.h"
+#include "client/addon_waypoints.h"
 
 struct FrameState;
 struct GameState;
@@ -48,6 +49,7 @@ struct AddonState {
     std::shared_ptr<ScreenshotMessages> screenshot_messages;
     HudAddon hud;
     bool minimap_page_requested = false;  // the HUD editor's link to the minimap's page
+    WaypointsAddon waypoints;
 };
 
 // Reads both files (start-up).

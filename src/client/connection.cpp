@@ -73,6 +73,7 @@ void abandon_connection(GameState& game) {
 }
 
 void clear_connection_state(GameState& game) {
+    addon_waypoints_leave_world(game);
     sound_stop_all(game.sounds);
     game.entities.players.clear();
     world_clear(game.world);

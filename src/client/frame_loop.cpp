@@ -7,6 +7,7 @@
 #include "client/addon_dragonfight.h"
 #include "client/addon_pages.h"
 #include "client/addon_screenshots.h"
+#include "client/addon_world_map.h"
 #include "client/connection.h"
 #include "client/discord_product.h"
 #include "client/game_audio.h"
@@ -127,10 +128,12 @@ void take_in_game_messages(GameState& game, FrameIo& io) {
 // and the main list is rebuilt when the game or the window changed.
 void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
     interface_frame_sync(game, state.interface, now, state.timing.frame_delta);
+    addon_waypoints_frame(game);
     const bool overlay_shown = state.show_stats && !game.in_game_menu.open();
     interface_frame_debug_axes(game, overlay_shown);
     // The chunks the tile step rebuilt are the world map's.
-    (void)addon_minimap_step(game, now);
+    addon_world_map_frame(game, addon_minimap_step(game, now), static_cast<float>(state.width),
+                          static_cast<float>(state.height));
     addon_hud_frame(game, state.stats.fps, now);
     if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
         return;

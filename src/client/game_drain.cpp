@@ -41,6 +41,7 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game_state_new_world(game);
     world_clear(game.world);
     game.world.dimension = joined.dimension;
+    game.addons.waypoints.dimension = joined.dimension_name;
     game.environment = dimension_environment(joined.dimension_data, joined.timelines, game.default_timelines);
     const bool flat = game.play_sender && game.play_sender->dimension &&
                       game.play_sender->dimension->flat_world.load() != 0;

@@ -134,8 +134,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     }
     switch (action) {
         case Waypoint:
-            // The waypoint editor comes with the waypoints addon, which is never active yet.
-            return input.waypoints_active;
+            return addon_waypoint_key(game);
         case Inventory:
             // Spectators have no inventory.
             if (game.game_mode == kCreative) {
@@ -149,8 +148,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             blockless_action(game, PlayerActionCode::SwapHands);
             return true;
         case WorldMap:
-            // The world map comes with its addon, which is never active yet.
-            return input.worldmap_active;
+            return addon_world_map_key(game);
         case Drop:
             if (!acting) return false;
             blockless_action(game, input.ctrl_held ? PlayerActionCode::DropStack : PlayerActionCode::DropItem);

@@ -8,6 +8,7 @@
 #include "client/addon_minimap.h"
 #include "client/addon_pages.h"
 #include "client/addon_screenshots.h"
+#include "client/addon_world_map.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
 #include "client/entity_frame.h"
@@ -226,6 +227,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
         addon_gallery_upload(game, interface_list, gl);
         if (const std::span<const uint8_t> pixels = addon_minimap_take_upload(game); !pixels.empty())
             ui_upload_map_texture_256(interface_list, gl, pixels);
+        if (const WorldMapUpload map = addon_world_map_take_upload(game); !map.pixels.empty())
+            ui_upload_map_texture(interface_list, gl, map.width, map.height, map.pixels);
     };
     io.capture_screenshot = [&game, gl](uint32_t width, uint32_t height, bool presented_by_dxgi) {
         addon_screenshot_capture(game, gl, width, height, presented_by_dxgi);
@@ -271,6 +274,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     // goes, the sound last. No thread is joined and the window and its context are not
     // taken down one piece at a time: the end of the process releases them.
     game_release_connection(state, game);
+    // The map's chunks seen since its last save.
+    addon_waypoints_end_run(game);
     dxgi = {};
     game_release_world(game);
     panorama.reset();

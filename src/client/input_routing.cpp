@@ -261,6 +261,7 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
             if (game->gui.creative_open) creative_mouse_move(*game, state.width, state.height);
             switcher_mouse_move(*game, state.width, state.height);
             addon_pages_mouse_move(*game, static_cast<float>(state.width), static_cast<float>(state.height));
+            addon_waypoints_mouse_move(*game);
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again.
             if (game->in_game_menu.open()) {

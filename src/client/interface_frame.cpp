@@ -74,6 +74,7 @@ void interface_frame_rebuild(GameState& game, const GameOptions& options, Interf
     gui_draw(game.gui, list, *game.items, width, height, now, debug_lines);
     addon_hud_draw(game, list, static_cast<float>(width), static_cast<float>(height));
     dragonfight_draw_cards(game, list, width, height);
+    addon_waypoints_draw(game, list, static_cast<float>(width), static_cast<float>(height));
     // The menu lies over everything else of the interface.
     game.in_game_menu.info_line = game.status_line;
     menu_draw(game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});

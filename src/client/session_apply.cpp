@@ -182,6 +182,7 @@ void apply_session_message(GameState& game, GameMessage::TabList& texts) {
 
 void apply_session_message(GameState& game, GameMessage::Death& death) {
     in_game_menu_open_death(game.in_game_menu, death.message, game.now_nanos, game.gui.xp_total);
+    addon_waypoints_death(game);
     // The death screen takes the input like any screen: what was open closes, no key
     // stays held and the pointer is free for its buttons.
     game.gui.container.reset();

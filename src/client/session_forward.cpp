@@ -73,7 +73,7 @@ void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
                 JsonValue dimension_data;
                 if (e.index >= 0 && size_t(e.index) < data.size()) dimension_data = data[size_t(e.index)];
                 send(M::WorldJoined{static_cast<uint64_t>(e.hashed_seed), handler.dimension, std::move(dimension_data),
-                                    handler.timelines});
+                                    handler.timelines, e.name});
             } else if constexpr (std::is_same_v<T, E::DimensionTypes>) {
                 handler.dimension_types = std::move(e.types);
             } else if constexpr (std::is_same_v<T, E::Timelines>) {

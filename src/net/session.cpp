@@ -106,7 +106,7 @@ void handle_join_game(PlayState& state, std::span<const uint8_t> body, SessionHa
     Result<JoinGameInfo> info = decode_join_game(body, *state.handles.dimension);
     if (!info) {
         handler.on_event(SessionEvent::JoinedWorld{std::nullopt, false, 0});
-        handler.on_event(SessionEvent::Dimension{0, DimensionType{}, 0});
+        handler.on_event(SessionEvent::Dimension{0, DimensionType{}, 0, {}});
         return;
     }
     handler.on_event(SessionEvent::JoinedWorld{info->dimension_name, true, info->game_mode});
@@ -115,7 +115,7 @@ void handle_join_game(PlayState& state, std::span<const uint8_t> body, SessionHa
     DimensionType type = dimension_type_of_join(state.dimension_types, info->dimension_type);
     state.own_entity_id = info->entity_id;
     state.respawn_screen = info->respawn_screen;
-    handler.on_event(SessionEvent::Dimension{info->hashed_seed, type, info->dimension_type});
+    handler.on_event(SessionEvent::Dimension{info->hashed_seed, type, info->dimension_type, info->dimension_name});
 }
 
 Result<void> handle_game_event(PlayState& state, PacketReader& reader, SessionHandler& handler) {
@@ -322,7 +322,7 @@ Result<PlayStep> handle_inline(PlayState& state, int32_t id, std::vector<uint8_t
         case kPlayCbRespawn: {
             RespawnInfo info = decode_respawn(body, *state.handles.dimension);
             DimensionType type = dimension_type_of_join(state.dimension_types, info.dimension_type);
-            handler.on_event(SessionEvent::Dimension{info.hashed_seed, type, info.dimension_type});
+            handler.on_event(SessionEvent::Dimension{info.hashed_seed, type, info.dimension_type, info.dimension_name});
             break;
         }
         case kPlayCbActionBar: handler.on_event(SessionEvent::ActionBar{TRY(read_legacy_text(reader))}); break;

@@ -53,7 +53,7 @@ struct SessionEvent {
     struct PermissionLevel { uint8_t level = 0; };
     struct ChunkBatchDone { uint32_t chunk_packets = 0; };  // since play began, never reset
     // seed is 0 when unreadable; dimension_type.known is false when the index has no entry.
-    struct Dimension { int64_t hashed_seed = 0; DimensionType dimension_type; int32_t index = 0; };
+    struct Dimension { int64_t hashed_seed = 0; DimensionType dimension_type; int32_t index = 0; std::string name; };
     struct DimensionTypes { DimensionTypeRegistry types; };
     struct Timelines { std::vector<Timeline> timelines; };
     struct ChunkData { std::vector<uint8_t> body; };  // undecoded, everything after the id

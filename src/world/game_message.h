@@ -31,6 +31,7 @@ struct GameMessage {
         std::optional<DimensionHeight> dimension;
         JsonValue dimension_data;
         std::vector<Timeline> timelines;
+        std::string dimension_name;  // namespaced, as the server sent it
     };
     struct ChunkLoaded { Chunk chunk; };
     struct ChunkUnloaded { int32_t chunk_x = 0; int32_t chunk_z = 0; };

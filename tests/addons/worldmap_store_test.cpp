@@ -176,6 +176,33 @@ TEST(WorldMapStore, TilesPutWhileTheFilesAreReadAreKeptWithThem) {
     }
 }
 
+// Leaving a world never waits for its files: the writing takes them in first on a
+// thread of its own, and coming straight back reads the folder only once it is written.
+TEST(WorldMapStore, LeavingWhileTheFilesAreReadSavesThemAllAndComingBackFindsThem) {
+    MapScratch scratch;
+    const auto folder = scratch.folder("sp_w", "d");
+    const WorldMapTile old_tile = tile_of(1), other = tile_of(2), newer = tile_of(3), far = tile_of(4);
+    for (int round = 0; round < 20; ++round) {
+        scratch.put(folder, "r.0.0.bin", "ZAM1" + record(0, 0, old_tile) + record(1, 0, other));
+        WorldMap map = scratch.fresh();
+        worldmap_open(map, "sp:w", "d");
+        worldmap_put_chunk(map, 0, 0, newer);
+        worldmap_put_chunk(map, 40, 0, far);
+        worldmap_close(map);
+        EXPECT_TRUE(map.tiles.empty());
+        EXPECT_FALSE(map.folder.has_value());
+        // Straight back, before the writing is known to be done.
+        worldmap_open(map, "sp:w", "d");
+        worldmap_wait_loaded(map);
+        ASSERT_TRUE(worldmap_wait_saved(map, 60'000));
+        EXPECT_TRUE(same_tile(worldmap_tile(map, 0, 0), newer));
+        EXPECT_TRUE(same_tile(worldmap_tile(map, 1, 0), other));
+        EXPECT_TRUE(same_tile(worldmap_tile(map, 40, 0), far));
+        EXPECT_EQ(scratch.read((folder / "r.0.0.bin").lexically_relative(scratch.root).string()),
+                  "ZAM1" + record(0, 0, newer) + record(1, 0, other));
+    }
+}
+
 TEST(WorldMapStore, BeforeAnyWorldNothingIsWritten) {
     MapScratch scratch;
     WorldMap map = scratch.fresh();

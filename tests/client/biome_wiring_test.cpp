@@ -41,7 +41,7 @@ TEST(BiomeWiring, TheRendererHearsOfSeedsChunksUnloadsAndColours) {
     f.game.renderer = sink;
     start_connection(f.game, "h", 1);
     sink->calls.clear();
-    f.feed(M{M::WorldJoined{123456789, DimensionHeight{-64, 384}, {}, {}}});
+    f.feed(M{M::WorldJoined{123456789, DimensionHeight{-64, 384}, {}, {}, {}}});
     f.feed(M{M::ChunkLoaded{stone_floor_chunk(2, -3)}});
     f.feed(M{M::ChunkUnloaded{2, -3}});
     BiomeEntry plains;

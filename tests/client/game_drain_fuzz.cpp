@@ -92,7 +92,7 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
                                          ",\"visual/fog_color\":\"#" + std::to_string(in.byte()) + "\"}}";
                 if (auto parsed = json_parse(text)) data = std::move(parsed).value();
             }
-            return M{M::WorldJoined{0, range, std::move(data), {}}};
+            return M{M::WorldJoined{0, range, std::move(data), {}, {}}};
         }
         case 1: return M{M::ChunkLoaded{some_chunk(in)}};
         case 2: return M{M::ChunkUnloaded{in.small() % 4, in.small() % 4}};

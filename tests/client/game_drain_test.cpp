@@ -47,7 +47,7 @@ TEST(GameDrain, FirstPositionSpawnsLaterOnesAreCorrectionsLoggedTenTimes) {
 TEST(GameDrain, RespawnEmptiesTheWorldAndSpawnsAgainWithoutTouchingTheMenu) {
     GameFixture f;
     start_connection(f.game, "h", 1);
-    f.feed(M{M::WorldJoined{0, DimensionHeight{-64, 384}, {}, {}}});
+    f.feed(M{M::WorldJoined{0, DimensionHeight{-64, 384}, {}, {}, {}}});
     EXPECT_EQ(f.log.back(), "Nieuwe wereld (laagste y en hoogte: Some((-64, 384)))");
     EXPECT_EQ(f.sink->lowest_y, -64.0);
     EXPECT_EQ(f.sink->horizon, 63.0);
@@ -56,7 +56,7 @@ TEST(GameDrain, RespawnEmptiesTheWorldAndSpawnsAgainWithoutTouchingTheMenu) {
     f.feed(M{M::PlayerPosition{0, 70, 0, 0, 0}});
     f.game.title_menu.screen = MenuScreen{MenuScreen::Multiplayer{}};  // whatever it shows now stays
 
-    f.feed(M{M::WorldJoined{0, std::nullopt, {}, {}}});
+    f.feed(M{M::WorldJoined{0, std::nullopt, {}, {}, {}}});
     EXPECT_EQ(f.log.back(), "Nieuwe wereld (laagste y en hoogte: None)");
     EXPECT_EQ(f.sink->lowest_y, -64.0);
     EXPECT_FALSE(world_get_block(f.game.world, 0, 0, 0).has_value());
@@ -73,7 +73,7 @@ TEST(GameDrain, FlatWorldSkyUsesTheLowestYAsHorizon) {
     SessionHandles handles = session_new_handles(nullptr, std::make_shared<ClientSettings>());
     handles.dimension->flat_world.store(1);
     f.feed(M{M::Connected{handles}});
-    f.feed(M{M::WorldJoined{0, std::nullopt, {}, {}}});
+    f.feed(M{M::WorldJoined{0, std::nullopt, {}, {}, {}}});
     EXPECT_EQ(f.sink->horizon, -64.0);
     EXPECT_EQ(f.sink->void_fade, 1.0f);
 }

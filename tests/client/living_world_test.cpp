@@ -161,7 +161,7 @@ TEST(Weather, ARespawnIntoAnotherDimensionLeavesNothingOfTheOldWorldBehind) {
 
     // The nether's height range: another dimension.
     w.game.ui_dirty = false;
-    w.apply(GameMessage{GameMessage::WorldJoined{0, DimensionHeight{0, 256}, {}, {}}});
+    w.apply(GameMessage{GameMessage::WorldJoined{0, DimensionHeight{0, 256}, {}, {}, {}}});
     EXPECT_EQ(w.game.rain_level, 0.0f);
     EXPECT_EQ(w.game.thunder_level, 0.0f);
     EXPECT_EQ(w.game.sky_flash_ticks, 0);

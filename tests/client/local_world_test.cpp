@@ -263,13 +263,18 @@ TEST_F(LocalWorldRun, ASecondWorldWaitsForTheFirstToSave) {
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("eerste")}});
     ASSERT_TRUE(frames_until([&] { return !f_.senders.empty(); }));
     ASSERT_TRUE(f_.game.local_server.has_value());
-    EXPECT_TRUE(file_locked_by_other(saves() / "eerste" / "session.lock"));
+    // The saves folder outlives a run of this test, whose next worlds get "eerste (1)"
+    // and so on: the worlds are followed by the folders they were made in.
+    const std::string first = f_.game.local_server->world.folder;
+    EXPECT_TRUE(first.starts_with("eerste")) << first;
+    EXPECT_TRUE(file_locked_by_other(saves() / first / "session.lock"));
 
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("tweede")}});
-    ASSERT_TRUE(frames_until([&] { return f_.game.local_server && f_.game.local_server->world.folder == "tweede"; }));
+    ASSERT_TRUE(frames_until(
+        [&] { return f_.game.local_server && f_.game.local_server->world.folder.starts_with("tweede"); }));
     // The first had saved and let its world go before the second started.
-    EXPECT_FALSE(file_locked_by_other(saves() / "eerste" / "session.lock"));
-    EXPECT_EQ(f_.game.status_line, "Singleplayer: tweede");
+    EXPECT_FALSE(file_locked_by_other(saves() / first / "session.lock"));
+    EXPECT_EQ(f_.game.status_line, "Singleplayer: " + f_.game.local_server->world.folder);
     EXPECT_TRUE(singleplayer_active.load());
     local_world_drop(f_.game);
     EXPECT_FALSE(f_.game.local_server.has_value());

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const bool known = in.byte() & 1;
                 const int32_t min_y = in.small() * 16;
                 const int32_t height = in.byte() * 16;
-                game_on_session_event(handler, SessionEvent::Dimension{in.small(), DimensionType{known, min_y, height}, 0});
+                game_on_session_event(handler, SessionEvent::Dimension{in.small(), DimensionType{known, min_y, height}, 0, {}});
                 break;
             }
             case 2:

@@ -47,7 +47,7 @@ std::vector<std::string> text_lines(const std::vector<GameMessage>& messages) {
 }
 
 SessionEvent dimension_event(int64_t seed, bool known, int32_t min_y, int32_t height) {
-    return SessionEvent::Dimension{seed, DimensionType{known, min_y, height}, 0};
+    return SessionEvent::Dimension{seed, DimensionType{known, min_y, height}, 0, {}};
 }
 
 enum Tag : size_t {
@@ -222,7 +222,7 @@ TEST(GameHandler, AWorldCarriesItsDimensionTypesDataAndTheServersTimelines) {
     game_on_session_event(r.handler, SessionEvent{SessionEvent::Timelines{{day}}});
     EXPECT_TRUE(r.drain().empty()) << "kept for the worlds, not sent";
     for (const int32_t index : {1, 0, 2, -1}) {
-        game_on_session_event(r.handler, SessionEvent::Dimension{5, types.types[0], index});
+        game_on_session_event(r.handler, SessionEvent::Dimension{5, types.types[0], index, {}});
         const std::vector<GameMessage> out = r.drain();
         ASSERT_EQ(out.size(), 1u);
         const auto* joined = out[0].get<GameMessage::WorldJoined>();
