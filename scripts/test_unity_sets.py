@@ -152,12 +152,12 @@ def main(argv):
     lists.setdefault("ALONE", [])
     folders = argv[2:] or sorted(p.name for p in TESTS.iterdir() if p.is_dir())
     for folder in folders:
+        if any("/Unity/" in e["file"] for e in commands if f"/zarn_{folder}_tests.dir/" in e["command"]):
+            sys.exit(f"{build} bouwt de tests in batches: configureer met -DZARN_TEST_UNITY=OFF")
         entries = [e for e in commands
                    if f"/zarn_{folder}_tests.dir/" in e["command"] and e["file"].endswith("_test.cpp")]
         if not entries:
             continue
-        if any("/Unity/" in e["file"] for e in commands if f"/zarn_{folder}_tests.dir/" in e["command"]):
-            sys.exit(f"{build} bouwt de tests in batches: configureer met -DZARN_TEST_UNITY=OFF")
         sets, alone = sort_folder(build, folder, entries, set(lists["ALONE"]))
         for files in lists.values():
             files[:] = [f for f in files if not f.startswith(folder + "/")]
