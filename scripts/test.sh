@@ -13,7 +13,8 @@
 #      runs them all;
 #   4. the Windows program and the tests of the folders that call the operating system
 #      or open the window, cross-built with mingw-w64 and run under Wine.
-# Each library is compiled once per tree, in unity batches; ccache is used when present.
+# Each library and test program is compiled once per tree, in unity batches; ccache is
+# used when present.
 # Exits non-zero on any failure. ZARN_FUZZ_RUNS sets the runs per fuzzer (default 4000),
 # ZARN_JOBS the parallel compiles and tests (default: the cores this process may use).
 set -euo pipefail
@@ -45,9 +46,11 @@ python3 tests/tools/check_layers_test.py
 python3 scripts/check_generated.py
 
 phase "clang build with ASan/UBSan: libraries, unit tests, fuzzers"
-# -O1 keeps the sanitizer build quick to compile and still fast enough to run.
+# -O1 keeps the sanitizer build quick to compile and still fast enough to run; lld
+# links its seventy-odd fuzzers and test programs several times faster than ld.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   "${launcher[@]}" >/dev/null
 cmake --build build-san -j "$jobs"
 phase "unit tests under ASan/UBSan"
@@ -62,8 +65,8 @@ ctest --test-dir build-san --output-on-failure -j "$jobs" --repeat until-pass:2
 phase "fuzzers over their seeds ($fuzz_runs runs each)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for fuzzer in build-san/*_fuzz; do
-  [[ -x "$fuzzer" ]] || continue
+run_fuzzer() {
+  local fuzzer=$1 name target seeds args
   name=$(basename "$fuzzer")
   # Seeds and dictionary live beside the fuzz target, in its folder of tests/.
   target=$(ls tests/*/"$name.cpp")
@@ -73,9 +76,29 @@ for fuzzer in build-san/*_fuzz; do
   args=(-runs="$fuzz_runs" -seed=1 -max_len=65536 "$scratch/$name")
   [[ -d "$seeds" ]] && args+=("$seeds")
   [[ -f "$seeds.dict" ]] && args=(-dict="$seeds.dict" "${args[@]}")
-  echo "-- $name"
-  "$fuzzer" "${args[@]}" >"$scratch/$name.log" 2>&1 || { cat "$scratch/$name.log"; echo "$name failed"; exit 1; }
+  if "$fuzzer" "${args[@]}" >"$scratch/$name.log" 2>&1; then echo 0; else echo $?; fi >"$scratch/$name.code"
+}
+# The fuzzers run side by side, as many at a time as there are cores: each is one
+# process with its own fixed seed, so the runs are the same as one after another.
+fuzzers=()
+for fuzzer in build-san/*_fuzz; do
+  [[ -x "$fuzzer" ]] || continue
+  fuzzers+=("$fuzzer")
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  run_fuzzer "$fuzzer" &
 done
+wait
+fuzz_failed=0
+for fuzzer in "${fuzzers[@]}"; do
+  name=$(basename "$fuzzer")
+  echo "-- $name"
+  if [[ "$(cat "$scratch/$name.code" 2>/dev/null)" != 0 ]]; then
+    cat "$scratch/$name.log"
+    echo "$name failed"
+    fuzz_failed=1
+  fi
+done
+(( fuzz_failed == 0 )) || exit 1
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 phase "g++ build: the program, the link checks, the tests of platform, foundation, audio and cli"
