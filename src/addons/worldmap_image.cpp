@@ -1,8 +1,8 @@
 #include "addons/worldmap_image.h"
 
-#include <cmath>
-#include <limits>
 #include <vector>
+
+#include "addons/waypoints_store.h"
 
 namespace {
 
@@ -38,14 +38,6 @@ void worldmap_prefetch(const void* at) {
 
 }  // namespace
 
-int32_t worldmap_floor_block(double value) {
-    if (std::isnan(value)) return 0;
-    const double down = std::floor(value);
-    if (down <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (down >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(down);
-}
-
 void worldmap_fill_image(uint8_t* rgba, const WorldMapTiles& tiles, uint32_t width, uint32_t height, double origin_x,
                          double origin_z, double step) {
     // Per image column: the chunk's place in its region's table and the column's place
@@ -53,7 +45,7 @@ void worldmap_fill_image(uint8_t* rgba, const WorldMapTiles& tiles, uint32_t wid
     std::vector<uint16_t> chunk_place_x(width), column_x(width);
     std::vector<WorldMapColumnRun> runs;
     for (uint32_t j = 0; j < width; ++j) {
-        const int32_t bx = worldmap_floor_block((j + 0.5) * step + origin_x);
+        const int32_t bx = waypoint_block((j + 0.5) * step + origin_x);
         chunk_place_x[j] = static_cast<uint16_t>((bx >> 4) & 31);
         column_x[j] = static_cast<uint16_t>(bx & 15);
         if (runs.empty() || runs.back().region_x != bx >> 9)
@@ -69,7 +61,7 @@ void worldmap_fill_image(uint8_t* rgba, const WorldMapTiles& tiles, uint32_t wid
     const uint32_t ahead = step >= 2 ? kWorldMapPrefetchPixels : 0;
     uint8_t* out = rgba;
     for (uint32_t i = 0; i < height; ++i) {
-        const int32_t bz = worldmap_floor_block((i + 0.5) * step + origin_z);
+        const int32_t bz = waypoint_block((i + 0.5) * step + origin_z);
         const size_t chunk_place_z = static_cast<size_t>((bz >> 4) & 31) * 32;
         const size_t column_z = static_cast<size_t>(bz & 15) * 16;
         for (const WorldMapColumnRun& run : runs) {

@@ -6,12 +6,8 @@
 
 #include "addons/worldmap_tiles.h"
 
-// The block a coordinate lies in: rounded down, clamped to the signed 32-bit range, NaN
-// as 0.
-int32_t worldmap_floor_block(double value);
-
 // Fills `width` x `height` RGBA pixels, row after row: pixel (i, j) shows block
-// (floor((j + 0.5) * step + origin_x), floor((i + 0.5) * step + origin_z)), each as
-// worldmap_floor_block gives it.
+// (floor((j + 0.5) * step + origin_x), floor((i + 0.5) * step + origin_z)), each held
+// inside the signed 32-bit range (not a number gives 0).
 void worldmap_fill_image(uint8_t* rgba, const WorldMapTiles& tiles, uint32_t width, uint32_t height, double origin_x,
                          double origin_z, double step);

@@ -18,6 +18,8 @@ T worldmap_saturate(double value) {
     return static_cast<T>(value);
 }
 
+int32_t worldmap_floor_block(double value) { return worldmap_saturate<int32_t>(std::floor(value)); }
+
 // The menu's item row in scaled units.
 bool worldmap_in_menu_item(const WorldMapView& view, float s, float mouse_x, float mouse_y) {
     const float x = view.menu_mouse_x / s + 4, y = view.menu_mouse_y / s + 4;
