@@ -111,7 +111,7 @@ TEST(WorldMapImage, EqualsThePlainRuleAtEveryZoomSizeAndOffset) {
 
 // Tiles reach the image however they enter the store: put one by one (new and
 // replaced), read from region bytes, loaded from a world's folder while others are put,
-// and gone when another world opens.
+// copied with the store, and gone when another world opens.
 TEST(WorldMapImage, FollowsTheStoreThroughPutsLoadsAndWorldChanges) {
     const AddonScratch scratch;
     const ViewCase near{-40.5, 30.25, 0.5f, 1280, 720};
@@ -141,6 +141,15 @@ TEST(WorldMapImage, FollowsTheStoreThroughPutsLoadsAndWorldChanges) {
     ASSERT_GT(map.tiles.size(), 10000u);
     expect_plain(view, map, near);
     expect_plain(view, map, wide);
+
+    // Copies draw their own tiles: a change to the original shows in neither.
+    WorldMap copied = map;
+    WorldMap assigned;
+    assigned = copied;
+    worldmap_put_chunk(map, 1, 1, patterned_tile(1, 1, 13));
+    WorldMapView copied_view, assigned_view;
+    expect_plain(copied_view, copied, near);
+    expect_plain(assigned_view, assigned, near);
 
     const std::string region = worldmap_region_bytes(saved, -1, -1);
     WorldMap read;
