@@ -51,16 +51,19 @@ struct ViewCase {
     uint32_t width, height;
 };
 
-// Renders into the given view and compares with the plain rule, naming the first
-// pixel that differs.
-void expect_plain(WorldMapView& view, WorldMap& map, const ViewCase& c) {
+WorldMapPlainImage plain_of(const WorldMap& map, const ViewCase& c) {
+    return worldmap_plain_image(map, c.centre_x, c.centre_z, c.zoom, c.width, c.height);
+}
+
+// Renders into the given view and compares with the plain rule's image, naming the
+// first pixel that differs.
+void expect_plain(WorldMapView& view, WorldMap& map, const ViewCase& c, const WorldMapPlainImage& want) {
     SCOPED_TRACE(::testing::Message() << "centre " << c.centre_x << ", " << c.centre_z << " zoom " << c.zoom << " in "
                                       << c.width << " x " << c.height);
     view.centre_x = c.centre_x;
     view.centre_z = c.centre_z;
     view.zoom = c.zoom;
     ASSERT_TRUE(worldmap_render_image(view, map, c.width, c.height));
-    const WorldMapPlainImage want = worldmap_plain_image(map, c.centre_x, c.centre_z, c.zoom, c.width, c.height);
     ASSERT_EQ(view.image_width, want.width);
     ASSERT_EQ(view.image_height, want.height);
     EXPECT_EQ(view.step, want.step);
@@ -72,6 +75,8 @@ void expect_plain(WorldMapView& view, WorldMap& map, const ViewCase& c) {
         if (std::memcmp(&view.pixels[p], &want.pixels[p], 4) != 0 && differing++ == 0) first = p / 4;
     EXPECT_EQ(differing, 0u) << "first at row " << first / want.width << ", column " << first % want.width;
 }
+
+void expect_plain(WorldMapView& view, WorldMap& map, const ViewCase& c) { expect_plain(view, map, c, plain_of(map, c)); }
 
 }  // namespace
 
@@ -94,18 +99,19 @@ TEST(WorldMapImage, EqualsThePlainRuleAtEveryZoomSizeAndOffset) {
         {100.01, 57.99, 0.3f, 1366, 768},
         {12345.5, -777.25, 0.125f, 7, 5},
         {0, 0, 1, 0, 720},
-        {2147483000.5, 2147482990.25, 0.125f, 1920, 1080},  // blocks beyond the range stand at its end
+        {2147483500.5, 2147483490.25, 4, 1920, 1080},  // blocks beyond the range stand at its end
         {-2147483500.0, -2147483600.0, 1, 640, 480},
         {-2147483500.0, 40, 2, 640, 480},
-        {1e300, -1e300, 0.125f, 800, 600},
+        {1e300, -1e300, 16, 800, 600},
         {nan, 5, 1, 64, 32},
     };
     // One view through every case, as the screen keeps it, and a fresh one for each.
     WorldMapView kept;
     for (const ViewCase& c : cases) {
-        expect_plain(kept, map, c);
+        const WorldMapPlainImage want = plain_of(map, c);
+        expect_plain(kept, map, c, want);
         WorldMapView fresh;
-        expect_plain(fresh, map, c);
+        expect_plain(fresh, map, c, want);
     }
 }
 

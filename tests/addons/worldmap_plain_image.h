@@ -33,6 +33,7 @@ inline WorldMapPlainImage worldmap_plain_image(const WorldMap& map, double centr
     image.height = static_cast<uint32_t>(std::min(std::ceil(bh / image.step) + 1, 1025.0));
     image.origin_x = std::floor(centre_x - bw / 2);
     image.origin_z = std::floor(centre_z - bh / 2);
+    image.pixels.reserve(size_t{image.width} * image.height * 4);
     for (uint32_t i = 0; i < image.height; ++i) {
         for (uint32_t j = 0; j < image.width; ++j) {
             const int32_t bz = worldmap_plain_block((i + 0.5) * image.step + image.origin_z);
