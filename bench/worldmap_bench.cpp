@@ -1,7 +1,9 @@
 // The world map: opening a world whose folder holds 1, 20 or 100 full regions (1024
 // chunks each, 1.3 MB a file), as the game thread does when the player enters it; and
-// the map image of a 1920 x 1080 window at the farthest zoom, over a map of 100 full
-// regions, rebuilt as the player drags it.
+// the map image of a 1920 x 1080 window over a map of 100 full regions, rebuilt as the
+// player drags it, at the farthest zoom (where the whole map is in view and every image
+// pixel lies in another chunk), at the start-up zoom and at the nearest. The images are
+// first checked against the rule written out pixel by pixel.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,8 @@
 
 #include "addons/worldmap_store.h"
 #include "addons/worldmap_view.h"
+#include "addons/worldmap_plain_image.h"
+#include "bench_check.h"
 
 namespace {
 
@@ -89,10 +93,11 @@ void BM_WorldMapOpenGameThread(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldMapOpenGameThread)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The zoom in thousandths.
 void BM_WorldMapRenderImage(benchmark::State& state) {
     WorldMap map = bench_full_map(100);
     WorldMapView view;
-    view.zoom = 0.125f;
+    view.zoom = static_cast<float>(state.range(0)) / 1000;
     worldmap_view_open(view, 0, 0);
     double step = 0;
     for (auto _ : state) {
@@ -102,8 +107,23 @@ void BM_WorldMapRenderImage(benchmark::State& state) {
     }
     state.counters["pixels"] = static_cast<double>(view.image_width) * view.image_height;
 }
-BENCHMARK(BM_WorldMapRenderImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldMapRenderImage)->Arg(125)->Arg(500)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void check_images() {
+    WorldMap map = bench_full_map(100);
+    for (const float zoom : {0.125f, 0.5f, 2.0f, 16.0f}) {
+        for (const double centre : {0.0, -2600.3, 1234.56}) {
+            WorldMapView view;
+            view.zoom = zoom;
+            worldmap_view_open(view, centre, -centre / 2);
+            worldmap_render_image(view, map, 1920, 1080);
+            const WorldMapPlainImage want = worldmap_plain_image(map, centre, -centre / 2, zoom, 1920, 1080);
+            bench_require(view.image_width == want.width && view.image_height == want.height && view.pixels == want.pixels,
+                          "map image at zoom " + std::to_string(zoom) + ", centre " + std::to_string(centre));
+        }
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_images); }

@@ -15,29 +15,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "addons/worldmap_tiles.h"
 #include "base/error.h"
 
-inline constexpr int16_t kWorldMapNoHeight = -32768;
 inline constexpr size_t kWorldMapRecordBytes = 1282;
 inline constexpr std::string_view kWorldMapMagic = "ZAM1";
-
-// One chunk: colours as red in the lowest byte, then green, then blue; both arrays
-// indexed z * 16 + x inside the chunk.
-struct WorldMapTile {
-    std::array<uint32_t, 256> colours{};
-    std::array<int16_t, 256> heights{};
-};
-static_assert(sizeof(WorldMapTile) == 1536);
-
-inline uint64_t worldmap_key(int32_t x, int32_t z) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
-}
-
-struct WorldMapChunkHash {
-    size_t operator()(uint64_t key) const;
-};
-
-using WorldMapTiles = std::unordered_map<uint64_t, WorldMapTile, WorldMapChunkHash>;
 
 // The region files of one opening, read on a thread of their own: a world of 100 full
 // regions is 130 MB to read and would stall the game for a good part of a second.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "addons/addon_ui.h"
+#include "addons/worldmap_image.h"
 #include "ui/primitives.h"
 
 namespace {
@@ -65,38 +66,7 @@ bool worldmap_render_image(WorldMapView& view, WorldMap& map, uint32_t width, ui
     const double origin_x = std::floor(view.centre_x - bw / 2), origin_z = std::floor(view.centre_z - bh / 2);
     view.pixels.resize(size_t{image_width} * image_height * 4);
 
-    // Neighbouring pixels mostly share a chunk: the last tile looked up is kept.
-    uint64_t last_key = 0;
-    const WorldMapTile* last_tile = nullptr;
-    bool have_last = false;
-    std::vector<int32_t> columns(image_width);
-    for (uint32_t j = 0; j < image_width; ++j) columns[j] = worldmap_floor_block((j + 0.5) * step + origin_x);
-    uint8_t* out = view.pixels.data();
-    for (uint32_t i = 0; i < image_height; ++i) {
-        const int32_t bz = worldmap_floor_block((i + 0.5) * step + origin_z);
-        for (uint32_t j = 0; j < image_width; ++j, out += 4) {
-            const int32_t bx = columns[j];
-            const uint64_t key = worldmap_key(bx >> 4, bz >> 4);
-            if (!have_last || key != last_key) {
-                const auto it = map.tiles.find(key);
-                last_tile = it == map.tiles.end() ? nullptr : &it->second;
-                last_key = key;
-                have_last = true;
-            }
-            const size_t column = static_cast<size_t>((bz & 15) * 16 + (bx & 15));
-            if (last_tile && last_tile->heights[column] != kWorldMapNoHeight) {
-                const uint32_t c = last_tile->colours[column];
-                out[0] = static_cast<uint8_t>(c);
-                out[1] = static_cast<uint8_t>(c >> 8);
-                out[2] = static_cast<uint8_t>(c >> 16);
-            } else {
-                out[0] = 0x11;
-                out[1] = 0x13;
-                out[2] = 0x17;
-            }
-            out[3] = 0xFF;
-        }
-    }
+    worldmap_fill_image(view.pixels.data(), map.tiles, image_width, image_height, origin_x, origin_z, step);
     view.image_width = image_width;
     view.image_height = image_height;
     view.origin_x = origin_x;

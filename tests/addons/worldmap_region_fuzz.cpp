@@ -1,6 +1,7 @@
 // The world map's folder from any bytes: the input is cut into files at "\n\n" (each
 // piece's first line its name, made safe as a folder name is), the folder is opened,
-// and every tile loaded must come back the same from the region bytes it would write.
+// every tile loaded must come back the same from the region bytes it would write, and
+// the map image around the first one must follow the image's rule pixel by pixel.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "addons/worldmap_plain_image.h"
 #include "addons/worldmap_store.h"
+#include "addons/worldmap_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root =
@@ -40,6 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!back || back->heights != tile.heights) std::abort();
         for (size_t i = 0; i < 256; ++i)
             if (back->colours[i] != (tile.colours[i] & 0xFFFFFFu)) std::abort();
+    }
+    if (!map.tiles.empty()) {
+        const uint64_t key = map.tiles.begin()->first;
+        const double x = static_cast<int32_t>(key >> 32) * 16.0, z = static_cast<int32_t>(key & 0xFFFFFFFFu) * 16.0;
+        // Near, and far out in a thin strip where image pixels lie 8 blocks apart.
+        struct Window {
+            float zoom;
+            uint32_t width, height;
+        };
+        for (const Window w : {Window{2, 160, 96}, Window{0.5f, 4096, 16}}) {
+            WorldMapView view;
+            view.zoom = w.zoom;
+            worldmap_view_open(view, x, z);
+            worldmap_render_image(view, map, w.width, w.height);
+            if (view.pixels != worldmap_plain_image(map, x, z, w.zoom, w.width, w.height).pixels) std::abort();
+        }
     }
     std::filesystem::remove_all(root, ignored);
     return 0;
