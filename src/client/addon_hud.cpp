@@ -45,8 +45,9 @@ HudAllowed allowed_elements(const GameState& game) {
 bool hud_can_show(const GameState& game) {
     const bool addons = game_addon_active(game, addon_index::kHud) || game_addon_active(game, addon_index::kMinimap) ||
                         game.addons.pages.hud_editor.open;
+    // The minimap page and the world map cover the screen with a view of their own.
     return game.spawned && addons && !game.in_game_menu.open() && !game.gui.container.has_value() &&
-           !game.gui.creative_open;
+           !game.gui.creative_open && !game.addons.pages.minimap_page.open && !game.addons.waypoints.map_view.open;
 }
 
 std::optional<int32_t> own_latency(const GameState& game) {

@@ -179,4 +179,24 @@ TEST(AddonHudHooks, TheInterfaceIsDirtiedOnlyWhenWhatTheHudShowsChanges) {
     }
 }
 
+// The minimap page and the world map draw views of their own over the screen: the HUD's
+// elements are not drawn under them, and come back when they close.
+TEST(AddonHudHooks, TheElementsStayAwayWhileTheMinimapPageOrTheWorldMapIsOpen) {
+    HudRig r;
+    const auto drawn = [&] {
+        addon_hud_frame(r.game, 60, 1000 * kHudMs);
+        UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
+        addon_hud_draw(r.game, list, 1280, 720);
+        return !list.vertices.empty();
+    };
+    ASSERT_TRUE(drawn());
+    r.game.addons.pages.minimap_page.open = true;
+    EXPECT_FALSE(drawn()) << "minimap page";
+    r.game.addons.pages.minimap_page.open = false;
+    r.game.addons.waypoints.map_view.open = true;
+    EXPECT_FALSE(drawn()) << "world map";
+    r.game.addons.waypoints.map_view.open = false;
+    EXPECT_TRUE(drawn());
+}
+
 }  // namespace

@@ -22,7 +22,7 @@
 namespace {
 
 using Tag = WindowEventTag;
-constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t kWaypointMs = 1'000'000;
 
 struct WaypointRig : AddonRig {
     WaypointsAddon& addon = f.game.addons.waypoints;
@@ -34,7 +34,7 @@ struct WaypointRig : AddonRig {
         apply_game_message(game, GameMessage{GameMessage::WorldJoined{0, std::nullopt, {}, {}, "minecraft:overworld"}});
         game.spawned = true;
         game.player.x = 10.7, game.player.y = 64, game.player.z = -3.2;
-        game.now_nanos = 1000 * kMs;
+        game.now_nanos = 1000 * kWaypointMs;
         frame();
     }
     // The frame's start as far as the addons read it, and its map step.
@@ -180,10 +180,10 @@ TEST(WaypointHooks, TheDimensionOfTheServerAndTheMapSavedOnLeaving) {
     worldmap_wait_loaded(r.addon.map);
     EXPECT_NE(worldmap_tile(r.addon.map, 0, 0), nullptr);
     worldmap_put_chunk(r.addon.map, 40, 0, WorldMapTile{});
-    r.game.now_nanos += 29'000 * kMs;
+    r.game.now_nanos += 29'000 * kWaypointMs;
     r.frame();
     EXPECT_FALSE(r.addon.map.dirty_regions.empty());
-    r.game.now_nanos += 1'000 * kMs;
+    r.game.now_nanos += 1'000 * kWaypointMs;
     r.frame();
     EXPECT_TRUE(r.addon.map.dirty_regions.empty());
 }
