@@ -60,20 +60,18 @@ ProbeGlyphs probe_font() {
             out.data.glyphs[c] = g;
             continue;
         }
+        const auto inked = [&](uint32_t x) {
+            for (uint32_t y = 0; y < kBuiltinGlyphRows; ++y)
+                if (kBuiltinGlyphs[*glyph].rows[y] & (0x10 >> x)) return true;
+            return false;
+        };
+        // The shape's columns from its first inked one to its last, less a small letter's two.
         std::vector<uint32_t> columns;
         for (uint32_t x = 0; x < kBuiltinGlyphColumns; ++x) {
             const bool kept = !(c >= 'a' && c <= 'z') || (x != 1 && x != 3);
-            bool inked = false;
-            for (uint32_t y = 0; y < kBuiltinGlyphRows; ++y) inked |= (kBuiltinGlyphs[*glyph].rows[y] & (0x10 >> x)) != 0;
-            if (kept && (inked || !columns.empty())) columns.push_back(x);
+            if (kept && (inked(x) || !columns.empty())) columns.push_back(x);
         }
-        while (!columns.empty()) {  // no empty columns on the right either
-            bool inked = false;
-            for (uint32_t y = 0; y < kBuiltinGlyphRows; ++y)
-                inked |= (kBuiltinGlyphs[*glyph].rows[y] & (0x10 >> columns.back())) != 0;
-            if (inked) break;
-            columns.pop_back();
-        }
+        while (!columns.empty() && !inked(columns.back())) columns.pop_back();
         for (size_t x = 0; x < columns.size(); ++x)
             for (uint32_t y = 0; y < kBuiltinGlyphRows; ++y)
                 if (kBuiltinGlyphs[*glyph].rows[y] & (0x10 >> columns[x]))
@@ -138,9 +136,8 @@ float gui_scale_of(uint32_t width, uint32_t height) {
 std::string first_difference(const std::vector<uint8_t>& whole, const std::vector<uint8_t>& alone, const Region& r) {
     size_t differing = 0, first = whole.size();
     for (size_t i = 0; i < whole.size(); i += 4) {
-        if (std::equal(whole.begin() + static_cast<std::ptrdiff_t>(i), whole.begin() + static_cast<std::ptrdiff_t>(i + 3),
-                       alone.begin() + static_cast<std::ptrdiff_t>(i)))
-            continue;
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        if (std::equal(whole.begin() + at, whole.begin() + at + 3, alone.begin() + at)) continue;
         ++differing;
         first = std::min(first, i);
     }
@@ -149,9 +146,9 @@ std::string first_difference(const std::vector<uint8_t>& whole, const std::vecto
     const int x = r.x + static_cast<int>(pixel % static_cast<size_t>(r.width));
     const int y = r.y + r.height - 1 - static_cast<int>(pixel / static_cast<size_t>(r.width));
     std::ostringstream out;
-    out << differing << " pixels differ; the lowest at (" << x << ", " << y << ") is (" << int(whole[first]) << ", "
-        << int(whole[first + 1]) << ", " << int(whole[first + 2]) << ") on the screen and (" << int(alone[first])
-        << ", " << int(alone[first + 1]) << ", " << int(alone[first + 2]) << ") alone";
+    out << differing << " pixels differ; the bottom-most at (" << x << ", " << y << ") is (" << int(whole[first])
+        << ", " << int(whole[first + 1]) << ", " << int(whole[first + 2]) << ") on the screen and ("
+        << int(alone[first]) << ", " << int(alone[first + 1]) << ", " << int(alone[first + 2]) << ") alone";
     return out.str();
 }
 
@@ -208,7 +205,9 @@ TEST(TitleTextRegions, EachTextShowsAsTheSameTextDrawnAlone) {
             const std::vector<uint8_t> whole = read_region(gl, H, region);
 
             ui_clear(list);
-            if (p.over_panel) ui_fill_rect(list, 0, 33 * s, static_cast<float>(W), static_cast<float>(H) - 97 * s, {0, 0, 0, 0.45f});
+            // The server list's panel: 45 % black from 33 units down to 64 units above the bottom.
+            if (p.over_panel)
+                ui_fill_rect(list, 0, 33 * s, static_cast<float>(W), static_cast<float>(H) - 97 * s, {0, 0, 0, 0.45f});
             ui_draw_bitmap_text(list, x, y, s, p.colour, p.text, true);
             present(list, gl, W, H);
             const std::vector<uint8_t> alone = read_region(gl, H, region);
