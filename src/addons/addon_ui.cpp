@@ -68,8 +68,7 @@ UiRect addon_ui_pixels(const AddonUi& ui, const UiRect& layout) {
 }
 
 UiColor addon_ui_colour(uint32_t argb) {
-    return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
+    return addon_ui_rgb(argb & 0xFFFFFF, static_cast<float>(argb >> 24) / 255.0f);
 }
 
 void addon_ui_fill_rect(AddonUi& ui, const UiRect& rect, float radius, UiColor colour) {

@@ -38,6 +38,16 @@ UiRect addon_ui_pixels(const AddonUi& ui, const UiRect& layout);
 float addon_ui_px_x(const AddonUi& ui, float x);
 float addon_ui_px_y(const AddonUi& ui, float y);
 
+// The addon screens' palette as 0xRRGGBB: the dark ink, the light text, the quiet grey,
+// the lime accent, the dim grey, and the panels' border, fill and button tones.
+constexpr uint32_t kAddonInk = 0x0C0D10, kAddonText = 0xEEF0F3, kAddonQuiet = 0xA3A9B4, kAddonLime = 0xC6F35E,
+                   kAddonDim = 0x6B717C, kAddonPanelBorder = 0x2E323B, kAddonPanel = 0x15171C,
+                   kAddonButton = 0x20232A;
+// A 0xRRGGBB tone with its alpha; constexpr so screens can name their colours at compile time.
+constexpr UiColor addon_ui_rgb(uint32_t rgb, float alpha = 1) {
+    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
+}
 // #AARRGGBB.
 UiColor addon_ui_colour(uint32_t argb);
 

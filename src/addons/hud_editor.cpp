@@ -9,24 +9,24 @@
 
 namespace {
 
-constexpr UiColor kEdBackdrop{12 / 255.0f, 13 / 255.0f, 16 / 255.0f, 0.45f};
+constexpr UiColor kEdBackdrop = addon_ui_rgb(kAddonInk, 0.45f);
 constexpr UiColor kEdGridLine{1, 1, 1, 0.06f};
-constexpr UiColor kEdLime{198 / 255.0f, 243 / 255.0f, 94 / 255.0f, 1};
-constexpr UiColor kEdCentreLine{198 / 255.0f, 243 / 255.0f, 94 / 255.0f, 0.55f};
-constexpr UiColor kEdWhite{238 / 255.0f, 240 / 255.0f, 243 / 255.0f, 1};
-constexpr UiColor kEdGrey{163 / 255.0f, 169 / 255.0f, 180 / 255.0f, 1};
-constexpr UiColor kEdDim{107 / 255.0f, 113 / 255.0f, 124 / 255.0f, 1};
+constexpr UiColor kEdLime = addon_ui_rgb(kAddonLime);
+constexpr UiColor kEdCentreLine = addon_ui_rgb(kAddonLime, 0.55f);
+constexpr UiColor kEdWhite = addon_ui_rgb(kAddonText);
+constexpr UiColor kEdGrey = addon_ui_rgb(kAddonQuiet);
+constexpr UiColor kEdDim = addon_ui_rgb(kAddonDim);
 constexpr UiColor kEdDash{1, 1, 1, 0.5f};
 constexpr UiColor kEdShadow{0, 0, 0, 0.22f};
-constexpr UiColor kEdPanelBorder{46 / 255.0f, 50 / 255.0f, 59 / 255.0f, 1};
-constexpr UiColor kEdPanelFill{21 / 255.0f, 23 / 255.0f, 28 / 255.0f, 1};
-constexpr UiColor kEdButton{32 / 255.0f, 35 / 255.0f, 42 / 255.0f, 1};
-constexpr UiColor kEdButtonHover{46 / 255.0f, 50 / 255.0f, 59 / 255.0f, 1};
+constexpr UiColor kEdPanelBorder = addon_ui_rgb(kAddonPanelBorder);
+constexpr UiColor kEdPanelFill = addon_ui_rgb(kAddonPanel);
+constexpr UiColor kEdButton = addon_ui_rgb(kAddonButton);
+constexpr UiColor kEdButtonHover = addon_ui_rgb(kAddonPanelBorder);
 constexpr UiColor kEdDoneHover{0.85f, 1.0f, 0.5f, 1};
-constexpr UiColor kEdDoneText{12 / 255.0f, 13 / 255.0f, 16 / 255.0f, 1};
-constexpr UiColor kEdRowHover{32 / 255.0f, 35 / 255.0f, 42 / 255.0f, 0.6f};
+constexpr UiColor kEdDoneText = addon_ui_rgb(kAddonInk);
+constexpr UiColor kEdRowHover = addon_ui_rgb(kAddonButton, 0.6f);
 constexpr UiColor kEdLinkHover{0.89f, 1.0f, 0.63f, 1};
-constexpr UiColor kEdHintBar{12 / 255.0f, 13 / 255.0f, 16 / 255.0f, 0.7f};
+constexpr UiColor kEdHintBar = addon_ui_rgb(kAddonInk, 0.7f);
 constexpr UiColor kEdHintText{0.84f, 0.85f, 0.87f, 1};
 
 constexpr float kBarTop = 12, kBarBottom = 60, kButtonTop = 19, kButtonBottom = 53;

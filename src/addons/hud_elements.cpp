@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr UiColor kHudBoxFill{12 / 255.0f, 13 / 255.0f, 16 / 255.0f, 0.55f};
-constexpr UiColor kHudValue{238 / 255.0f, 240 / 255.0f, 243 / 255.0f, 1};
-constexpr UiColor kHudLabel{163 / 255.0f, 169 / 255.0f, 180 / 255.0f, 1};
+constexpr UiColor kHudBoxFill = addon_ui_rgb(kAddonInk, 0.55f);
+constexpr UiColor kHudValue = addon_ui_rgb(kAddonText);
+constexpr UiColor kHudLabel = addon_ui_rgb(kAddonQuiet);
 constexpr UiColor kHudKeyHeld{1, 1, 1, 0.85f};
-constexpr UiColor kHudKeyHeldMark{12 / 255.0f, 13 / 255.0f, 16 / 255.0f, 1};
-constexpr UiColor kHudLime{198 / 255.0f, 243 / 255.0f, 94 / 255.0f, 1};
+constexpr UiColor kHudKeyHeldMark = addon_ui_rgb(kAddonInk);
+constexpr UiColor kHudLime = addon_ui_rgb(kAddonLime);
 constexpr UiColor kHudNorth{1.0f, 0.604f, 0.604f, 1};
 constexpr float kHudMapSide = 176;
 

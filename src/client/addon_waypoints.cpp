@@ -307,9 +307,12 @@ void addon_waypoints_end_run(GameState& game) {
 
 void addon_waypoints_draw(GameState& game, UiDrawList& list, float width, float height) {
     WaypointsAddon& addon = game.addons.waypoints;
-    const std::vector<uint32_t> indices =
-        game.input.waypoints_active ? waypoints_in_world(addon.waypoints.list, addon.world_key, addon.dimension)
-                                    : std::vector<uint32_t>{};
+    // This world's waypoints, worked out once for the markers, the map and the list page.
+    std::vector<uint32_t> in_world;
+    if (game.input.waypoints_active || addon.list_open)
+        in_world = waypoints_in_world(addon.waypoints.list, addon.world_key, addon.dimension);
+    const std::vector<uint32_t> none;
+    const std::vector<uint32_t>& indices = game.input.waypoints_active ? in_world : none;
     const float mx = game.input.mouse_x, my = game.input.mouse_y;
     if (!indices.empty() && markers_wanted(game))
         waypoints_draw_markers(list, width, height, addon.waypoints.list, indices,
@@ -325,8 +328,7 @@ void addon_waypoints_draw(GameState& game, UiDrawList& list, float width, float 
                       addon.dimension);
     }
     if (addon.list_open)
-        waypoints_draw_list_page(list, width, height, mx, my, addon.waypoints.list,
-                                 waypoints_in_world(addon.waypoints.list, addon.world_key, addon.dimension),
+        waypoints_draw_list_page(list, width, height, mx, my, addon.waypoints.list, in_world,
                                  {game.player.x, game.player.y, game.player.z});
     if (addon.editor.open) waypoint_editor_draw(addon.editor, list, width, height, mx, my);
 }
