@@ -4,18 +4,23 @@
 # scripts/test_unity_sets.py; a clash that only a real batch shows (a name of the file
 # against one of a header a later file includes first) goes under ALONE by hand.
 set(ZARN_TEST_UNITY_SET_2
+  addons/minimap_page_test.cpp
+  addons/waypoints_markers_test.cpp
+  addons/worldmap_view_test.cpp
   client/addon_minimap_test.cpp
+  client/addons_zoom_window_test.cpp
   client/boot_test.cpp
   client/dragon_window_test.cpp
   client/dxgi_window_test.cpp
   client/game_log_test.cpp
+  client/hand_motion_test.cpp
   client/local_world_test.cpp
   client/local_world_window_test.cpp
   client/scoreboard_test.cpp
+  client/weather_window_test.cpp
   foundation/inflate_test.cpp
   foundation/packet_reader_test.cpp
-  foundation/sha_test.cpp
-  gamedata/model_files_test.cpp
+  gamedata/item_models_test.cpp
   hud/chat_suggestions_test.cpp
   hud/creative_test.cpp
   hud/debug_draw_test.cpp
@@ -23,9 +28,11 @@ set(ZARN_TEST_UNITY_SET_2
   hud/recipe_book_test.cpp
   launcher/ms_signin_test.cpp
   menu/in_game_menu_test.cpp
+  menu/title_draw_test.cpp
   net/item_stack_test.cpp
-  net/play_tags_test.cpp
+  net/play_attributes_test.cpp
   net/session_config_test.cpp
+  net/text_component_test.cpp
   render/entity_lines_test.cpp
   render/entity_scene_test.cpp
   render/mesh_fluid_test.cpp
@@ -33,86 +40,74 @@ set(ZARN_TEST_UNITY_SET_2
   render/mesh_section_test.cpp
   render/mob_pose_test.cpp
   render/overlay_gl_test.cpp
+  render/skin_workers_test.cpp
   render/weather_test.cpp
   singleplayer/stale_server_test.cpp
   world/mining_test.cpp
 )
 set(ZARN_TEST_UNITY_SET_3
+  addons/modmenu_test.cpp
   client/block_entity_window_test.cpp
-  client/camera_view_test.cpp
   client/container_input_test.cpp
+  client/hud_window_test.cpp
+  client/living_world_test.cpp
+  client/minimap_window_test.cpp
+  foundation/png_test.cpp
   hud/recipe_display_items_test.cpp
   menu/title_actions_test.cpp
+  menu/title_layout_test.cpp
   net/particle_test.cpp
-  net/play_trade_test.cpp
-  net/scoreboard_test.cpp
+  net/play_sound_test.cpp
+  net/play_world_npm_test.cpp
   net/session_kick_test.cpp
-  net/session_login_test.cpp
+  net/session_run_test.cpp
+  net/session_test.cpp
   render/entity_pass_test.cpp
   render/hand_scene_test.cpp
   render/object_render_utils_test.cpp
+  render/skin_normalise_test.cpp
   singleplayer/world_backup_test.cpp
   world/particle_world_test.cpp
 )
 set(ZARN_TEST_UNITY_SET_4
+  addons/waypoints_editor_test.cpp
+  client/container_window_test.cpp
   client/creative_input_test.cpp
-  client/game_window_test.cpp
-  client/hand_motion_test.cpp
+  client/debug_window_test.cpp
   client/hand_window_test.cpp
-  client/play_input_window_test.cpp
-  net/session_run_test.cpp
-  net/session_test.cpp
+  client/loading_screen_test.cpp
+  client/overlay_window_test.cpp
+  client/queued_sends_test.cpp
+  foundation/zip_test.cpp
+  net/play_tags_test.cpp
+  net/scoreboard_test.cpp
   render/world_scene_test.cpp
   world/player_tick_test.cpp
 )
 set(ZARN_TEST_UNITY_SET_5
   client/frame_loop_test.cpp
-  client/living_world_test.cpp
-  client/loading_screen_test.cpp
   client/mobs_window_test.cpp
+  client/play_input_window_test.cpp
+  client/recipe_book_window_test.cpp
+  net/play_trade_test.cpp
   render/world_visibility_test.cpp
   world/raycast_test.cpp
 )
 set(ZARN_TEST_UNITY_SET_6
   client/input_routing_test.cpp
   client/neighbours_window_test.cpp
-  client/queued_sends_test.cpp
+  client/screens_window_test.cpp
+  client/world_scenes_window_test.cpp
   world/world_test.cpp
 )
 set(ZARN_TEST_UNITY_SET_7
   client/session_forward_test.cpp
   client/skin_window_test.cpp
+  client/title_window_test.cpp
 )
 set(ZARN_TEST_UNITY_SET_8
-  client/weather_window_test.cpp
   client/worn_window_test.cpp
 )
 set(ZARN_TEST_UNITY_ALONE
-  addons/minimap_page_test.cpp
-  addons/modmenu_test.cpp
-  addons/waypoints_editor_test.cpp
-  addons/waypoints_markers_test.cpp
-  addons/worldmap_view_test.cpp
-  client/addons_zoom_window_test.cpp
-  client/board_window_test.cpp
-  client/container_window_test.cpp
-  client/debug_window_test.cpp
-  client/hud_window_test.cpp
-  client/minimap_window_test.cpp
-  client/overlay_window_test.cpp
-  client/rain_window_test.cpp
-  client/recipe_book_window_test.cpp
-  client/screens_window_test.cpp
-  client/title_window_test.cpp
-  client/world_scenes_window_test.cpp
-  foundation/png_test.cpp
-  foundation/zip_test.cpp
-  gamedata/item_icon_atlas_test.cpp
-  gamedata/item_models_fixture_test.cpp
-  gamedata/item_models_test.cpp
-  net/play_attributes_test.cpp
-  net/play_sound_test.cpp
-  net/text_component_test.cpp
   platform/file_lock_test.cpp
-  render/skin_workers_test.cpp
 )

@@ -33,6 +33,11 @@ if command -v ccache >/dev/null; then
   # The test programs use precompiled headers, which ccache caches only when told to.
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
+# A tree built once from clean compiles its test programs fastest in big unity batches:
+# GoogleTest's and the folder's inline code is generated once per batch, and with few
+# cores there is no parallelism to lose. A developer's tree keeps the small default
+# batches, which rebuild less after an edit.
+unity=(-DZARN_TEST_UNITY_BATCH=32)
 phase_start=$SECONDS
 phase() {
   echo "   ($(( SECONDS - phase_start )) s)"
@@ -50,7 +55,7 @@ phase "clang build with ASan/UBSan: libraries, unit tests, fuzzers"
 # links its seventy-odd fuzzers and test programs several times faster than ld.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld "${unity[@]}" \
   "${launcher[@]}" >/dev/null
 cmake --build build-san -j "$jobs"
 phase "unit tests under ASan/UBSan"
@@ -104,7 +109,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 phase "g++ build: the program, the link checks, the tests of platform, foundation, audio and cli"
 # Optimised without debug information: the sanitizer build above gives the traces.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
-  "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "${launcher[@]}" >/dev/null
+  "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "${unity[@]}" "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
 

@@ -5,8 +5,8 @@ Compiles a folder's test files as one translation unit with clang (syntax only, 
 the flags of a configured tree's compile_commands.json), moves every file an error
 points into to the next set, and repeats until each set compiles on its own. Files of
 the first set need no entry; later sets are listed, and the files that compile alone
-(those including <windows.h>, those sharing a function's name with another file of
-their set, and those already listed alone). Run it after adding test files whose
+(those including <windows.h>, and those already listed alone). Files of one set share
+no file-scope function's name either. Run it after adding test files whose
 helpers clash with others of their folder:
 
     scripts/test_unity_sets.py BUILD-FOLDER [FOLDER...]
@@ -109,22 +109,19 @@ def sort_folder(build, folder, entries, kept_alone):
     pending = [f for f in pending if f not in alone]
     sets = []
     while pending:
-        current = list(pending)
+        # Functions of one name in two files of a set would compile as overloads, and a
+        # call in one file could then take the other's better match: the later file
+        # waits for a later set.
+        current, seen = [], set()
+        for f in pending:
+            names = file_scope_functions(f)
+            if not names & seen:
+                current.append(f)
+                seen |= names
         while failing := failing_files(command, current):
             current = [f for f in current if f not in failing]
         sets.append(current)
         pending = [f for f in pending if f not in current]
-    # Functions of one name in two files of a set compiled as overloads, and a call in
-    # one file may then take the other's better match: the later file compiles alone.
-    for current in sets:
-        seen = set()
-        for f in list(current):
-            names = file_scope_functions(f)
-            if names & seen:
-                current.remove(f)
-                alone.append(f)
-            else:
-                seen |= names
     relative = lambda files: [f.rsplit("/tests/", 1)[1] for f in files]  # noqa: E731
     return [relative(s) for s in sets if s], relative(alone)
 

@@ -60,14 +60,14 @@ Rgba rgb_bytes(uint32_t v) {
     return {float((v >> 16) & 255) / 255.0f, float((v >> 8) & 255) / 255.0f, float(v & 255) / 255.0f, 1.0f};
 }
 
-struct TextStyle {
+struct SectionStyle {
     std::optional<Rgba> code_colour;
     bool bold = false, italic = false, underline = false, strikethrough = false;
     void plain() { bold = italic = underline = strikethrough = false; }
 };
 
 // Applies the code after a section sign; false when the text ends there.
-bool apply_code(CodePointWalk& walk, TextStyle& style) {
+bool apply_code(CodePointWalk& walk, SectionStyle& style) {
     const auto code = walk.next();
     if (!code) return false;
     const char32_t c = fold_lower(*code);
@@ -187,7 +187,7 @@ void font_layout_text_3d(std::string_view text, TextLayoutContext& cx) {
                         {{left, top}, {right, top}, {left, bottom}, {right, bottom}}, white, colour);
     };
     CodePointWalk walk{text};
-    TextStyle style;
+    SectionStyle style;
     while (const auto c = walk.next()) {
         if (*c == kSectionSign) {
             if (!apply_code(walk, style)) break;

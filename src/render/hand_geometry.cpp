@@ -12,7 +12,7 @@ constexpr float kHandPi = 3.1415927f;
 constexpr float kPlateFront = 0.53125f, kPlateBack = 0.46875f;
 
 float finite_or_zero(float value) { return std::isfinite(value) ? value : 0.0f; }
-float unit_clamped(float value) { return std::clamp(finite_or_zero(value), 0.0f, 1.0f); }
+float finite_unit(float value) { return std::clamp(finite_or_zero(value), 0.0f, 1.0f); }
 
 // The small tremble of a bow or spear held drawn for a while.
 void hand_tremble(Mat4& m, float used, float strength) {
@@ -99,9 +99,9 @@ Mat4 hand_projection(uint32_t width, uint32_t height) {
 }
 
 Mat4 hand_pose_matrix(const HandPose& pose, float pitch, float yaw, bool bare_arm) {
-    const float s = unit_clamped(pose.swing);
+    const float s = finite_unit(pose.swing);
     const float q = std::sqrt(s) * kHandPi;
-    const float e = 1.0f - unit_clamped(pose.hand_height);
+    const float e = 1.0f - finite_unit(pose.hand_height);
     Mat4 m = view_bobbing_matrix(pose.bob_phase, pose.bob_amount);
 
     const float sway_pitch = finite_or_zero(pitch - pose.trail_pitch);

@@ -26,7 +26,7 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 using AddonsZoomWindow = DrivenGameWindow;
 
 constexpr uint32_t kWidth = 1280, kHeight = 720;
@@ -74,7 +74,7 @@ TEST_F(AddonsZoomWindow, CNoLongerZoomsWhereTheServerSaysSoUntilAReconnectEmptie
         clock_sleep_millis(50);
     ASSERT_NE(log_text().find("Zarn-plugin: uit op deze server: zoom, fullbright"), std::string::npos) << log_text();
     wait_for_terrain(info_);
-    const Rgb block = settled(kBlockX, kBlockY), sky = settled(kBesideX, kBesideY);
+    const ScreenRgb block = settled(kBlockX, kBlockY), sky = settled(kBesideX, kBesideY);
     ASSERT_GT(colour_distance(block, sky), 40) << "the block does not stand out against the sky";
 
     // C held while the server counts 40 of the client's ticks: the view stays.

@@ -24,14 +24,14 @@
 namespace {
 
 using BoardWindow = GameProcessTest;
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
 constexpr uint64_t kPatienceMillis = 90'000;
-constexpr Rgb kPinkBack{10, 10, 200}, kPinkProgress{220, 160, 20}, kBlueProgress{20, 200, 60};
+constexpr ScreenRgb kPinkBack{10, 10, 200}, kPinkProgress{220, 160, 20}, kBlueProgress{20, 200, 60};
 
 // The colour a translucent black (then optionally white) layer over `under` gives.
-Rgb shaded(const Rgb& under, double black_alpha, double white_alpha = 0) {
-    Rgb out{};
+ScreenRgb shaded(const ScreenRgb& under, double black_alpha, double white_alpha = 0) {
+    ScreenRgb out{};
     for (int c = 0; c < 3; ++c) {
         const double v = under[c] * (1 - black_alpha);
         out[c] = static_cast<int>(std::lround(v * (1 - white_alpha) + 255 * white_alpha));
@@ -41,12 +41,12 @@ Rgb shaded(const Rgb& under, double black_alpha, double white_alpha = 0) {
 
 // Waits until pixel (x, y) is within `tolerance` of what `wanted` makes of the pixel
 // at (ux, uy), read at the same time; false when the wait ran out.
-bool wait_relative(const std::string& info, int x, int y, int ux, int uy, const std::function<Rgb(const Rgb&)>& wanted,
-                   int tolerance, std::string& seen) {
+bool wait_relative(const std::string& info, int x, int y, int ux, int uy,
+                   const std::function<ScreenRgb(const ScreenRgb&)>& wanted, int tolerance, std::string& seen) {
     const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
     while (clock_monotonic_millis() < deadline) {
-        const Rgb pixel = x_window_pixel(info, x, y), under = x_window_pixel(info, ux, uy);
-        const Rgb expected = wanted(under);
+        const ScreenRgb pixel = x_window_pixel(info, x, y), under = x_window_pixel(info, ux, uy);
+        const ScreenRgb expected = wanted(under);
         seen = "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) +
                ") for (" + std::to_string(expected[0]) + ", " + std::to_string(expected[1]) + ", " +
                std::to_string(expected[2]) + ")";
@@ -94,17 +94,17 @@ TEST_F(BoardWindow, BossBarsSidebarAndThePlayerListWhileTabIsHeld) {
     // 0.4) from 92 to 101, its body (black at 0.3) from 101 to 129, each checked against
     // the sky just outside.
     std::string seen;
-    EXPECT_TRUE(wait_relative(info, 1270, 277, 1270, 272, [](const Rgb& sky) { return shaded(sky, 0.4); }, 6, seen))
+    EXPECT_TRUE(wait_relative(info, 1270, 277, 1270, 272, [](const ScreenRgb& sky) { return shaded(sky, 0.4); }, 6, seen))
         << "title band " << seen;
-    EXPECT_TRUE(wait_relative(info, 1270, 385, 1270, 391, [](const Rgb& sky) { return shaded(sky, 0.3); }, 6, seen))
+    EXPECT_TRUE(wait_relative(info, 1270, 385, 1270, 391, [](const ScreenRgb& sky) { return shaded(sky, 0.3); }, 6, seen))
         << "sidebar body " << seen;
 
     // Tab held: 25 players in two columns of 13 under one header line. Between the
     // columns (x 211 to 216) only the shade lies; at the end of a left-column row the
     // row's white lies over it. Row 2 (y 38 to 46) is clear of the boss bars.
-    const Rgb sky_gap = x_window_pixel(info, 640, 126), sky_row = x_window_pixel(info, 631, 126);
+    const ScreenRgb sky_gap = x_window_pixel(info, 640, 126), sky_row = x_window_pixel(info, 631, 126);
     xdotool({"keydown", "Tab"});
-    const auto same_as = [](const Rgb& wanted) { return [wanted](const Rgb&) { return wanted; }; };
+    const auto same_as = [](const ScreenRgb& wanted) { return [wanted](const ScreenRgb&) { return wanted; }; };
     EXPECT_TRUE(wait_relative(info, 640, 126, 640, 126, same_as(shaded(sky_gap, 0.5)), 6, seen)) << "gap " << seen;
     EXPECT_TRUE(wait_relative(info, 631, 126, 631, 126, same_as(shaded(sky_row, 0.5, 0.125)), 6, seen))
         << "row " << seen;

@@ -25,12 +25,12 @@
 namespace {
 
 using ContainerWindow = GameProcessTest;
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
-constexpr Rgb kInventoryPanel{60, 110, 60}, kChestPanel{120, 60, 60}, kFurnacePanel{60, 60, 130};
-constexpr Rgb kVillagerPanel{110, 110, 40}, kBookPage{210, 190, 140};
-constexpr Rgb kHighlight{250, 10, 240}, kDirt{150, 90, 30}, kFlame{250, 140, 10}, kArrow{10, 200, 200};
-constexpr Rgb kScroller{30, 220, 30};
+constexpr ScreenRgb kInventoryPanel{60, 110, 60}, kChestPanel{120, 60, 60}, kFurnacePanel{60, 60, 130};
+constexpr ScreenRgb kVillagerPanel{110, 110, 40}, kBookPage{210, 190, 140};
+constexpr ScreenRgb kHighlight{250, 10, 240}, kDirt{150, 90, 30}, kFlame{250, 140, 10}, kArrow{10, 200, 200};
+constexpr ScreenRgb kScroller{30, 220, 30};
 constexpr int kTolerance = 6;
 
 TestJar container_jar() {

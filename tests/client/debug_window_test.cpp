@@ -21,22 +21,22 @@
 namespace {
 
 using DebugWindow = GameProcessTest;
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
 constexpr uint64_t kDebugPatienceMillis = 90'000;
 constexpr double kPanelGrey = 0.3137, kPanelAlpha = 0.5647;
 
 // A pixel of the panel over what lay beneath it, as straight alpha blends it.
-Rgb over_panel(const Rgb& below) {
-    Rgb out{};
+ScreenRgb over_panel(const ScreenRgb& below) {
+    ScreenRgb out{};
     for (int c = 0; c < 3; ++c)
         out[c] = static_cast<int>(std::lround(kPanelGrey * 255 * kPanelAlpha + below[c] * (1 - kPanelAlpha)));
     return out;
 }
 
 // Waits until the pixel is within the tolerance of the colour; the last pixel read.
-Rgb wait_pixel(const std::string& info, int x, int y, const Rgb& colour, int tolerance) {
-    Rgb pixel{-1, -1, -1};
+ScreenRgb wait_pixel(const std::string& info, int x, int y, const ScreenRgb& colour, int tolerance) {
+    ScreenRgb pixel{-1, -1, -1};
     const uint64_t deadline = clock_monotonic_millis() + kDebugPatienceMillis;
     while (clock_monotonic_millis() < deadline) {
         pixel = x_window_pixel(info, x, y);
@@ -71,13 +71,13 @@ TEST_F(DebugWindow, F3LaysTheDebugPanelsOverTheWorldAndF3AgainTakesThemAway) {
     // Left of the first left line's text (x 2 units) and right of the first right
     // line's text (it ends 3 units from the right edge), both on row 0.
     const std::array<std::array<int, 2>, 2> probes{{{4, 10}, {1275, 10}}};
-    std::array<Rgb, 2> backdrop{};
+    std::array<ScreenRgb, 2> backdrop{};
     for (size_t i = 0; i < probes.size(); ++i) backdrop[i] = x_window_pixel(info, probes[i][0], probes[i][1]);
 
     (void)x_tool_output("xdotool", {"key", "F3"});
     for (size_t i = 0; i < probes.size(); ++i) {
-        const Rgb wanted = over_panel(backdrop[i]);
-        const Rgb seen = wait_pixel(info, probes[i][0], probes[i][1], wanted, 6);
+        const ScreenRgb wanted = over_panel(backdrop[i]);
+        const ScreenRgb seen = wait_pixel(info, probes[i][0], probes[i][1], wanted, 6);
         EXPECT_LE(colour_distance(seen, wanted), 6)
             << "at " << probes[i][0] << ": (" << seen[0] << ", " << seen[1] << ", " << seen[2] << "), wanted ("
             << wanted[0] << ", " << wanted[1] << ", " << wanted[2] << ")";
@@ -85,7 +85,7 @@ TEST_F(DebugWindow, F3LaysTheDebugPanelsOverTheWorldAndF3AgainTakesThemAway) {
     keep_screenshot(window, "debug-screen.png");
     (void)x_tool_output("xdotool", {"key", "F3"});
     for (size_t i = 0; i < probes.size(); ++i) {
-        const Rgb seen = wait_pixel(info, probes[i][0], probes[i][1], backdrop[i], 6);
+        const ScreenRgb seen = wait_pixel(info, probes[i][0], probes[i][1], backdrop[i], 6);
         EXPECT_LE(colour_distance(seen, backdrop[i]), 6) << "the panel stayed at " << probes[i][0];
     }
     close_window_and_finish(window, *child, game);

@@ -23,12 +23,12 @@
 namespace {
 
 using HudWindow = GameProcessTest;
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
 constexpr uint64_t kPatienceMillis = 90'000;
 
-constexpr Rgb kHotbar{40, 80, 160}, kFullHeart{200, 20, 20}, kHalfHeart{20, 200, 20}, kEmptyHeart{30, 30, 30};
-constexpr Rgb kLevelGreen{128, 255, 32};  // (0.502, 1.0, 0.125)
+constexpr ScreenRgb kHotbar{40, 80, 160}, kFullHeart{200, 20, 20}, kHalfHeart{20, 200, 20}, kEmptyHeart{30, 30, 30};
+constexpr ScreenRgb kLevelGreen{128, 255, 32};  // (0.502, 1.0, 0.125)
 
 struct Box {
     int x, y, width, height;
@@ -36,18 +36,20 @@ struct Box {
 
 // Waits until some pixel of the box passes `test` (with `present`), or until none does
 // (without); false when the wait ran out.
-bool wait_box(const std::string& info, Box box, const std::function<bool(const Rgb&)>& test, bool present) {
+bool wait_box(const std::string& info, Box box, const std::function<bool(const ScreenRgb&)>& test, bool present) {
     const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
     while (clock_monotonic_millis() < deadline) {
-        const std::vector<Rgb> pixels = x_window_pixels(info, box.x, box.y, box.width, box.height);
+        const std::vector<ScreenRgb> pixels = x_window_pixels(info, box.x, box.y, box.width, box.height);
         if (!pixels.empty() && std::any_of(pixels.begin(), pixels.end(), test) == present) return true;
         clock_sleep_millis(50);
     }
     return false;
 }
 
-bool near(const Rgb& pixel, const Rgb& wanted, int tolerance) { return colour_distance(pixel, wanted) <= tolerance; }
-bool whitish(const Rgb& pixel) { return pixel[0] >= 240 && pixel[1] >= 240 && pixel[2] >= 240; }
+bool near(const ScreenRgb& pixel, const ScreenRgb& wanted, int tolerance) {
+    return colour_distance(pixel, wanted) <= tolerance;
+}
+bool whitish(const ScreenRgb& pixel) { return pixel[0] >= 240 && pixel[1] >= 240 && pixel[2] >= 240; }
 
 TEST_F(HudWindow, HotbarHeartsLevelTitleCrosshairAndTheFadingActionBarShowOverTheWorld) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");
@@ -80,13 +82,13 @@ TEST_F(HudWindow, HotbarHeartsLevelTitleCrosshairAndTheFadingActionBarShowOverTh
     wait_near(info, 451, 616, kHalfHeart, 3);
     wait_near(info, 477, 616, kEmptyHeart, 3);
     // Level 7 in green at (210, 205), over its black outline.
-    EXPECT_TRUE(wait_box(info, {624, 609, 30, 33}, [](const Rgb& p) { return near(p, kLevelGreen, 6); }, true))
+    EXPECT_TRUE(wait_box(info, {624, 609, 30, 33}, [](const ScreenRgb& p) { return near(p, kLevelGreen, 6); }, true))
         << "no green level digits";
     // The title "Zarn", four times the text size, 40 units above the middle.
     EXPECT_TRUE(wait_box(info, {490, 236, 300, 90}, whitish, true)) << "no title";
     // The white crosshair at (206, 112) inverts the sky beneath it: with the sky beside
     // it, every channel adds up to 255.
-    Rgb centre{}, beside{};
+    ScreenRgb centre{}, beside{};
     const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
     const auto inverted = [&] {
         for (int c = 0; c < 3; ++c)

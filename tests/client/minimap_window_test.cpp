@@ -54,7 +54,7 @@ protected:
         return data;
     }
 };
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
 constexpr uint64_t kPatience = 90'000;
 constexpr uint16_t kStone = 1, kGrass = 9;
@@ -65,7 +65,7 @@ int screen_x(double world_x) { return static_cast<int>(std::floor(1176 + (world_
 int screen_y(double world_z) { return static_cast<int>(std::floor(104 + (world_z - 8.5) * 5.5)); }
 
 // The mean of a layer's pixels whose alpha is 128 or more.
-Rgb layer_mean(const BlockStateTable& table, size_t layer) {
+ScreenRgb layer_mean(const BlockStateTable& table, size_t layer) {
     const TextureLayer& pixels = table.texture_layers.at(layer);
     long sum[3] = {0, 0, 0}, count = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -76,34 +76,34 @@ Rgb layer_mean(const BlockStateTable& table, size_t layer) {
     return {static_cast<int>(sum[0] / count), static_cast<int>(sum[1] / count), static_cast<int>(sum[2] / count)};
 }
 
-Rgb scaled(const Rgb& colour, double factor) {
+ScreenRgb scaled(const ScreenRgb& colour, double factor) {
     return {static_cast<int>(std::floor(colour[0] * factor + 0.5)), static_cast<int>(std::floor(colour[1] * factor + 0.5)),
             static_cast<int>(std::floor(colour[2] * factor + 0.5))};
 }
 
-Rgb tinted(const Rgb& colour, uint32_t tint) {
+ScreenRgb tinted(const ScreenRgb& colour, uint32_t tint) {
     return {colour[0] * static_cast<int>(tint & 0xFF) / 255, colour[1] * static_cast<int>((tint >> 8) & 0xFF) / 255,
             colour[2] * static_cast<int>((tint >> 16) & 0xFF) / 255};
 }
 
-bool close_to(const Rgb& seen, const Rgb& wanted) {
+bool close_to(const ScreenRgb& seen, const ScreenRgb& wanted) {
     for (int c = 0; c < 3; ++c)
         if (std::abs(seen[c] - wanted[c]) > 2) return false;
     return true;
 }
 
-std::string rgb_text(const Rgb& c) {
+std::string rgb_text(const ScreenRgb& c) {
     return std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]);
 }
 
 // The map's grass: a column as high as the one north of it, under the default biome.
-Rgb map_grass(const BlockStateTable& table) {
-    const Rgb grass = layer_mean(table, table.states.at(kGrass).face_layers[static_cast<size_t>(Direction::Up)]);
+ScreenRgb map_grass(const BlockStateTable& table) {
+    const ScreenRgb grass = layer_mean(table, table.states.at(kGrass).face_layers[static_cast<size_t>(Direction::Up)]);
     return scaled(tinted(grass, biome_map_new().palette.at(0)[0]), 220.0 / 255.0);
 }
 
 // Polls the pixel until it shows the colour; the last colour seen goes to `seen`.
-bool wait_pixel(const std::string& info, int x, int y, const Rgb& wanted, Rgb& seen) {
+bool wait_pixel(const std::string& info, int x, int y, const ScreenRgb& wanted, ScreenRgb& seen) {
     const uint64_t deadline = clock_monotonic_millis() + kPatience;
     while (clock_monotonic_millis() < deadline) {
         seen = x_window_pixel(info, x, y);
@@ -128,20 +128,20 @@ TEST_F(MinimapWindow, TheMapShowsTheSurfaceUntilTheServerAllowsTheCaveView) {
     ASSERT_TRUE(blocks.ok()) << blocks.error().message;
     const BlockStateTable& table = *blocks;
     const size_t up = static_cast<size_t>(Direction::Up);
-    const Rgb stone = layer_mean(table, table.states.at(kStone).face_layers[up]);
-    const Rgb water = layer_mean(table, table.fluid_layers[0]);
+    const ScreenRgb stone = layer_mean(table, table.states.at(kStone).face_layers[up]);
+    const ScreenRgb water = layer_mean(table, table.fluid_layers[0]);
     const BiomePaletteEntry plains = biome_map_new().palette.at(0);
     const double level = 220.0 / 255.0;  // a column as high as the one north of it, and water
-    const Rgb grass_wanted = map_grass(table);
-    const Rgb pond_wanted = scaled(tinted(scaled(water, 1 - 0.035 * 5), plains[2]), level);
-    const Rgb floor_wanted = scaled(scaled(stone, 1 - 0.55 / 32), level);
-    const Rgb wall_wanted = scaled(scaled(stone, 0.3), level);
+    const ScreenRgb grass_wanted = map_grass(table);
+    const ScreenRgb pond_wanted = scaled(tinted(scaled(water, 1 - 0.035 * 5), plains[2]), level);
+    const ScreenRgb floor_wanted = scaled(scaled(stone, 1 - 0.55 / 32), level);
+    const ScreenRgb wall_wanted = scaled(scaled(stone, 0.3), level);
 
     ASSERT_TRUE(start_on_the_minimap_ground(data));
     const std::string& info = info_;
 
     // Under the roof, with the cave view forbidden: the grass and the pond.
-    Rgb seen{};
+    ScreenRgb seen{};
     EXPECT_TRUE(wait_pixel(info, screen_x(12.5), screen_y(12.5), grass_wanted, seen))
         << "grass: " << rgb_text(seen) << ", wanted " << rgb_text(grass_wanted);
     EXPECT_TRUE(wait_pixel(info, screen_x(4.5), screen_y(-3.5), pond_wanted, seen))
@@ -170,22 +170,23 @@ TEST_F(MinimapWindow, SwitchedOffTheTopRightShowsNoMap) {
     std::ofstream(folder_ / "zarn-minimap.txt") << "range=16\n";
     Result<BlockStateTable> blocks = blocks_load(data);
     ASSERT_TRUE(blocks.ok()) << blocks.error().message;
-    const Rgb grass_wanted = map_grass(*blocks);
+    const ScreenRgb grass_wanted = map_grass(*blocks);
     ASSERT_TRUE(start_on_the_minimap_ground(data));
     const std::string& info = info_;
     // Once the world shows where the map's grass would be, the grass must not come:
     // watched for longer than the map's first image takes when it is on. (The loading
     // screen fades out from the map's own background colour.)
-    const Rgb background{12, 13, 16};
-    const auto world_shows = [&](const Rgb& c) {
-        return c != Rgb{20, 23, 28} && c != Rgb{120, 167, 255} && c[0] >= 0 && colour_distance(c, background) > 40;
+    const ScreenRgb background{12, 13, 16};
+    const auto world_shows = [&](const ScreenRgb& c) {
+        return c != ScreenRgb{20, 23, 28} && c != ScreenRgb{120, 167, 255} && c[0] >= 0 &&
+               colour_distance(c, background) > 40;
     };
     const int x = screen_x(12.5), y = screen_y(12.5);
     const uint64_t world_deadline = clock_monotonic_millis() + kPatience;
     while (!world_shows(x_window_pixel(info, x, y)) && clock_monotonic_millis() < world_deadline) clock_sleep_millis(100);
     const uint64_t watch_end = clock_monotonic_millis() + 3000;
     while (clock_monotonic_millis() < watch_end) {
-        const Rgb seen = x_window_pixel(info, x, y);
+        const ScreenRgb seen = x_window_pixel(info, x, y);
         ASSERT_TRUE(world_shows(seen)) << rgb_text(seen);
         ASSERT_FALSE(close_to(seen, grass_wanted)) << "the map's grass shows: " << rgb_text(seen);
     }

@@ -29,7 +29,7 @@
 namespace {
 
 using OverlayWindow = GameProcessTest;
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
 constexpr uint64_t kPatienceMillis = 90'000;
 constexpr int kStages = 10;
@@ -37,7 +37,7 @@ constexpr int kStages = 10;
 constexpr uint8_t stage_grey(int stage) { return static_cast<uint8_t>(16 + 10 * stage); }
 // A full heart of the survival HUD (the first, at GUI (122, 201), scale 3): only shown
 // once the game mode has changed.
-constexpr Rgb kFullHeart{200, 30, 40};
+constexpr ScreenRgb kFullHeart{200, 30, 40};
 
 // At 1280 x 720 and the default field of view the block's near face, 1.5 blocks
 // ahead, spans about x 469 to 811 and y 230 to 572; row 300 lies above the eye, so
@@ -45,15 +45,15 @@ constexpr Rgb kFullHeart{200, 30, 40};
 constexpr int kRow = 300, kFaceX = 600, kFaceX2 = 700, kSkyX = 420;
 
 // The screen's crack blend: twice the product of the crack and the scene.
-Rgb cracked(const Rgb& face, int stage) {
-    Rgb out{};
+ScreenRgb cracked(const ScreenRgb& face, int stage) {
+    ScreenRgb out{};
     for (int c = 0; c < 3; ++c)
         out[c] = std::min(255, static_cast<int>(std::lround(2.0 * stage_grey(stage) * face[c] / 255.0)));
     return out;
 }
 
 // The stage whose crack the face shows, or -1 for none of them.
-int stage_shown(const Rgb& seen, const Rgb& bare) {
+int stage_shown(const ScreenRgb& seen, const ScreenRgb& bare) {
     for (int stage = 0; stage < kStages; ++stage)
         if (colour_distance(seen, cracked(bare, stage)) <= 6) return stage;
     return -1;
@@ -61,7 +61,7 @@ int stage_shown(const Rgb& seen, const Rgb& bare) {
 
 // Polls the face until `done` holds for it; false when the wait ran out.
 template <typename Done>
-bool wait_face(const std::string& info, Rgb& face, Done done) {
+bool wait_face(const std::string& info, ScreenRgb& face, Done done) {
     const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
     while (clock_monotonic_millis() < deadline) {
         face = x_window_pixel(info, kFaceX, kRow);
@@ -71,7 +71,7 @@ bool wait_face(const std::string& info, Rgb& face, Done done) {
     return false;
 }
 
-std::string text(const Rgb& c) {
+std::string text(const ScreenRgb& c) {
     return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
 }
 
@@ -105,26 +105,26 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
 
     // The block is there once its face, one plain colour, stands out against the sky
     // and reads the same twice running (any fade-in over).
-    Rgb face{}, sky{}, before{-1, -1, -1};
-    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) {
+    ScreenRgb face{}, sky{}, before{-1, -1, -1};
+    EXPECT_TRUE(wait_face(info, face, [&](const ScreenRgb& seen) {
         sky = x_window_pixel(info, kSkyX, kRow);
         const bool steady = seen == before;
         before = seen;
         return steady && sky[0] >= 0 && colour_distance(seen, sky) > 30 && x_window_pixel(info, kFaceX2, kRow) == seen;
     })) << "no block face: " << text(face) << " beside the sky " << text(sky);
-    const Rgb bare = face;
+    const ScreenRgb bare = face;
 
     // The outline's edge on the left of the face: the sky or the face beside it under
     // the outline's 40 % black.
-    const auto shaded = [](const Rgb& c) {
-        return Rgb{static_cast<int>(std::lround(0.6 * c[0])), static_cast<int>(std::lround(0.6 * c[1])),
+    const auto shaded = [](const ScreenRgb& c) {
+        return ScreenRgb{static_cast<int>(std::lround(0.6 * c[0])), static_cast<int>(std::lround(0.6 * c[1])),
                    static_cast<int>(std::lround(0.6 * c[2]))};
     };
     bool darkened = false;
-    Rgb darkest{255, 255, 255};
+    ScreenRgb darkest{255, 255, 255};
     const uint64_t deadline = clock_monotonic_millis() + kPatienceMillis;
     while (!darkened && clock_monotonic_millis() < deadline) {
-        for (const Rgb& p : x_window_pixels(info, 440, kRow, 60, 1)) {
+        for (const ScreenRgb& p : x_window_pixels(info, 440, kRow, 60, 1)) {
             darkened = darkened || colour_distance(p, shaded(sky)) <= 6 || colour_distance(p, shaded(bare)) <= 6;
             if (p[0] + p[1] + p[2] < darkest[0] + darkest[1] + darkest[2]) darkest = p;
         }
@@ -134,11 +134,11 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
 
     // Stage 5 from another player: the crack over the whole face; stage 10 ends it.
     std::ofstream(signals / "crack") << "\n";
-    const Rgb wanted = cracked(bare, 5);
-    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, wanted) <= 6; }))
+    const ScreenRgb wanted = cracked(bare, 5);
+    EXPECT_TRUE(wait_face(info, face, [&](const ScreenRgb& seen) { return colour_distance(seen, wanted) <= 6; }))
         << "face " << text(face) << ", wanted " << text(wanted) << " from " << text(bare);
     std::ofstream(signals / "mend") << "\n";
-    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, bare) <= 3; }))
+    EXPECT_TRUE(wait_face(info, face, [&](const ScreenRgb& seen) { return colour_distance(seen, bare) <= 3; }))
         << "face " << text(face) << ", wanted " << text(bare) << " again";
 
     // In survival a bare hand takes seconds to break stone: held, the button cracks
@@ -148,7 +148,7 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
     wait_near(info, 379, 616, kFullHeart, 3);
     xdotool({"mousedown", "1"});
     std::vector<int> stages;
-    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) {
+    EXPECT_TRUE(wait_face(info, face, [&](const ScreenRgb& seen) {
         const int stage = stage_shown(seen, bare);
         if (stage >= 0 && (stages.empty() || stages.back() != stage)) stages.push_back(stage);
         return stage >= 3 || (stage < 0 && colour_distance(seen, bare) > 3);
@@ -156,7 +156,7 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
     xdotool({"mouseup", "1"});
     EXPECT_FALSE(stages.empty() || stages.back() < 3) << "the digging did not crack the face past stage 3: " << text(face);
     EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end())) << "the own stage went back";
-    EXPECT_TRUE(wait_face(info, face, [&](const Rgb& seen) { return colour_distance(seen, bare) <= 3; }))
+    EXPECT_TRUE(wait_face(info, face, [&](const ScreenRgb& seen) { return colour_distance(seen, bare) <= 3; }))
         << "face " << text(face) << ", wanted " << text(bare) << " once the button was let go";
     close_window_and_finish(window, *child);
     EXPECT_EQ(peer->wait(), 0);

@@ -21,13 +21,13 @@
 namespace {
 
 using RainWindow = GameProcessTest;
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
 // Rain texels over the sky: the magenta's red well above the green, which no sky,
 // grass or fog colour has.
-bool rain_pixel(const Rgb& p) { return p[0] >= p[1] + 40 && p[2] >= p[1] + 40; }
+bool rain_pixel(const ScreenRgb& p) { return p[0] >= p[1] + 40 && p[2] >= p[1] + 40; }
 // The flame: green well above both red and blue.
-bool flame_pixel(const Rgb& p) { return p[1] >= p[0] + 60 && p[1] >= p[2] + 60; }
+bool flame_pixel(const ScreenRgb& p) { return p[1] >= p[0] + 60 && p[1] >= p[2] + 60; }
 
 std::vector<uint8_t> magenta_streaks() {
     constexpr uint32_t kWide = 64, kHigh = 256;
@@ -37,7 +37,7 @@ std::vector<uint8_t> magenta_streaks() {
     return test_png(kWide, kHigh, rgba);
 }
 
-size_t count_of(const std::vector<Rgb>& pixels, bool (*wanted)(const Rgb&)) {
+size_t count_of(const std::vector<ScreenRgb>& pixels, bool (*wanted)(const ScreenRgb&)) {
     return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), wanted));
 }
 

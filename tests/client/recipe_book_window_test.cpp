@@ -25,12 +25,12 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 using RecipeBookWindow = DrivenGameWindow;
 
-constexpr Rgb kTablePanel{70, 100, 140}, kBookPanel{200, 180, 120}, kButton{40, 40, 160}, kButtonOver{220, 40, 40};
-constexpr Rgb kFilterOff{30, 120, 30}, kFilterOffOver{30, 220, 120}, kFilterOn{150, 30, 150};
-constexpr Rgb kCraftable{240, 240, 40}, kUncraftable{90, 20, 20}, kDirt{150, 90, 30};
+constexpr ScreenRgb kTablePanel{70, 100, 140}, kBookPanel{200, 180, 120}, kButton{40, 40, 160}, kButtonOver{220, 40, 40};
+constexpr ScreenRgb kFilterOff{30, 120, 30}, kFilterOffOver{30, 220, 120}, kFilterOn{150, 30, 150};
+constexpr ScreenRgb kCraftable{240, 240, 40}, kUncraftable{90, 20, 20}, kDirt{150, 90, 30};
 constexpr int kTolerance = 6;
 
 TestJar recipe_book_jar() {

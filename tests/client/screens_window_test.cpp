@@ -30,8 +30,8 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-struct Rgba {
+using ScreenRgb = std::array<int, 3>;
+struct ScreenRgba {
     float r, g, b, a;
 };
 
@@ -39,37 +39,37 @@ constexpr uint64_t kWaitMillis = 90'000;
 constexpr int kTolerance = 6;
 
 // What the colour drawn over the pixel leaves there, blended as the draw lists blend.
-Rgb over(const Rgb& below, Rgba c) {
+ScreenRgb over(const ScreenRgb& below, ScreenRgba c) {
     const float top[3] = {c.r, c.g, c.b};
-    Rgb out{};
+    ScreenRgb out{};
     for (int i = 0; i < 3; ++i) out[i] = static_cast<int>(std::lround(top[i] * 255 * c.a + below[i] * (1 - c.a)));
     return out;
 }
 
 // A button drawn without its sprites: a black frame at 0.9, its inside over that.
-Rgb fallback_button(const Rgb& below, Rgba inside) { return over(over(below, {0, 0, 0, 0.9f}), inside); }
-constexpr Rgba kButtonInside{0.3f, 0.3f, 0.33f, 0.92f}, kButtonLit{0.42f, 0.42f, 0.48f, 0.95f};
+ScreenRgb fallback_button(const ScreenRgb& below, ScreenRgba inside) { return over(over(below, {0, 0, 0, 0.9f}), inside); }
+constexpr ScreenRgba kButtonInside{0.3f, 0.3f, 0.33f, 0.92f}, kButtonLit{0.42f, 0.42f, 0.48f, 0.95f};
 
 // The death screen's band j of 32: dark red at the top, lighter and more opaque below.
-Rgba death_band(int j) {
+ScreenRgba death_band(int j) {
     const float t = (static_cast<float>(j) + 0.5f) / 32;
     return {(80 + 48 * t) / 255, 48 * t / 255, 48 * t / 255, (96 + 64 * t) / 255};
 }
 
 // Whether some pixel of the box passes `test` (with `present`), or none does (without),
 // before the wait runs out.
-bool wait_box(const std::string& info, int x, int y, int w, int h, const std::function<bool(const Rgb&)>& test,
+bool wait_box(const std::string& info, int x, int y, int w, int h, const std::function<bool(const ScreenRgb&)>& test,
               bool present) {
     const uint64_t deadline = clock_monotonic_millis() + kWaitMillis;
     while (clock_monotonic_millis() < deadline) {
-        const std::vector<Rgb> pixels = x_window_pixels(info, x, y, w, h);
+        const std::vector<ScreenRgb> pixels = x_window_pixels(info, x, y, w, h);
         if (!pixels.empty() && std::any_of(pixels.begin(), pixels.end(), test) == present) return true;
         clock_sleep_millis(50);
     }
     return false;
 }
 
-bool whitish(const Rgb& p) { return p[0] >= 240 && p[1] >= 240 && p[2] >= 240; }
+bool whitish(const ScreenRgb& p) { return p[0] >= 240 && p[1] >= 240 && p[2] >= 240; }
 
 class ScreensWindow : public DrivenGameWindow {
 protected:
@@ -111,19 +111,19 @@ TEST_F(ScreensWindow, EscapeVeilsTheWorldWithTheGameMenuAndItsLeaveButtonGoesBac
     // The sky above the horizon (pitch 0): even, so the blur behind the menu keeps it.
     // The page's base line is (240 - 166) / 4 = 18 units: "Terug naar het spel" spans
     // x 111..315 and y 68..88, the leave button y 164..184.
-    const Rgb sky = settled(100, 100), behind_button = settled(345, 215);
+    const ScreenRgb sky = settled(100, 100), behind_button = settled(345, 215);
     xdotool({"key", "Escape"});
     // Out of the buttons' way, so that none is lit.
     xdotool({"mousemove", "--window", window_, "20", "700"});
-    const Rgb veiled_sky = over(sky, {0, 0, 0, 0x40 / 255.0f});
+    const ScreenRgb veiled_sky = over(sky, {0, 0, 0, 0x40 / 255.0f});
     wait_near(info_, 100, 100, veiled_sky, kTolerance);
     wait_near(info_, 345, 215, fallback_button(over(behind_button, {0, 0, 0, 0x40 / 255.0f}), kButtonInside), kTolerance);
 
     click_at(640, 520);
     EXPECT_TRUE(record_.event("end_of_stream")) << "leaving did not close the connection";
     // The server list, empty in this scratch folder, says so in grey at y 63 units.
-    EXPECT_TRUE(wait_box(info_, 300, 186, 680, 30, [](const Rgb& p) { return colour_distance(p, {160, 160, 160}) <= 9; },
-                         true))
+    EXPECT_TRUE(wait_box(
+        info_, 300, 186, 680, 30, [](const ScreenRgb& p) { return colour_distance(p, {160, 160, 160}) <= 9; }, true))
         << "no server list";
     close_and_finish();
 }
@@ -135,7 +135,7 @@ TEST_F(ScreensWindow, DeathShowsTheRedScreenAndRespawnAskedASecondLaterBringsThe
     ASSERT_TRUE(start("play-death"));
     // Band 0 covers y 0..21 (sky), band 31 y 697..719 (ground), band 18 y 405..426,
     // where the respawn button (x 339..938, y 396..455) has its inside.
-    const Rgb top = settled(100, 10), bottom = settled(100, 708), behind_button = settled(350, 415);
+    const ScreenRgb top = settled(100, 10), bottom = settled(100, 708), behind_button = settled(350, 415);
     signal("die");
     ASSERT_TRUE(record_.event("killed"));
     wait_near(info_, 100, 10, over(top, death_band(0)), kTolerance);
@@ -149,9 +149,9 @@ TEST_F(ScreensWindow, DeathShowsTheRedScreenAndRespawnAskedASecondLaterBringsThe
     click_at(350, 430);
     EXPECT_TRUE(record_.event("respawn_requested"));
     // The screen closes with the request.
-    const Rgb band = over(top, death_band(0));
-    EXPECT_TRUE(wait_box(info_, 100, 10, 1, 1, [&](const Rgb& p) { return colour_distance(p, band) > 3 * kTolerance; },
-                         true))
+    const ScreenRgb band = over(top, death_band(0));
+    EXPECT_TRUE(wait_box(
+        info_, 100, 10, 1, 1, [&](const ScreenRgb& p) { return colour_distance(p, band) > 3 * kTolerance; }, true))
         << "the death screen stayed";
     close_and_finish();
 }
@@ -166,13 +166,14 @@ TEST_F(ScreensWindow, ChatLinesShowAndFadeAndTheChatSendsALineAndACompletedComma
     // about the login comes first: once it has faded, the place shows the ground as it
     // is beside the lines.
     EXPECT_TRUE(wait_box(info_, 600, 590, 1, 1,
-                         [&](const Rgb& p) { return colour_distance(p, x_window_pixel(info_, 1100, 590)) <= 2; }, true))
+                         [&](const ScreenRgb& p) { return colour_distance(p, x_window_pixel(info_, 1100, 590)) <= 2; },
+                         true))
         << "the login line stayed";
-    const Rgb behind_line = settled(600, 590), behind_box = settled(1000, 700);
+    const ScreenRgb behind_line = settled(600, 590), behind_box = settled(1000, 700);
     const uint64_t sent_at = clock_monotonic_millis();
     signal("lines");
     ASSERT_TRUE(record_.event("lines_sent"));
-    const Rgb line_background = over(behind_line, {0, 0, 0, 0.5f});
+    const ScreenRgb line_background = over(behind_line, {0, 0, 0, 0.5f});
     wait_near(info_, 600, 590, line_background, kTolerance);
     // Shown for 9 s, then fading out within the next second.
     wait_near(info_, 600, 590, behind_line, kTolerance);
@@ -195,7 +196,7 @@ TEST_F(ScreensWindow, ChatLinesShowAndFadeAndTheChatSendsALineAndACompletedComma
     xdotool({"type", "--delay", "30", "gamem"});
     ASSERT_TRUE(record_.wait_for("\"text\": \"/gamem\"}"));
     // The reply's one item, selected in yellow, above the input box.
-    EXPECT_TRUE(wait_box(info_, 20, 639, 300, 36, [](const Rgb& p) { return p[0] > 200 && p[1] > 200 && p[2] < 90; },
+    EXPECT_TRUE(wait_box(info_, 20, 639, 300, 36, [](const ScreenRgb& p) { return p[0] > 200 && p[1] > 200 && p[2] < 90; },
                          true))
         << "no completion shown";
     xdotool({"key", "Tab"});

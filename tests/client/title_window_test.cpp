@@ -33,17 +33,17 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
 constexpr uint32_t kWidth = 1280, kHeight = 720;
 constexpr uint32_t kSmallWidth = 640, kSmallHeight = 480;
 constexpr int kTolerance = 6;
 // The title backdrop's clear, below the faint band of the upper half.
-constexpr Rgb kClear{20, 23, 28};
+constexpr ScreenRgb kClear{20, 23, 28};
 
 // What `alpha` of black leaves of the colour below.
-Rgb darkened(const Rgb& below, float alpha) {
-    Rgb out{};
+ScreenRgb darkened(const ScreenRgb& below, float alpha) {
+    ScreenRgb out{};
     for (int i = 0; i < 3; ++i) out[i] = static_cast<int>(std::lround(below[i] * (1 - alpha)));
     return out;
 }
@@ -51,7 +51,7 @@ Rgb darkened(const Rgb& below, float alpha) {
 // Pixels that must be one colour exactly: a sprite drawn in white, or a text colour over
 // a solid glyph, leaves nothing to blend or round but the last bit of a channel.
 constexpr int kExactTolerance = 2;
-bool near_exactly(const Rgb& pixel, const Rgb& colour) {
+bool near_exactly(const ScreenRgb& pixel, const ScreenRgb& colour) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(pixel[i] - colour[i]) > kExactTolerance) return false;
     return true;
@@ -60,15 +60,16 @@ bool near_exactly(const Rgb& pixel, const Rgb& colour) {
 // The title probes' own pictures, each one colour so that what the screen shows of a
 // sprite is that colour: the button in its two states, and a status icon for each
 // number of bars, for the dots of a running ping and for a server out of reach.
-constexpr Rgb kButtonColour{60, 90, 150}, kButtonHighlight{200, 120, 40}, kButtonDisabled{50, 50, 60};
-constexpr std::array<Rgb, 5> kPingBars{{{220, 40, 40}, {220, 140, 40}, {220, 220, 40}, {120, 220, 40}, {40, 220, 60}}};
-constexpr Rgb kPinging{40, 120, 220}, kUnreachable{150, 60, 150};
+constexpr ScreenRgb kButtonColour{60, 90, 150}, kButtonHighlight{200, 120, 40}, kButtonDisabled{50, 50, 60};
+constexpr std::array<ScreenRgb, 5> kPingBars{
+    {{220, 40, 40}, {220, 140, 40}, {220, 220, 40}, {120, 220, 40}, {40, 220, 60}}};
+constexpr ScreenRgb kPinging{40, 120, 220}, kUnreachable{150, 60, 150};
 // The splash's yellow and the only splash there is: a row of solid glyphs, so that
 // the middle of its middle glyph, which sits on the anchor, is yellow at every pulse.
-constexpr Rgb kSplashYellow{255, 255, 0x55};
+constexpr ScreenRgb kSplashYellow{255, 255, 0x55};
 constexpr std::string_view kSplash = "#####";
 
-std::vector<uint8_t> filled(uint32_t width, uint32_t height, const Rgb& c) {
+std::vector<uint8_t> filled(uint32_t width, uint32_t height, const ScreenRgb& c) {
     return test_png_filled(width, height, static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
                            static_cast<uint8_t>(c[2]));
 }
@@ -193,9 +194,9 @@ protected:
         // Its bottom right corner, past every screen's buttons, shows the backdrop once
         // a frame of the large size is drawn.
         const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
-        const Rgb veil = darkened(kClear, 0.35f);
+        const ScreenRgb veil = darkened(kClear, 0.35f);
         for (;;) {
-            const std::vector<Rgb> corner = x_window_pixels(info_, kWidth - 4, kHeight - 4, 1, 1);
+            const std::vector<ScreenRgb> corner = x_window_pixels(info_, kWidth - 4, kHeight - 4, 1, 1);
             if (!corner.empty() && (colour_distance(corner[0], veil) <= kTolerance ||
                                     colour_distance(corner[0], kClear) <= kTolerance))
                 break;
@@ -264,8 +265,8 @@ protected:
     bool wait_for_ink(int x, int y, int w, int h, int at_least) {
         const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
         while (clock_monotonic_millis() < deadline) {
-            const std::vector<Rgb> pixels = x_window_pixels(info_, x, y, w, h);
-            if (std::any_of(pixels.begin(), pixels.end(), [&](const Rgb& p) {
+            const std::vector<ScreenRgb> pixels = x_window_pixels(info_, x, y, w, h);
+            if (std::any_of(pixels.begin(), pixels.end(), [&](const ScreenRgb& p) {
                     return p[0] >= at_least && p[1] >= at_least && p[2] >= at_least;
                 }))
                 return true;
@@ -276,11 +277,11 @@ protected:
 
     // Waits until the pixel is near the colour; read through the listed channels, so a
     // grey that ImageMagick names "gray(128)" reads as well.
-    void wait_rgb(int x, int y, const Rgb& colour) {
-        Rgb pixel{-1, -1, -1};
+    void wait_rgb(int x, int y, const ScreenRgb& colour) {
+        ScreenRgb pixel{-1, -1, -1};
         const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
         while (colour_distance(pixel, colour) > kTolerance && clock_monotonic_millis() < deadline) {
-            const std::vector<Rgb> pixels = x_window_pixels(info_, x, y, 1, 1);
+            const std::vector<ScreenRgb> pixels = x_window_pixels(info_, x, y, 1, 1);
             if (!pixels.empty()) pixel = pixels[0];
             if (colour_distance(pixel, colour) > kTolerance) clock_sleep_millis(50);
         }
@@ -290,11 +291,11 @@ protected:
 
     // Waits until the pixel is one of the colours to within two on each channel; which
     // one, if any.
-    std::optional<size_t> wait_exactly(int x, int y, std::span<const Rgb> colours) {
-        Rgb pixel{-1, -1, -1};
+    std::optional<size_t> wait_exactly(int x, int y, std::span<const ScreenRgb> colours) {
+        ScreenRgb pixel{-1, -1, -1};
         const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;
         for (;;) {
-            const std::vector<Rgb> pixels = x_window_pixels(info_, x, y, 1, 1);
+            const std::vector<ScreenRgb> pixels = x_window_pixels(info_, x, y, 1, 1);
             if (!pixels.empty()) pixel = pixels[0];
             for (size_t i = 0; i < colours.size(); ++i)
                 if (near_exactly(pixel, colours[i])) return i;
@@ -304,7 +305,9 @@ protected:
         ADD_FAILURE() << "(" << pixel[0] << ", " << pixel[1] << ", " << pixel[2] << ") at " << x << ", " << y;
         return std::nullopt;
     }
-    void wait_exactly(int x, int y, const Rgb& colour) { (void)wait_exactly(x, y, std::span<const Rgb>(&colour, 1)); }
+    void wait_exactly(int x, int y, const ScreenRgb& colour) {
+        (void)wait_exactly(x, y, std::span<const ScreenRgb>(&colour, 1));
+    }
 
     void mouse_to(int x, int y) { xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}); }
 
@@ -338,7 +341,7 @@ TEST_F(TitleWindow, AddsAServerSeesItPingedAndJoinsItWithADoubleClick) {
     // The title screen's "Multiplayer" opens the empty server list: its panel, 45 %
     // black over the 35 % veil, fills the middle of the window.
     click(multiplayer);
-    const Rgb panel = darkened(darkened(kClear, 0.35f), 0.45f);
+    const ScreenRgb panel = darkened(darkened(kClear, 0.35f), 0.45f);
     wait_near(info_, 20, 400, panel, kTolerance);
     keep_screen("multiplayer-empty-1280x720");
 
@@ -393,7 +396,7 @@ TEST_F(TitleWindow, AddsAServerSeesItPingedAndJoinsItWithADoubleClick) {
 // Create a world through the EULA's consent up to the progress screen, which stays on
 // while the world's start waits for its download, until the download fails.
 void TitleWindow::new_world_through_the_eula(uint32_t width, uint32_t height, const std::string& size) {
-    const Rgb veil = darkened(kClear, 0.35f);
+    const ScreenRgb veil = darkened(kClear, 0.35f);
     const float scale = menu_units(width, height, 0).s;
     TitleMenu plan;
     plan.screen = MenuScreen{MenuScreen::WorldSelect{}};
@@ -443,7 +446,7 @@ TEST_F(TitleWindow, ANewWorldAsksForTheEulaAndShowsItsProgressWhileTheDownloadWa
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
     ASSERT_TRUE(start("", held_download_env()));
-    const Rgb veil = darkened(kClear, 0.35f);
+    const ScreenRgb veil = darkened(kClear, 0.35f);
 
     TitleMenu plan;
     ASSERT_EQ(planned(plan, 0).label, "Singleplayer");
@@ -464,7 +467,7 @@ TEST_F(TitleWindow, DirectConnectShowsConnectingAndAServersRefusalAtTheSmallSize
     const std::string address = "127.0.0.1:" + std::to_string(peer_->port);
     const float scale = menu_units(kSmallWidth, kSmallHeight, 0).s;
     const float mid = static_cast<float>(kSmallHeight) / scale / 2;
-    const Rgb veil = darkened(kClear, 0.35f), panel = darkened(veil, 0.45f);
+    const ScreenRgb veil = darkened(kClear, 0.35f), panel = darkened(veil, 0.45f);
     TitleMenu plan;
     // The title's buttons, planned for the small window, are where the clicks land.
     wait_near(info_, 20, 400, kClear, kTolerance);
@@ -528,7 +531,7 @@ TEST_F(TitleWindow, SavedWorldsDeleteUpgradeAndANewWorldAtTheSmallSize) {
     const uint32_t w = kSmallWidth, h = kSmallHeight;
     const float scale = menu_units(w, h, 0).s;
     const float mid = static_cast<float>(h) / scale / 2;
-    const Rgb veil = darkened(kClear, 0.35f), panel = darkened(veil, 0.45f);
+    const ScreenRgb veil = darkened(kClear, 0.35f), panel = darkened(veil, 0.45f);
 
     TitleMenu plan;
     plan.worlds.resize(3);

@@ -26,18 +26,18 @@
 namespace {
 
 using WorldScenesWindow = GameProcessTest;
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 
 constexpr uint64_t kScenePatienceMillis = 90'000;
 
-std::string rgb_text(const Rgb& c) {
+std::string rgb_text(const ScreenRgb& c) {
     return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
 }
 
 // Polls until `done` holds for the pixel at (x, y); false when the wait ran out. The
 // last pixel read is left in `seen`.
 template <typename Done>
-bool wait_pixel_until(const std::string& info, int x, int y, Rgb& seen, Done done) {
+bool wait_pixel_until(const std::string& info, int x, int y, ScreenRgb& seen, Done done) {
     const uint64_t deadline = clock_monotonic_millis() + kScenePatienceMillis;
     while (clock_monotonic_millis() < deadline) {
         seen = x_window_pixel(info, x, y);
@@ -76,8 +76,8 @@ TEST_F(WorldScenesWindow, ASealedCaveBehindAWholeSectionOfStoneIsNotDrawn) {
     // From the section in front of the cave's, the cave's section is a neighbour and
     // is drawn: through the faceless stone its far wall shows, far from what the
     // reference shows, and steady.
-    Rgb probe{}, reference{}, before{-1, -1, -1};
-    EXPECT_TRUE(wait_pixel_until(info, kProbeX, kProbeY, probe, [&](const Rgb& seen) {
+    ScreenRgb probe{}, reference{}, before{-1, -1, -1};
+    EXPECT_TRUE(wait_pixel_until(info, kProbeX, kProbeY, probe, [&](const ScreenRgb& seen) {
         reference = x_window_pixel(info, kReferenceX, kProbeY);
         const bool steady = seen == before;
         before = seen;
@@ -87,10 +87,10 @@ TEST_F(WorldScenesWindow, ASealedCaveBehindAWholeSectionOfStoneIsNotDrawn) {
 
     // One whole sealed section further back, the flood never reaches the cave: the
     // probe shows what the reference shows, which is still the view of the world.
-    const Rgb empty_view = reference;
+    const ScreenRgb empty_view = reference;
     std::ofstream(signals / "far") << "\n";
     ASSERT_TRUE(record.event("teleported"));
-    EXPECT_TRUE(wait_pixel_until(info, kProbeX, kProbeY, probe, [&](const Rgb& seen) {
+    EXPECT_TRUE(wait_pixel_until(info, kProbeX, kProbeY, probe, [&](const ScreenRgb& seen) {
         reference = x_window_pixel(info, kReferenceX, kProbeY);
         return colour_distance(reference, empty_view) <= 6 && colour_distance(seen, reference) <= 6;
     })) << "the cave is still drawn: " << rgb_text(probe) << " beside " << rgb_text(reference) << ", wanted "
@@ -103,13 +103,13 @@ TEST_F(WorldScenesWindow, ASealedCaveBehindAWholeSectionOfStoneIsNotDrawn) {
 // The grass top's two frames, two seconds each, and what the floor shows of them
 // under a biome's grass colour in full light.
 constexpr uint8_t kFrameGrey[2] = {220, 110};
-constexpr Rgb kPlainsGrass{145, 189, 89}, kRecolouredGrass{0x40, 0x80, 0xC0};
+constexpr ScreenRgb kPlainsGrass{145, 189, 89}, kRecolouredGrass{0x40, 0x80, 0xC0};
 // Inside the top face of the block under the player, clear of its outline, the
 // crosshair and the hand.
 constexpr int kFloorX = 560, kFloorY = 300;
 
-Rgb tinted(uint8_t grey, const Rgb& tint) {
-    Rgb out{};
+ScreenRgb tinted(uint8_t grey, const ScreenRgb& tint) {
+    ScreenRgb out{};
     for (int c = 0; c < 3; ++c) out[c] = static_cast<int>(std::lround(grey * tint[c] / 255.0));
     return out;
 }
@@ -147,11 +147,11 @@ TEST_F(WorldScenesWindow, TheGrassFloorAnimatesUnderItsBiomeColourAndTakesTheSer
     ASSERT_TRUE(record.event("spawned"));
 
     // Both frames in turn under the default (plains) grass colour.
-    Rgb floor{};
+    ScreenRgb floor{};
     for (int frame : {0, 1, 0}) {
-        const Rgb wanted = tinted(kFrameGrey[frame], kPlainsGrass);
+        const ScreenRgb wanted = tinted(kFrameGrey[frame], kPlainsGrass);
         EXPECT_TRUE(wait_pixel_until(info, kFloorX, kFloorY, floor,
-                                     [&](const Rgb& seen) { return colour_distance(seen, wanted) <= 6; }))
+                                     [&](const ScreenRgb& seen) { return colour_distance(seen, wanted) <= 6; }))
             << "frame " << frame << ": " << rgb_text(floor) << ", wanted " << rgb_text(wanted);
         if (frame == 1) keep_screenshot(window, "grass-frame-1.png");
     }
@@ -161,9 +161,9 @@ TEST_F(WorldScenesWindow, TheGrassFloorAnimatesUnderItsBiomeColourAndTakesTheSer
     std::ofstream(signals / "recolour") << "\n";
     ASSERT_TRUE(record.event("recoloured"));
     for (int frame : {0, 1}) {
-        const Rgb wanted = tinted(kFrameGrey[frame], kRecolouredGrass);
+        const ScreenRgb wanted = tinted(kFrameGrey[frame], kRecolouredGrass);
         EXPECT_TRUE(wait_pixel_until(info, kFloorX, kFloorY, floor,
-                                     [&](const Rgb& seen) { return colour_distance(seen, wanted) <= 6; }))
+                                     [&](const ScreenRgb& seen) { return colour_distance(seen, wanted) <= 6; }))
             << "recoloured frame " << frame << ": " << rgb_text(floor) << ", wanted " << rgb_text(wanted);
     }
     keep_screenshot(window, "grass-recoloured.png");
