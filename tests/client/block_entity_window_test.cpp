@@ -118,13 +118,13 @@ struct Scene {
 // A pixel whose neighbours `margin` pixels off on every side show the same face of
 // the same block entity as the pixel itself: far enough inside it that the driver's
 // rounding at edges cannot reach.
-bool steady(const SceneRaster& raster, const std::vector<EntityVertex>& v, int px, int py, int margin, size_t begin,
-            size_t end) {
-    const std::optional<size_t> at = raster.triangle_at(v, px, py);
+bool steady(const SceneRaster& raster, const SceneRaster::Projected& projected, const std::vector<EntityVertex>& v,
+            int px, int py, int margin, size_t begin, size_t end) {
+    const std::optional<size_t> at = raster.triangle_at(projected, px, py);
     if (!at || *at < begin || *at >= end) return false;
     for (int dy = -margin; dy <= margin; dy += margin)
         for (int dx = -margin; dx <= margin; dx += margin) {
-            const std::optional<size_t> there = raster.triangle_at(v, px + dx, py + dy);
+            const std::optional<size_t> there = raster.triangle_at(projected, px + dx, py + dy);
             if (!there || *there < begin || *there >= end || v[*there].colour != v[*at].colour) return false;
         }
     return true;
@@ -140,9 +140,10 @@ std::vector<std::array<int, 2>> steady_pixels(const SceneRaster& raster, const s
             x1 = std::max(x1, (*p)[0]), y1 = std::max(y1, (*p)[1]);
         }
     std::vector<std::array<int, 2>> out;
+    const SceneRaster::Projected projected = raster.project(v);
     for (int py = std::max(y0, margin); py <= std::min(y1, kHeight - 1 - margin); py += 3)
         for (int px = std::max(x0, margin); px <= std::min(x1, kWidth - 1 - margin); px += 3)
-            if (steady(raster, v, px, py, margin, begin, end)) out.push_back({px, py});
+            if (steady(raster, projected, v, px, py, margin, begin, end)) out.push_back({px, py});
     return out;
 }
 
@@ -169,10 +170,12 @@ TEST_F(BlockEntityWindow, ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBl
         for (double clock = 0; clock < 100 && everywhere; clock += 5) {
             scene.blocks.clock = clock;
             scene.render();
-            everywhere = steady(raster, scene.blocks.vertices, p[0], p[1], 6, scene.banner_begin, scene.banner_end);
+            const SceneRaster::Projected projected = raster.project(scene.blocks.vertices);
+            everywhere =
+                steady(raster, projected, scene.blocks.vertices, p[0], p[1], 6, scene.banner_begin, scene.banner_end);
             if (!everywhere) break;
             const std::array<int, 3> c = vertex_lit(composed_banner_colour(),
-                                                    scene.blocks.vertices[*raster.triangle_at(scene.blocks.vertices, p[0], p[1])].colour);
+                                                    scene.blocks.vertices[*raster.triangle_at(projected, p[0], p[1])].colour);
             for (size_t i = 0; i < 3; ++i) low[i] = std::min(low[i], c[i]), high[i] = std::max(high[i], c[i]);
         }
         if (everywhere) {
@@ -189,10 +192,11 @@ TEST_F(BlockEntityWindow, ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBl
     const std::vector<EntityVertex> opened = scene.blocks.vertices;
     scene.blocks.state.lids.clear();
     std::optional<std::array<int, 2>> lid_at;
+    const SceneRaster::Projected closed_on_screen = raster.project(closed);
     for (const auto& p : steady_pixels(raster, opened, 0, scene.chest_end, 5)) {
         bool free = true;
         for (int dy = -5; dy <= 5 && free; dy += 5)
-            for (int dx = -5; dx <= 5 && free; dx += 5) free = !raster.triangle_at(closed, p[0] + dx, p[1] + dy);
+            for (int dx = -5; dx <= 5 && free; dx += 5) free = !raster.triangle_at(closed_on_screen, p[0] + dx, p[1] + dy);
         if (free) {
             lid_at = p;
             break;

@@ -77,11 +77,12 @@ struct Probe {
 // A pixel of the layer whose neighbours show the same face of it at every moment the
 // idle motion passes through: the game's clock is not the test's.
 std::optional<Probe> steady_pixel(MobScene& scene, const SceneRaster& raster, float layer, int spread) {
+    SceneRaster::Projected projected;
     const auto face = [&](int px, int py) -> std::optional<uint32_t> {
         std::optional<uint32_t> colour;
         for (int dy = -spread; dy <= spread; dy += spread)
             for (int dx = -spread; dx <= spread; dx += spread) {
-                const auto tri = raster.triangle_at(scene.vertices, px + dx, py + dy);
+                const auto tri = raster.triangle_at(projected, px + dx, py + dy);
                 if (!tri || scene.vertices[*tri].layer != layer) return std::nullopt;
                 if (colour && *colour != scene.vertices[*tri].colour) return std::nullopt;
                 colour = scene.vertices[*tri].colour;
@@ -89,6 +90,7 @@ std::optional<Probe> steady_pixel(MobScene& scene, const SceneRaster& raster, fl
         return colour;
     };
     scene.render();
+    projected = raster.project(scene.vertices);
     int x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
     for (const EntityVertex& v : scene.vertices)
         if (const auto p = raster.pixel_of(v.position); p && v.layer == layer) {
@@ -102,6 +104,7 @@ std::optional<Probe> steady_pixel(MobScene& scene, const SceneRaster& raster, fl
     for (EntityTime t = 1'500'000'000; t <= 9'000'000'000; t += 500'000'000) {
         scene.now = t;
         scene.render();
+        projected = raster.project(scene.vertices);
         std::erase_if(candidates, [&](const Probe& c) { return face(c.at[0], c.at[1]) != c.vertex_colour; });
     }
     if (candidates.empty()) return std::nullopt;

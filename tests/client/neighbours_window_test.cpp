@@ -97,6 +97,8 @@ struct NeighbourScene {
     EntityRenderContext context;
     EntityTime now = 5'000'000'000;
     std::vector<EntityVertex> vertices;
+    // The vertices as the window test's view puts them, after each render.
+    SceneRaster::Projected projected;
     float cape_layer = -1;
 
     explicit NeighbourScene(const std::filesystem::path& jar) {
@@ -148,9 +150,10 @@ struct NeighbourScene {
         context.variants = &variants;
     }
 
-    void render() {
+    void render(const SceneRaster& raster) {
         vertices.clear();
         entities_render(textures, store, context, vertices);
+        projected = raster.project(vertices);
     }
 
     // The texel under the triangle's middle.
@@ -174,7 +177,7 @@ struct Seen {
 };
 
 std::optional<Seen> seen_at(const NeighbourScene& scene, const SceneRaster& raster, int px, int py) {
-    const auto front = raster.triangle_at(scene.vertices, px, py,
+    const auto front = raster.triangle_at(scene.projected, px, py,
                                           [&scene](size_t first) { return scene.texel(first)[3] >= 128; });
     if (!front) return std::nullopt;
     const auto t = scene.texel(*front);
@@ -205,14 +208,14 @@ std::optional<Probe> steady_probe(NeighbourScene& scene, const SceneRaster& rast
         return colour;
     };
     scene.now = 5'000'000'000;
-    scene.render();
+    scene.render(raster);
     std::vector<Probe> candidates;
     for (int py = std::max((*centre)[1] - half, 6); py <= std::min((*centre)[1] + half, kHeight - 7); py += 3)
         for (int px = std::max((*centre)[0] - half, 6); px <= std::min((*centre)[0] + half, kWidth - 7); px += 3)
             if (const auto colour = region_colour(px, py)) candidates.push_back({{px, py}, *colour});
     for (EntityTime t = 1'500'000'000; t <= 9'000'000'000 && !candidates.empty(); t += 1'500'000'000) {
         scene.now = t;
-        scene.render();
+        scene.render(raster);
         std::erase_if(candidates, [&](const Probe& c) { return region_colour(c.at[0], c.at[1]) != c.expected; });
     }
     if (candidates.empty()) return std::nullopt;
@@ -220,7 +223,7 @@ std::optional<Probe> steady_probe(NeighbourScene& scene, const SceneRaster& rast
 }
 
 // Whether the lightning bolt's triangles cover the pixel.
-bool lightning_covers(const SceneRaster& raster, const std::vector<EntityVertex>& bolt, int px, int py) {
+bool lightning_covers(const SceneRaster& raster, const SceneRaster::Projected& bolt, int px, int py) {
     return raster.triangle_at(bolt, px, py).has_value();
 }
 
@@ -317,8 +320,9 @@ TEST_F(NeighboursWindow, OtherPlayersWearTheirSkinAndCapeBesideAPainting) {
     // The cape hangs behind the body, below the head.
     EXPECT_GT(cape->at[1], back->at[1]);
     const std::vector<EntityVertex> bolt = lightning_as_vertices();
+    const SceneRaster::Projected bolt_on_screen = raster.project(bolt);
     for (const Probe* probe : {&*left, &*right, &*face, &*back, &*cape, &*minecart, &*boat})
-        ASSERT_FALSE(lightning_covers(raster, bolt, probe->at[0], probe->at[1])) << "the bolt covers a probe";
+        ASSERT_FALSE(lightning_covers(raster, bolt_on_screen, probe->at[0], probe->at[1])) << "the bolt covers a probe";
     // A pixel of the bolt high in the sky, with sky beside it that the bolt leaves clear.
     std::optional<std::array<int, 2>> bolt_at, sky_at;
     for (size_t t = 0; t + 2 < bolt.size() && !bolt_at; t += 3) {
@@ -327,9 +331,9 @@ TEST_F(NeighboursWindow, OtherPlayersWearTheirSkinAndCapeBesideAPainting) {
             for (size_t c = 0; c < 3; ++c) middle[c] += bolt[t + k].position[c] / 3;
         const auto p = raster.pixel_of(middle);
         if (!p || (*p)[0] < 80 || (*p)[0] > kWidth - 81 || (*p)[1] < 20 || (*p)[1] > 120) continue;
-        if (!lightning_covers(raster, bolt, (*p)[0], (*p)[1])) continue;
+        if (!lightning_covers(raster, bolt_on_screen, (*p)[0], (*p)[1])) continue;
         for (int dx : {-60, 60})
-            if (!sky_at && !lightning_covers(raster, bolt, (*p)[0] + dx, (*p)[1])) sky_at = {{(*p)[0] + dx, (*p)[1]}};
+            if (!sky_at && !lightning_covers(raster, bolt_on_screen, (*p)[0] + dx, (*p)[1])) sky_at = {{(*p)[0] + dx, (*p)[1]}};
         if (sky_at) bolt_at = p;
     }
     ASSERT_TRUE(bolt_at) << "the bolt shows nowhere high in the sky";

@@ -110,11 +110,12 @@ TEST_F(WornWindow, DyedArmourLeashDroppedStackAndHeldItemShow) {
     WornScene scene;
 
     // A pixel of the chestplate that keeps its face while the zombie's arms sway.
+    SceneRaster::Projected projected;
     const auto leather_face = [&](int px, int py) -> std::optional<uint32_t> {
         std::optional<uint32_t> colour;
         for (int dy = -6; dy <= 6; dy += 6)
             for (int dx = -6; dx <= 6; dx += 6) {
-                const auto tri = raster.triangle_at(scene.entities, px + dx, py + dy);
+                const auto tri = raster.triangle_at(projected, px + dx, py + dy);
                 if (!tri || scene.entities[*tri].layer != 2) return std::nullopt;
                 if (colour && *colour != scene.entities[*tri].colour) return std::nullopt;
                 colour = scene.entities[*tri].colour;
@@ -122,6 +123,7 @@ TEST_F(WornWindow, DyedArmourLeashDroppedStackAndHeldItemShow) {
         return colour;
     };
     scene.render();
+    projected = raster.project(scene.entities);
     int x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
     for (const EntityVertex& v : scene.entities)
         if (const auto p = raster.pixel_of(v.position); p && v.layer == 2) {
@@ -135,6 +137,7 @@ TEST_F(WornWindow, DyedArmourLeashDroppedStackAndHeldItemShow) {
     for (EntityTime t = 1'500'000'000; t <= 9'000'000'000; t += 500'000'000) {
         scene.now = t;
         scene.render();
+        projected = raster.project(scene.entities);
         std::erase_if(candidates, [&](const auto& c) { return leather_face(c.first[0], c.first[1]) != c.second; });
     }
     std::optional<std::array<int, 2>> armour_at;

@@ -1,0 +1,26 @@
+# Read by ctest after the test programs' discovered tests: what each of the long tests
+# costs, so that a run on few cores starts them first and the short tests fill the gaps.
+# ctest learns the times of a tree's tests from its own runs (Testing/Temporary); a fresh
+# tree has none, and would start the tests in the order they are listed, leaving one
+# long window test to run alone at the end.
+#
+# The tests whose suite ends in "Window" open a window under Xvfb, most of them start the
+# program, all under the sanitizers: each takes tens of seconds where the others take
+# well under one.
+foreach(program client platform cli)
+  foreach(test IN LISTS zarn_${program}_tests_TESTS)
+    if(test MATCHES "^[A-Za-z0-9_]*Window\\.")
+      set_tests_properties(${test} PROPERTIES COST 20)
+    endif()
+  endforeach()
+endforeach()
+
+# The longest of them, in seconds of a two-core sanitizer run.
+set(zarn_long_tests
+  WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 76
+  MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 56
+  NeighboursWindow.OtherPlayersWearTheirSkinAndCapeBesideAPainting 43)
+while(zarn_long_tests)
+  list(POP_FRONT zarn_long_tests test cost)
+  set_tests_properties(${test} PROPERTIES COST ${cost})
+endwhile()
