@@ -21,7 +21,12 @@ set(zarn_long_tests
   BlockEntityWindow.ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBlockEvents 32
   WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 26
   HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
-  MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25)
+  MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
+  DiscordGame.PlayingOnTheScriptedServerShowsItsAddressAndTheGameMode 28
+  DiscordThread.ABadHandshakeReplyIsLoggedAndTheSearchStartsAgain 21
+  GameConnection.EveryWayOfGivingUpEndsTheStreamAndKeepsTheOldSessionOut 16
+  LocalWorldRun.PlayingAWorldJoinsItAndLeavingSavesItFirst 11
+  LocalWorldRun.ASecondWorldWaitsForTheFirstToSave 10)
 while(zarn_long_tests)
   list(POP_FRONT zarn_long_tests test cost)
   set_tests_properties(${test} PROPERTIES COST ${cost})
