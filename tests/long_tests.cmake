@@ -15,11 +15,18 @@ foreach(program client platform cli)
   endforeach()
 endforeach()
 
-# The longest of them, in seconds of a two-core sanitizer run.
+# The longest of them, in seconds of a sanitizer run on two cores.
 set(zarn_long_tests
-  WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 76
-  MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 56
-  NeighboursWindow.OtherPlayersWearTheirSkinAndCapeBesideAPainting 43)
+  NeighboursWindow.OtherPlayersWearTheirSkinAndCapeBesideAPainting 44
+  BlockEntityWindow.ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBlockEvents 32
+  WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 26
+  HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
+  MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
+  DiscordGame.PlayingOnTheScriptedServerShowsItsAddressAndTheGameMode 28
+  DiscordThread.ABadHandshakeReplyIsLoggedAndTheSearchStartsAgain 21
+  GameConnection.EveryWayOfGivingUpEndsTheStreamAndKeepsTheOldSessionOut 16
+  LocalWorldRun.PlayingAWorldJoinsItAndLeavingSavesItFirst 11
+  LocalWorldRun.ASecondWorldWaitsForTheFirstToSave 10)
 while(zarn_long_tests)
   list(POP_FRONT zarn_long_tests test cost)
   set_tests_properties(${test} PROPERTIES COST ${cost})
