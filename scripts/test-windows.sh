@@ -28,10 +28,28 @@ export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Booting a new prefix takes Wine some twenty seconds; a booted one is kept per Wine
+# version outside the tree, and a new build folder copies it (under a second).
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "== Wine prefix in $WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver -w
+  kept_prefix="${XDG_CACHE_HOME:-$HOME/.cache}/zarn-wine-prefix/$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)"
+  rm -rf "$WINEPREFIX"
+  if [[ -f "$kept_prefix/system.reg" ]] && cp -a "$kept_prefix" "$WINEPREFIX" 2>/dev/null; then
+    echo "(a copy of $kept_prefix)"
+  else
+    rm -rf "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 || true
+    wineserver -w
+    # Kept under a name of this run's own, then renamed whole: a run beside this one sees
+    # either no copy or a complete one.
+    if [[ -f "$WINEPREFIX/system.reg" ]]; then
+      mkdir -p "$(dirname "$kept_prefix")"
+      scratch_prefix="$kept_prefix.new-$$"
+      rm -rf "$scratch_prefix"
+      cp -a "$WINEPREFIX" "$scratch_prefix" 2>/dev/null && mv -T "$scratch_prefix" "$kept_prefix" 2>/dev/null || true
+      rm -rf "$scratch_prefix"
+    fi
+  fi
 fi
 # One Wine server for the whole run, started before the first program and waited for:
 # left to itself, the server of the prefix stops a few seconds after its last process
