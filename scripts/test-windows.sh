@@ -102,10 +102,11 @@ jobs="${ZARN_JOBS:-$(nproc)}"
 logs="$build/wine-logs"
 rm -rf "$logs" && mkdir -p "$logs"
 run_headless() {
-  local program=$1 filter
+  local program=$1 filter started=$SECONDS
   filter=$(display_filter "$(folder_of "$program")")
   timeout 1200 wine "./$program" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"} >"$logs/$program.txt" 2>&1
   echo $? >"$logs/$program.code"
+  echo $((SECONDS - started)) >"$logs/$program.seconds"
 }
 programs=(zarn_*_tests.exe)
 for program in "${programs[@]}"; do
@@ -132,7 +133,7 @@ second_try() {
   return $code
 }
 for program in "${programs[@]}"; do
-  echo "== $program under Wine"
+  echo "== $program under Wine ($(cat "$logs/$program.seconds" 2>/dev/null || echo ?) s)"
   cat "$logs/$program.txt"
   code=$(cat "$logs/$program.code" 2>/dev/null || echo 1)
   if [[ "$code" != 0 ]] && ! second_try "$program" "$logs/$program.txt"; then
