@@ -29,7 +29,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 # Booting a new prefix takes Wine some twenty seconds; a booted one is kept per Wine
-# version outside the tree, and a new build folder copies it (under a second).
+# version outside the tree, and a new build folder copies it (a second or a few).
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "== Wine prefix in $WINEPREFIX"
   kept_prefix="${XDG_CACHE_HOME:-$HOME/.cache}/zarn-wine-prefix/$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)"
