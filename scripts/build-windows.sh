@@ -8,6 +8,12 @@
 # ZARN_WINDOWS_TEST_FOLDERS overrides the folders (a CMake list, "platform;net").
 # -O2 rather than CMake's -O3: g++ 12 raises false array-bounds and restrict warnings
 # inside libstdc++ at -O3. Asserts stay on, as in every build of the project.
+# The test programs (and GoogleTest) compile at -O1: they are some three quarters of what
+# this tree compiles, while the libraries they test and zarn.exe stay as shipped. At -O1
+# g++ 12 takes the string of an error result that a test destroys for a delete of a
+# pointer that was never allocated (-Wfree-nonheap-object, inside libstdc++); the
+# sanitizer tree checks the frees. (lld would link faster, but Debian's mingw-w64 g++ 12
+# ignores -fuse-ld=lld and runs its own ld; the links take a few seconds each.)
 # Needs Debian's g++-mingw-w64-x86-64-posix and the GoogleTest sources in
 # /usr/src/googletest (libgtest-dev); scripts/install-deps.sh --tests installs both.
 set -euo pipefail
@@ -22,7 +28,8 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
-  -DZARN_GTEST_FROM_SOURCE=ON "-DZARN_TEST_FOLDERS=$folders" "${launcher[@]}" >/dev/null
+  -DZARN_GTEST_FROM_SOURCE=ON "-DZARN_TEST_FOLDERS=$folders" \
+  "-DZARN_TEST_OPT_FLAGS=-O1;-Wno-free-nonheap-object" "${launcher[@]}" >/dev/null
 ninja -C "$build" -j "$jobs"
 # The shipped program carries no symbols; the test program keeps them for stack traces.
 x86_64-w64-mingw32-strip "$build/zarn.exe"

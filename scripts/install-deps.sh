@@ -31,9 +31,14 @@ if [[ "${1:-}" == "--tests" ]]; then
   command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 
+# One query for every package: a dpkg-query a package costs a second or more in all.
+declare -A installed=()
+while read -r name status; do
+  [[ "$status" == "install ok installed" ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
@@ -116,9 +121,33 @@ if [[ "${1:-}" == "--tests" ]]; then
   verify_tool Xvfb "reinstall xvfb" xvfb_starts
 fi
 
-# The npm reference peers live in their own folder of the test tree.
+# The npm reference peers live in their own folder of the test tree. npm ci unpacks some
+# 800 MB into it, which a fresh clone would pay on every run: the installed tree is kept
+# once per lock file and node version outside the clone, and a clone takes it as hard
+# links in a second or two. npm ci replaces files rather than writing into them, so the
+# kept copy stays as npm left it.
+peers_from_npm() {
+  local lock=tests/peers/package-lock.json
+  local kept_root="${XDG_CACHE_HOME:-$HOME/.cache}/zarn-test-peers" key kept
+  key=$( (cat "$lock"; node --version) | sha256sum | cut -c1-16)
+  kept="$kept_root/$key"
+  rm -rf tests/peers/node_modules
+  if [[ -d "$kept/node_modules" ]] && cp -al "$kept/node_modules" tests/peers/node_modules 2>/dev/null; then
+    return 0
+  fi
+  rm -rf tests/peers/node_modules
+  (cd tests/peers && npm ci --no-audit --no-fund --loglevel=error)
+  # Kept under a name of this run's own, then renamed whole: a run beside this one sees
+  # either no copy or a complete one. Copies for other lock files go.
+  local scratch="$kept_root/.new-$$"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  if cp -al tests/peers/node_modules "$scratch/node_modules" 2>/dev/null && mv -T "$scratch" "$kept" 2>/dev/null; then
+    find "$kept_root" -mindepth 1 -maxdepth 1 ! -name "$key" ! -name '.new-*' -exec rm -rf {} +
+  fi
+  rm -rf "$scratch"
+}
 if [[ "${1:-}" == "--tests" && -f tests/peers/package.json ]]; then
   if [[ ! -d tests/peers/node_modules ]] || [[ tests/peers/package-lock.json -nt tests/peers/node_modules ]]; then
-    (cd tests/peers && npm ci --no-audit --no-fund --loglevel=error)
+    peers_from_npm
   fi
 fi

@@ -28,10 +28,28 @@ export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Booting a new prefix takes Wine some twenty seconds; a booted one is kept per Wine
+# version outside the tree, and a new build folder copies it (a second or a few).
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "== Wine prefix in $WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver -w
+  kept_prefix="${XDG_CACHE_HOME:-$HOME/.cache}/zarn-wine-prefix/$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)"
+  rm -rf "$WINEPREFIX"
+  if [[ -f "$kept_prefix/system.reg" ]] && cp -a "$kept_prefix" "$WINEPREFIX" 2>/dev/null; then
+    echo "(a copy of $kept_prefix)"
+  else
+    rm -rf "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 || true
+    wineserver -w
+    # Kept under a name of this run's own, then renamed whole: a run beside this one sees
+    # either no copy or a complete one.
+    if [[ -f "$WINEPREFIX/system.reg" ]]; then
+      mkdir -p "$(dirname "$kept_prefix")"
+      scratch_prefix="$kept_prefix.new-$$"
+      rm -rf "$scratch_prefix"
+      cp -a "$WINEPREFIX" "$scratch_prefix" 2>/dev/null && mv -T "$scratch_prefix" "$kept_prefix" 2>/dev/null || true
+      rm -rf "$scratch_prefix"
+    fi
+  fi
 fi
 # One Wine server for the whole run, started before the first program and waited for:
 # left to itself, the server of the prefix stops a few seconds after its last process
@@ -84,10 +102,11 @@ jobs="${ZARN_JOBS:-$(nproc)}"
 logs="$build/wine-logs"
 rm -rf "$logs" && mkdir -p "$logs"
 run_headless() {
-  local program=$1 filter
+  local program=$1 filter started=$SECONDS
   filter=$(display_filter "$(folder_of "$program")")
   timeout 1200 wine "./$program" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"} >"$logs/$program.txt" 2>&1
   echo $? >"$logs/$program.code"
+  echo $((SECONDS - started)) >"$logs/$program.seconds"
 }
 programs=(zarn_*_tests.exe)
 for program in "${programs[@]}"; do
@@ -114,7 +133,7 @@ second_try() {
   return $code
 }
 for program in "${programs[@]}"; do
-  echo "== $program under Wine"
+  echo "== $program under Wine ($(cat "$logs/$program.seconds" 2>/dev/null || echo ?) s)"
   cat "$logs/$program.txt"
   code=$(cat "$logs/$program.code" 2>/dev/null || echo 1)
   if [[ "$code" != 0 ]] && ! second_try "$program" "$logs/$program.txt"; then
