@@ -3,6 +3,11 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/local_world.h"
+#include "client/addon_pages.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
+#include "render/cosmetics_worker.h"
+#include "render/skins_worker.h"
 
 void game_release_connection(FrameState& state, GameState& game) {
     // No last activity is sent: the presence thread sees its channel close and ends.
@@ -16,15 +21,15 @@ void game_release_connection(FrameState& state, GameState& game) {
 
 void game_release_world(GameState& game) {
     // Changed world-map regions younger than the last save are not written.
-    game.addons = {};
-    game.in_game_menu = {};
+    *game.addons = {};
+    *game.in_game_menu = {};
     game.mesh_results = {};
     game.world = {};
-    game.skins = {};
-    game.cosmetics = {};
+    *game.skins = {};
+    *game.cosmetics = {};
     game.entity_textures = {};
     game.entities = {};
-    game.title_menu = {};
+    *game.title_menu = {};
     game.renderer.reset();
     game.blocks.reset();
     game.items.reset();
