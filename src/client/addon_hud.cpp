@@ -15,6 +15,8 @@
 #include "net/play_send.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "addons/server_rules.h"
+#include "menu/in_game_menu.h"
 
 namespace {
 
@@ -29,12 +31,12 @@ void drop_old_clicks(std::deque<uint64_t>& clicks, uint64_t now) {
 }
 
 bool screens_or_menu_open(const GameState& game) {
-    return game.in_game_menu.open() || game.gui.container.has_value() || game.gui.creative_open || game.gui.chat.open;
+    return game.in_game_menu->open() || game.gui.container.has_value() || game.gui.creative_open || game.gui.chat.open;
 }
 
 HudAllowed allowed_elements(const GameState& game) {
     HudAllowed allowed;
-    const bool hud = game_addon_active(game, addon_index::kHud) || game.addons.pages.hud_editor.open;
+    const bool hud = game_addon_active(game, addon_index::kHud) || game.addons->pages.hud_editor.open;
     allowed.fill(hud);
     allowed[hud_element::kMinimap] = game_addon_active(game, addon_index::kMinimap);
     return allowed;
@@ -44,10 +46,10 @@ HudAllowed allowed_elements(const GameState& game) {
 // menu page, container or creative inventory over them.
 bool hud_can_show(const GameState& game) {
     const bool addons = game_addon_active(game, addon_index::kHud) || game_addon_active(game, addon_index::kMinimap) ||
-                        game.addons.pages.hud_editor.open;
+                        game.addons->pages.hud_editor.open;
     // The minimap page and the world map cover the screen with a view of their own.
-    return game.spawned && addons && !game.in_game_menu.open() && !game.gui.container.has_value() &&
-           !game.gui.creative_open && !game.addons.pages.minimap_page.open && !game.addons.waypoints.map_view.open;
+    return game.spawned && addons && !game.in_game_menu->open() && !game.gui.container.has_value() &&
+           !game.gui.creative_open && !game.addons->pages.minimap_page.open && !game.addons->waypoints.map_view.open;
 }
 
 std::optional<int32_t> own_latency(const GameState& game) {
@@ -76,7 +78,7 @@ void gather_inputs(GameState& game, HudFrameInputs& in, uint32_t fps, uint64_t n
     in.position[1] = game.player.y;
     in.position[2] = game.player.z;
     // The wall clock is read only while an element shows it.
-    if (game.addons.hud.layout.elements[hud_element::kClock].enabled) {
+    if (game.addons->hud.layout.elements[hud_element::kClock].enabled) {
         const LocalTime local = clock_local_now();
         in.clock_hour = static_cast<uint32_t>(std::max(local.hour, 0));
         in.clock_minute = static_cast<uint32_t>(std::max(local.minute, 0));
@@ -92,9 +94,9 @@ void gather_inputs(GameState& game, HudFrameInputs& in, uint32_t fps, uint64_t n
     in.key_space = tracked && keys[kVkSpace];
     in.mouse_left = game.input.attack_held;
     // The minimap element: the map draws itself into the box the layout gives it.
-    if (addon_minimap_shows(game) && game.addons.minimap.tiles.last_mode != MinimapMode::Nothing) {
+    if (addon_minimap_shows(game) && game.addons->minimap.tiles.last_mode != MinimapMode::Nothing) {
         HudMinimapSlot slot;
-        slot.show_coords = game.addons.minimap.settings.coords;
+        slot.show_coords = game.addons->minimap.settings.coords;
         slot.x = game.player.x;
         slot.y = game.player.y;
         slot.z = game.player.z;
@@ -144,8 +146,8 @@ void draw_durability_warning(UiDrawList& list, float width, float height, const 
 }
 
 void editor_left_press(FrameState& state, GameState& game) {
-    HudAddon& hud = game.addons.hud;
-    HudEditor& editor = game.addons.pages.hud_editor;
+    HudAddon& hud = game.addons->hud;
+    HudEditor& editor = game.addons->pages.hud_editor;
     switch (hud_editor_left_press(editor, hud.layout, static_cast<float>(state.width), static_cast<float>(state.height),
                                   game.input.mouse_x, game.input.mouse_y)) {
         case HudEditorAction::Changed:
@@ -156,7 +158,7 @@ void editor_left_press(FrameState& state, GameState& game) {
             sound_play_click(game.sounds);
             addon_hud_save(game);
             editor.open = false;
-            game.addons.minimap_page_requested = true;
+            game.addons->minimap_page_requested = true;
             break;
         case HudEditorAction::Done:
             addon_hud_save(game);
@@ -170,10 +172,10 @@ void editor_left_press(FrameState& state, GameState& game) {
 
 void addon_hud_start(HudAddon& hud) { hud.layout = hud_layout_load(hud.file); }
 
-void addon_hud_save(const GameState& game) { hud_layout_save(game.addons.hud.layout, game.addons.hud.file); }
+void addon_hud_save(const GameState& game) { hud_layout_save(game.addons->hud.layout, game.addons->hud.file); }
 
 void durability_frame_step(GameState& game, uint64_t now_nanos) {
-    HudAddon& hud = game.addons.hud;
+    HudAddon& hud = game.addons->hud;
     hud.durability_warning.reset();
     if (!game.spawned || !game_addon_active(game, addon_index::kDurability)) return;
     const uint8_t selected = static_cast<uint8_t>(std::min<uint64_t>(game.gui.selected_slot, 8));
@@ -189,7 +191,7 @@ void durability_frame_step(GameState& game, uint64_t now_nanos) {
     // Counted in 64 bits: the server sends the damage, which may be anything.
     const int64_t remaining = static_cast<int64_t>(*max) - held.damage;
     const float percent = static_cast<float>(remaining) / static_cast<float>(*max) * 100;
-    const AddonSettings& settings = game.addons.settings;
+    const AddonSettings& settings = game.addons->settings;
     if (percent <= addon_setting_get(settings, "durability.threshold") &&
         addon_setting_get(settings, "durability.warn") >= 0.5f) {
         hud.durability_warning = "Bijna kapot \xC2\xB7 nog " + std::to_string(remaining);
@@ -204,7 +206,7 @@ void durability_frame_step(GameState& game, uint64_t now_nanos) {
     const bool spaced = !watch.last_attempt || now_nanos < *watch.last_attempt ||
                         now_nanos - *watch.last_attempt >= kReplaceSpacingNanos;
     if (remaining >= 3 || addon_setting_get(settings, "durability.replace") < 0.5f ||
-        server_rules_blocks(game.server_rules, "autoreplace") || game.gui.container.has_value() || !spaced)
+        server_rules_blocks(*game.server_rules, "autoreplace") || game.gui.container.has_value() || !spaced)
         return;
     watch.last_attempt = now_nanos;
     const std::optional<size_t> found =
@@ -222,9 +224,9 @@ void durability_frame_step(GameState& game, uint64_t now_nanos) {
 }
 
 void addon_hud_frame(GameState& game, float fps, uint64_t now_nanos) {
-    HudAddon& hud = game.addons.hud;
+    HudAddon& hud = game.addons->hud;
     durability_frame_step(game, now_nanos);
-    const bool editor_open = game.addons.pages.hud_editor.open;
+    const bool editor_open = game.addons->pages.hud_editor.open;
     // The debug overlay hides the elements unless the editor is open.
     const bool visible = hud_can_show(game) && (editor_open || !game.gui.debug_crosshair.has_value());
     hud.visible = visible;
@@ -236,8 +238,8 @@ void addon_hud_frame(GameState& game, float fps, uint64_t now_nanos) {
 }
 
 void addon_hud_draw(GameState& game, UiDrawList& list, float width, float height) {
-    HudAddon& hud = game.addons.hud;
-    HudEditor& editor = game.addons.pages.hud_editor;
+    HudAddon& hud = game.addons->hud;
+    HudEditor& editor = game.addons->pages.hud_editor;
     if (hud.visible && hud_can_show(game)) {
         if (editor.open) hud_editor_draw_grid(list, width, height, hud.layout.grid);
         const HudAllowed allowed = allowed_elements(game);
@@ -249,18 +251,18 @@ void addon_hud_draw(GameState& game, UiDrawList& list, float width, float height
             hud_editor_draw(editor, hud.layout, list, width, height, game.input.mouse_x, game.input.mouse_y);
         }
     }
-    if (hud.durability_warning && !screens_or_menu_open(game) && !addon_pages_open(game.addons.pages))
+    if (hud.durability_warning && !screens_or_menu_open(game) && !addon_pages_open(game.addons->pages))
         draw_durability_warning(list, width, height, *hud.durability_warning);
 }
 
 void addon_hud_open_editor(GameState& game, bool select_minimap) {
-    hud_editor_open(game.addons.pages.hud_editor, select_minimap);
+    hud_editor_open(game.addons->pages.hud_editor, select_minimap);
     game.ui_dirty = true;
 }
 
 Routed addon_hud_editor_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    HudAddon& hud = game.addons.hud;
-    HudEditor& editor = game.addons.pages.hud_editor;
+    HudAddon& hud = game.addons->hud;
+    HudEditor& editor = game.addons->pages.hud_editor;
     game.ui_dirty = true;
     switch (event.tag) {
         case WindowEventTag::Key: {
@@ -291,14 +293,14 @@ Routed addon_hud_editor_event(FrameState& state, GameState& game, const WindowEv
 }
 
 void addon_hud_editor_mouse_move(GameState& game, float width, float height) {
-    HudEditor& editor = game.addons.pages.hud_editor;
+    HudEditor& editor = game.addons->pages.hud_editor;
     if (!editor.open) return;
-    if (hud_editor_mouse_move(editor, game.addons.hud.layout, width, height, game.input.mouse_x, game.input.mouse_y))
+    if (hud_editor_mouse_move(editor, game.addons->hud.layout, width, height, game.input.mouse_x, game.input.mouse_y))
         game.ui_dirty = true;
 }
 
 bool addon_hud_focus_lost(GameState& game) {
-    HudEditor& editor = game.addons.pages.hud_editor;
+    HudEditor& editor = game.addons->pages.hud_editor;
     if (!editor.open) return false;
     hud_editor_focus_lost(editor);
     addon_hud_save(game);

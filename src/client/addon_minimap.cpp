@@ -14,6 +14,8 @@
 #include "platform/window.h"
 #include "ui/sprite_atlas.h"
 #include "world/mob_category.h"
+#include "addons/server_rules.h"
+#include "menu/in_game_menu.h"
 
 namespace {
 
@@ -25,24 +27,24 @@ int32_t block_of(double v) {
     return static_cast<int32_t>(std::clamp(std::floor(v), -2147483648.0, 2147483647.0));
 }
 
-MinimapAllowances allowances(const GameState& game) { return minimap_server_allowances(game.server_rules); }
+MinimapAllowances allowances(const GameState& game) { return minimap_server_allowances(*game.server_rules); }
 
 bool screens_open(const GameState& game) {
     return game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
 }
 
 void save_minimap_settings(const GameState& game) {
-    minimap_settings_save(game.addons.minimap.settings, game.addons.minimap_file);
+    minimap_settings_save(game.addons->minimap.settings, game.addons->minimap_file);
 }
 
 }  // namespace
 
 void addon_minimap_chunk_loaded(GameState& game, int32_t chunk_x, int32_t chunk_z) {
-    minimap_queue_chunk(game.addons.minimap.tiles, chunk_x, chunk_z);
+    minimap_queue_chunk(game.addons->minimap.tiles, chunk_x, chunk_z);
 }
 
 void addon_minimap_chunk_unloaded(GameState& game, int32_t chunk_x, int32_t chunk_z) {
-    minimap_drop_chunk(game.addons.minimap.tiles, chunk_x, chunk_z);
+    minimap_drop_chunk(game.addons->minimap.tiles, chunk_x, chunk_z);
 }
 
 void addon_minimap_blocks_changed(GameState& game, std::span<const BlockChange> changes) {
@@ -50,22 +52,22 @@ void addon_minimap_blocks_changed(GameState& game, std::span<const BlockChange> 
     std::set<std::pair<int32_t, int32_t>> seen;
     for (const BlockChange& change : changes) {
         const std::pair<int32_t, int32_t> chunk{change.x >> 4, change.z >> 4};
-        if (seen.insert(chunk).second) minimap_queue_chunk(game.addons.minimap.tiles, chunk.first, chunk.second);
+        if (seen.insert(chunk).second) minimap_queue_chunk(game.addons->minimap.tiles, chunk.first, chunk.second);
     }
 }
 
-void addon_minimap_world_joined(GameState& game) { minimap_clear_tiles(game.addons.minimap.tiles); }
+void addon_minimap_world_joined(GameState& game) { minimap_clear_tiles(game.addons->minimap.tiles); }
 
 bool addon_minimap_shows(const GameState& game) {
-    return game.spawned && game_addon_active(game, addon_index::kMinimap) && !game.in_game_menu.open() &&
-           !screens_open(game) && !addon_pages_open(game.addons.pages) && !game.addons.waypoints.map_view.open;
+    return game.spawned && game_addon_active(game, addon_index::kMinimap) && !game.in_game_menu->open() &&
+           !screens_open(game) && !addon_pages_open(game.addons->pages) && !game.addons->waypoints.map_view.open;
 }
 
 bool addon_minimap_cave_view(const GameState& game) {
     const MinimapAllowances allow = allowances(game);
-    if (game.addons.pages.minimap_page.open) return game.addons.pages.minimap_page.preview_cave && allow.cave;
+    if (game.addons->pages.minimap_page.open) return game.addons->pages.minimap_page.preview_cave && allow.cave;
     if (!allow.cave) return false;
-    switch (game.addons.minimap.settings.cave) {
+    switch (game.addons->minimap.settings.cave) {
         case CaveMode::Off: return false;
         case CaveMode::Always: return true;
         default: break;
@@ -78,8 +80,8 @@ bool addon_minimap_cave_view(const GameState& game) {
 }
 
 std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos) {
-    Minimap& minimap = game.addons.minimap;
-    const bool page_open = game.addons.pages.minimap_page.open;
+    Minimap& minimap = game.addons->minimap;
+    const bool page_open = game.addons->pages.minimap_page.open;
     const bool wanted = game.spawned && (game_addon_active(game, addon_index::kMinimap) ||
                                          game_addon_active(game, addon_index::kWorldmap) || page_open);
     if (!wanted) return {};
@@ -106,13 +108,13 @@ std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos
 
 std::span<const uint8_t> addon_minimap_take_upload(GameState& game) {
     // The world map holds the shared texture while it is open.
-    if (!game.input.minimap_texture_stale || game.addons.waypoints.map_view.open) return {};
+    if (!game.input.minimap_texture_stale || game.addons->waypoints.map_view.open) return {};
     game.input.minimap_texture_stale = false;
-    return game.addons.minimap.tiles.image;
+    return game.addons->minimap.tiles.image;
 }
 
 MinimapView addon_minimap_view(const GameState& game) {
-    const Minimap& minimap = game.addons.minimap;
+    const Minimap& minimap = game.addons->minimap;
     const MinimapSettings& s = minimap.settings;
     MinimapView view;
     view.x = game.player.x;
@@ -160,11 +162,11 @@ MinimapView addon_minimap_view(const GameState& game) {
 }
 
 void addon_minimap_draw(const GameState& game, UiDrawList& list, float width, float height) {
-    const AddonPages& pages = game.addons.pages;
+    const AddonPages& pages = game.addons->pages;
     if (pages.minimap_page.open) {
         const MinimapView view = game.spawned ? addon_minimap_view(game) : MinimapView{};
         minimap_draw_settings_page(pages.minimap_page.preview_cave, list, width, height, game.input.mouse_x,
-                                   game.input.mouse_y, game.addons.minimap.settings, allowances(game), view);
+                                   game.input.mouse_y, game.addons->minimap.settings, allowances(game), view);
         return;
     }
 }
@@ -179,7 +181,7 @@ void addon_minimap_draw_in(const GameState& game, UiDrawList& list, const UiRect
 }
 
 Routed addon_minimap_page_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    MinimapPageState& page = game.addons.pages.minimap_page;
+    MinimapPageState& page = game.addons->pages.minimap_page;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kMinimapEscape) {
@@ -195,7 +197,7 @@ Routed addon_minimap_page_event(FrameState& state, GameState& game, const Window
             UiDrawList& list = state.interface_list ? *state.interface_list : measuring;
             const MinimapPageAction action =
                 minimap_settings_click(page, list, static_cast<float>(state.width), static_cast<float>(state.height),
-                                       game.input.mouse_x, game.input.mouse_y, game.addons.minimap.settings,
+                                       game.input.mouse_x, game.input.mouse_y, game.addons->minimap.settings,
                                        allowances(game));
             switch (action) {
                 case MinimapPageAction::Changed:
@@ -230,7 +232,7 @@ Routed addon_minimap_page_event(FrameState& state, GameState& game, const Window
 }
 
 void addon_minimap_page_mouse_move(GameState& game, float width, float height) {
-    if (minimap_drag_range_slider(game.addons.pages.minimap_page, width, height, game.input.mouse_x,
-                                  game.addons.minimap.settings))
+    if (minimap_drag_range_slider(game.addons->pages.minimap_page, width, height, game.input.mouse_x,
+                                  game.addons->minimap.settings))
         save_minimap_settings(game);
 }

@@ -12,6 +12,8 @@
 #include "client/input_receivers.h"
 #include "platform/window.h"
 #include "ui/sprite_atlas.h"
+#include "addons/server_rules.h"
+#include "menu/in_game_menu.h"
 
 namespace {
 
@@ -26,18 +28,18 @@ double notice_age(const GameState& game) {
 
 void save_enabled(const GameState& game) {
     // A failed save keeps the set in memory; the next change writes it again.
-    (void)addons_save(game.addons.enabled, game.addons.enabled_file);
+    (void)addons_save(game.addons->enabled, game.addons->enabled_file);
 }
 
 void save_settings(const GameState& game) {
-    (void)addon_settings_save(game.addons.settings, game.addons.settings_file);
+    (void)addon_settings_save(game.addons->settings, game.addons->settings_file);
 }
 
 Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t at_nanos);
 
 // The receiver is there exactly while a page is open.
 void sync_receiver(GameState& game) {
-    AddonPages& pages = game.addons.pages;
+    AddonPages& pages = game.addons->pages;
     if (addon_pages_open(pages) && pages.receiver_id == 0) {
         pages.receiver_id = receiver_push(game.receivers, InputReceiver{receiver_rank::kPage, addon_pages_route, nullptr});
     } else if (!addon_pages_open(pages) && pages.receiver_id != 0) {
@@ -49,7 +51,7 @@ void sync_receiver(GameState& game) {
 
 void back_to_game(GameState& game) {
     sync_receiver(game);
-    if (!addon_pages_open(game.addons.pages) && !addon_waypoint_pages_open(game)) game_grab_mouse(game, true);
+    if (!addon_pages_open(game.addons->pages) && !addon_waypoint_pages_open(game)) game_grab_mouse(game, true);
 }
 
 void open_requested_page(GameState& game, uint8_t addon) {
@@ -62,19 +64,19 @@ void open_requested_page(GameState& game, uint8_t addon) {
         return;
     }
     if (addon == addon_index::kMinimap) {
-        game.addons.pages.minimap_page.open = true;
+        game.addons->pages.minimap_page.open = true;
         return;
     }
     if (addon == addon_index::kWaypoints) {
-        game.addons.pages.mod_menu.open = false;
+        game.addons->pages.mod_menu.open = false;
         addon_waypoint_list_open(game);
         return;
     }
-    if (!setting_group_of_addon(addon).empty()) game.addons.pages.settings_page = AddonSettingsPage{false, 0, addon};
+    if (!setting_group_of_addon(addon).empty()) game.addons->pages.settings_page = AddonSettingsPage{false, 0, addon};
 }
 
 Routed mod_menu_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    ModMenu& menu = game.addons.pages.mod_menu;
+    ModMenu& menu = game.addons->pages.mod_menu;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (event.flag != 0 && modmenu_handle_key(menu, event.a, game.input.ctrl_held)) {
@@ -91,14 +93,14 @@ Routed mod_menu_event(FrameState& state, GameState& game, const WindowEvent& eve
             return Routed::Taken;
         case WindowEventTag::LeftDown: {
             if (modmenu_handle_click(menu, static_cast<float>(state.width), static_cast<float>(state.height),
-                                     game.input.mouse_x, game.input.mouse_y, game.addons.enabled, game.server_rules)) {
+                                     game.input.mouse_x, game.input.mouse_y, game.addons->enabled, *game.server_rules)) {
                 save_enabled(game);
                 sound_play_click(game.sounds);
             }
             if (menu.rules_requested) {
                 menu.rules_requested = false;
                 sound_play_click(game.sounds);
-                game.addons.pages.rules_page_open = true;
+                game.addons->pages.rules_page_open = true;
             } else if (menu.settings_requested != kNoAddon) {
                 const uint8_t addon = menu.settings_requested;
                 menu.settings_requested = kNoAddon;
@@ -122,7 +124,7 @@ Routed mod_menu_event(FrameState& state, GameState& game, const WindowEvent& eve
 }
 
 Routed settings_page_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    AddonPages& pages = game.addons.pages;
+    AddonPages& pages = game.addons->pages;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kAddonEscape) {
@@ -137,7 +139,7 @@ Routed settings_page_event(FrameState& state, GameState& game, const WindowEvent
             UiDrawList* list = state.interface_list;
             const SettingsClick result = addon_settings_handle_click(
                 pages.settings_page, list ? *list : measuring, static_cast<float>(state.width),
-                static_cast<float>(state.height), game.input.mouse_x, game.input.mouse_y, game.addons.settings,
+                static_cast<float>(state.height), game.input.mouse_x, game.input.mouse_y, game.addons->settings,
                 addon_locked_setting(game));
             if (result == SettingsClick::Changed) {
                 save_settings(game);
@@ -166,7 +168,7 @@ Routed settings_page_event(FrameState& state, GameState& game, const WindowEvent
 }
 
 Routed rules_page_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    AddonPages& pages = game.addons.pages;
+    AddonPages& pages = game.addons->pages;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kAddonEscape) {
@@ -196,7 +198,7 @@ Routed rules_page_event(FrameState& state, GameState& game, const WindowEvent& e
 
 Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
-    AddonPages& pages = game.addons.pages;
+    AddonPages& pages = game.addons->pages;
     if (pages.minimap_page.open) {
         const Routed routed = addon_minimap_page_event(state, game, event);
         back_to_game(game);
@@ -204,7 +206,7 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
     }
     if (pages.hud_editor.open) {
         const Routed routed = addon_hud_editor_event(state, game, event);
-        if (std::exchange(game.addons.minimap_page_requested, false)) open_requested_page(game, addon_index::kMinimap);
+        if (std::exchange(game.addons->minimap_page_requested, false)) open_requested_page(game, addon_index::kMinimap);
         if (!pages.hud_editor.open) back_to_game(game);
         return routed;
     }
@@ -248,13 +250,13 @@ void addon_pages_focus_lost(GameState& game) {
 }
 
 bool game_addon_active(const GameState& game, uint8_t addon_index) {
-    return addon_is_active(game.addons.enabled, addon_index, game.server_rules);
+    return addon_is_active(game.addons->enabled, addon_index, *game.server_rules);
 }
 
 void addon_pages_closed(GameState& game) { back_to_game(game); }
 
 void addon_mod_menu_open(GameState& game) {
-    AddonPages& pages = game.addons.pages;
+    AddonPages& pages = game.addons->pages;
     pages.rules_page_open = false;
     pages.settings_page = AddonSettingsPage{};
     pages.minimap_page.open = false;
@@ -267,13 +269,13 @@ void addon_mod_menu_open(GameState& game) {
 }
 
 bool addon_right_shift(GameState& game) {
-    const AddonPages& pages = game.addons.pages;
+    const AddonPages& pages = game.addons->pages;
     if (pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.minimap_page.open ||
         addon_waypoint_pages_open(game)) return false;
     const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
-    if (!game.in_game || !game.spawned || game.in_game_menu.open() || screens) return false;
+    if (!game.in_game || !game.spawned || game.in_game_menu->open() || screens) return false;
     if (pages.mod_menu.open) {
-        game.addons.pages.mod_menu.open = false;
+        game.addons->pages.mod_menu.open = false;
         game.input.held_keys.fill(false);
         back_to_game(game);
     } else {
@@ -283,13 +285,13 @@ bool addon_right_shift(GameState& game) {
 }
 
 void addon_pages_mouse_move(GameState& game, float width, float height) {
-    AddonPages& pages = game.addons.pages;
+    AddonPages& pages = game.addons->pages;
     if (!addon_pages_open(pages)) return;
     game.ui_dirty = true;
     if (pages.minimap_page.open) addon_minimap_page_mouse_move(game, width, height);
     addon_hud_editor_mouse_move(game, width, height);
     if (pages.settings_page.addon != kNoAddon)
-        (void)addon_settings_drag_slider(pages.settings_page, width, height, game.input.mouse_x, game.addons.settings);
+        (void)addon_settings_drag_slider(pages.settings_page, width, height, game.input.mouse_x, game.addons->settings);
 }
 
 bool addon_notice_showing(const GameState& game) {
@@ -303,39 +305,39 @@ std::string addon_server_text(const GameState& game) {
 }
 
 std::string_view addon_locked_setting(const GameState& game) {
-    return server_rules_blocks(game.server_rules, "autoreplace") ? "durability.replace" : "";
+    return server_rules_blocks(*game.server_rules, "autoreplace") ? "durability.replace" : "";
 }
 
 bool addon_custom_crosshair_wanted(const GameState& game, bool debug_overlay_shown) {
     constexpr uint8_t kSpectator = 3;
     const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
-    return game_addon_active(game, addon_index::kCrosshair) && !game.in_game_menu.open() && !screens &&
-           !debug_overlay_shown && game.game_mode != kSpectator && !addon_pages_open(game.addons.pages) &&
+    return game_addon_active(game, addon_index::kCrosshair) && !game.in_game_menu->open() && !screens &&
+           !debug_overlay_shown && game.game_mode != kSpectator && !addon_pages_open(game.addons->pages) &&
            game.perspective == 0 && !game.freelook_active;
 }
 
 void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float width, float height) {
-    hud_draw_custom_crosshair(layer, width / 2, height / 2, custom_crosshair_scale(width, height), game.addons.settings,
+    hud_draw_custom_crosshair(layer, width / 2, height / 2, custom_crosshair_scale(width, height), game.addons->settings,
                               game.crosshair_targets_living);
 }
 
 void addon_pages_draw(GameState& game, UiDrawList& list, float width, float height) {
-    const AddonPages& pages = game.addons.pages;
+    const AddonPages& pages = game.addons->pages;
     addon_minimap_draw(game, list, width, height);
     const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
-    if (game.in_game && !addon_pages_open(pages) && !screens && !game.in_game_menu.open())
-        server_rules_draw_notice(list, width, height, game.server_rules, notice_age(game));
+    if (game.in_game && !addon_pages_open(pages) && !screens && !game.in_game_menu->open())
+        server_rules_draw_notice(list, width, height, *game.server_rules, notice_age(game));
     const float mx = game.input.mouse_x, my = game.input.mouse_y;
     if (pages.rules_page_open) {
-        server_rules_draw_page(list, width, height, mx, my, addon_server_text(game), game.server_rules,
+        server_rules_draw_page(list, width, height, mx, my, addon_server_text(game), *game.server_rules,
                                game.server_has_plugin);
     } else if (pages.settings_page.addon != kNoAddon) {
-        addon_settings_draw_page(pages.settings_page.addon, list, width, height, mx, my, game.addons.settings,
+        addon_settings_draw_page(pages.settings_page.addon, list, width, height, mx, my, game.addons->settings,
                                  addon_locked_setting(game));
     } else if (pages.gallery.open) {
         addon_gallery_draw(game, list, width, height);
     } else if (pages.mod_menu.open) {
-        modmenu_draw(pages.mod_menu, list, width, height, mx, my, game.addons.enabled, game.server_rules,
+        modmenu_draw(pages.mod_menu, list, width, height, mx, my, game.addons->enabled, *game.server_rules,
                      addon_server_text(game));
     }
 }

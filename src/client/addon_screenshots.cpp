@@ -39,26 +39,26 @@ void addon_screenshot_capture(GameState& game, const GlFunctions& gl, uint32_t w
     job.width = width;
     job.height = height;
     job.copy = game_addon_active(game, addon_index::kScreenshots) &&
-               addon_setting_get(game.addons.settings, "screenshots.copy") >= 0.5f;
-    if (!game.addons.screenshot_messages) game.addons.screenshot_messages = screenshot_messages_new();
-    job.messages = game.addons.screenshot_messages;
+               addon_setting_get(game.addons->settings, "screenshots.copy") >= 0.5f;
+    if (!game.addons->screenshot_messages) game.addons->screenshot_messages = screenshot_messages_new();
+    job.messages = game.addons->screenshot_messages;
     job.folder = screenshots_folder();
     screenshot_start_writer(std::move(job));
 }
 
 void addon_screenshots_frame(GameState& game) {
     std::vector<std::string> lines;
-    if (game.addons.screenshot_messages)
-        lines = screenshot_messages_drain(*game.addons.screenshot_messages, clipboard_of(game));
+    if (game.addons->screenshot_messages)
+        lines = screenshot_messages_drain(*game.addons->screenshot_messages, clipboard_of(game));
     for (const std::string& line : lines) chat_add_line(game, line);
     // The thumbnails arrive, the hover and the copy badge change: drawn anew each frame.
-    if (!lines.empty() || game.addons.pages.gallery.open) game.ui_dirty = true;
+    if (!lines.empty() || game.addons->pages.gallery.open) game.ui_dirty = true;
 }
 
-void addon_gallery_open(GameState& game) { screenshot_gallery_open(game.addons.pages.gallery, screenshots_folder()); }
+void addon_gallery_open(GameState& game) { screenshot_gallery_open(game.addons->pages.gallery, screenshots_folder()); }
 
 Routed addon_gallery_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    ScreenshotGallery& gallery = game.addons.pages.gallery;
+    ScreenshotGallery& gallery = game.addons->pages.gallery;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kGalleryEscape) {
@@ -95,12 +95,12 @@ Routed addon_gallery_event(FrameState& state, GameState& game, const WindowEvent
 }
 
 void addon_gallery_draw(GameState& game, UiDrawList& list, float width, float height) {
-    screenshot_gallery_draw(game.addons.pages.gallery, list, width, height, game.input.mouse_x, game.input.mouse_y,
+    screenshot_gallery_draw(game.addons->pages.gallery, list, width, height, game.input.mouse_x, game.input.mouse_y,
                             game.now_nanos);
 }
 
 void addon_gallery_upload(GameState& game, UiDrawList& list, const GlFunctions& gl) {
-    if (!game.addons.pages.gallery.open) return;
-    if (std::optional<ThumbnailAtlas> atlas = screenshot_thumbnails_take(game.addons.pages.gallery))
+    if (!game.addons->pages.gallery.open) return;
+    if (std::optional<ThumbnailAtlas> atlas = screenshot_thumbnails_take(game.addons->pages.gallery))
         ui_upload_map_texture(list, gl, atlas->width, atlas->height, atlas->rgba);
 }

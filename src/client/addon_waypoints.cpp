@@ -11,6 +11,7 @@
 #include "client/input_receivers.h"
 #include "platform/window.h"
 #include "render/world_pass.h"
+#include "menu/in_game_menu.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool waypoint_pages_any_open(const WaypointsAddon& addon) {
 }
 
 bool waypoint_focus_lost(FrameState& state) {
-    WaypointsAddon& addon = state.game->addons.waypoints;
+    WaypointsAddon& addon = state.game->addons->waypoints;
     addon.list_open = false;
     addon.map_view.open = false;
     addon.map_view.dragging = false;
@@ -35,7 +36,7 @@ bool waypoint_focus_lost(FrameState& state) {
 
 // The receiver is there exactly while a page of the waypoints is open.
 void sync_waypoint_receiver(GameState& game) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     if (waypoint_pages_any_open(addon) && addon.receiver_id == 0) {
         addon.receiver_id = receiver_push(
             game.receivers, InputReceiver{static_cast<uint8_t>(receiver_rank::kPage + 1), waypoint_pages_route,
@@ -50,7 +51,7 @@ void sync_waypoint_receiver(GameState& game) {
 // Back to play: the pointer is captured again unless another page is still open.
 void waypoint_pages_closed(GameState& game) {
     sync_waypoint_receiver(game);
-    if (!waypoint_pages_any_open(game.addons.waypoints) && !addon_pages_open(game.addons.pages))
+    if (!waypoint_pages_any_open(game.addons->waypoints) && !addon_pages_open(game.addons->pages))
         game_grab_mouse(game, true);
 }
 
@@ -60,7 +61,7 @@ void release_for_page(GameState& game) {
 }
 
 void open_new_waypoint(GameState& game, int32_t x, int32_t y, int32_t z) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     waypoint_editor_open_new(addon.editor, x, y, z, waypoint_default_name(addon.waypoints.list, addon.world_key));
     release_for_page(game);
     sync_waypoint_receiver(game);
@@ -71,21 +72,21 @@ void open_new_waypoint_at_player(GameState& game) {
 }
 
 void close_world_map(GameState& game) {
-    game.addons.waypoints.map_view.open = false;
-    game.addons.waypoints.map_view.dragging = false;
+    game.addons->waypoints.map_view.open = false;
+    game.addons->waypoints.map_view.dragging = false;
     // The map texture held the world map: the minimap's image goes up again.
     game.input.minimap_texture_stale = true;
     game.ui_dirty = true;
 }
 
 void apply_editor(GameState& game, WaypointEditorAction action) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     waypoint_editor_apply(action, addon.editor, addon.waypoints, addon.world_key, addon.dimension);
     if (!addon.editor.open) waypoint_pages_closed(game);
 }
 
 Routed editor_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (event.flag != 0) apply_editor(game, waypoint_editor_key(addon.editor, event.a, game.input.ctrl_held));
@@ -111,7 +112,7 @@ Routed editor_event(FrameState& state, GameState& game, const WindowEvent& event
 }
 
 Routed list_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     switch (event.tag) {
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kWaypointEscape) {
@@ -151,7 +152,7 @@ Routed list_event(FrameState& state, GameState& game, const WindowEvent& event) 
 }
 
 Routed map_event(FrameState& state, GameState& game, const WindowEvent& event) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     WorldMapView& view = addon.map_view;
     const float width = static_cast<float>(state.width), height = static_cast<float>(state.height);
     switch (event.tag) {
@@ -190,7 +191,7 @@ Routed map_event(FrameState& state, GameState& game, const WindowEvent& event) {
 
 Routed waypoint_pages_route(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     if (addon.editor.open) return editor_event(state, game, event);
     if (addon.list_open) return list_event(state, game, event);
     if (addon.map_view.open) return map_event(state, game, event);
@@ -213,8 +214,8 @@ WaypointCamera marker_camera(const GameState& game, float width, float height) {
 }
 
 bool markers_wanted(const GameState& game) {
-    const WaypointsAddon& addon = game.addons.waypoints;
-    return game.spawned && game.input.waypoints_active && !game.in_game_menu.open() &&
+    const WaypointsAddon& addon = game.addons->waypoints;
+    return game.spawned && game.input.waypoints_active && !game.in_game_menu->open() &&
            !game.gui.container.has_value() && !game.gui.creative_open && !addon.map_view.open;
 }
 
@@ -228,10 +229,10 @@ std::string addon_world_key(const GameState& game) {
     return {};
 }
 
-bool addon_waypoint_pages_open(const GameState& game) { return waypoint_pages_any_open(game.addons.waypoints); }
+bool addon_waypoint_pages_open(const GameState& game) { return waypoint_pages_any_open(game.addons->waypoints); }
 
 void addon_waypoints_frame(GameState& game) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     addon.world_key = addon_world_key(game);
     if (addon.map_saved_at == 0) addon.map_saved_at = game.now_nanos;
     if (!game.spawned) return;
@@ -257,20 +258,20 @@ bool addon_waypoint_key(GameState& game) {
 
 bool addon_world_map_key(GameState& game) {
     if (!game.input.worldmap_active) return false;
-    worldmap_view_open(game.addons.waypoints.map_view, game.player.x, game.player.z);
+    worldmap_view_open(game.addons->waypoints.map_view, game.player.x, game.player.z);
     release_for_page(game);
     sync_waypoint_receiver(game);
     return true;
 }
 
 void addon_waypoint_list_open(GameState& game) {
-    game.addons.waypoints.list_open = true;
+    game.addons->waypoints.list_open = true;
     game_grab_mouse(game, false);
     sync_waypoint_receiver(game);
 }
 
 void addon_waypoints_death(GameState& game) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     addon.world_key = addon_world_key(game);
     if (!game_addon_active(game, addon_index::kWaypoints) || addon.world_key.empty()) return;
     waypoints_set_death_point(addon.waypoints.list, addon.world_key, addon.dimension, waypoint_block(game.player.x),
@@ -280,14 +281,14 @@ void addon_waypoints_death(GameState& game) {
 }
 
 void addon_waypoints_mouse_move(GameState& game) {
-    WorldMapView& view = game.addons.waypoints.map_view;
+    WorldMapView& view = game.addons->waypoints.map_view;
     if (!view.open) return;
     worldmap_drag_to(view, game.input.mouse_x, game.input.mouse_y);
     game.ui_dirty = true;
 }
 
 void addon_waypoints_leave_world(GameState& game) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     // The map's files may still be coming in: the writing waits for them on a thread
     // of its own, never the frame.
     worldmap_close(addon.map);
@@ -302,11 +303,11 @@ void addon_waypoints_leave_world(GameState& game) {
 
 void addon_waypoints_end_run(GameState& game) {
     addon_waypoints_leave_world(game);
-    (void)worldmap_wait_saved(game.addons.waypoints.map, kWorldMapExitWaitMs);
+    (void)worldmap_wait_saved(game.addons->waypoints.map, kWorldMapExitWaitMs);
 }
 
 void addon_waypoints_draw(GameState& game, UiDrawList& list, float width, float height) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     // This world's waypoints, worked out once for the markers, the map and the list page.
     std::vector<uint32_t> in_world;
     if (game.input.waypoints_active || addon.list_open)

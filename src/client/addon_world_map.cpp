@@ -5,9 +5,10 @@
 #include "addons/waypoints_store.h"
 #include "addons/worldmap_view.h"
 #include "client/game_state.h"
+#include "client/addon_pages.h"
 
 void addon_world_map_frame(GameState& game, const std::vector<RebuiltChunk>& rebuilt, float width, float height) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     // Tiles of no world (before the first join) would only pile up unsaved.
     if (addon.map.folder)
         for (const RebuiltChunk& chunk : rebuilt) worldmap_put_chunk(addon.map, chunk.chunk_x, chunk.chunk_z, chunk.tile);
@@ -20,7 +21,7 @@ void addon_world_map_frame(GameState& game, const std::vector<RebuiltChunk>& reb
 }
 
 WorldMapUpload addon_world_map_take_upload(GameState& game) {
-    WaypointsAddon& addon = game.addons.waypoints;
+    WaypointsAddon& addon = game.addons->waypoints;
     if (!addon.map_texture_stale || !addon.map_view.open) return {};
     addon.map_texture_stale = false;
     const WorldMapView& view = addon.map_view;
@@ -28,7 +29,7 @@ WorldMapUpload addon_world_map_take_upload(GameState& game) {
 }
 
 std::vector<MinimapWaypoint> addon_minimap_waypoints(const GameState& game) {
-    const WaypointsAddon& addon = game.addons.waypoints;
+    const WaypointsAddon& addon = game.addons->waypoints;
     std::vector<MinimapWaypoint> dots;
     if (!game.input.waypoints_active) return dots;
     for (uint32_t i : waypoints_in_world(addon.waypoints.list, addon.world_key, addon.dimension)) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "render/block_entity_pass.h"
+#include "render/block_entity_state.h"
 
 void block_entity_state_take_assets(BlockEntityState& state, BlockEntityAssets assets) {
     for (auto& [name, placement] : assets.texture_layers)
@@ -23,7 +24,7 @@ std::vector<Vec3d> player_entity_positions(const GameState& game) {
 
 void block_entity_tick_step(GameState& game) {
     const std::vector<Vec3d> players = player_entity_positions(game);
-    block_entities_tick(game.block_entities, players);
+    block_entities_tick(*game.block_entities, players);
 }
 
 void block_entity_frame_step(GameState& game, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
@@ -47,7 +48,7 @@ void block_entity_frame_step(GameState& game, const std::function<std::array<flo
     frame.font = font;
     frame.camera = camera;
     frame.partial_tick = partial_tick;
-    block_entities_render(game.block_entities, frame, game.entity_vertices, texts);
+    block_entities_render(*game.block_entities, frame, game.entity_vertices, texts);
 }
 
 bool block_entity_textures_drain(BlockEntityState& state, EntityTextures& textures) {

@@ -13,6 +13,7 @@
 #include "hud/chat_suggestions.h"
 #include "net/play_send.h"
 #include "platform/clock.h"
+#include "menu/in_game_menu.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ bool chat_left_press(FrameState& state, GameState& game) {
 
 void chat_frame(GameState& game, bool sleeping) {
     ChatState& chat = game.gui.chat;
-    if (sleeping && !chat.open && !game.gui.container.has_value() && !game.gui.creative_open && !game.in_game_menu.open()) {
+    if (sleeping && !chat.open && !game.gui.container.has_value() && !game.gui.creative_open && !game.in_game_menu->open()) {
         chat.open = chat.bed_mode = true;
         chat_input_open(chat.input, "");
         chat_input_parse_command(chat.input, game.command_tree);

@@ -6,6 +6,9 @@
 #include "client/local_world.h"
 #include "net/ping.h"
 #include "net/play_send.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
+#include "client/addon_waypoints.h"
 
 namespace {
 
@@ -32,12 +35,12 @@ void leave(GameState& game) {
     abandon_connection(game);
     clear_connection_state(game);
     game_log_line("Server verlaten.");
-    game.in_game_menu = {};
+    *game.in_game_menu = {};
     // A local world saves while the frames go on; its Stopped event brings the world list.
     if (local_world_request_stop(game)) {
-        game.title_menu.screen = MenuScreen{MenuScreen::Progress{"Wereld opslaan", "Opslaan..."}};
+        game.title_menu->screen = MenuScreen{MenuScreen::Progress{"Wereld opslaan", "Opslaan..."}};
     } else {
-        title_menu_set_screen(game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
+        title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
     }
     game_grab_mouse(game, false);
 }
@@ -54,7 +57,7 @@ void reconnect(GameState& game) {
         replace_events(game, server.host, server.port);
         game_log_line("Opnieuw verbinden met " + address_text(server.host, server.port) + " ...");
     }
-    game.in_game_menu = {};
+    *game.in_game_menu = {};
     game_grab_mouse(game, true);
 }
 
@@ -97,7 +100,7 @@ void start_connection(GameState& game, const std::string& host, uint16_t port) {
 
 void connect_at_start(GameState& game, const std::string& host, uint16_t port) {
     start_connection(game, host, port);
-    game.title_menu.screen = MenuScreen{MenuScreen::Connecting{address_text(host, port)}};
+    game.title_menu->screen = MenuScreen{MenuScreen::Connecting{address_text(host, port)}};
 }
 
 bool lifecycle_ui_action(GameState& game, UiAction action) {
@@ -132,7 +135,7 @@ bool lifecycle_menu_requests(GameState& game) {
         if (auto* connect = std::get_if<MenuRequest::Connect>(&request.value)) {
             Result<ServerAddress> address = parse_server_address(connect->address);
             if (!address) {
-                game.title_menu.screen = MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}};
+                game.title_menu->screen = MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}};
             } else {
                 start_connection(game, address->host, address->port);
             }
@@ -145,12 +148,12 @@ bool lifecycle_menu_requests(GameState& game) {
         } else if (std::holds_alternative<MenuRequest::StopLocalServer>(request.value)) {
             abandon_connection(game);
             // A held server's Stopped event brings the world list once it has saved.
-            if (!local_world_request_stop(game)) game.title_menu.screen = MenuScreen{MenuScreen::WorldSelect{}};
+            if (!local_world_request_stop(game)) game.title_menu->screen = MenuScreen{MenuScreen::WorldSelect{}};
         } else if (std::holds_alternative<MenuRequest::Options>(request.value)) {
-            game.in_game_menu.page = InGamePage::Options;
-            game.in_game_menu.options_from_title = true;
-            game.in_game_menu.held_slider = kNoSlider;
-            game.in_game_menu.scroll = 0;
+            game.in_game_menu->page = InGamePage::Options;
+            game.in_game_menu->options_from_title = true;
+            game.in_game_menu->held_slider = kNoSlider;
+            game.in_game_menu->scroll = 0;
         } else {
             abandon_connection(game);
             return false;

@@ -14,6 +14,10 @@
 #include "render/skin_intake.h"
 #include "world/entity_local_player.h"
 #include "world/float_cast.h"
+#include "client/scoreboard.h"
+#include "render/block_entity_state.h"
+#include "render/cosmetics_worker.h"
+#include "render/skins_worker.h"
 
 namespace {
 
@@ -60,7 +64,7 @@ void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures) {
 float entity_cull_fov(float fov_degrees) { return std::min(fov_degrees + 15.0f, 170.0f); }
 
 void entity_skin_intake(GameState& game, WorldRenderer& renderer) {
-    if (skin_intake_frame(game.skins, game.cosmetics, game.entity_textures, game.entities,
+    if (skin_intake_frame(*game.skins, *game.cosmetics, game.entity_textures, game.entities,
                           entity_store_now(game.entities)))
         entity_textures_upload(renderer, game.entity_textures);
 }
@@ -154,12 +158,12 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     tags.camera_yaw = camera.yaw;
     tags.camera_pitch = camera.pitch;
     tags.font = font;
-    tags.scoreboard = &game.scoreboard;
+    tags.scoreboard = game.scoreboard.get();
     tags.light_at = context.light_at;
     name_tags_layout(game.entities, tags, renderer.text_runs);
     const size_t bytes = game.entity_vertices.size() * sizeof(EntityVertex);
     renderer.entity_vertices.resize(bytes);
     if (bytes) std::memcpy(renderer.entity_vertices.data(), game.entity_vertices.data(), bytes);
-    if (block_entity_textures_drain(game.block_entities, game.entity_textures)) game.entity_textures.textures_changed = true;
+    if (block_entity_textures_drain(*game.block_entities, game.entity_textures)) game.entity_textures.textures_changed = true;
     if (game.entity_textures.textures_changed) entity_textures_upload(renderer, game.entity_textures);
 }

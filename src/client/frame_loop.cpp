@@ -26,6 +26,8 @@
 #include "net/play_send.h"
 #include "foundation/shared_settings.h"
 #include "platform/clock.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
 
 namespace {
 
@@ -110,7 +112,7 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
         return false;
     }
     if (state.game) {
-        TitleMenu& menu = state.game->title_menu;
+        TitleMenu& menu = *state.game->title_menu;
         if (server_pings_drain(menu)) state.game->ui_dirty = true;
         for (const std::string& line : menu.log_lines) game_log_line(line);
         menu.log_lines.clear();
@@ -129,7 +131,7 @@ void take_in_game_messages(GameState& game, FrameIo& io) {
 void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
     interface_frame_sync(game, state.interface, now, state.timing.frame_delta);
     addon_waypoints_frame(game);
-    const bool overlay_shown = state.show_stats && !game.in_game_menu.open();
+    const bool overlay_shown = state.show_stats && !game.in_game_menu->open();
     interface_frame_debug_axes(game, overlay_shown);
     // The chunks the tile step rebuilt are the world map's.
     addon_world_map_frame(game, addon_minimap_step(game, now), static_cast<float>(state.width),
@@ -294,7 +296,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     if (in_world && state.game->spawned && io.draw_crosshair_layer) {
         if (state.crosshair_list) {
             UiDrawList& layer = *state.crosshair_list;
-            const bool debug_shown = state.show_stats && !state.game->in_game_menu.open();
+            const bool debug_shown = state.show_stats && !state.game->in_game_menu->open();
             if (addon_custom_crosshair_wanted(*state.game, debug_shown)) {
                 // The addon's crosshair blends normally; the standard sprite inverts.
                 ui_clear(layer);

@@ -16,6 +16,9 @@
 #include "client/session_world.h"
 #include "hud/chat_suggestions.h"
 #include "world/light_update.h"
+#include "client/addon_pages.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game_state_new_world(game);
     world_clear(game.world);
     game.world.dimension = joined.dimension;
-    game.addons.waypoints.dimension = joined.dimension_name;
+    game.addons->waypoints.dimension = joined.dimension_name;
     game.environment = dimension_environment(joined.dimension_data, joined.timelines, game.default_timelines);
     const bool flat = game.play_sender && game.play_sender->dimension &&
                       game.play_sender->dimension->flat_world.load() != 0;
@@ -146,8 +149,8 @@ void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
             game_log_line("De server zette je terug naar " + one_decimal(at.x, at.y, at.z));
     } else {
         if (!game.in_game) {
-            game.title_menu.screen = MenuScreen{MenuScreen::Title{}};
-            game.in_game_menu = {};
+            game.title_menu->screen = MenuScreen{MenuScreen::Title{}};
+            *game.in_game_menu = {};
             game_grab_mouse(game, true);
         }
         game_log_line("Gespawnd op " + one_decimal(at.x, at.y, at.z));
@@ -190,8 +193,8 @@ void disconnected(GameState& game, const std::string& text) {
     // now without a sender.
     game_state_new_connection(game);
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
-    game.title_menu.screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
-    game.in_game_menu = {};
+    game.title_menu->screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
+    *game.in_game_menu = {};
     game.gui.creative_open = false;
     game.gui.chat.open = false;
     game.gui.chat.bed_mode = false;

@@ -17,6 +17,8 @@
 #include "net/conn.h"
 #include "net/packet_ids.h"
 #include "net/play_send.h"
+#include "menu/in_game_menu.h"
+#include "client/addon_waypoints.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
                 game.gui.switcher_open = false;
                 game_grab_mouse(game, true);
             } else {
-                game.in_game_menu = in_game_menu_game_page(std::move(game.in_game_menu));
+                *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
                 clear_keys(game);
                 game_grab_mouse(game, false);
             }

@@ -1,8 +1,15 @@
 #include "client/game_release.h"
 
+#include <memory>
+
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/local_world.h"
+#include "client/addon_pages.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
+#include "render/cosmetics_worker.h"
+#include "render/skins_worker.h"
 
 void game_release_connection(FrameState& state, GameState& game) {
     // No last activity is sent: the presence thread sees its channel close and ends.
@@ -16,15 +23,15 @@ void game_release_connection(FrameState& state, GameState& game) {
 
 void game_release_world(GameState& game) {
     // Changed world-map regions younger than the last save are not written.
-    game.addons = {};
-    game.in_game_menu = {};
+    game.addons = std::make_unique<AddonState>();
+    game.in_game_menu = std::make_unique<InGameMenu>();
     game.mesh_results = {};
     game.world = {};
-    game.skins = {};
-    game.cosmetics = {};
+    game.skins = std::make_unique<SkinsClient>();
+    game.cosmetics = std::make_unique<CosmeticsClient>();
     game.entity_textures = {};
     game.entities = {};
-    game.title_menu = {};
+    game.title_menu = std::make_unique<TitleMenu>();
     game.renderer.reset();
     game.blocks.reset();
     game.items.reset();

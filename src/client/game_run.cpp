@@ -39,6 +39,11 @@
 #include "ui/player_preview.h"
 #include "ui/ui_blur.h"
 #include "ui/ui_renderer.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
+#include "render/block_entity_state.h"
+#include "render/cosmetics_worker.h"
+#include "render/skins_worker.h"
 
 namespace {
 
@@ -115,7 +120,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.gui.creative = creative_screen_new(creative_table_text(), *game.items);
     game.tables = gamedata_tables();
     // The addons the player switched on and their settings, from the working folder.
-    addons_start(game.addons);
+    addons_start(*game.addons);
     game.particles = particles_new(SpriteSets(game_data.particle_sprites.begin(), game_data.particle_sprites.end()));
     particles_take_item_sprites(game.particles, *game.items, game_data.particle_textures.size());
     std::vector<PngImage> particle_sprites =
@@ -130,7 +135,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     if (world_view) game.renderer = world_view;
     std::vector<PngImage>().swap(particle_sprites);  // uploaded; the copies are not needed for the run
     game.entity_textures = std::move(game_data.entity_textures);
-    block_entity_state_take_assets(game.block_entities, std::move(game_data.block_entity_assets));
+    block_entity_state_take_assets(*game.block_entities, std::move(game_data.block_entity_assets));
     if (world_view) entity_textures_upload(world_view->renderer, game.entity_textures);
     // The interface's list over every sprite of the boot with the game's bitmap font:
     // what the HUD and the menus draw into.
@@ -150,9 +155,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     game.clipboard_set_image = [&window](uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
         return clipboard_set_image(window, width, height, rgb);
     };
-    game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
-    game.skins = skins_thread_start();
-    game.cosmetics = cosmetics_thread_start();
+    *game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
+    *game.skins = skins_thread_start();
+    *game.cosmetics = cosmetics_thread_start();
     game.sounds = game_sounds_for(sound);
 
     FrameState state;
@@ -194,8 +199,8 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
         const float yaw = title_panorama_turn(turn, now);
         TitleBackdropView view{width, height, game.input.mouse_x, game.input.mouse_y,
                                TitleDrawClock{now, clock_unix_nanos() / 1'000'000}, loading_ended,
-                               &game.in_game_menu, &state.options};
-        title_backdrop_draw(interface_list, gl, game.title_menu, view, panorama ? &*panorama : nullptr, yaw);
+                               game.in_game_menu.get(), &state.options};
+        title_backdrop_draw(interface_list, gl, *game.title_menu, view, panorama ? &*panorama : nullptr, yaw);
     };
     io.draw_crosshair_layer = [&crosshair_layer, gl](uint32_t width, uint32_t height) {
         crosshair_layer_draw(crosshair_layer, gl, width, height);
@@ -240,7 +245,7 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
         const std::optional<PlayerSkin> skin = player_skin_for_uuid(game.entity_textures, local_player_uuid(game));
         if (skin) preview_model = PreviewModel{skin->model, skin->layer};
         const UiPreviewDrawer* drawer = skin && world_view ? &preview_drawer : nullptr;
-        ui_render_with_blur(blur, gl, interface_list, menu_wants_blur(game.in_game_menu), game.gui.player_preview,
+        ui_render_with_blur(blur, gl, interface_list, menu_wants_blur(*game.in_game_menu), game.gui.player_preview,
                             drawer, static_cast<int32_t>(width), static_cast<int32_t>(height));
     };
     if (world_view) io.close_gpu_frame = [&world_view] { world_render_close_frame(world_view->renderer); };

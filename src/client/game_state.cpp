@@ -3,7 +3,35 @@
 #include <chrono>
 #include <utility>
 
+#include "addons/dragonfight.h"
+#include "addons/server_rules.h"
+#include "client/addon_pages.h"
+#include "client/boss_bar_table.h"
+#include "client/scoreboard.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
+#include "render/block_entity_state.h"
+#include "render/cosmetics_worker.h"
+#include "render/skins_worker.h"
 #include "world/entity_types.h"
+
+ProcessState::ProcessState()
+    : block_entities(std::make_unique<BlockEntityState>()),
+      skins(std::make_unique<SkinsClient>()),
+      cosmetics(std::make_unique<CosmeticsClient>()),
+      title_menu(std::make_unique<TitleMenu>()),
+      in_game_menu(std::make_unique<InGameMenu>()),
+      addons(std::make_unique<AddonState>()),
+      dragon_fight(std::make_unique<DragonFight>(dragonfight_new())) {}
+ProcessState::ProcessState(ProcessState&&) noexcept = default;
+ProcessState& ProcessState::operator=(ProcessState&&) noexcept = default;
+ProcessState::~ProcessState() = default;
+
+ConnectionState::ConnectionState()
+    : server_rules(std::make_unique<ServerRules>()), scoreboard(std::make_unique<Scoreboard>()) {}
+ConnectionState::ConnectionState(ConnectionState&&) noexcept = default;
+ConnectionState& ConnectionState::operator=(ConnectionState&&) noexcept = default;
+ConnectionState::~ConnectionState() = default;
 
 GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelSender<MeshJob> mesh_jobs,
                          std::string player_name) {
@@ -33,7 +61,7 @@ void game_state_new_connection(GameState& game) {
 
 void game_state_new_world(GameState& game) {
     static_cast<WorldState&>(game) = WorldState{};
-    dragonfight_reset(game.dragon_fight);
+    dragonfight_reset(*game.dragon_fight);
 }
 
 void game_state_set_keys(GameState& game, const KeyBindings& keys) {

@@ -16,33 +16,23 @@
 #include <utility>
 #include <vector>
 
-#include "addons/dragonfight.h"
-#include "addons/server_rules.h"
-#include "client/addon_pages.h"
-#include "client/boss_bar_table.h"
 #include "client/camera_step.h"
 #include "client/game_data.h"
 #include "client/game_sound.h"
 #include "client/hand_state.h"
-#include "menu/in_game_menu.h"
 #include "client/input_receivers.h"
 #include "client/input_state.h"
 #include "client/local_player_step.h"
 #include "client/mesh_intake.h"
 #include "client/network_thread.h"
 #include "client/queued_sends.h"
-#include "client/scoreboard.h"
 #include "client/sleep_step.h"
 #include "client/ui_action.h"
 #include "hud/gui_state.h"
 #include "menu/key_bindings.h"
-#include "menu/title_menu.h"
-#include "render/block_entity_state.h"
 #include "render/chunk_mesh_sink.h"
-#include "render/cosmetics_worker.h"
 #include "render/mob_appearance.h"
 #include "render/model_render.h"
-#include "render/skins_worker.h"
 #include "singleplayer/local_server.h"
 #include "singleplayer/local_server_launch.h"
 #include "world/block_physics.h"
@@ -54,6 +44,20 @@
 #include "world/player_tick.h"
 #include "world/raycast.h"
 #include "world/world.h"
+
+// The heavy parts are held by pointer, so that a file that reads only the player or
+// the world does not compile the menus, the addons and the workers too; each record's
+// constructor makes them, so a fresh record is still fresh whole.
+struct AddonState;
+struct BlockEntityState;
+struct BossBarEntry;  // the boss bar table is a vector of them
+struct CosmeticsClient;
+struct DragonFight;
+struct InGameMenu;
+struct Scoreboard;
+struct ServerRules;
+struct SkinsClient;
+struct TitleMenu;
 
 // What the tick remembers of its serverbound movement reports.
 struct MovementReport {
@@ -92,6 +96,11 @@ struct BlockPrediction {
 // What lives for the whole run: the tables, the world model and its renderer, the
 // title menu and the pages, the input and the camera.
 struct ProcessState {
+    ProcessState();
+    ProcessState(ProcessState&&) noexcept;
+    ProcessState& operator=(ProcessState&&) noexcept;
+    ~ProcessState();
+
     // The world and the local player.
     std::shared_ptr<const BlockStateTable> blocks;
     BlockPhysicsTable physics;
@@ -104,11 +113,11 @@ struct ProcessState {
     VariantRegistries entity_variants;           // kept whole: a later registry replaces its namesake
     // Lids, bells, books and pots in motion, and the block-entity textures. Never
     // reset: what a left world set going runs out by itself.
-    BlockEntityState block_entities;
+    std::unique_ptr<BlockEntityState> block_entities;
     // The skin and cape downloads, kept across servers; without their threads (as in
     // tests) they queue nothing.
-    SkinsClient skins;
-    CosmeticsClient cosmetics;
+    std::unique_ptr<SkinsClient> skins;
+    std::unique_ptr<CosmeticsClient> cosmetics;
     PlayerState player;
     float yaw = 0, pitch = 0;  // degrees
 
@@ -124,8 +133,8 @@ struct ProcessState {
     std::string window_title_extra;
     std::string status_line;
     bool ui_dirty = false;
-    TitleMenu title_menu;  // its screen shows while no world is
-    InGameMenu in_game_menu;  // Escape and the loss of focus open its game menu page
+    std::unique_ptr<TitleMenu> title_menu;  // its screen shows while no world is
+    std::unique_ptr<InGameMenu> in_game_menu;  // Escape and the loss of focus open its game menu page
     ReceiverStack receivers = input_resident_receivers();  // pages push theirs over the game's
     bool mouse_grabbed = false;
     std::function<void(bool)> grab_mouse;  // the window's; nothing without one
@@ -146,10 +155,10 @@ struct ProcessState {
     Instant now_nanos = 0;  // the frame's instant, taken before the game channel is drained
 
     // The addons, their settings and their pages.
-    AddonState addons;
+    std::unique_ptr<AddonState> addons;
     // The End's fight, kept for the run (its generator is never reset), and when the
     // auto-GG reply last went out.
-    DragonFight dragon_fight = dragonfight_new();
+    std::unique_ptr<DragonFight> dragon_fight;
     std::optional<Instant> autogg_last_reply;
 
     // Input, the hand and the camera.
@@ -190,13 +199,18 @@ struct ProcessState {
 
 // What lives for one connection: made when it starts, dropped when the session ends.
 struct ConnectionState {
+    ConnectionState();
+    ConnectionState(ConnectionState&&) noexcept;
+    ConnectionState& operator=(ConnectionState&&) noexcept;
+    ~ConnectionState();
+
     std::optional<SessionHandles> play_sender;
     std::shared_ptr<ConnectionShutdown> connection;  // the current network thread's
     bool in_game = false;  // spawned once since the connect: the world shows
     uint32_t setback_log_count = 0;
 
     // What the server said about the game.
-    ServerRules server_rules;  // the features it switches off; empty without its plugin
+    std::unique_ptr<ServerRules> server_rules;  // the features it switches off; empty without its plugin
     std::optional<Instant> rules_notice_since;  // when its list arrived
     bool server_has_plugin = false;
     uint8_t game_mode = 0;
@@ -208,8 +222,8 @@ struct ConnectionState {
     std::vector<BiomeEntry> biomes;
     std::vector<std::string> damage_type_names;  // by protocol id
     CommandTree command_tree;  // the server's, for the chat's command checks; empty until sent
-    Scoreboard scoreboard;
-    BossBarTable boss_bars;
+    std::unique_ptr<Scoreboard> scoreboard;
+    std::vector<BossBarEntry> boss_bars;
     bool sidebar_stale = false, boss_bars_stale = false;  // their HUD views wait for the rebuild
 
     MiningAttributes mining_attributes;

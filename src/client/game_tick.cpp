@@ -14,6 +14,7 @@
 #include "world/entity_blocks_world.h"
 #include "world/entity_motion.h"
 #include "world/particle_world.h"
+#include "menu/in_game_menu.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void hand_use_and_swing_step(GameState& game) {
 
 bool can_interact(const GameState& game) {
     return game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open && game.game_mode != 3 &&
-           !game.in_game_menu.open();
+           !game.in_game_menu->open();
 }
 
 bool breaking(const MiningState& mining) { return mining.active && mining.progress > 0; }
@@ -238,7 +239,7 @@ void movement_input_step(GameState& game) {
     const bool live = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open;
     const bool toggle_sprint = game_addon_active(game, addon_index::kToggleSprint);
     const bool toggle_sneak = game_addon_active(game, addon_index::kToggleSneak);
-    AddonState& addons = game.addons;
+    AddonState& addons = *game.addons;
     if (live) {
         const bool ctrl = held(game, Sprint), shift = held(game, Sneak);
         if (ctrl && !game.previous_ctrl) addons.sprint_toggled ^= toggle_sprint;

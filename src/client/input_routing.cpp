@@ -10,6 +10,8 @@
 #include "client/game_state.h"
 #include "client/world_buttons.h"
 #include "menu/title_input.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ void typed_char(GameState& game) {
 // left press and a wheel turn go to its widgets, and a release lets go of a slider.
 Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
-    InGameMenu& menu = game.in_game_menu;
+    InGameMenu& menu = *game.in_game_menu;
     if (!menu.open()) return Routed::Passed;
     game.ui_dirty = true;
     switch (event.tag) {
@@ -73,7 +75,7 @@ Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64
 Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState& game = *state.game;
     if (game.in_game) return Routed::Passed;
-    TitleMenu& menu = game.title_menu;
+    TitleMenu& menu = *game.title_menu;
     std::optional<MenuRequest> request;
     switch (event.tag) {
         case WindowEventTag::Key:
@@ -197,15 +199,15 @@ void route_key(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
 
 void focus_lost(FrameState& state, GameState& game) {
     InputState& input = game.input;
-    game.in_game_menu.held_slider = kNoSlider;
+    game.in_game_menu->held_slider = kNoSlider;
     input.held_keys.fill(false);
     addon_pages_focus_lost(game);
     receivers_focus_lost(game.receivers, state);
     game.gui.switcher_open = false;
     input.f3_held = false;
     state.focused = false;
-    if (game.spawned && !game.in_game_menu.open() && !screens_open(game)) {
-        game.in_game_menu = in_game_menu_game_page(std::move(game.in_game_menu));
+    if (game.spawned && !game.in_game_menu->open() && !screens_open(game)) {
+        *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
         game_grab_mouse(game, false);
     }
 }
@@ -264,9 +266,9 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
             addon_waypoints_mouse_move(*game);
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again.
-            if (game->in_game_menu.open()) {
+            if (game->in_game_menu->open()) {
                 game->ui_dirty = true;
-                queue_menu_result(state, menu_drag_slider(game->in_game_menu, state.options, menu_pointer(state, *game)));
+                queue_menu_result(state, menu_drag_slider(*game->in_game_menu, state.options, menu_pointer(state, *game)));
             }
             break;
     }

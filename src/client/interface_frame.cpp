@@ -5,6 +5,9 @@
 #include "client/game_state.h"
 #include "client/player_list_rows.h"
 #include "hud/gui_draw.h"
+#include "client/boss_bar_table.h"
+#include "client/scoreboard.h"
+#include "menu/in_game_menu.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant no
     gui.eyes_in_water = game.player.eye_in_water;
     gui.air = local_air(game);
     gui.third_person = game.third_person;
-    gui.menu_open = game.in_game_menu.open();
+    gui.menu_open = game.in_game_menu->open();
     gui.mouse_x = game.input.mouse_x;
     gui.mouse_y = game.input.mouse_y;
     if (boss_bars_ease(game.boss_bars, frame_delta)) {
@@ -45,12 +48,12 @@ void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant no
     // Rebuilt while shown, and once more as it goes, so the last frame drops it.
     const bool list_shown = game.spawned && game.mouse_grabbed && game.input.held_keys[kTabKey];
     if (list_shown || gui.player_list_shown) {
-        gui.player_list = player_list_rows(game.entities.players, game.scoreboard);
+        gui.player_list = player_list_rows(game.entities.players, *game.scoreboard);
         game.ui_dirty = true;
     }
     gui.player_list_shown = list_shown;
     const bool animating =
-        gui_is_animating(gui, now) || death_screen_waking(game.in_game_menu, now) || addon_notice_showing(game);
+        gui_is_animating(gui, now) || death_screen_waking(*game.in_game_menu, now) || addon_notice_showing(game);
     if (animating || rebuild.was_animating) game.ui_dirty = true;
     rebuild.was_animating = animating;
 }
@@ -76,8 +79,8 @@ void interface_frame_rebuild(GameState& game, const GameOptions& options, Interf
     dragonfight_draw_cards(game, list, width, height);
     addon_waypoints_draw(game, list, static_cast<float>(width), static_cast<float>(height));
     // The menu lies over everything else of the interface.
-    game.in_game_menu.info_line = game.status_line;
-    menu_draw(game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});
+    game.in_game_menu->info_line = game.status_line;
+    menu_draw(*game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});
     // The addon pages lie over the menu, the rules notice over the HUD.
     addon_pages_draw(game, list, static_cast<float>(width), static_cast<float>(height));
     game.ui_dirty = false;

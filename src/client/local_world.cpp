@@ -5,6 +5,7 @@
 #include "client/game_log.h"
 #include "foundation/shared_settings.h"
 #include "platform/files.h"
+#include "menu/title_menu.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void release_server(GameState& game) {
 }
 
 void apply_event(GameState& game, const LocalServerEvent& event) {
-    TitleMenu& menu = game.title_menu;
+    TitleMenu& menu = *game.title_menu;
     switch (event.kind) {
         case LocalServerEvent::Kind::Progress:
             if (auto* progress = menu.screen.get<MenuScreen::Progress>()) progress->status = event.text;
@@ -43,7 +44,7 @@ void apply_event(GameState& game, const LocalServerEvent& event) {
 void adopt_launch(GameState& game, LocalServerLaunchOutcome outcome, bool cancelled) {
     for (const std::filesystem::path& skipped : outcome.skipped_in_backup)
         game_log_line("Reservekopie: overgeslagen (geen gewoon bestand of map): " + path_to_utf8(skipped));
-    TitleMenu& menu = game.title_menu;
+    TitleMenu& menu = *game.title_menu;
     game.ui_dirty = true;
     if (!outcome.server) {
         if (cancelled) {

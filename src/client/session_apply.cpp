@@ -15,6 +15,9 @@
 #include "render/block_entity_state.h"
 #include "world/float_cast.h"
 #include "world/player_effects.h"
+#include "addons/server_rules.h"
+#include "menu/in_game_menu.h"
+#include "client/addon_waypoints.h"
 
 namespace {
 
@@ -73,14 +76,14 @@ void apply_session_message(GameState& game, GameMessage::LoggedIn&) {
     // A new login starts with a clean window title, and with everything allowed until
     // the server's plugin says otherwise.
     game.window_title_extra.clear();
-    game.server_rules = ServerRules{};
+    *game.server_rules = ServerRules{};
     game.rules_notice_since.reset();
     game.server_has_plugin = false;
 }
 
 void apply_session_message(GameState& game, GameMessage::ServerFeatures& features) {
     game_log_line(server_rules_log_line(features.names));
-    game.server_rules = server_rules_disabled_set(features.names);
+    *game.server_rules = server_rules_disabled_set(features.names);
     game.rules_notice_since = game.now_nanos;
     game.server_has_plugin = true;
     game.ui_dirty = true;
@@ -123,7 +126,7 @@ void apply_session_message(GameState& game, GameMessage::BlockEvent& event) {
     if (game.blocks)
         if (const auto state = world_get_block(game.world, at.x, at.y, at.z))
             kind = block_entity_kind_for_block(block_state_name(*game.blocks, *state));
-    block_entity_on_block_event(game.block_entities, at, event.action, event.parameter, kind);
+    block_entity_on_block_event(*game.block_entities, at, event.action, event.parameter, kind);
 }
 
 void apply_session_message(GameState& game, GameMessage::EffectAdded& added) {
@@ -181,7 +184,7 @@ void apply_session_message(GameState& game, GameMessage::TabList& texts) {
 }
 
 void apply_session_message(GameState& game, GameMessage::Death& death) {
-    in_game_menu_open_death(game.in_game_menu, death.message, game.now_nanos, game.gui.xp_total);
+    in_game_menu_open_death(*game.in_game_menu, death.message, game.now_nanos, game.gui.xp_total);
     addon_waypoints_death(game);
     // The death screen takes the input like any screen: what was open closes, no key
     // stays held and the pointer is free for its buttons.
@@ -194,7 +197,7 @@ void apply_session_message(GameState& game, GameMessage::Death& death) {
 }
 
 void apply_session_message(GameState& game, GameMessage::ScoreboardChange& change) {
-    scoreboard_apply(game.scoreboard, std::move(change.event));
+    scoreboard_apply(*game.scoreboard, std::move(change.event));
     game.sidebar_stale = true;
 }
 
@@ -205,7 +208,7 @@ void apply_session_message(GameState& game, GameMessage::BossBarChange& change) 
 
 void session_overlays_refresh(GameState& game) {
     if (game.sidebar_stale) {
-        game.gui.sidebar = scoreboard_sidebar(game.scoreboard, game.player_name);
+        game.gui.sidebar = scoreboard_sidebar(*game.scoreboard, game.player_name);
         game.sidebar_stale = false;
         game.ui_dirty = true;
     }

@@ -128,6 +128,13 @@ struct SessionEvent {
         requires(!std::same_as<std::remove_cvref_t<T>, SessionEvent> &&
                  std::is_constructible_v<Value, T &&>)
     SessionEvent(T&& payload) : value(std::forward<T>(payload)) {}
+    // Out of line: the copy, move and destruction of 68 alternatives are generated once,
+    // not in every file that hands an event on.
+    SessionEvent(const SessionEvent& other);
+    SessionEvent(SessionEvent&& other) noexcept;
+    SessionEvent& operator=(const SessionEvent& other);
+    SessionEvent& operator=(SessionEvent&& other) noexcept;
+    ~SessionEvent();
 
     // The alternative's place in the declaration order above.
     size_t tag() const { return value.index(); }

@@ -5,9 +5,12 @@
 // game's files never see the session's whole event list.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -124,6 +127,17 @@ struct GameMessage {
                                BlockEntityData, BlockEvent, ScoreboardChange, BossBarChange, ItemTags,
                                RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe, ServerFeatures>;
     Value value;
+
+    template <class T>
+        requires(!std::same_as<std::remove_cvref_t<T>, GameMessage> && std::is_constructible_v<Value, T &&>)
+    GameMessage(T&& payload) : value(std::forward<T>(payload)) {}
+    // Out of line: the copy, move and destruction of 63 alternatives are generated once,
+    // not in every file that passes a message along.
+    GameMessage(const GameMessage& other);
+    GameMessage(GameMessage&& other) noexcept;
+    GameMessage& operator=(const GameMessage& other);
+    GameMessage& operator=(GameMessage&& other) noexcept;
+    ~GameMessage();
 
     // The variant's place in the order above.
     size_t tag() const { return value.index(); }

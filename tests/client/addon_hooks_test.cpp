@@ -17,6 +17,7 @@
 #include "client/game_tick.h"
 #include "client/input_routing.h"
 #include "platform/window.h"
+#include "addons/server_rules.h"
 
 namespace {
 
@@ -32,18 +33,18 @@ TEST(AddonHooks, FeatureListIsLoggedAppliedAndForgottenAtTheNextLogin) {
     ASSERT_FALSE(r.f.log.empty());
     EXPECT_EQ(r.f.log.back().find('\x1b'), std::string::npos);
     EXPECT_EQ(r.f.log.back().rfind("Zarn-plugin: uit op deze server:  Zoom, fullbright, ", 0), 0u) << r.f.log.back();
-    EXPECT_TRUE(server_rules_blocks(r.game.server_rules, "zoom"));
+    EXPECT_TRUE(server_rules_blocks(*r.game.server_rules, "zoom"));
     EXPECT_TRUE(r.game.server_has_plugin);
     EXPECT_EQ(r.game.rules_notice_since, 5 * kMs);
     EXPECT_FALSE(game_addon_active(r.game, addon_index::kZoom));
 
     apply_game_message(r.game, GameMessage{GameMessage::ServerFeatures{{}}});
-    EXPECT_TRUE(r.game.server_rules.disabled.empty());
+    EXPECT_TRUE(r.game.server_rules->disabled.empty());
     EXPECT_EQ(r.f.log.back(), "Zarn-plugin: uit op deze server: niets");
 
     apply_game_message(r.game, GameMessage{GameMessage::ServerFeatures{{"zoom"}}});
     apply_game_message(r.game, GameMessage{GameMessage::LoggedIn{"tester"}});
-    EXPECT_TRUE(r.game.server_rules.disabled.empty());
+    EXPECT_TRUE(r.game.server_rules->disabled.empty());
     EXPECT_FALSE(r.game.server_has_plugin);
     EXPECT_FALSE(r.game.rules_notice_since);
     EXPECT_TRUE(game_addon_active(r.game, addon_index::kZoom));
@@ -51,15 +52,15 @@ TEST(AddonHooks, FeatureListIsLoggedAppliedAndForgottenAtTheNextLogin) {
 
 TEST(AddonHooks, RightShiftOpensTheModMenuWhoseClicksAreSaved) {
     AddonRig r;
-    r.game.server_rules = server_rules_disabled_set({"zoom"});
+    *r.game.server_rules = server_rules_disabled_set({"zoom"});
     r.run({key_down(kVkShift), key_down(kVkRightShift)});
-    ASSERT_TRUE(r.game.addons.pages.mod_menu.open);
+    ASSERT_TRUE(r.game.addons->pages.mod_menu.open);
     EXPECT_FALSE(r.game.mouse_grabbed);
     // Typing goes to the search, not to the game's keys.
     r.run({WindowEvent::plain(Tag::Char, 0, 'z'), WindowEvent::plain(Tag::Char, 0, 'o')});
-    EXPECT_EQ(r.game.addons.pages.mod_menu.search, "zo");
+    EXPECT_EQ(r.game.addons->pages.mod_menu.search, "zo");
     r.run({key_down(27)});  // Escape clears the search first
-    EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
+    EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
     // Zoom is the fifth card: row 2, left. Blocked: no change, no file.
     r.click_at(400, 191 + 2 * 68 + 10);
     EXPECT_EQ(r.addons_file(), "");
@@ -69,7 +70,7 @@ TEST(AddonHooks, RightShiftOpensTheModMenuWhoseClicksAreSaved) {
     EXPECT_NE(r.addons_file().find("zoom=true\n"), std::string::npos);
     // Right Shift again closes it and gives the mouse back to the game.
     r.run({key_down(kVkRightShift)});
-    EXPECT_FALSE(r.game.addons.pages.mod_menu.open);
+    EXPECT_FALSE(r.game.addons->pages.mod_menu.open);
     EXPECT_TRUE(r.game.mouse_grabbed);
     EXPECT_TRUE(r.game.receivers.receivers.size() == input_resident_receivers().receivers.size());
 }
@@ -78,40 +79,40 @@ TEST(AddonHooks, RightShiftNeedsThePlayerInTheWorld) {
     AddonRig r;
     r.game.spawned = false;
     r.run({key_down(kVkRightShift)});
-    EXPECT_FALSE(r.game.addons.pages.mod_menu.open);
+    EXPECT_FALSE(r.game.addons->pages.mod_menu.open);
     r.game.spawned = true;
     r.game.gui.chat.open = true;
     r.run({key_down(kVkRightShift)});
-    EXPECT_FALSE(r.game.addons.pages.mod_menu.open);
+    EXPECT_FALSE(r.game.addons->pages.mod_menu.open);
 }
 
 TEST(AddonHooks, TheRulesAndSettingsPagesReturnToTheMenu) {
     AddonRig r;
     r.run({key_down(kVkRightShift)});
     r.click_at(200, 600);  // the server box
-    EXPECT_TRUE(r.game.addons.pages.rules_page_open);
-    EXPECT_FALSE(r.game.addons.pages.mod_menu.open);
+    EXPECT_TRUE(r.game.addons->pages.rules_page_open);
+    EXPECT_FALSE(r.game.addons->pages.mod_menu.open);
     r.run({key_down(27)});
-    EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
+    EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
     // The crosshair's gear: the eighth card, row 3 right.
     r.click_at(749 + 290, 191 + 3 * 68 + 20);
-    EXPECT_EQ(r.game.addons.pages.settings_page.addon, addon_index::kCrosshair);
+    EXPECT_EQ(r.game.addons->pages.settings_page.addon, addon_index::kCrosshair);
     r.click_at(300, 90);  // back
-    EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
+    EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
     // The minimap's gear opens its page; a click beside its panel gives the game the
     // mouse back.
     r.click_at(370 + 290, 191 + 20);
-    EXPECT_TRUE(r.game.addons.pages.minimap_page.open);
-    EXPECT_FALSE(r.game.addons.pages.mod_menu.open);
+    EXPECT_TRUE(r.game.addons->pages.minimap_page.open);
+    EXPECT_FALSE(r.game.addons->pages.mod_menu.open);
     r.click_at(60, 300);
-    EXPECT_FALSE(addon_pages_open(r.game.addons.pages));
+    EXPECT_FALSE(addon_pages_open(r.game.addons->pages));
     EXPECT_TRUE(r.game.mouse_grabbed);
 }
 
 TEST(AddonHooks, ZoomOnlyWithItsAddonActive) {
     for (const bool blocked : {false, true}) {
         AddonRig r;
-        if (blocked) r.game.server_rules = server_rules_disabled_set({"zoom"});
+        if (blocked) *r.game.server_rules = server_rules_disabled_set({"zoom"});
         r.game.input.held_keys[67] = true;
         for (int i = 0; i < 30; ++i) view_frame_step(r.game, 0, 0.05f, 70);
         if (blocked) {
@@ -125,7 +126,7 @@ TEST(AddonHooks, ZoomOnlyWithItsAddonActive) {
 TEST(AddonHooks, ToggleSprintKeepsSprintingOnlyWhenActive) {
     for (const bool on : {false, true}) {
         AddonRig r;
-        addons_set_enabled(r.game.addons.enabled, addon_index::kToggleSprint, on);
+        addons_set_enabled(r.game.addons->enabled, addon_index::kToggleSprint, on);
         const uint32_t ctrl = r.game.keys.key_of[static_cast<size_t>(KeyAction::Sprint)];
         r.game.input.held_keys[ctrl] = true;
         movement_input_step(r.game);
@@ -139,8 +140,8 @@ TEST(AddonHooks, FullbrightAndCrosshairFollowTheirAddons) {
     AddonRig r;
     EXPECT_NE(frame_environment_sample(r.game, 0).night_vision, 1.0f);
     EXPECT_FALSE(addon_custom_crosshair_wanted(r.game, false));
-    addons_set_enabled(r.game.addons.enabled, addon_index::kFullbright, true);
-    addons_set_enabled(r.game.addons.enabled, addon_index::kCrosshair, true);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kFullbright, true);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kCrosshair, true);
     EXPECT_EQ(frame_environment_sample(r.game, 0).night_vision, 1.0f);
     EXPECT_EQ(frame_environment_sample(r.game, 0).gamma, 1.0f);
     EXPECT_TRUE(addon_custom_crosshair_wanted(r.game, false));
@@ -148,7 +149,7 @@ TEST(AddonHooks, FullbrightAndCrosshairFollowTheirAddons) {
     r.game.perspective = 1;
     EXPECT_FALSE(addon_custom_crosshair_wanted(r.game, false));
     r.game.perspective = 0;
-    r.game.server_rules = server_rules_disabled_set({"fullbright", "crosshair"});
+    *r.game.server_rules = server_rules_disabled_set({"fullbright", "crosshair"});
     EXPECT_NE(frame_environment_sample(r.game, 0).night_vision, 1.0f);
     EXPECT_FALSE(addon_custom_crosshair_wanted(r.game, false));
 }

@@ -32,9 +32,9 @@ struct HudRig {
 
     HudRig() {
         std::filesystem::create_directories(folder);
-        game.addons.enabled_file = (folder / "zarn-addons.txt").string();
-        game.addons.settings_file = (folder / "zarn-instellingen.txt").string();
-        game.addons.hud.file = (folder / "zarn-hud.txt").string();
+        game.addons->enabled_file = (folder / "zarn-addons.txt").string();
+        game.addons->settings_file = (folder / "zarn-instellingen.txt").string();
+        game.addons->hud.file = (folder / "zarn-hud.txt").string();
         state.game = &game;
         state.width = 1280, state.height = 720;
         game.in_game = game.spawned = true;
@@ -70,16 +70,16 @@ TEST(AddonHudHooks, TheGearOpensTheEditorWhoseChangesAreSavedAndUndone) {
     HudRig r;
     addon_mod_menu_open(r.game);
     r.run({hud_move(1046, 289), WindowEvent::plain(Tag::LeftDown)});
-    ASSERT_TRUE(r.game.addons.pages.hud_editor.open) << "the HUD card's gear";
+    ASSERT_TRUE(r.game.addons->pages.hud_editor.open) << "the HUD card's gear";
     EXPECT_FALSE(r.game.mouse_grabbed);
     r.draw();
-    const HudHitBox fps = r.game.addons.pages.hud_editor.boxes[hud_element::kFps];
+    const HudHitBox fps = r.game.addons->pages.hud_editor.boxes[hud_element::kFps];
     ASSERT_TRUE(fps.shown);
 
     // A plain click selects and saves nothing.
     r.run({hud_move(fps.x + 8, fps.y + 11), WindowEvent::plain(Tag::LeftDown), WindowEvent::plain(Tag::LeftUp)});
     EXPECT_FALSE(std::filesystem::exists(r.folder / "zarn-hud.txt"));
-    EXPECT_TRUE(r.game.addons.pages.hud_editor.undo.empty());
+    EXPECT_TRUE(r.game.addons->pages.hud_editor.undo.empty());
 
     r.run({WindowEvent::plain(Tag::LeftDown), hud_move(80, 120), hud_move(fps.x + 208, fps.y + 311),
            WindowEvent::plain(Tag::LeftUp)});
@@ -88,20 +88,20 @@ TEST(AddonHudHooks, TheGearOpensTheEditorWhoseChangesAreSavedAndUndone) {
     r.run({hud_key(17), hud_key(90), hud_key(90, false), hud_key(17, false)});
     EXPECT_NE(r.hud_file().find("fps=1,0,0,12,12,1,1\n"), std::string::npos) << r.hud_file();
     r.run({hud_key(27)});
-    EXPECT_FALSE(r.game.addons.pages.hud_editor.open);
+    EXPECT_FALSE(r.game.addons->pages.hud_editor.open);
     EXPECT_TRUE(r.game.mouse_grabbed) << "back to play";
-    EXPECT_EQ(r.game.addons.pages.receiver_id, 0u);
+    EXPECT_EQ(r.game.addons->pages.receiver_id, 0u);
 }
 
 TEST(AddonHudHooks, LosingFocusClosesTheEditorAndSaves) {
     HudRig r;
     addon_mod_menu_open(r.game);
     r.run({hud_move(1046, 289), WindowEvent::plain(Tag::LeftDown)});
-    ASSERT_TRUE(r.game.addons.pages.hud_editor.open);
+    ASSERT_TRUE(r.game.addons->pages.hud_editor.open);
     r.run({WindowEvent::plain(Tag::Focus, 0)});
-    EXPECT_FALSE(r.game.addons.pages.hud_editor.open);
+    EXPECT_FALSE(r.game.addons->pages.hud_editor.open);
     EXPECT_EQ(r.hud_file(), hud_layout_file_text(hud_layout_default()));
-    EXPECT_EQ(r.game.addons.pages.receiver_id, 0u);
+    EXPECT_EQ(r.game.addons->pages.receiver_id, 0u);
 }
 
 struct DurabilityRig : HudRig {
@@ -111,8 +111,8 @@ struct DurabilityRig : HudRig {
         for (const char* name : {"air", "iron_pickaxe"}) items->entries.push_back(ItemEntry{name, name, std::nullopt});
         game.items = items;
         pickaxe = 1;
-        addons_set_enabled(game.addons.enabled, addon_index::kDurability, true);
-        addon_setting_set(game.addons.settings, "durability.replace", 1);
+        addons_set_enabled(game.addons->enabled, addon_index::kDurability, true);
+        addon_setting_set(game.addons->settings, "durability.replace", 1);
     }
     static ItemStack pick(int32_t damage) {
         ItemStack stack = item_stack_of(1, 1);
@@ -127,8 +127,8 @@ TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
     r.game.gui.selected_slot = 0;
     r.game.gui.inventory[36] = DurabilityRig::pick(230);
     durability_frame_step(r.game, 1000 * kHudMs);
-    ASSERT_TRUE(r.game.addons.hud.durability_warning);
-    EXPECT_EQ(*r.game.addons.hud.durability_warning, "Bijna kapot \xC2\xB7 nog 20");
+    ASSERT_TRUE(r.game.addons->hud.durability_warning);
+    EXPECT_EQ(*r.game.addons->hud.durability_warning, "Bijna kapot \xC2\xB7 nog 20");
     ASSERT_EQ(r.sounds.size(), 1u);
     EXPECT_EQ(r.sounds[0].event, "block.note_block.pling");
     durability_frame_step(r.game, 1001 * kHudMs);
@@ -141,16 +141,16 @@ TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
     r.game.gui.inventory[20] = DurabilityRig::pick(100);
     durability_frame_step(r.game, 2000 * kHudMs);
     EXPECT_EQ(r.game.gui.inventory[36].damage, 248) << "no connection: no swap";
-    EXPECT_EQ(r.game.addons.hud.durability.last_attempt, 2000 * kHudMs);
+    EXPECT_EQ(r.game.addons->hud.durability.last_attempt, 2000 * kHudMs);
     durability_frame_step(r.game, 2500 * kHudMs);
-    EXPECT_EQ(r.game.addons.hud.durability.last_attempt, 2000 * kHudMs) << "within the second";
-    EXPECT_TRUE(r.game.addons.hud.durability_warning);
+    EXPECT_EQ(r.game.addons->hud.durability.last_attempt, 2000 * kHudMs) << "within the second";
+    EXPECT_TRUE(r.game.addons->hud.durability_warning);
 
     // Damage beyond every 32-bit difference still reads as worn out.
     r.game.gui.inventory[36] = DurabilityRig::pick(std::numeric_limits<int32_t>::min());
     r.game.gui.inventory[36].max_damage = std::numeric_limits<int32_t>::max();
     durability_frame_step(r.game, 4000 * kHudMs);
-    EXPECT_FALSE(r.game.addons.hud.durability_warning) << "a huge remainder is no warning";
+    EXPECT_FALSE(r.game.addons->hud.durability_warning) << "a huge remainder is no warning";
 }
 
 TEST(AddonHudHooks, TheInterfaceIsDirtiedOnlyWhenWhatTheHudShowsChanges) {
@@ -167,8 +167,8 @@ TEST(AddonHudHooks, TheInterfaceIsDirtiedOnlyWhenWhatTheHudShowsChanges) {
     addon_hud_frame(r.game, 75, 1010 * kHudMs);
     EXPECT_TRUE(r.game.ui_dirty) << "a new frame rate";
     r.game.ui_dirty = false;
-    addons_set_enabled(r.game.addons.enabled, addon_index::kHud, false);
-    addons_set_enabled(r.game.addons.enabled, addon_index::kMinimap, false);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kHud, false);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kMinimap, false);
     addon_hud_frame(r.game, 75, 1011 * kHudMs);
     EXPECT_TRUE(r.game.ui_dirty) << "once more as the HUD goes";
     for (const float fps : {10.0f, 90.0f, 144.0f}) {
@@ -190,12 +190,12 @@ TEST(AddonHudHooks, TheElementsStayAwayWhileTheMinimapPageOrTheWorldMapIsOpen) {
         return !list.vertices.empty();
     };
     ASSERT_TRUE(drawn());
-    r.game.addons.pages.minimap_page.open = true;
+    r.game.addons->pages.minimap_page.open = true;
     EXPECT_FALSE(drawn()) << "minimap page";
-    r.game.addons.pages.minimap_page.open = false;
-    r.game.addons.waypoints.map_view.open = true;
+    r.game.addons->pages.minimap_page.open = false;
+    r.game.addons->waypoints.map_view.open = true;
     EXPECT_FALSE(drawn()) << "world map";
-    r.game.addons.waypoints.map_view.open = false;
+    r.game.addons->waypoints.map_view.open = false;
     EXPECT_TRUE(drawn());
 }
 

@@ -8,6 +8,7 @@
 #include "client/addon_pages.h"
 #include "client/addon_rig.h"
 #include "client/connection.h"
+#include "addons/server_rules.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct MinimapRig : AddonRig {
 
 TEST(AddonMinimapHooks, ChunksQueueDropAndClearTheTiles) {
     MinimapRig r;
-    const MinimapTiles& tiles = r.game.addons.minimap.tiles;
+    const MinimapTiles& tiles = r.game.addons->minimap.tiles;
     r.f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
     r.f.feed(M{M::ChunkLoaded{stone_floor_chunk(1, 0)}});
     ASSERT_EQ(tiles.queue.size(), 2u);
@@ -51,14 +52,14 @@ TEST(AddonMinimapHooks, ChunksQueueDropAndClearTheTiles) {
 
 TEST(AddonMinimapHooks, TheStepRunsForEitherMapAndUploadsOnlyWhileTheMinimapShows) {
     MinimapRig r;
-    addons_set_enabled(r.game.addons.enabled, addon_index::kMinimap, false);
-    addons_set_enabled(r.game.addons.enabled, addon_index::kWorldmap, false);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kMinimap, false);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kWorldmap, false);
     r.f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
     EXPECT_TRUE(addon_minimap_step(r.game, 0).empty());
-    EXPECT_EQ(r.game.addons.minimap.tiles.queue.size(), 1u);  // waits for a map that wants it
+    EXPECT_EQ(r.game.addons->minimap.tiles.queue.size(), 1u);  // waits for a map that wants it
 
     // The world map alone: its tiles come, the minimap's image is never uploaded.
-    addons_set_enabled(r.game.addons.enabled, addon_index::kWorldmap, true);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kWorldmap, true);
     EXPECT_EQ(addon_minimap_step(r.game, 0).size(), 1u);
     r.game.ui_dirty = false;
     (void)addon_minimap_step(r.game, 100 * kMs);
@@ -67,7 +68,7 @@ TEST(AddonMinimapHooks, TheStepRunsForEitherMapAndUploadsOnlyWhileTheMinimapShow
     EXPECT_TRUE(addon_minimap_take_upload(r.game).empty());
 
     // The minimap on: the image made while it was hidden goes up now, once.
-    addons_set_enabled(r.game.addons.enabled, addon_index::kMinimap, true);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kMinimap, true);
     (void)addon_minimap_step(r.game, 110 * kMs);
     EXPECT_TRUE(r.game.ui_dirty);
     EXPECT_EQ(addon_minimap_take_upload(r.game).size(), kMinimapImageBytes);
@@ -77,11 +78,11 @@ TEST(AddonMinimapHooks, TheStepRunsForEitherMapAndUploadsOnlyWhileTheMinimapShow
     (void)addon_minimap_step(r.game, 300 * kMs);
     EXPECT_FALSE(r.game.ui_dirty);
     // Hidden under the mod menu, a moved player's image waits.
-    r.game.addons.pages.mod_menu.open = true;
+    r.game.addons->pages.mod_menu.open = true;
     r.game.player.x += 1;
     (void)addon_minimap_step(r.game, 400 * kMs);
     EXPECT_FALSE(r.game.input.minimap_texture_stale);
-    r.game.addons.pages.mod_menu.open = false;
+    r.game.addons->pages.mod_menu.open = false;
     (void)addon_minimap_step(r.game, 410 * kMs);
     EXPECT_TRUE(r.game.input.minimap_texture_stale);
 }
@@ -105,7 +106,7 @@ TEST(AddonMinimapHooks, RadarReachesRangePlusFour) {
     add(6, "player", 5, 5);  // players are off by default
     MinimapView view = addon_minimap_view(r.game);
     ASSERT_EQ(view.markers.size(), 3u);
-    r.game.server_rules = server_rules_disabled_set({"radar_mobs"});
+    *r.game.server_rules = server_rules_disabled_set({"radar_mobs"});
     view = addon_minimap_view(r.game);
     ASSERT_EQ(view.markers.size(), 1u);
     EXPECT_EQ(view.markers[0].kind, RadarKind::Item);
@@ -115,7 +116,7 @@ TEST(AddonMinimapHooks, ThePageSavesItsChangesAndEscapeGoesBackToTheMenu) {
     MinimapRig r;
     addon_mod_menu_open(r.game);
     r.click_at(370 + 290, 191 + 20);  // the minimap card's gear
-    ASSERT_TRUE(r.game.addons.pages.minimap_page.open);
+    ASSERT_TRUE(r.game.addons->pages.minimap_page.open);
     r.click_at(700, 221);  // hostile mobs off, saved at once
     EXPECT_NE(r.minimap_file().find("hostile=false\n"), std::string::npos) << r.minimap_file();
     r.click_at(950, 90);  // Standaard
@@ -123,22 +124,22 @@ TEST(AddonMinimapHooks, ThePageSavesItsChangesAndEscapeGoesBackToTheMenu) {
     // The range knob dragged to the track's start.
     r.click_at(944, 389);
     r.run({WindowEvent::floats(Tag::MouseMove, 854, 389)});
-    EXPECT_EQ(r.game.addons.minimap.settings.range, 16u);
+    EXPECT_EQ(r.game.addons->minimap.settings.range, 16u);
     EXPECT_NE(r.minimap_file().find("range=16\n"), std::string::npos);
     r.run({WindowEvent::plain(Tag::LeftUp)});
     r.run({WindowEvent::plain(Tag::Key, 1, 27)});
-    EXPECT_FALSE(r.game.addons.pages.minimap_page.open);
-    EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
+    EXPECT_FALSE(r.game.addons->pages.minimap_page.open);
+    EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
 }
 
 TEST(AddonMinimapHooks, MoveOpensTheHudEditorWithTheMinimapChosen) {
     MinimapRig r;
     addon_mod_menu_open(r.game);
     r.click_at(370 + 290, 191 + 20);  // the minimap card's gear
-    ASSERT_TRUE(r.game.addons.pages.minimap_page.open);
+    ASSERT_TRUE(r.game.addons->pages.minimap_page.open);
     r.click_at(1050, 90);  // Verplaatsen
-    EXPECT_FALSE(r.game.addons.pages.minimap_page.open);
-    EXPECT_TRUE(r.game.addons.pages.hud_editor.open);
-    EXPECT_EQ(r.game.addons.pages.hud_editor.selection, std::optional<uint8_t>(0));
+    EXPECT_FALSE(r.game.addons->pages.minimap_page.open);
+    EXPECT_TRUE(r.game.addons->pages.hud_editor.open);
+    EXPECT_EQ(r.game.addons->pages.hud_editor.selection, std::optional<uint8_t>(0));
     EXPECT_FALSE(r.game.mouse_grabbed);
 }

@@ -15,6 +15,7 @@
 #include "client/game_fixture.h"
 #include "client/input_routing.h"
 #include "platform/window.h"
+#include "client/addon_pages.h"
 
 struct AddonRig {
     GameFixture f;
@@ -25,9 +26,9 @@ struct AddonRig {
 
     AddonRig() {
         std::filesystem::create_directories(folder);
-        game.addons.enabled_file = (folder / "zarn-addons.txt").string();
-        game.addons.settings_file = (folder / "zarn-instellingen.txt").string();
-        game.addons.minimap_file = (folder / "zarn-minimap.txt").string();
+        game.addons->enabled_file = (folder / "zarn-addons.txt").string();
+        game.addons->settings_file = (folder / "zarn-instellingen.txt").string();
+        game.addons->minimap_file = (folder / "zarn-minimap.txt").string();
         state.game = &game;
         state.width = 1280, state.height = 720;
         game.in_game = game.spawned = true;

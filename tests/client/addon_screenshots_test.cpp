@@ -29,7 +29,7 @@ struct ScreenshotRig : AddonRig {
     ScreenshotRig() {
         std::filesystem::create_directories(folder / "screenshots");
         (void)env_set("ZARN_DATA", folder.string());
-        addons_start(game.addons);
+        addons_start(*game.addons);
     }
     std::vector<std::string> chat_texts() const {
         std::vector<std::string> texts;
@@ -49,13 +49,13 @@ TEST(AddonScreenshots, WriterResultsReachTheChatWithTheCopyNoteOnlyWhenCopied) {
         return clipboard_works;
     };
     {
-        const std::lock_guard lock(r.game.addons.screenshot_messages->mutex);
-        r.game.addons.screenshot_messages->pending.push_back({"Schermafbeelding opgeslagen als \u00a7na.png\u00a7r", {1, 2, 3}, 1, 1});
-        r.game.addons.screenshot_messages->pending.push_back({"Kan schermafbeelding niet opslaan: vol", {}, 0, 0});
+        const std::lock_guard lock(r.game.addons->screenshot_messages->mutex);
+        r.game.addons->screenshot_messages->pending.push_back({"Schermafbeelding opgeslagen als \u00a7na.png\u00a7r", {1, 2, 3}, 1, 1});
+        r.game.addons->screenshot_messages->pending.push_back({"Kan schermafbeelding niet opslaan: vol", {}, 0, 0});
     }
     addon_screenshots_frame(r.game);
     clipboard_works = true;
-    r.game.addons.screenshot_messages->pending.push_back({"Schermafbeelding opgeslagen als \u00a7nb.png\u00a7r", {1, 2, 3}, 1, 1});
+    r.game.addons->screenshot_messages->pending.push_back({"Schermafbeelding opgeslagen als \u00a7nb.png\u00a7r", {1, 2, 3}, 1, 1});
     r.game.ui_dirty = false;
     addon_screenshots_frame(r.game);
     EXPECT_TRUE(r.game.ui_dirty);
@@ -72,37 +72,37 @@ TEST(AddonScreenshots, WriterResultsReachTheChatWithTheCopyNoteOnlyWhenCopied) {
 TEST(AddonScreenshots, TheGalleryOpensFromItsGearAndLeadsBack) {
     ScreenshotRig r;
     r.run({key_down(kVkRightShiftKey)});
-    ASSERT_TRUE(r.game.addons.pages.mod_menu.open);
+    ASSERT_TRUE(r.game.addons->pages.mod_menu.open);
     r.run({WindowEvent::plain(Tag::Char, 0, 's'), WindowEvent::plain(Tag::Char, 0, 'c'),
            WindowEvent::plain(Tag::Char, 0, 'r')});
     const float gear_x = 749 + 290, gear_y = 191 + 20;
     r.click_at(gear_x, gear_y);
-    ASSERT_TRUE(r.game.addons.pages.gallery.open);
-    EXPECT_FALSE(r.game.addons.pages.mod_menu.open);
-    EXPECT_TRUE(addon_pages_open(r.game.addons.pages));
-    EXPECT_TRUE(r.game.addons.pages.gallery.paths.empty());
+    ASSERT_TRUE(r.game.addons->pages.gallery.open);
+    EXPECT_FALSE(r.game.addons->pages.mod_menu.open);
+    EXPECT_TRUE(addon_pages_open(r.game.addons->pages));
+    EXPECT_TRUE(r.game.addons->pages.gallery.paths.empty());
 
     // F2 and letters do nothing while the page is open.
     r.run({key_down(113), WindowEvent::plain(Tag::Char, 0, 'x')});
     EXPECT_FALSE(r.game.input.screenshot_requested);
 
     r.run({key_down(kEscape)});
-    EXPECT_FALSE(r.game.addons.pages.gallery.open);
-    EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
+    EXPECT_FALSE(r.game.addons->pages.gallery.open);
+    EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
     EXPECT_TRUE(r.game.input.minimap_texture_stale);
 
     r.game.input.minimap_texture_stale = false;
     r.click_at(gear_x, gear_y);
-    ASSERT_TRUE(r.game.addons.pages.gallery.open);
+    ASSERT_TRUE(r.game.addons->pages.gallery.open);
     r.click_at(200, 90);  // back
-    EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
+    EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
     EXPECT_TRUE(r.game.input.minimap_texture_stale);
 
     r.click_at(gear_x, gear_y);
     r.click_at(600, 400);  // the panel's empty part
-    EXPECT_TRUE(r.game.addons.pages.gallery.open);
+    EXPECT_TRUE(r.game.addons->pages.gallery.open);
     r.click_at(60, 400);  // the backdrop
-    EXPECT_FALSE(addon_pages_open(r.game.addons.pages));
+    EXPECT_FALSE(addon_pages_open(r.game.addons->pages));
     EXPECT_TRUE(r.game.mouse_grabbed);
     EXPECT_TRUE(r.game.receivers.receivers.size() == input_resident_receivers().receivers.size());
 }

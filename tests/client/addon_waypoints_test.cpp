@@ -25,7 +25,7 @@ using Tag = WindowEventTag;
 constexpr uint64_t kWaypointMs = 1'000'000;
 
 struct WaypointRig : AddonRig {
-    WaypointsAddon& addon = f.game.addons.waypoints;
+    WaypointsAddon& addon = f.game.addons->waypoints;
 
     WaypointRig() {
         addon.waypoints.file = (folder / "zarn-waypoints.txt").string();
@@ -80,7 +80,7 @@ TEST(WaypointHooks, BANameAndEnterWriteALineOfThisServer) {
     EXPECT_EQ(r.file(), "mp:127.0.0.1:25565\tminecraft:overworld\tHuis\t10\t64\t-4\t0\t1\t0\n");
 
     // Without the addon B does nothing.
-    addons_set_enabled(r.game.addons.enabled, addon_index::kWaypoints, false);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kWaypoints, false);
     r.frame();
     r.run({key('B', false), key('B')});
     EXPECT_FALSE(r.addon.editor.open);
@@ -140,11 +140,11 @@ TEST(WaypointHooks, TheMapOpensWithMAndItsMenuLeadsToTheEditor) {
 TEST(WaypointHooks, TheGearOpensTheListPageWhichReturnsToTheMenu) {
     WaypointRig r;
     r.run({key(kVkRightShift)});
-    ASSERT_TRUE(r.game.addons.pages.mod_menu.open);
+    ASSERT_TRUE(r.game.addons->pages.mod_menu.open);
     // The waypoints are the third card: row 2, left; its gear at the card's right.
     r.click_at(370 + 290, 191 + 68 + 20);
     ASSERT_TRUE(r.addon.list_open);
-    EXPECT_FALSE(r.game.addons.pages.mod_menu.open);
+    EXPECT_FALSE(r.game.addons->pages.mod_menu.open);
     EXPECT_FALSE(r.game.mouse_grabbed);
     r.click_at(900, 90);  // "Nieuw waypoint"
     ASSERT_TRUE(r.addon.editor.open);
@@ -160,7 +160,7 @@ TEST(WaypointHooks, TheGearOpensTheListPageWhichReturnsToTheMenu) {
     EXPECT_NE(r.file().find("\tWaypoint 1\t10\t64\t-4\t0\t0\t0\n"), std::string::npos);
     r.run({key(27)});
     EXPECT_FALSE(r.addon.list_open);
-    EXPECT_TRUE(r.game.addons.pages.mod_menu.open);
+    EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
 }
 
 TEST(WaypointHooks, TheDimensionOfTheServerAndTheMapSavedOnLeaving) {
@@ -232,7 +232,7 @@ TEST(WaypointHooks, RebuiltMinimapTilesReachTheMapAndWaypointsTheMinimap) {
     EXPECT_DOUBLE_EQ(minimap.waypoints[0].dz, -7.5 - -3.2);
     const UiColor wanted = waypoint_palette(3), got = minimap.waypoints[0].colour;
     EXPECT_EQ((std::array<float, 4>{got.r, got.g, got.b, got.a}), (std::array<float, 4>{wanted.r, wanted.g, wanted.b, wanted.a}));
-    addons_set_enabled(r.game.addons.enabled, addon_index::kWaypoints, false);
+    addons_set_enabled(r.game.addons->enabled, addon_index::kWaypoints, false);
     r.frame();
     EXPECT_TRUE(addon_minimap_view(r.game).waypoints.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "client/block_entity_step.h"
 #include "client/world_input_fixture.h"
+#include "render/block_entity_state.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ TEST(BlockEntityStep, BlockEventOpensTheChestTheWorldShows) {
     ASSERT_TRUE(sender.send(GameMessage{GameMessage::BlockEvent{BlockPosition{0, 10, 0}, 1, 1}}));
     ASSERT_TRUE(sender.send(GameMessage{GameMessage::BlockEvent{BlockPosition{9000, 65, 9000}, 1, 1}}));
     drain_game_events(w.f.game);
-    ASSERT_EQ(w.f.game.block_entities.lids.size(), 1u);
-    EXPECT_TRUE(w.f.game.block_entities.lids.at(kTarget).open);
+    ASSERT_EQ(w.f.game.block_entities->lids.size(), 1u);
+    EXPECT_TRUE(w.f.game.block_entities->lids.at(kTarget).open);
 
     game_tick(w.f.game);
-    EXPECT_FLOAT_EQ(w.f.game.block_entities.lids.at(kTarget).progress, 0.1f) << "the tick moves the lid";
-    EXPECT_EQ(w.f.game.block_entities.time, 1.0);
+    EXPECT_FLOAT_EQ(w.f.game.block_entities->lids.at(kTarget).progress, 0.1f) << "the tick moves the lid";
+    EXPECT_EQ(w.f.game.block_entities->time, 1.0);
 }
 
 TEST(BlockEntityStep, BlockEntityDataReplacesTheWorldsRecord) {

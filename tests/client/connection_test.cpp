@@ -16,6 +16,8 @@
 #include "platform/socket.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
 
 namespace {
 
@@ -71,11 +73,11 @@ TEST(GameConnection, JoinsFillsTheWorldTicksAndShowsTheKick) {
     GameFixture f;
     f.game.start_session = nullptr;  // the real network thread
     connect_at_start(f.game, "127.0.0.1", peer->port);
-    EXPECT_EQ(f.game.title_menu.screen, (MenuScreen{MenuScreen::Connecting{"127.0.0.1:" + std::to_string(peer->port)}}));
+    EXPECT_EQ(f.game.title_menu->screen, (MenuScreen{MenuScreen::Connecting{"127.0.0.1:" + std::to_string(peer->port)}}));
     bool spawned_seen = false;
     ASSERT_TRUE(run_frames(f.game, [&] {
         spawned_seen = spawned_seen || f.game.spawned;
-        return f.game.title_menu.screen.is<MenuScreen::Message>();
+        return f.game.title_menu->screen.is<MenuScreen::Message>();
     })) << testing::PrintToString(f.log);
     EXPECT_EQ(peer->wait(), 0);
     EXPECT_TRUE(spawned_seen);
@@ -86,7 +88,7 @@ TEST(GameConnection, JoinsFillsTheWorldTicksAndShowsTheKick) {
                              "Verbinding gesloten door de server: bye"}) {
         EXPECT_TRUE(logged(f.log, line)) << line << "\n" << testing::PrintToString(f.log);
     }
-    EXPECT_EQ(f.game.title_menu.screen, (MenuScreen{MenuScreen::Message{"Verbinding verbroken", "bye"}}));
+    EXPECT_EQ(f.game.title_menu->screen, (MenuScreen{MenuScreen::Message{"Verbinding verbroken", "bye"}}));
     EXPECT_EQ(f.game.window_title_extra, " | Verbinding gesloten door de server: bye");
     // The scenario checked every report byte for byte; here, that it got to the end.
     EXPECT_EQ(events_in(record, "scenario_ok"), 1u) << testing::PrintToString(record.lines());
@@ -145,7 +147,7 @@ TEST(GameConnection, EveryWayOfGivingUpEndsTheStreamAndKeepsTheOldSessionOut) {
             switch (way) {
                 case GiveUp::Leave:
                     ASSERT_TRUE(lifecycle_ui_action(f.game, UiAction{UiAction::kLeave, 0}));
-                    EXPECT_TRUE(f.game.title_menu.screen.is<MenuScreen::Multiplayer>());
+                    EXPECT_TRUE(f.game.title_menu->screen.is<MenuScreen::Multiplayer>());
                     EXPECT_TRUE(logged(f.log, "Server verlaten."));
                     break;
                 case GiveUp::Reconnect:
@@ -255,8 +257,8 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
         GameFixture f;
         f.game.start_session = nullptr;
         start_connection(f.game, "127.0.0.1", peer->port);
-        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.title_menu.screen.is<MenuScreen::Message>(); }));
-        EXPECT_EQ(f.game.title_menu.screen,
+        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.title_menu->screen.is<MenuScreen::Message>(); }));
+        EXPECT_EQ(f.game.title_menu->screen,
                   (MenuScreen{MenuScreen::Message{"Kan geen verbinding maken met de server", "bye"}}));
         peer->wait();
     }
@@ -268,8 +270,8 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
         GameFixture f;
         f.game.start_session = nullptr;
         start_connection(f.game, "127.0.0.1", port);
-        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.title_menu.screen.is<MenuScreen::Message>(); }));
-        const MenuScreen::Message* message = f.game.title_menu.screen.get<MenuScreen::Message>();
+        ASSERT_TRUE(run_frames(f.game, [&] { return f.game.title_menu->screen.is<MenuScreen::Message>(); }));
+        const MenuScreen::Message* message = f.game.title_menu->screen.get<MenuScreen::Message>();
         EXPECT_EQ(message->title, "Kan geen verbinding maken met de server");
         EXPECT_TRUE(message->text.starts_with("Verbinding verbroken: ")) << message->text;
     }
@@ -277,7 +279,7 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
         GameFixture f;
         f.game.menu_requests.push_back(MenuRequest{MenuRequest::Connect{"host:99999"}});
         ASSERT_TRUE(lifecycle_menu_requests(f.game));
-        EXPECT_EQ(f.game.title_menu.screen,
+        EXPECT_EQ(f.game.title_menu->screen,
                   (MenuScreen{MenuScreen::Message{"Kan geen verbinding maken met de server", "ongeldige poort: 99999"}}));
         EXPECT_TRUE(f.senders.empty());  // no thread started
     }
@@ -288,14 +290,14 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
 TEST(ConnectionLifecycle, TheOptionsRequestOpensTheOptionsPageOverTheTitleMenu) {
     const MenuScreen loading{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
     GameFixture f;
-    f.game.title_menu.screen = loading;
-    f.game.in_game_menu.scroll = 40;
+    f.game.title_menu->screen = loading;
+    f.game.in_game_menu->scroll = 40;
     f.game.menu_requests.push_back(MenuRequest{MenuRequest::Options{}});
     EXPECT_TRUE(lifecycle_menu_requests(f.game));
-    EXPECT_EQ(f.game.in_game_menu.page, InGamePage::Options);
-    EXPECT_TRUE(f.game.in_game_menu.options_from_title);
-    EXPECT_EQ(f.game.in_game_menu.scroll, 0);
-    EXPECT_EQ(f.game.title_menu.screen, loading);
+    EXPECT_EQ(f.game.in_game_menu->page, InGamePage::Options);
+    EXPECT_TRUE(f.game.in_game_menu->options_from_title);
+    EXPECT_EQ(f.game.in_game_menu->scroll, 0);
+    EXPECT_EQ(f.game.title_menu->screen, loading);
     EXPECT_TRUE(f.game.ui_dirty);
 }
 

@@ -16,6 +16,8 @@
 #include "support/put_back.h"
 #include "support/ui_quads.h"
 #include "ui/sprite_atlas.h"
+#include "menu/title_menu.h"
+#include "client/addon_pages.h"
 
 namespace {
 
@@ -283,15 +285,15 @@ TEST(FrameLoop, FramesDrainTheServerPings) {
     GameFixture f;
     FrameState state = fresh_state(world);
     state.game = &f.game;
-    f.game.title_menu = title_menu_new({}, "servers-that-are-not-there.json", [](const std::string&) {
+    *f.game.title_menu = title_menu_new({}, "servers-that-are-not-there.json", [](const std::string&) {
         return std::optional<PingResult>(PingResult{"Hallo", "26.3", 1, 10, 20, true});
     });
-    f.game.title_menu.servers = {{"a", "a.example"}};
-    title_menu_set_screen(f.game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
+    f.game.title_menu->servers = {{"a", "a.example"}};
+    title_menu_set_screen(*f.game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
     bool done = false;
     for (int i = 0; i < 2000 && !done; ++i) {
         ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
-        done = std::holds_alternative<PingState::Done>(f.game.title_menu.pings.at("a.example").value);
+        done = std::holds_alternative<PingState::Done>(f.game.title_menu->pings.at("a.example").value);
         if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(done);
@@ -304,7 +306,7 @@ TEST(FrameLoop, ALocalServerThatIsReadyIsJoinedInTheSameFrame) {
     GameFixture f;
     FrameState state = fresh_state(world);
     state.game = &f.game;
-    f.game.title_menu.screen = MenuScreen{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
+    f.game.title_menu->screen = MenuScreen{MenuScreen::Progress{"Wereld laden", "Server starten..."}};
     HeldServer held = hold_fake_server(f.game);
     held.events.send(LocalServerEvent{LocalServerEvent::Kind::Ready, "", 40123});
     ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
@@ -429,14 +431,14 @@ TEST(FrameLoop, TheInterfaceIsRebuiltOnlyWhenSomethingChanged) {
     GameFixture f;
     // The HUD and the minimap off: with them on, a moving player and a fresh map
     // image are changes too.
-    f.game.addons.enabled = addons_parse_text("hud=false\nminimap=false\n");
+    f.game.addons->enabled = addons_parse_text("hud=false\nminimap=false\n");
     FrameState state = fresh_state(world);
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
     state.interface_list = &list;
     join_at_start(f, state);
     // The HUD and the minimap would show a frame rate that changes as frames come.
-    addons_set_enabled(f.game.addons.enabled, addon_index::kHud, false);
-    addons_set_enabled(f.game.addons.enabled, addon_index::kMinimap, false);
+    addons_set_enabled(f.game.addons->enabled, addon_index::kHud, false);
+    addons_set_enabled(f.game.addons->enabled, addon_index::kMinimap, false);
     ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
     EXPECT_EQ(state.interface.rebuilds, 1u);
     auto quiet_frames = [&](uint32_t frames) {

@@ -6,6 +6,7 @@
 #include "client/connection.h"
 #include "client/game_drain.h"
 #include "client/game_fixture.h"
+#include "menu/title_menu.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using M = GameMessage;
 TEST(GameDrain, FirstPositionSpawnsLaterOnesAreCorrectionsLoggedTenTimes) {
     GameFixture f;
     start_connection(f.game, "127.0.0.1", 25565);
-    f.game.title_menu.screen = MenuScreen{MenuScreen::Connecting{"127.0.0.1:25565"}};
+    f.game.title_menu->screen = MenuScreen{MenuScreen::Connecting{"127.0.0.1:25565"}};
     // Chunks before the first position are stored while the menu still shows.
     f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
     EXPECT_FALSE(f.game.in_game);
@@ -22,7 +23,7 @@ TEST(GameDrain, FirstPositionSpawnsLaterOnesAreCorrectionsLoggedTenTimes) {
 
     f.feed(M{M::PlayerPosition{1.25, 70, -3.5, -90.0f, 120.0f}});
     EXPECT_TRUE(f.game.in_game && f.game.spawned && f.game.mouse_grabbed);
-    EXPECT_TRUE(f.game.title_menu.screen.is<MenuScreen::Title>());
+    EXPECT_TRUE(f.game.title_menu->screen.is<MenuScreen::Title>());
     EXPECT_EQ(f.log.back(), "Gespawnd op 1.2 / 70.0 / -3.5");
     EXPECT_EQ(f.game.yaw, 270.0f);
     EXPECT_EQ(f.game.pitch, 90.0f);
@@ -54,7 +55,7 @@ TEST(GameDrain, RespawnEmptiesTheWorldAndSpawnsAgainWithoutTouchingTheMenu) {
     EXPECT_EQ(f.sink->void_fade, 32.0f);
     f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
     f.feed(M{M::PlayerPosition{0, 70, 0, 0, 0}});
-    f.game.title_menu.screen = MenuScreen{MenuScreen::Multiplayer{}};  // whatever it shows now stays
+    f.game.title_menu->screen = MenuScreen{MenuScreen::Multiplayer{}};  // whatever it shows now stays
 
     f.feed(M{M::WorldJoined{0, std::nullopt, {}, {}, {}}});
     EXPECT_EQ(f.log.back(), "Nieuwe wereld (laagste y en hoogte: None)");
@@ -64,7 +65,7 @@ TEST(GameDrain, RespawnEmptiesTheWorldAndSpawnsAgainWithoutTouchingTheMenu) {
     EXPECT_TRUE(f.game.in_game);
     f.feed(M{M::PlayerPosition{5, 80, 5, 0, 0}});
     EXPECT_EQ(f.log.back(), "Gespawnd op 5.0 / 80.0 / 5.0");
-    EXPECT_TRUE(f.game.title_menu.screen.is<MenuScreen::Multiplayer>());
+    EXPECT_TRUE(f.game.title_menu->screen.is<MenuScreen::Multiplayer>());
 }
 
 TEST(GameDrain, FlatWorldSkyUsesTheLowestYAsHorizon) {
@@ -138,7 +139,7 @@ TEST(GameDrain, DisconnectTitlesAndMessages) {
         f.senders.back().send(M{M::Disconnected{c.text}});
         f.senders.back().reset();
         f.drain();
-        EXPECT_EQ(f.game.title_menu.screen, (MenuScreen{MenuScreen::Message{c.title, c.message}}));
+        EXPECT_EQ(f.game.title_menu->screen, (MenuScreen{MenuScreen::Message{c.title, c.message}}));
         EXPECT_EQ(f.game.window_title_extra, std::string(" | ") + c.text);
         EXPECT_EQ(f.log.back(), c.text);
         EXPECT_FALSE(f.game.play_sender || f.game.in_game || f.game.spawned || f.game.mouse_grabbed);

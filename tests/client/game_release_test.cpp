@@ -8,6 +8,8 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/sound_system.h"
+#include "render/cosmetics_worker.h"
+#include "render/skins_worker.h"
 
 namespace {
 
@@ -24,9 +26,9 @@ TEST(GameRelease, EveryWorkerChannelClosesInTurnAndTheSoundGoesLast) {
     auto [jobs, job_receiver] = channel_new<MeshJob>();
     GameState game = game_state_new(nullptr, std::move(jobs), "Steve");
     auto [skin_requests, skin_receiver] = channel_new<SkinRequest>();
-    game.skins.requests = std::move(skin_requests);
+    game.skins->requests = std::move(skin_requests);
     auto [cosmetic_requests, cosmetic_receiver] = channel_new<CosmeticsRequest>();
-    game.cosmetics.requests = std::move(cosmetic_requests);
+    game.cosmetics->requests = std::move(cosmetic_requests);
     auto [events, event_receiver] = channel_new<GameMessage>();
     game.game_events = std::move(event_receiver);
     game.last_server = ServerAddressPair{"h", 1};

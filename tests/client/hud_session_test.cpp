@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/game_fixture.h"
+#include "menu/in_game_menu.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ TEST(HudSession, DeathOpensTheDeathScreenWithTheExperienceAsScoreAndFreesTheMous
     g.gui.chat.open = true;
     g.input.held_keys[87] = true;
     apply(g, GameMessage::Experience{0.5f, 3, 42});
-    g.in_game_menu.page = InGamePage::Options;
+    g.in_game_menu->page = InGamePage::Options;
     apply(g, GameMessage::Death{"Steve viel uit de wereld"});
-    EXPECT_EQ(g.in_game_menu.page, InGamePage::DeathScreen);
-    EXPECT_EQ(g.in_game_menu.death_message, "Steve viel uit de wereld");
-    EXPECT_EQ(g.in_game_menu.died_at, 30 * kS);
-    EXPECT_EQ(g.in_game_menu.score, 42u);
+    EXPECT_EQ(g.in_game_menu->page, InGamePage::DeathScreen);
+    EXPECT_EQ(g.in_game_menu->death_message, "Steve viel uit de wereld");
+    EXPECT_EQ(g.in_game_menu->died_at, 30 * kS);
+    EXPECT_EQ(g.in_game_menu->score, 42u);
     EXPECT_FALSE(g.gui.chat.open);
     EXPECT_FALSE(g.input.held_keys[87]);
     EXPECT_FALSE(g.mouse_grabbed);

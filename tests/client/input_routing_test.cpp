@@ -22,6 +22,8 @@
 #include "foundation/shared_settings.h"
 #include "support/put_back.h"
 #include "net/play_send_rig.h"
+#include "menu/in_game_menu.h"
+#include "menu/title_menu.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ TEST(InputRouting, FlagsAreReadPerEventSoAPageOpenedByAKeyTakesTheNextEvents) {
         InputRig r;
         const bool closed = std::find(c.events.begin(), c.events.end(), plain(Tag::Close)) != c.events.end();
         EXPECT_EQ(r.run(c.events), !closed);
-        EXPECT_EQ(r.game.in_game_menu.page, c.page);
+        EXPECT_EQ(r.game.in_game_menu->page, c.page);
         EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
         EXPECT_EQ(r.actions(), c.actions);
         EXPECT_EQ(r.game.gui.chat.lines.size(), c.chat_lines);
@@ -129,11 +131,11 @@ TEST(InputRouting, APushedPageTakesEventsBeforeTheGameAndGivesThemBackWhenPopped
     EXPECT_EQ(r.game.left_clicks.size(), 1u);  // what it passes on reaches the world: the left press
     r.sent();
     // Above the in-game menu too, whichever opened first.
-    r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
+    *r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
     r.run({down(kEsc)});
     EXPECT_EQ(page_keys.back(), kEsc);
-    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::GameMenu);
-    r.game.in_game_menu = {};
+    EXPECT_EQ(r.game.in_game_menu->page, InGamePage::GameMenu);
+    *r.game.in_game_menu = {};
     receiver_pop(r.game.receivers, id);
     r.run({down(kQ), down(kW)});
     EXPECT_EQ(page_keys.size(), 4u);
@@ -159,7 +161,7 @@ TEST(InputRouting, APushedPageTakesEventsBeforeTheGameAndGivesThemBackWhenPopped
     o.run({down(kT), down(kW), down(kEsc), down(116)});  // F5 reaches the game again
     EXPECT_EQ(taken, (std::vector<uint32_t>{kW, kEsc}));
     EXPECT_EQ(o.game.perspective, 1);
-    EXPECT_FALSE(o.game.in_game_menu.open());
+    EXPECT_FALSE(o.game.in_game_menu->open());
 }
 
 TEST(InputRouting, EscapeMovesBetweenMenuPagesAndLeavesTheEndScreensAlone) {
@@ -176,14 +178,14 @@ TEST(InputRouting, EscapeMovesBetweenMenuPagesAndLeavesTheEndScreensAlone) {
     };
     for (const Case& c : cases) {
         InputRig r;
-        r.game.in_game_menu.page = c.from;
-        r.game.in_game_menu.held_slider = 12;
-        r.game.in_game_menu.scroll = 30;
-        r.game.in_game_menu.options_from_title = c.from_title;
+        r.game.in_game_menu->page = c.from;
+        r.game.in_game_menu->held_slider = 12;
+        r.game.in_game_menu->scroll = 30;
+        r.game.in_game_menu->options_from_title = c.from_title;
         r.run({down(kEsc)});
-        EXPECT_EQ(r.game.in_game_menu.page, c.to) << int(c.from);
-        EXPECT_EQ(r.game.in_game_menu.held_slider, kNoSlider);
-        EXPECT_EQ(r.game.in_game_menu.scroll, 0);
+        EXPECT_EQ(r.game.in_game_menu->page, c.to) << int(c.from);
+        EXPECT_EQ(r.game.in_game_menu->held_slider, kNoSlider);
+        EXPECT_EQ(r.game.in_game_menu->scroll, 0);
         EXPECT_TRUE(r.state.pending_ui_actions.empty());
     }
 }
@@ -196,17 +198,17 @@ TEST(InputRouting, TheMenuTakesClicksWheelTurnsAndDragsAndTheWorldNothing) {
     r.state.height = 720;
     int clicks = 0;
     r.game.sounds.play_click = [&clicks] { ++clicks; };
-    r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
+    *r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
     auto over = [](const MenuWidget& w, float fraction) {
         return WindowEvent::floats(Tag::MouseMove, w.x + w.w * fraction, w.y + w.h / 2);
     };
     const auto widgets = [&r] {
-        return menu_build_widgets(r.game.in_game_menu, r.state.options, 1280, 720, r.game.now_nanos).widgets;
+        return menu_build_widgets(*r.game.in_game_menu, r.state.options, 1280, 720, r.game.now_nanos).widgets;
     };
     const MenuWidget options_button = widgets()[7];
     ASSERT_EQ(options_button.action, MenuAction::OpenOptions);
     r.run({over(options_button, 0.5f), plain(Tag::LeftDown, 1), plain(Tag::LeftUp)});
-    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::Options);
+    EXPECT_EQ(r.game.in_game_menu->page, InGamePage::Options);
     EXPECT_EQ(clicks, 1);
 
     // The field-of-view slider: a press sets it, a drag off its right end holds it at the
@@ -223,7 +225,7 @@ TEST(InputRouting, TheMenuTakesClicksWheelTurnsAndDragsAndTheWorldNothing) {
     EXPECT_EQ(r.state.options.fov, 109u);
     // None of it reached the world; Escape goes back to the pause page without a code.
     r.run({down(kEsc)});
-    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::GameMenu);
+    EXPECT_EQ(r.game.in_game_menu->page, InGamePage::GameMenu);
     EXPECT_EQ(r.actions().size(), 3u);
     EXPECT_TRUE(r.sent().empty());
 }
@@ -244,7 +246,7 @@ TEST(InputRouting, RawMouseTurnsOnlyWhileTheMouseIsGrabbedWhateverIsOpen) {
         InputRig r;
         r.game.mouse_grabbed = c.grabbed;
         r.game.gui.chat.open = c.chat_open;
-        if (c.page_open) r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
+        if (c.page_open) *r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
         r.run({raw(100, 0)});
         EXPECT_NEAR(r.game.yaw, c.yaw, 1e-4) << c.name;
     }
@@ -282,7 +284,7 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
         EXPECT_EQ(r.game.receivers.receivers.size(), 5u);
         EXPECT_TRUE(std::none_of(r.game.receivers.receivers.begin(), r.game.receivers.receivers.end(),
                                  [closing](const InputReceiver& x) { return x.id == closing; }));
-        EXPECT_EQ(r.game.in_game_menu.page, c.page);
+        EXPECT_EQ(r.game.in_game_menu->page, c.page);
         EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
         r.run({plain(Tag::Focus, 1)});
         EXPECT_TRUE(r.state.focused);
@@ -324,15 +326,15 @@ TEST(InputRouting, TheTitleLayerDrivesTheTitleMenuWithItsClickSound) {
     r.state.width = 1280, r.state.height = 720;
     // "Multiplayer" lies at (340, 396) to (940, 456) at scale 3.
     r.run({WindowEvent::floats(Tag::MouseMove, 640, 400), plain(Tag::LeftDown), plain(Tag::LeftUp)});
-    EXPECT_TRUE(r.game.title_menu.screen.is<MenuScreen::Multiplayer>());
+    EXPECT_TRUE(r.game.title_menu->screen.is<MenuScreen::Multiplayer>());
     EXPECT_EQ(clicks, 1);
     // A click on nothing is silent; Escape goes back without a sound.
     r.run({WindowEvent::floats(Tag::MouseMove, 5, 5), plain(Tag::LeftDown), down(kEsc)});
-    EXPECT_TRUE(r.game.title_menu.screen.is<MenuScreen::Title>());
+    EXPECT_TRUE(r.game.title_menu->screen.is<MenuScreen::Title>());
     EXPECT_EQ(clicks, 1);
 
     // Typed characters go into the field; Enter hands the connection to the frame's end.
-    r.game.title_menu.screen = MenuScreen{MenuScreen::DirectConnect{}};
+    r.game.title_menu->screen = MenuScreen{MenuScreen::DirectConnect{}};
     r.run({WindowEvent::plain(Tag::Char, 0, 'a'), WindowEvent::plain(Tag::Char, 0, 8), down(13)});
     ASSERT_EQ(r.game.menu_requests.size(), 1u);
     EXPECT_EQ(std::get<MenuRequest::Connect>(r.game.menu_requests[0].value).address, "a");
@@ -449,7 +451,7 @@ TEST(GameKeys, F3AloneTogglesTheOverlayAndF3F4CyclesAndAppliesTheSwitcher) {
     EXPECT_TRUE(r.game.mouse_grabbed);
     r.run({up(kF3)});
     EXPECT_EQ(r.sent(), std::vector<std::string>{});
-    EXPECT_EQ(r.game.in_game_menu.page, InGamePage::None);
+    EXPECT_EQ(r.game.in_game_menu->page, InGamePage::None);
     EXPECT_FALSE(r.state.options.show_stats);
 }
 

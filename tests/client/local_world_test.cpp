@@ -27,6 +27,7 @@
 #include "support/platform_skip.h"
 #include "support/put_back.h"
 #include "support/scripted_peer.h"
+#include "menu/title_menu.h"
 
 namespace {
 
@@ -70,14 +71,14 @@ TEST(LocalWorldStep, EachEventOnTheTitleMenu) {
     };
     for (const auto& c : cases) {
         GameFixture f;
-        f.game.title_menu.own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
+        f.game.title_menu->own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
         HeldServer held = hold_fake_server(f.game);
         if (c.stop_asked) local_world_request_stop(f.game);
         f.game.in_game = c.in_game;
-        f.game.title_menu.screen = c.screen;
+        f.game.title_menu->screen = c.screen;
         held.events.send(c.event);
         local_world_step(f.game);
-        EXPECT_EQ(f.game.title_menu.screen, c.after) << c.what;
+        EXPECT_EQ(f.game.title_menu->screen, c.after) << c.what;
         EXPECT_TRUE(f.game.ui_dirty) << c.what;
         EXPECT_TRUE(f.game.local_server.has_value()) << c.what;
         // The connect is carried out by the requests that follow in the same frame.
@@ -94,17 +95,17 @@ TEST(LocalWorldStep, EachEventOnTheTitleMenu) {
 TEST(LocalWorldStep, AnEndedServerIsLetGoAfterItsLastEvent) {
     const PutBack active{[before = singleplayer_active.load()] { singleplayer_active = before; }};
     GameFixture f;
-    f.game.title_menu.own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
+    f.game.title_menu->own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
     HeldServer held = hold_fake_server(f.game);
     singleplayer_active = true;
-    f.game.title_menu.screen = kSaving;
+    f.game.title_menu->screen = kSaving;
     local_world_step(f.game);
     EXPECT_TRUE(f.game.local_server.has_value());
     // As the watcher does it: the final event first, then the flag.
     held.events.send({Kind::Stopped, "", 0});
     held.flags->exited = true;
     local_world_step(f.game);
-    EXPECT_EQ(f.game.title_menu.screen, MenuScreen{MenuScreen::WorldSelect{}});
+    EXPECT_EQ(f.game.title_menu->screen, MenuScreen{MenuScreen::WorldSelect{}});
     EXPECT_FALSE(f.game.local_server.has_value());
     EXPECT_FALSE(singleplayer_active.load());
 }
@@ -116,7 +117,7 @@ TEST(LocalWorldLifecycle, LeavingOrLosingALocalWorldStopsItsServer) {
         connect_at_start(f.game, "127.0.0.1", 40123);
         f.game.in_game = true;
         ASSERT_TRUE(lifecycle_ui_action(f.game, UiAction{UiAction::kLeave, 0}));
-        EXPECT_EQ(f.game.title_menu.screen, held ? kSaving : MenuScreen{MenuScreen::Multiplayer{}});
+        EXPECT_EQ(f.game.title_menu->screen, held ? kSaving : MenuScreen{MenuScreen::Multiplayer{}});
         EXPECT_FALSE(f.game.in_game);
         if (held) {
             ASSERT_TRUE(f.game.local_server.has_value());
@@ -129,7 +130,7 @@ TEST(LocalWorldLifecycle, LeavingOrLosingALocalWorldStopsItsServer) {
         connect_at_start(f.game, "127.0.0.1", 40123);
         f.game.in_game = in_game;
         f.feed(GameMessage{GameMessage::Disconnected{"Verbinding gesloten door de server: weg"}});
-        EXPECT_EQ(f.game.title_menu.screen,
+        EXPECT_EQ(f.game.title_menu->screen,
                   (MenuScreen{MenuScreen::Message{in_game ? "Wereld gesloten" : kWorldFailedTitle, "weg"}}));
         ASSERT_TRUE(f.game.local_server.has_value());
         EXPECT_TRUE(f.game.local_server->stop_requested_at.has_value());
@@ -141,12 +142,12 @@ TEST(LocalWorldLifecycle, CancellingAStart) {
         GameFixture f;
         if (held) (void)hold_fake_server(f.game);
         connect_at_start(f.game, "127.0.0.1", 40123);
-        f.game.title_menu.screen = kLoading;
+        f.game.title_menu->screen = kLoading;
         f.game.menu_requests.push_back(MenuRequest{MenuRequest::StopLocalServer{}});
         ASSERT_TRUE(lifecycle_menu_requests(f.game));
         EXPECT_TRUE(connection_abandoned(*f.shutdowns.back()));
         // A held server's Stopped event brings the world list once it has saved.
-        EXPECT_EQ(f.game.title_menu.screen, held ? kLoading : MenuScreen{MenuScreen::WorldSelect{}});
+        EXPECT_EQ(f.game.title_menu->screen, held ? kLoading : MenuScreen{MenuScreen::WorldSelect{}});
         if (held) {
             EXPECT_TRUE(f.game.local_server->stop_requested_at.has_value());
         }
@@ -162,8 +163,8 @@ protected:
         if (!FakeServerRoot::get()) GTEST_SKIP() << "kein JDK (javac) om de nepserver te bouwen";
         root_ = *FakeServerRoot::get();
         env_.emplace(root_);
-        f_.game.title_menu.own_saves = root_ / "data" / "saves";
-        f_.game.title_menu.screen = kLoading;
+        f_.game.title_menu->own_saves = root_ / "data" / "saves";
+        f_.game.title_menu->screen = kLoading;
     }
     void TearDown() override { singleplayer_active = active_before_; }
 
@@ -199,7 +200,7 @@ protected:
             drain_game_events(f_.game);
             now_ += 50'000'000;
             tick_frame_step(f_.game, timing_, stats_, now_);
-            if (const auto* progress = f_.game.title_menu.screen.get<MenuScreen::Progress>()) {
+            if (const auto* progress = f_.game.title_menu->screen.get<MenuScreen::Progress>()) {
                 if (statuses_.empty() || statuses_.back() != progress->status) statuses_.push_back(progress->status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -251,9 +252,9 @@ TEST_F(LocalWorldRun, PlayingAWorldJoinsItAndLeavingSavesItFirst) {
     EXPECT_EQ(statuses_.back(), texts.back());
 
     ASSERT_TRUE(lifecycle_ui_action(f_.game, UiAction{UiAction::kLeave, 0}));
-    EXPECT_EQ(f_.game.title_menu.screen, kSaving);
+    EXPECT_EQ(f_.game.title_menu->screen, kSaving);
     ASSERT_TRUE(frames_until([&] { return !f_.game.local_server; }));
-    EXPECT_EQ(f_.game.title_menu.screen, MenuScreen{MenuScreen::WorldSelect{}});
+    EXPECT_EQ(f_.game.title_menu->screen, MenuScreen{MenuScreen::WorldSelect{}});
     EXPECT_FALSE(singleplayer_active.load());
     EXPECT_FALSE(file_locked_by_other(saves() / "Speelwereld" / "session.lock"));
     EXPECT_EQ(peer->wait(), 0);
@@ -300,7 +301,7 @@ TEST_F(LocalWorldRun, ABackupIsMadeBeforeTheWorldStartsAndAFailedOneStopsIt) {
     missing.folder = "bestaat-niet";
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{missing, true}});
     ASSERT_TRUE(frames_until([&] { return start_done(); }));
-    const MenuScreen::Message* message = f_.game.title_menu.screen.get<MenuScreen::Message>();
+    const MenuScreen::Message* message = f_.game.title_menu->screen.get<MenuScreen::Message>();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->title, kWorldFailedTitle);
     EXPECT_TRUE(message->text.starts_with("reservekopie mislukt: ")) << message->text;
@@ -313,13 +314,13 @@ TEST_F(LocalWorldRun, RefusedStartsShowWhy) {
     newer.data_version = kHighestDataVersion + 1;
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::OpenWorld{newer, false}});
     ASSERT_TRUE(frames_until([&] { return start_done(); }));
-    EXPECT_EQ(f_.game.title_menu.screen,
+    EXPECT_EQ(f_.game.title_menu->screen,
               world_message("deze wereld is van een nieuwere Minecraft (27.1) dan Zarn (26.3)"));
 
     std::ofstream(root_ / "data" / "singleplayer" / "eula.txt", std::ios::binary) << "eula=false\n";
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("zonder eula")}});
     ASSERT_TRUE(frames_until([&] { return start_done(); }));
-    EXPECT_EQ(f_.game.title_menu.screen, world_message("de EULA van Minecraft is nog niet geaccepteerd"));
+    EXPECT_EQ(f_.game.title_menu->screen, world_message("de EULA van Minecraft is nog niet geaccepteerd"));
     EXPECT_FALSE(f_.game.local_server.has_value());
     EXPECT_FALSE(singleplayer_active.load());
 }
@@ -341,15 +342,15 @@ TEST_F(LocalWorldRun, AStartWaitingForItsDownloadKeepsTheFramesGoing) {
         (void)env_set("FAKE_CURL_ROOT", (scratch / "served").string());
         (void)env_set("FAKE_CURL_LOG", (scratch / "curl.log").string());
         (void)env_set("FAKE_CURL_HOLD", release.string());
-        f_.game.title_menu.screen = kLoading;
+        f_.game.title_menu->screen = kLoading;
         f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("wachten")}});
         // The download has begun and is held: frames keep coming, the screen stays.
         int frames = 0;
         ASSERT_TRUE(frames_until([&] { return ++frames > 20 && fs::exists(scratch / "curl.log"); }));
         EXPECT_TRUE(f_.game.local_server_launch.has_value());
-        EXPECT_EQ(f_.game.title_menu.screen, kLoading);
+        EXPECT_EQ(f_.game.title_menu->screen, kLoading);
         if (cancelled) {
-            f_.game.title_menu.screen = MenuScreen{MenuScreen::Progress{"Wereld opslaan", "Server stoppen..."}};
+            f_.game.title_menu->screen = MenuScreen{MenuScreen::Progress{"Wereld opslaan", "Server stoppen..."}};
             f_.game.menu_requests.push_back(MenuRequest{MenuRequest::StopLocalServer{}});
             ASSERT_TRUE(lifecycle_menu_requests(f_.game));
         }
@@ -357,9 +358,9 @@ TEST_F(LocalWorldRun, AStartWaitingForItsDownloadKeepsTheFramesGoing) {
         ASSERT_TRUE(frames_until([&] { return start_done(); }));
         EXPECT_FALSE(f_.game.local_server.has_value());
         if (cancelled) {
-            EXPECT_EQ(f_.game.title_menu.screen, MenuScreen{MenuScreen::WorldSelect{}});
+            EXPECT_EQ(f_.game.title_menu->screen, MenuScreen{MenuScreen::WorldSelect{}});
         } else {
-            const MenuScreen::Message* message = f_.game.title_menu.screen.get<MenuScreen::Message>();
+            const MenuScreen::Message* message = f_.game.title_menu->screen.get<MenuScreen::Message>();
             ASSERT_TRUE(message);
             EXPECT_EQ(message->title, kWorldFailedTitle);
         }
@@ -381,11 +382,11 @@ TEST_F(LocalWorldRun, AServerThatIgnoresStopIsEndedByTheGamesClock) {
     ASSERT_TRUE(frames_until([&] { return !f_.game.local_server; }));
     EXPECT_FALSE(file_locked_by_other(saves() / "doof" / "session.lock"));
     // Ended by force: a failure, shown because no world is.
-    const MenuScreen::Message* message = f_.game.title_menu.screen.get<MenuScreen::Message>();
+    const MenuScreen::Message* message = f_.game.title_menu->screen.get<MenuScreen::Message>();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->title, kWorldFailedTitle);
 
-    f_.game.title_menu.screen = kLoading;
+    f_.game.title_menu->screen = kLoading;
     f_.game.menu_requests.push_back(MenuRequest{MenuRequest::CreateWorld{new_world("doof2")}});
     ASSERT_TRUE(frames_until([&] { return f_.senders.size() == 2; }));
     f_.game.local_server->clock = clock;
@@ -417,8 +418,8 @@ protected:
         std::ofstream(root_ / "data" / "singleplayer" / "eula.txt", std::ios::binary) << "eula=true\n";
         data_env_.emplace("ZARN_DATA");
         (void)env_set("ZARN_DATA", (root_ / "data").string());
-        f_.game.title_menu.own_saves = saves();
-        f_.game.title_menu.screen = kLoading;
+        f_.game.title_menu->own_saves = saves();
+        f_.game.title_menu->screen = kLoading;
         f_.game.start_session = nullptr;
         patience_ = std::chrono::seconds(600);
     }
@@ -438,7 +439,7 @@ TEST_F(OfficialServerRun, ANewWorldIsJoinedAndSavedOnLeaving) {
     EXPECT_EQ(statuses_.back(), "Verbinden met de wereld...");
     ASSERT_TRUE(lifecycle_ui_action(f_.game, UiAction{UiAction::kLeave, 0}));
     ASSERT_TRUE(frames_until([&] { return !f_.game.local_server; }));
-    EXPECT_EQ(f_.game.title_menu.screen, MenuScreen{MenuScreen::WorldSelect{}});
+    EXPECT_EQ(f_.game.title_menu->screen, MenuScreen{MenuScreen::WorldSelect{}});
     EXPECT_TRUE(fs::is_regular_file(saves() / "echt" / "level.dat"));
     EXPECT_FALSE(file_locked_by_other(saves() / "echt" / "session.lock"));
 }

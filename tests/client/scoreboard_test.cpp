@@ -301,7 +301,7 @@ TEST(HudTables, ForwardedEventsReachTheViewsAndLeaveEmptiesThem) {
     game_state_new_connection(f.game);
     EXPECT_FALSE(f.game.gui.sidebar);
     EXPECT_TRUE(f.game.gui.boss_bars.empty());
-    EXPECT_TRUE(f.game.scoreboard.objectives.empty());
+    EXPECT_TRUE(f.game.scoreboard->objectives.empty());
     EXPECT_TRUE(f.game.boss_bars.empty());
 }
 
