@@ -9,29 +9,23 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/input_receivers.h"
+#include "client/input_routing.h"
 #include "client/name_tags.h"
 #include "foundation/formatting_codes.h"
 #include "platform/window.h"
 #include "ui/sprite_atlas.h"
+#include "world/float_cast.h"
 #include "world/mob_category.h"
 #include "addons/server_rules.h"
 #include "menu/in_game_menu.h"
 
 namespace {
 
-constexpr uint32_t kMinimapEscape = 27;
 constexpr float kHudMinimapSide = 176;
 
-int32_t block_of(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int32_t>(std::clamp(std::floor(v), -2147483648.0, 2147483647.0));
-}
 
 MinimapAllowances allowances(const GameState& game) { return minimap_server_allowances(*game.server_rules); }
 
-bool screens_open(const GameState& game) {
-    return game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
-}
 
 void save_minimap_settings(const GameState& game) {
     minimap_settings_save(game.addons->minimap.settings, game.addons->minimap_file);
@@ -60,7 +54,7 @@ void addon_minimap_world_joined(GameState& game) { minimap_clear_tiles(game.addo
 
 bool addon_minimap_shows(const GameState& game) {
     return game.spawned && game_addon_active(game, addon_index::kMinimap) && !game.in_game_menu->open() &&
-           !screens_open(game) && !addon_pages_open(game.addons->pages) && !game.addons->waypoints.map_view.open;
+           !game_screens_open(game) && !addon_pages_open(game.addons->pages) && !game.addons->waypoints.map_view.open;
 }
 
 bool addon_minimap_cave_view(const GameState& game) {
@@ -72,7 +66,7 @@ bool addon_minimap_cave_view(const GameState& game) {
         case CaveMode::Always: return true;
         default: break;
     }
-    const int32_t x = block_of(game.player.x), y = block_of(game.player.y), z = block_of(game.player.z);
+    const int32_t x = floor_to_i32_saturating(game.player.x), y = floor_to_i32_saturating(game.player.y), z = floor_to_i32_saturating(game.player.z);
     const std::optional<int32_t> height = world_get_height(game.world, x, z);
     if (!height || int64_t{*height} <= int64_t{y} + 2) return false;
     const uint8_t light = world_get_light(game.world, x, y == INT32_MAX ? y : y + 1, z);
@@ -91,8 +85,8 @@ std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos
             game.blocks ? minimap_colour_table(*game.blocks) : std::vector<MinimapBlockColour>(1);
         minimap.tiles.last_composed = now_nanos;
     }
-    minimap_update_tiles(minimap, game.world, game.renderer->biome_tints(), block_of(game.player.x),
-                         block_of(game.player.z), addon_minimap_cave_view(game), block_of(game.player.y), now_nanos);
+    minimap_update_tiles(minimap, game.world, game.renderer->biome_tints(), floor_to_i32_saturating(game.player.x),
+                         floor_to_i32_saturating(game.player.z), addon_minimap_cave_view(game), floor_to_i32_saturating(game.player.y), now_nanos);
     // A new image is sent only where it is seen; one made while hidden waits in the flag.
     if (minimap.tiles.upload && (addon_minimap_shows(game) || page_open)) {
         minimap.tiles.upload = false;
@@ -184,7 +178,7 @@ Routed addon_minimap_page_event(FrameState& state, GameState& game, const Window
     MinimapPageState& page = game.addons->pages.minimap_page;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (event.flag != 0 && event.a == kMinimapEscape) {
+            if (event.flag != 0 && event.a == kVkEscape) {
                 page.open = false;
                 page.dragging_range = false;
                 addon_mod_menu_open(game);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kVkBackspace = 8, kVkEscape = 27, kVkDigit1 = 49, kVkDigit9 = 57, kVkE = 69, kVkF = 70, kVkQ = 81;
+constexpr uint32_t kVkDigit1 = 49, kVkDigit9 = 57, kVkE = 69, kVkF = 70, kVkQ = 81;
 constexpr uint8_t kCreativeMode = 1;
 
 // The window and the pointer in GUI pixels.

@@ -23,7 +23,7 @@
 namespace {
 
 namespace vk {
-inline constexpr uint32_t kEscape = 27, kF3 = 114, kF4 = 115;
+inline constexpr uint32_t kF3 = 114, kF4 = 115;
 }
 
 constexpr uint8_t kSpectator = 3, kCreative = 1;
@@ -105,7 +105,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     InputState& input = game.input;
     const bool acting = game.spawned && game.game_mode != kSpectator;
     switch (code) {
-        case vk::kEscape:
+        case kVkEscape:
             if (game.gui.switcher_open) {
                 game.gui.switcher_open = false;
                 game_grab_mouse(game, true);

@@ -13,9 +13,11 @@
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
 
-namespace {
+bool game_screens_open(const GameState& game) {
+    return game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
+}
 
-constexpr uint32_t kVkCtrl = 17, kVkEscape = 27, kVkF11 = 122;
+namespace {
 
 bool container_open(const GameState& game) { return game.gui.container.has_value(); }
 
@@ -30,7 +32,6 @@ void queue_menu_result(FrameState& state, MenuResult result) {
     if (result.code != kMenuNothing) state.pending_ui_actions.push_back(UiAction{result.code, result.arg});
 }
 
-bool screens_open(const GameState& game) { return game.gui.chat.open || container_open(game) || game.gui.creative_open; }
 
 // The character after the key that opened a text field is not typed into it.
 void typed_char(GameState& game) {
@@ -109,7 +110,7 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
 // releases always reach the world, and typed text its text field once it exists.
 Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState& game = *state.game;
-    if (!screens_open(game)) return Routed::Passed;
+    if (!game_screens_open(game)) return Routed::Passed;
     const bool blocks_buttons = container_open(game) || game.gui.creative_open;
     const bool container_has_input = container_open(game) && !game.gui.chat.open;
     // The creative screen's presses do not wait for a closed chat, its keys and text do.
@@ -206,7 +207,7 @@ void focus_lost(FrameState& state, GameState& game) {
     game.gui.switcher_open = false;
     input.f3_held = false;
     state.focused = false;
-    if (game.spawned && !game.in_game_menu->open() && !screens_open(game)) {
+    if (game.spawned && !game.in_game_menu->open() && !game_screens_open(game)) {
         *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
         game_grab_mouse(game, false);
     }

@@ -10,6 +10,7 @@
 
 struct FrameIo;
 struct FrameState;
+struct GameState;
 struct WindowEvent;
 
 // Refreshes the flags the handlers read once a frame, empties the frame's event list
@@ -24,3 +25,7 @@ bool input_drain_events(FrameState& state, uint64_t now_nanos);
 
 // One event that happened at at_nanos; false for Close.
 bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_nanos);
+
+// Chat, a container or the creative inventory is open: the game's own screens, which
+// take the mouse and keep the world's keys from the game layer.
+bool game_screens_open(const GameState& game);

@@ -7,6 +7,7 @@
 #include "audio/soundlib_loader.h"
 #include "client/game_state.h"
 #include "client/startup_sounds.h"
+#include "world/float_cast.h"
 #include "world/world.h"
 
 namespace {
@@ -17,14 +18,9 @@ constexpr float kSoundTick = 0.05f;
 constexpr uint8_t kFirstWorldCategory = static_cast<uint8_t>(SoundCategory::Record),
                   kLastWorldCategory = static_cast<uint8_t>(SoundCategory::Voice);
 
-int32_t block_of(double value) {
-    const double floored = std::floor(value);
-    if (std::isnan(floored)) return 0;
-    return static_cast<int32_t>(std::clamp(floored, -2147483648.0, 2147483647.0));
-}
 
 const BiomeEntry* biome_at(const GameState& game, const SoundView& camera) {
-    const std::optional<uint8_t> id = world_get_biome(game.world, block_of(camera.x), block_of(camera.y), block_of(camera.z));
+    const std::optional<uint8_t> id = world_get_biome(game.world, floor_to_i32_saturating(camera.x), floor_to_i32_saturating(camera.y), floor_to_i32_saturating(camera.z));
     if (!id || *id >= game.biomes.size()) return nullptr;
     return &game.biomes[*id];
 }

@@ -63,7 +63,11 @@ struct WindowEvent {
 static_assert(sizeof(WindowEvent) == 24);
 
 // Virtual-key codes that code outside this file names.
+inline constexpr uint32_t kVkBackspace = 8;
 inline constexpr uint32_t kVkShift = 16;
+inline constexpr uint32_t kVkCtrl = 17;
+inline constexpr uint32_t kVkEscape = 27;
+inline constexpr uint32_t kVkF11 = 122;
 inline constexpr uint32_t kVkRightShift = 161;
 inline constexpr uint32_t kVkMenu = 18;
 
