@@ -33,11 +33,11 @@ if command -v ccache >/dev/null; then
   # The test programs use precompiled headers, which ccache caches only when told to.
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
-# A tree built once from clean compiles its test programs fastest in big unity batches:
-# GoogleTest's and the folder's inline code is generated once per batch, and with few
-# cores there is no parallelism to lose. A developer's tree keeps the small default
-# batches, which rebuild less after an edit.
-unity=(-DZARN_TEST_UNITY_BATCH=32)
+# A tree built once from clean compiles fastest in big unity batches: the headers are
+# parsed, and GoogleTest's and the folder's inline code generated, once per batch, and
+# with few cores there is no parallelism to lose. A developer's tree keeps the small
+# default batches, which rebuild less after an edit.
+unity=(-DZARN_UNITY_BATCH=32 -DZARN_TEST_UNITY_BATCH=32)
 phase_start=$SECONDS
 phase() {
   echo "   ($(( SECONDS - phase_start )) s)"
