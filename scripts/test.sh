@@ -30,6 +30,9 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   # Paths below the tree hash alike in every clone, so a fresh clone reuses the cache.
   export CCACHE_BASEDIR="$root"
+  # The sanitizer tree's line tables name the build folder; the tree maps the checkout's
+  # path away (CMakeLists.txt), so the folder need not be hashed either.
+  export CCACHE_NOHASHDIR=true
   # The test programs use precompiled headers, which ccache caches only when told to.
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
