@@ -1,11 +1,8 @@
 #include "client/game_drain.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <utility>
-#include <variant>
 
 #include "client/addon_minimap.h"
 #include "client/addon_dragonfight.h"
@@ -14,6 +11,7 @@
 #include "client/connection.h"
 #include "client/frame_environment.h"
 #include "client/game_log.h"
+#include "client/kind_dispatch.h"
 #include "client/local_world.h"
 #include "client/session_apply.h"
 #include "client/session_world.h"
@@ -269,19 +267,11 @@ void apply_message(GameState& game, GameMessage::CommandSuggestions& m) {
 }
 void apply_message(GameState& game, GameMessage::Disconnected& m) { disconnected(game, m.text); }
 
-// The handlers by the variant's index. std::visit over 63 kinds builds its dispatch
-// through deep templates and made this the costliest file of the client to compile;
-// a table of plain functions is cheap to build and dispatches alike.
-using MessageHandler = void (*)(GameState&, GameMessage::Value&);
-template <size_t Kind>
-void apply_kind(GameState& game, GameMessage::Value& value) {
-    apply_message(game, *std::get_if<Kind>(&value));
-}
-template <size_t... Kinds>
-constexpr std::array<MessageHandler, sizeof...(Kinds)> message_handlers(std::index_sequence<Kinds...>) {
-    return {&apply_kind<Kinds>...};
-}
-constexpr auto kApplyByKind = message_handlers(std::make_index_sequence<std::variant_size_v<GameMessage::Value>>{});
+// The handlers by kind, for dispatch_by_kind.
+struct MessageApplier {
+    template <class Kind>
+    static void apply(GameState& game, Kind& message) { apply_message(game, message); }
+};
 
 }  // namespace
 
@@ -291,9 +281,7 @@ std::string world_range_text(const std::optional<DimensionHeight>& range) {
 }
 
 void apply_game_message(GameState& game, GameMessage message) {
-    // What std::visit does with a variant left empty by a failed assignment.
-    if (message.value.valueless_by_exception()) throw std::bad_variant_access();
-    kApplyByKind[message.tag()](game, message.value);
+    dispatch_by_kind<MessageApplier>(game, message.value);
 }
 
 size_t drain_game_events(GameState& game) {

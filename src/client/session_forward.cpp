@@ -1,12 +1,10 @@
 #include "client/session_forward.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <fstream>
-#include <utility>
-#include <variant>
 
+#include "client/kind_dispatch.h"
 #include "world/chunk_decode.h"
 
 namespace {
@@ -177,19 +175,11 @@ void forward_event(GameEventHandler& to, E::ServerFeatures& e) {
     send_game(to, M::ServerFeatures{std::move(e.names)});
 }
 
-// The handlers by the variant's index: std::visit over 68 kinds builds its dispatch
-// through deep templates; a table of plain functions is cheap to build and dispatches
-// alike.
-using EventForwarder = void (*)(GameEventHandler&, SessionEvent::Value&);
-template <size_t Kind>
-void forward_kind(GameEventHandler& handler, SessionEvent::Value& value) {
-    forward_event(handler, *std::get_if<Kind>(&value));
-}
-template <size_t... Kinds>
-constexpr std::array<EventForwarder, sizeof...(Kinds)> event_forwarders(std::index_sequence<Kinds...>) {
-    return {&forward_kind<Kinds>...};
-}
-constexpr auto kForwardByKind = event_forwarders(std::make_index_sequence<std::variant_size_v<SessionEvent::Value>>{});
+// The handlers by kind, for dispatch_by_kind.
+struct EventForwarder {
+    template <class Kind>
+    static void apply(GameEventHandler& to, Kind& event) { forward_event(to, event); }
+};
 
 }  // namespace
 
@@ -212,9 +202,7 @@ float weather_level_clamped(float level) {
 void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
     // With the game thread gone nothing is sent or kept, and nothing is worth decoding.
     if (!handler.game_channel.is_open()) return;
-    // What std::visit does with a variant left empty by a failed assignment.
-    if (event.value.valueless_by_exception()) throw std::bad_variant_access();
-    kForwardByKind[event.tag()](handler, event.value);
+    dispatch_by_kind<EventForwarder>(handler, event.value);
 }
 
 void session_send_connection_event(const GameChannelSender& game_channel, SessionHandles handles) {
