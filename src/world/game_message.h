@@ -141,6 +141,8 @@ struct GameMessage {
     template <class T>
         requires game_message_detail::is_kind<std::remove_cvref_t<T>, Value>
     GameMessage(T&& payload) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(payload)) {}
+    // Or from a whole value: a message taken apart and made again.
+    GameMessage(Value payload) : value(std::move(payload)) {}
     // Out of line: the copy, move and destruction of 63 alternatives are generated once,
     // not in every file that passes a message along.
     GameMessage(const GameMessage& other);
