@@ -11,6 +11,7 @@
 #include "client/connection.h"
 #include "client/frame_environment.h"
 #include "client/game_log.h"
+#include "client/kind_dispatch.h"
 #include "client/local_world.h"
 #include "client/session_apply.h"
 #include "client/session_world.h"
@@ -202,6 +203,76 @@ void disconnected(GameState& game, const std::string& text) {
     game.ui_dirty = true;
 }
 
+// One plain function per kind of message. The session's records go to the handlers of
+// their own files (session_apply.h, session_world.h, container_apply.h, ...).
+template <class Kind>
+void apply_message(GameState& game, Kind& m) { apply_session_message(game, m); }
+void apply_message(GameState& game, GameMessage::WorldJoined& m) { new_world(game, m); }
+void apply_message(GameState& game, GameMessage::ChunkLoaded& m) {
+    game.renderer->update_chunk_biomes(m.chunk);
+    const int32_t chunk_x = m.chunk.x, chunk_z = m.chunk.z;
+    world_insert_chunk(game.world, std::move(m.chunk));
+    addon_minimap_chunk_loaded(game, chunk_x, chunk_z);
+}
+void apply_message(GameState& game, GameMessage::ChunkUnloaded& m) {
+    world_remove_chunk(game.world, m.chunk_x, m.chunk_z);
+    game.renderer->remove_chunk(m.chunk_x, m.chunk_z);
+    game.renderer->remove_chunk_biomes(m.chunk_x, m.chunk_z);
+    addon_minimap_chunk_unloaded(game, m.chunk_x, m.chunk_z);
+}
+void apply_message(GameState& game, GameMessage::BlocksChanged& m) { block_changes(game, std::move(m.changes)); }
+void apply_message(GameState& game, GameMessage::LightUpdate& m) { (void)world_apply_light_update(game.world, m.body); }
+void apply_message(GameState& game, GameMessage::TimeUpdate& m) {
+    game.day_time = static_cast<double>(m.time);
+    game.day_time_rate = m.rate;
+}
+void apply_message(GameState& game, GameMessage::EntityUpdate& m) {
+    entity_effects(game, m.packet);
+    entity_store_apply_event(game.entities, std::move(m.packet));
+}
+void apply_message(GameState& game, GameMessage::LocalEntityId& m) { game.entities.local_player_id = m.entity_id; }
+void apply_message(GameState& game, GameMessage::Connected& m) {
+    game.play_sender = std::move(m.handles);
+    game.report.last_sprinting = false;
+    game.report.input_sent = false;
+}
+void apply_message(GameState& game, GameMessage::PlayerPosition& m) { player_position(game, m); }
+void apply_message(GameState& game, GameMessage::GameModeChanged& m) { game_mode(game, m.game_mode); }
+void apply_message(GameState& game, GameMessage::Abilities& m) {
+    game.player.flying = m.flying || game.game_mode == 3;
+    game.player.may_fly = m.may_fly;
+}
+void apply_message(GameState& game, GameMessage::PermissionLevel& m) {
+    game_log_line("Rechtenniveau op deze server: " + std::to_string(m.level) + (m.level >= 2 ? " (operator)" : ""));
+    game.ui_dirty = true;
+    game.permission_level = m.level;
+}
+void apply_message(GameState& game, GameMessage::BiomesReceived& m) {
+    game_log_line(std::to_string(m.biomes.size()) + " biomen ontvangen");
+    game.biomes = std::move(m.biomes);
+    const BlockStateTable* blocks = game.blocks.get();
+    game.renderer->set_biome_colours(biome_build_colour_table(
+        game.biomes, blocks && blocks->grass_colormap ? &*blocks->grass_colormap : nullptr,
+        blocks && blocks->foliage_colormap ? &*blocks->foliage_colormap : nullptr));
+}
+void apply_message(GameState& game, GameMessage::TextLine& m) {
+    game_log_line(m.text);
+    if (m.text.starts_with("[chat] ")) autogg_chat_line(game, std::string_view(m.text).substr(7));
+    chat_add_line(game, m.text.starts_with("[chat] ") ? std::string_view(m.text).substr(7) : m.text);
+}
+void apply_message(GameState& game, GameMessage::CommandTree& m) { chat_take_command_tree(game, std::move(m.tree)); }
+void apply_message(GameState& game, GameMessage::CommandSuggestions& m) {
+    chat_apply_server_suggestions(game.gui.chat.input, m.reply);
+    game.ui_dirty = true;
+}
+void apply_message(GameState& game, GameMessage::Disconnected& m) { disconnected(game, m.text); }
+
+// The handlers by kind, for dispatch_by_kind.
+struct MessageApplier {
+    template <class Kind>
+    static void apply(GameState& game, Kind& message) { apply_message(game, message); }
+};
+
 }  // namespace
 
 std::string world_range_text(const std::optional<DimensionHeight>& range) {
@@ -210,73 +281,7 @@ std::string world_range_text(const std::optional<DimensionHeight>& range) {
 }
 
 void apply_game_message(GameState& game, GameMessage message) {
-    using M = GameMessage;
-    std::visit(
-        [&game](auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, M::WorldJoined>) {
-                new_world(game, m);
-            } else if constexpr (std::is_same_v<T, M::ChunkLoaded>) {
-                game.renderer->update_chunk_biomes(m.chunk);
-                const int32_t chunk_x = m.chunk.x, chunk_z = m.chunk.z;
-                world_insert_chunk(game.world, std::move(m.chunk));
-                addon_minimap_chunk_loaded(game, chunk_x, chunk_z);
-            } else if constexpr (std::is_same_v<T, M::ChunkUnloaded>) {
-                world_remove_chunk(game.world, m.chunk_x, m.chunk_z);
-                game.renderer->remove_chunk(m.chunk_x, m.chunk_z);
-                game.renderer->remove_chunk_biomes(m.chunk_x, m.chunk_z);
-                addon_minimap_chunk_unloaded(game, m.chunk_x, m.chunk_z);
-            } else if constexpr (std::is_same_v<T, M::BlocksChanged>) {
-                block_changes(game, std::move(m.changes));
-            } else if constexpr (std::is_same_v<T, M::LightUpdate>) {
-                (void)world_apply_light_update(game.world, m.body);
-            } else if constexpr (std::is_same_v<T, M::TimeUpdate>) {
-                game.day_time = static_cast<double>(m.time);
-                game.day_time_rate = m.rate;
-            } else if constexpr (std::is_same_v<T, M::EntityUpdate>) {
-                entity_effects(game, m.packet);
-                entity_store_apply_event(game.entities, std::move(m.packet));
-            } else if constexpr (std::is_same_v<T, M::LocalEntityId>) {
-                game.entities.local_player_id = m.entity_id;
-            } else if constexpr (std::is_same_v<T, M::Connected>) {
-                game.play_sender = std::move(m.handles);
-                game.report.last_sprinting = false;
-                game.report.input_sent = false;
-            } else if constexpr (std::is_same_v<T, M::PlayerPosition>) {
-                player_position(game, m);
-            } else if constexpr (std::is_same_v<T, M::GameModeChanged>) {
-                game_mode(game, m.game_mode);
-            } else if constexpr (std::is_same_v<T, M::Abilities>) {
-                game.player.flying = m.flying || game.game_mode == 3;
-                game.player.may_fly = m.may_fly;
-            } else if constexpr (std::is_same_v<T, M::PermissionLevel>) {
-                game_log_line("Rechtenniveau op deze server: " + std::to_string(m.level) +
-                              (m.level >= 2 ? " (operator)" : ""));
-                game.ui_dirty = true;
-                game.permission_level = m.level;
-            } else if constexpr (std::is_same_v<T, M::BiomesReceived>) {
-                game_log_line(std::to_string(m.biomes.size()) + " biomen ontvangen");
-                game.biomes = std::move(m.biomes);
-                const BlockStateTable* blocks = game.blocks.get();
-                game.renderer->set_biome_colours(biome_build_colour_table(
-                    game.biomes, blocks && blocks->grass_colormap ? &*blocks->grass_colormap : nullptr,
-                    blocks && blocks->foliage_colormap ? &*blocks->foliage_colormap : nullptr));
-            } else if constexpr (std::is_same_v<T, M::TextLine>) {
-                game_log_line(m.text);
-                if (m.text.starts_with("[chat] ")) autogg_chat_line(game, std::string_view(m.text).substr(7));
-                chat_add_line(game, m.text.starts_with("[chat] ") ? std::string_view(m.text).substr(7) : m.text);
-            } else if constexpr (std::is_same_v<T, M::CommandTree>) {
-                chat_take_command_tree(game, std::move(m.tree));
-            } else if constexpr (std::is_same_v<T, M::CommandSuggestions>) {
-                chat_apply_server_suggestions(game.gui.chat.input, m.reply);
-                game.ui_dirty = true;
-            } else if constexpr (std::is_same_v<T, M::Disconnected>) {
-                disconnected(game, m.text);
-            } else {
-                apply_session_message(game, m);
-            }
-        },
-        message.value);
+    dispatch_by_kind<MessageApplier>(game, message.value);
 }
 
 size_t drain_game_events(GameState& game) {

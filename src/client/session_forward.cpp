@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "client/kind_dispatch.h"
 #include "world/chunk_decode.h"
 
 namespace {
@@ -34,6 +35,152 @@ void on_chunk_data(GameEventHandler& handler, std::vector<uint8_t> body) {
             GameMessage::TextLine{chunk_failure_line(chunk.error().message, handler.dimension, body.size())}});
 }
 
+// One plain function per kind of session event; each sends the game its record.
+using E = SessionEvent;
+using M = GameMessage;
+
+bool send_game(GameEventHandler& to, GameMessage message) { return to.game_channel.send(std::move(message)); }
+
+// The rest waits for the screens that show it; each brings its own record.
+template <class Kind>
+void forward_event(GameEventHandler&, Kind&) {}
+void forward_event(GameEventHandler& to, E::LoggedIn& e) {
+    if (!send_game(to, M::LoggedIn{e.name})) return;
+    send_game(to, M::TextLine{"Ingelogd als " + e.name});
+}
+void forward_event(GameEventHandler& to, E::Dimension& e) {
+    to.dimension = dimension_of(e.dimension_type);
+    const std::vector<JsonValue>& data = to.dimension_types.data;
+    JsonValue dimension_data;
+    if (e.index >= 0 && size_t(e.index) < data.size()) dimension_data = data[size_t(e.index)];
+    send_game(to, M::WorldJoined{static_cast<uint64_t>(e.hashed_seed), to.dimension, std::move(dimension_data),
+                                 to.timelines, e.name});
+}
+void forward_event(GameEventHandler& to, E::DimensionTypes& e) { to.dimension_types = std::move(e.types); }
+void forward_event(GameEventHandler& to, E::Timelines& e) { to.timelines = std::move(e.timelines); }
+void forward_event(GameEventHandler& to, E::ChunkData& e) { on_chunk_data(to, std::move(e.body)); }
+void forward_event(GameEventHandler& to, E::ChunkUnload& e) { send_game(to, M::ChunkUnloaded{e.chunk_x, e.chunk_z}); }
+void forward_event(GameEventHandler& to, E::BlockChanges& e) { send_game(to, M::BlocksChanged{std::move(e.changes)}); }
+void forward_event(GameEventHandler& to, E::LightData& e) { send_game(to, M::LightUpdate{std::move(e.body)}); }
+void forward_event(GameEventHandler& to, E::WorldTime& e) { send_game(to, M::TimeUpdate{e.time, e.rate}); }
+void forward_event(GameEventHandler& to, E::Entity& e) { send_game(to, M::EntityUpdate{std::move(e.packet)}); }
+void forward_event(GameEventHandler& to, E::PlayerEntityId& e) { send_game(to, M::LocalEntityId{e.entity_id}); }
+void forward_event(GameEventHandler& to, E::PlayerPosition& e) {
+    send_game(to, M::PlayerPosition{e.x, e.y, e.z, e.yaw, e.pitch});
+}
+void forward_event(GameEventHandler& to, E::GameMode& e) { send_game(to, M::GameModeChanged{e.game_mode}); }
+void forward_event(GameEventHandler& to, E::Abilities& e) { send_game(to, M::Abilities{e.may_fly, e.flying}); }
+void forward_event(GameEventHandler& to, E::PermissionLevel& e) { send_game(to, M::PermissionLevel{e.level}); }
+void forward_event(GameEventHandler& to, E::Biomes& e) { send_game(to, M::BiomesReceived{std::move(e.biomes)}); }
+void forward_event(GameEventHandler& to, E::CommandTree& e) { send_game(to, M::CommandTree{std::move(e.tree)}); }
+void forward_event(GameEventHandler& to, E::CommandSuggestions& e) {
+    send_game(to, M::CommandSuggestions{std::move(e.suggestions)});
+}
+void forward_event(GameEventHandler& to, E::Chat& e) { send_game(to, M::TextLine{"[chat] " + e.text}); }
+void forward_event(GameEventHandler& to, E::Notice& e) { send_game(to, M::TextLine{std::move(e.text)}); }
+void forward_event(GameEventHandler& to, E::Health& e) { send_game(to, M::Health{e.health, e.food, e.saturation}); }
+void forward_event(GameEventHandler& to, E::Attributes& e) { send_game(to, M::Attributes{std::move(e.attributes)}); }
+void forward_event(GameEventHandler& to, E::ContainerContent& e) {
+    send_game(to, M::ContainerContent{e.window_id, e.state_id, std::move(e.items), std::move(e.cursor)});
+}
+void forward_event(GameEventHandler& to, E::ContainerSlot& e) {
+    send_game(to, M::ContainerSlot{e.window_id, e.state_id, e.slot, std::move(e.item)});
+}
+void forward_event(GameEventHandler& to, E::InventorySlot& e) {
+    send_game(to, M::InventorySlot{e.slot, std::move(e.item)});
+}
+void forward_event(GameEventHandler& to, E::HeldSlot& e) { send_game(to, M::HeldSlot{e.slot}); }
+void forward_event(GameEventHandler& to, E::BlockChangeAck& e) { send_game(to, M::BlockChangeAck{e.sequence}); }
+void forward_event(GameEventHandler& to, E::VariantRegistry& e) {
+    send_game(to, M::EntityVariants{std::move(e.registry)});
+}
+void forward_event(GameEventHandler& to, E::LevelEvent& e) {
+    send_game(to, M::LevelEvent{e.event_type, e.position, e.data});
+}
+void forward_event(GameEventHandler& to, E::BlockEntityData& e) {
+    send_game(to, M::BlockEntityData{e.position, std::move(e.data)});
+}
+void forward_event(GameEventHandler& to, E::BlockEvent& e) {
+    send_game(to, M::BlockEvent{e.position, e.action, e.parameter});
+}
+void forward_event(GameEventHandler& to, E::BlockBreakProgress& e) {
+    send_game(to, M::BlockBreakProgress{e.entity_id, e.position, e.stage});
+}
+void forward_event(GameEventHandler& to, E::RainLevel& e) {
+    send_game(to, M::WeatherLevel{false, weather_level_clamped(e.level)});
+}
+void forward_event(GameEventHandler& to, E::ThunderLevel& e) {
+    send_game(to, M::WeatherLevel{true, weather_level_clamped(e.level)});
+}
+void forward_event(GameEventHandler& to, E::Sound& e) { send_game(to, M::SoundAt{std::move(e.sound)}); }
+void forward_event(GameEventHandler& to, E::EntitySound& e) { send_game(to, M::EntitySound{std::move(e.sound)}); }
+void forward_event(GameEventHandler& to, E::StopSound& e) {
+    send_game(to, M::StopSound{e.category, std::move(e.name)});
+}
+void forward_event(GameEventHandler& to, E::Particles& e) { send_game(to, M::Particles{std::move(e.particles)}); }
+void forward_event(GameEventHandler& to, E::Explosion& e) { send_game(to, M::Explosion{std::move(e.explosion)}); }
+void forward_event(GameEventHandler& to, E::DamageTypes& e) { send_game(to, M::DamageTypes{std::move(e.effects)}); }
+void forward_event(GameEventHandler& to, E::DamageEvent& e) {
+    send_game(to, M::DamageEvent{e.entity_id, e.damage_type});
+}
+void forward_event(GameEventHandler& to, E::EffectAdded& e) {
+    send_game(to, M::EffectAdded{e.entity_id, e.effect_id, e.amplifier, e.duration, e.flags});
+}
+void forward_event(GameEventHandler& to, E::EffectRemoved& e) {
+    send_game(to, M::EffectRemoved{e.entity_id, e.effect_id});
+}
+void forward_event(GameEventHandler& to, E::Experience& e) {
+    send_game(to, M::Experience{e.progress, e.level, e.total});
+}
+void forward_event(GameEventHandler& to, E::ActionBar& e) { send_game(to, M::ActionBar{std::move(e.text)}); }
+void forward_event(GameEventHandler& to, E::Title& e) { send_game(to, M::Title{std::move(e.text)}); }
+void forward_event(GameEventHandler& to, E::Subtitle& e) { send_game(to, M::Subtitle{std::move(e.text)}); }
+void forward_event(GameEventHandler& to, E::TitleTimes& e) {
+    send_game(to, M::TitleTimes{e.fade_in, e.stay, e.fade_out});
+}
+void forward_event(GameEventHandler& to, E::ClearTitles&) { send_game(to, M::ClearTitles{}); }
+void forward_event(GameEventHandler& to, E::TabList& e) {
+    send_game(to, M::TabList{std::move(e.header), std::move(e.footer)});
+}
+void forward_event(GameEventHandler& to, E::DeathMessage& e) { send_game(to, M::Death{std::move(e.text)}); }
+void forward_event(GameEventHandler& to, E::OpenContainer& e) {
+    send_game(to, M::OpenContainer{e.window_id, e.kind, std::move(e.title)});
+}
+void forward_event(GameEventHandler& to, E::CloseContainer& e) { send_game(to, M::CloseContainer{e.window_id}); }
+void forward_event(GameEventHandler& to, E::ContainerProperty& e) {
+    send_game(to, M::ContainerProperty{e.window_id, e.property, e.value});
+}
+void forward_event(GameEventHandler& to, E::CursorItem& e) { send_game(to, M::CursorItem{std::move(e.item)}); }
+void forward_event(GameEventHandler& to, E::MerchantOffers& e) {
+    send_game(to, M::MerchantOffers{e.window_id, std::move(e.offers), e.level, e.experience, e.regular_villager,
+                                            e.can_restock});
+}
+void forward_event(GameEventHandler& to, E::OpenBook& e) { send_game(to, M::OpenBook{e.hand}); }
+void forward_event(GameEventHandler& to, E::ItemTags& e) { send_game(to, M::ItemTags{std::move(e.tags)}); }
+void forward_event(GameEventHandler& to, E::RecipesAdded& e) { send_game(to, M::RecipesAdded{std::move(e.additions)}); }
+void forward_event(GameEventHandler& to, E::RecipesRemoved& e) {
+    send_game(to, M::RecipesRemoved{std::move(e.display_ids)});
+}
+void forward_event(GameEventHandler& to, E::RecipeBookSettings& e) {
+    M::RecipeBookSettings settings;
+    std::copy(std::begin(e.flags), std::end(e.flags), settings.flags);
+    send_game(to, std::move(settings));
+}
+void forward_event(GameEventHandler& to, E::PlaceGhostRecipe& e) {
+    send_game(to, M::GhostRecipe{std::move(e.display), e.container_id});
+}
+void forward_event(GameEventHandler& to, E::Scoreboard& e) { send_game(to, M::ScoreboardChange{std::move(e.event)}); }
+void forward_event(GameEventHandler& to, E::BossBar& e) { send_game(to, M::BossBarChange{e.uuid, std::move(e.event)}); }
+void forward_event(GameEventHandler& to, E::ServerFeatures& e) {
+    send_game(to, M::ServerFeatures{std::move(e.names)});
+}
+
+// The handlers by kind, for dispatch_by_kind.
+struct EventForwarder {
+    template <class Kind>
+    static void apply(GameEventHandler& to, Kind& event) { forward_event(to, event); }
+};
+
 }  // namespace
 
 std::string chunk_failure_line(const std::string& error, const std::optional<DimensionHeight>& dimension,
@@ -55,158 +202,7 @@ float weather_level_clamped(float level) {
 void game_on_session_event(GameEventHandler& handler, SessionEvent event) {
     // With the game thread gone nothing is sent or kept, and nothing is worth decoding.
     if (!handler.game_channel.is_open()) return;
-    const GameChannelSender& out = handler.game_channel;
-    auto send = [&out](auto message) { return out.send(GameMessage{std::move(message)}); };
-    using E = SessionEvent;
-    using M = GameMessage;
-    std::visit(
-        [&](auto& e) {
-            using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, E::LoggedIn>) {
-                if (!send(M::LoggedIn{e.name})) return;
-                send(M::TextLine{"Ingelogd als " + e.name});
-            } else if constexpr (std::is_same_v<T, E::ConfigurationDone> || std::is_same_v<T, E::JoinedWorld> ||
-                                 std::is_same_v<T, E::ChunkBatchDone>) {
-            } else if constexpr (std::is_same_v<T, E::Dimension>) {
-                handler.dimension = dimension_of(e.dimension_type);
-                const std::vector<JsonValue>& data = handler.dimension_types.data;
-                JsonValue dimension_data;
-                if (e.index >= 0 && size_t(e.index) < data.size()) dimension_data = data[size_t(e.index)];
-                send(M::WorldJoined{static_cast<uint64_t>(e.hashed_seed), handler.dimension, std::move(dimension_data),
-                                    handler.timelines, e.name});
-            } else if constexpr (std::is_same_v<T, E::DimensionTypes>) {
-                handler.dimension_types = std::move(e.types);
-            } else if constexpr (std::is_same_v<T, E::Timelines>) {
-                handler.timelines = std::move(e.timelines);
-            } else if constexpr (std::is_same_v<T, E::ChunkData>) {
-                on_chunk_data(handler, std::move(e.body));
-            } else if constexpr (std::is_same_v<T, E::ChunkUnload>) {
-                send(M::ChunkUnloaded{e.chunk_x, e.chunk_z});
-            } else if constexpr (std::is_same_v<T, E::BlockChanges>) {
-                send(M::BlocksChanged{std::move(e.changes)});
-            } else if constexpr (std::is_same_v<T, E::LightData>) {
-                send(M::LightUpdate{std::move(e.body)});
-            } else if constexpr (std::is_same_v<T, E::WorldTime>) {
-                send(M::TimeUpdate{e.time, e.rate});
-            } else if constexpr (std::is_same_v<T, E::Entity>) {
-                send(M::EntityUpdate{std::move(e.packet)});
-            } else if constexpr (std::is_same_v<T, E::PlayerEntityId>) {
-                send(M::LocalEntityId{e.entity_id});
-            } else if constexpr (std::is_same_v<T, E::PlayerPosition>) {
-                send(M::PlayerPosition{e.x, e.y, e.z, e.yaw, e.pitch});
-            } else if constexpr (std::is_same_v<T, E::GameMode>) {
-                send(M::GameModeChanged{e.game_mode});
-            } else if constexpr (std::is_same_v<T, E::Abilities>) {
-                send(M::Abilities{e.may_fly, e.flying});
-            } else if constexpr (std::is_same_v<T, E::PermissionLevel>) {
-                send(M::PermissionLevel{e.level});
-            } else if constexpr (std::is_same_v<T, E::Biomes>) {
-                send(M::BiomesReceived{std::move(e.biomes)});
-            } else if constexpr (std::is_same_v<T, E::CommandTree>) {
-                send(M::CommandTree{std::move(e.tree)});
-            } else if constexpr (std::is_same_v<T, E::CommandSuggestions>) {
-                send(M::CommandSuggestions{std::move(e.suggestions)});
-            } else if constexpr (std::is_same_v<T, E::Chat>) {
-                send(M::TextLine{"[chat] " + e.text});
-            } else if constexpr (std::is_same_v<T, E::Notice>) {
-                send(M::TextLine{std::move(e.text)});
-            } else if constexpr (std::is_same_v<T, E::Health>) {
-                send(M::Health{e.health, e.food, e.saturation});
-            } else if constexpr (std::is_same_v<T, E::Attributes>) {
-                send(M::Attributes{std::move(e.attributes)});
-            } else if constexpr (std::is_same_v<T, E::ContainerContent>) {
-                send(M::ContainerContent{e.window_id, e.state_id, std::move(e.items), std::move(e.cursor)});
-            } else if constexpr (std::is_same_v<T, E::ContainerSlot>) {
-                send(M::ContainerSlot{e.window_id, e.state_id, e.slot, std::move(e.item)});
-            } else if constexpr (std::is_same_v<T, E::InventorySlot>) {
-                send(M::InventorySlot{e.slot, std::move(e.item)});
-            } else if constexpr (std::is_same_v<T, E::HeldSlot>) {
-                send(M::HeldSlot{e.slot});
-            } else if constexpr (std::is_same_v<T, E::BlockChangeAck>) {
-                send(M::BlockChangeAck{e.sequence});
-            } else if constexpr (std::is_same_v<T, E::VariantRegistry>) {
-                send(M::EntityVariants{std::move(e.registry)});
-            } else if constexpr (std::is_same_v<T, E::LevelEvent>) {
-                send(M::LevelEvent{e.event_type, e.position, e.data});
-            } else if constexpr (std::is_same_v<T, E::BlockEntityData>) {
-                send(M::BlockEntityData{e.position, std::move(e.data)});
-            } else if constexpr (std::is_same_v<T, E::BlockEvent>) {
-                send(M::BlockEvent{e.position, e.action, e.parameter});
-            } else if constexpr (std::is_same_v<T, E::BlockBreakProgress>) {
-                send(M::BlockBreakProgress{e.entity_id, e.position, e.stage});
-            } else if constexpr (std::is_same_v<T, E::RainLevel>) {
-                send(M::WeatherLevel{false, weather_level_clamped(e.level)});
-            } else if constexpr (std::is_same_v<T, E::ThunderLevel>) {
-                send(M::WeatherLevel{true, weather_level_clamped(e.level)});
-            } else if constexpr (std::is_same_v<T, E::Sound>) {
-                send(M::SoundAt{std::move(e.sound)});
-            } else if constexpr (std::is_same_v<T, E::EntitySound>) {
-                send(M::EntitySound{std::move(e.sound)});
-            } else if constexpr (std::is_same_v<T, E::StopSound>) {
-                send(M::StopSound{e.category, std::move(e.name)});
-            } else if constexpr (std::is_same_v<T, E::Particles>) {
-                send(M::Particles{std::move(e.particles)});
-            } else if constexpr (std::is_same_v<T, E::Explosion>) {
-                send(M::Explosion{std::move(e.explosion)});
-            } else if constexpr (std::is_same_v<T, E::DamageTypes>) {
-                send(M::DamageTypes{std::move(e.effects)});
-            } else if constexpr (std::is_same_v<T, E::DamageEvent>) {
-                send(M::DamageEvent{e.entity_id, e.damage_type});
-            } else if constexpr (std::is_same_v<T, E::EffectAdded>) {
-                send(M::EffectAdded{e.entity_id, e.effect_id, e.amplifier, e.duration, e.flags});
-            } else if constexpr (std::is_same_v<T, E::EffectRemoved>) {
-                send(M::EffectRemoved{e.entity_id, e.effect_id});
-            } else if constexpr (std::is_same_v<T, E::Experience>) {
-                send(M::Experience{e.progress, e.level, e.total});
-            } else if constexpr (std::is_same_v<T, E::ActionBar>) {
-                send(M::ActionBar{std::move(e.text)});
-            } else if constexpr (std::is_same_v<T, E::Title>) {
-                send(M::Title{std::move(e.text)});
-            } else if constexpr (std::is_same_v<T, E::Subtitle>) {
-                send(M::Subtitle{std::move(e.text)});
-            } else if constexpr (std::is_same_v<T, E::TitleTimes>) {
-                send(M::TitleTimes{e.fade_in, e.stay, e.fade_out});
-            } else if constexpr (std::is_same_v<T, E::ClearTitles>) {
-                send(M::ClearTitles{});
-            } else if constexpr (std::is_same_v<T, E::TabList>) {
-                send(M::TabList{std::move(e.header), std::move(e.footer)});
-            } else if constexpr (std::is_same_v<T, E::DeathMessage>) {
-                send(M::Death{std::move(e.text)});
-            } else if constexpr (std::is_same_v<T, E::OpenContainer>) {
-                send(M::OpenContainer{e.window_id, e.kind, std::move(e.title)});
-            } else if constexpr (std::is_same_v<T, E::CloseContainer>) {
-                send(M::CloseContainer{e.window_id});
-            } else if constexpr (std::is_same_v<T, E::ContainerProperty>) {
-                send(M::ContainerProperty{e.window_id, e.property, e.value});
-            } else if constexpr (std::is_same_v<T, E::CursorItem>) {
-                send(M::CursorItem{std::move(e.item)});
-            } else if constexpr (std::is_same_v<T, E::MerchantOffers>) {
-                send(M::MerchantOffers{e.window_id, std::move(e.offers), e.level, e.experience, e.regular_villager,
-                                       e.can_restock});
-            } else if constexpr (std::is_same_v<T, E::OpenBook>) {
-                send(M::OpenBook{e.hand});
-            } else if constexpr (std::is_same_v<T, E::ItemTags>) {
-                send(M::ItemTags{std::move(e.tags)});
-            } else if constexpr (std::is_same_v<T, E::RecipesAdded>) {
-                send(M::RecipesAdded{std::move(e.additions)});
-            } else if constexpr (std::is_same_v<T, E::RecipesRemoved>) {
-                send(M::RecipesRemoved{std::move(e.display_ids)});
-            } else if constexpr (std::is_same_v<T, E::RecipeBookSettings>) {
-                M::RecipeBookSettings settings;
-                std::copy(std::begin(e.flags), std::end(e.flags), settings.flags);
-                send(std::move(settings));
-            } else if constexpr (std::is_same_v<T, E::PlaceGhostRecipe>) {
-                send(M::GhostRecipe{std::move(e.display), e.container_id});
-            } else if constexpr (std::is_same_v<T, E::Scoreboard>) {
-                send(M::ScoreboardChange{std::move(e.event)});
-            } else if constexpr (std::is_same_v<T, E::BossBar>) {
-                send(M::BossBarChange{e.uuid, std::move(e.event)});
-            } else if constexpr (std::is_same_v<T, E::ServerFeatures>) {
-                send(M::ServerFeatures{std::move(e.names)});
-            }
-            // The rest waits for the screens that show it; each brings its own record.
-        },
-        event.value);
+    dispatch_by_kind<EventForwarder>(handler, event.value);
 }
 
 void session_send_connection_event(const GameChannelSender& game_channel, SessionHandles handles) {

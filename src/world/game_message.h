@@ -26,6 +26,13 @@
 #include "net/session_handles.h"
 #include "world/chunk.h"
 
+namespace game_message_detail {
+template <class T, class Variant>
+inline constexpr bool is_kind = false;
+template <class T, class... Kinds>
+inline constexpr bool is_kind<T, std::variant<Kinds...>> = (std::is_same_v<T, Kinds> || ...);
+}  // namespace game_message_detail
+
 struct GameMessage {
     // The dimension type's whole data (Null when its index lies past the registry) and
     // the server's timelines give the world its sky.
@@ -128,9 +135,14 @@ struct GameMessage {
                                RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe, ServerFeatures>;
     Value value;
 
+    // Made from one of the records above. The record's own type names its alternative:
+    // the variant's converting constructor would weigh all 63 against each other for
+    // every kind a file sends, the costliest template work of the client's files.
     template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, GameMessage> && std::is_constructible_v<Value, T &&>)
-    GameMessage(T&& payload) : value(std::forward<T>(payload)) {}
+        requires game_message_detail::is_kind<std::remove_cvref_t<T>, Value>
+    GameMessage(T&& payload) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(payload)) {}
+    // Or from a whole value: a message taken apart and made again.
+    GameMessage(Value payload) : value(std::move(payload)) {}
     // Out of line: the copy, move and destruction of 63 alternatives are generated once,
     // not in every file that passes a message along.
     GameMessage(const GameMessage& other);

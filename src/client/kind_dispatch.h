@@ -1,0 +1,34 @@
+// A variant's dispatch by a table of plain functions, one per alternative, picked by the
+// variant's index. The game's message and session-event variants (63 and 68 kinds) are
+// dispatched this way: std::visit builds the same jump through deep templates, which
+// cost their files more to compile than the handlers themselves.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <variant>
+
+namespace kind_dispatch_detail {
+
+template <class Handler, class Context, class Variant, size_t Kind>
+void call(Context& context, Variant& value) {
+    Handler::apply(context, *std::get_if<Kind>(&value));
+}
+
+template <class Handler, class Context, class Variant, size_t... Kinds>
+constexpr std::array<void (*)(Context&, Variant&), sizeof...(Kinds)> table(std::index_sequence<Kinds...>) {
+    return {&call<Handler, Context, Variant, Kinds>...};
+}
+
+}  // namespace kind_dispatch_detail
+
+// Handler::apply(context, alternative) for the alternative the variant holds.
+template <class Handler, class Context, class Variant>
+void dispatch_by_kind(Context& context, Variant& value) {
+    static constexpr auto handlers = kind_dispatch_detail::table<Handler, Context, Variant>(
+        std::make_index_sequence<std::variant_size_v<Variant>>{});
+    // What std::visit does with a variant left empty by a failed assignment.
+    if (value.valueless_by_exception()) throw std::bad_variant_access();
+    handlers[value.index()](context, value);
+}
