@@ -513,12 +513,17 @@ def running(procs):
 
 
 def scenario_three_starts(zarn, scratch):
-    """20 rounds of three starts at once on one home end with one launcher each time:
-    in even rounds on a home where none runs, in odd rounds beside the one that won the
-    round before while 500 idle connections keep it busy."""
+    """Rounds of three starts at once on one home end with one launcher each time: in
+    even rounds on a home where none runs (after the first, on the lock a killed
+    launcher left), in odd rounds beside the one that won the round before while 500
+    idle connections keep it busy.
+    Under Wine six rounds, each kind three times: every start there is a Wine process,
+    some seconds each on a slow machine, and twenty rounds outlast the run's time limit.
+    Each start still takes or reads the Windows hold; the hand-over between the starts,
+    whose races more rounds find more often, is shared code that Linux runs twenty times."""
     base = Launcher(zarn, scratch, browser=False)
     survivor = None
-    for round_ in range(20):
+    for round_ in range(6 if WINE else 20):
         stop = threading.Event()
         keeper = None
         if survivor is not None:
