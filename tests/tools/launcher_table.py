@@ -512,6 +512,16 @@ def running(procs):
     return [p for p in procs if p.poll() is None]
 
 
+def stderr_tail(proc):
+    """The end of what an ended start wrote to standard error. A program it started (the
+    page opened under Wine) may hold the pipe long after: read what is there, not until
+    the pipe closes."""
+    try:
+        return proc.communicate(timeout=5)[1][-300:]
+    except subprocess.TimeoutExpired as e:
+        return (e.stderr or b"")[-300:]
+
+
 def scenario_three_starts(zarn, scratch):
     """Rounds of three starts at once on one home end with one launcher each time: in
     even rounds on a home where none runs (after the first, on the lock a killed
@@ -544,9 +554,8 @@ def scenario_three_starts(zarn, scratch):
         alive = running(procs)
         check(len(alive) == 1, "round %d: %d launchers run" % (round_, len(alive)))
         for p in procs:
-            if p.poll() is not None:
-                check(p.returncode == 0, "round %d: a start ended with %r: %r" % (round_, p.returncode,
-                                                                                 p.communicate()[1][-300:]))
+            if p.poll() is not None and p.returncode != 0:
+                check(False, "round %d: a start ended with %r: %r" % (round_, p.returncode, stderr_tail(p)))
         if survivor is not None:
             check(survivor in alive, "round %d: the busy launcher did not keep running" % round_)
         try:
