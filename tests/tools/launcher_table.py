@@ -528,7 +528,7 @@ def scenario_three_starts(zarn, scratch):
     launcher left), in odd rounds beside the one that won the round before while 500
     idle connections keep it busy.
     Under Wine six rounds, each kind three times: every start there is a Wine process,
-    some seconds each on a slow machine, and twenty rounds outlast the run's time limit.
+    some seconds each on a slow machine, and the twenty take a minute of two cores.
     Each start still takes or reads the Windows hold; the hand-over between the starts,
     whose races more rounds find more often, is shared code that Linux runs twenty times."""
     base = Launcher(zarn, scratch, browser=False)
