@@ -546,7 +546,16 @@ def scenario_three_starts(zarn, scratch):
                   for i in range(3)]
         procs = [l.proc for l in starts] + ([survivor] if survivor else [])
         deadline = time.time() + 120
+        next_use = time.time()
         while len(running(procs)) > 1 and time.time() < deadline:
+            if keeper and time.time() >= next_use:
+                # Used as its page would use it: a launcher without a window ends once
+                # unused for 15 s, less than three Wine starts can take on a slow machine.
+                try:
+                    base.request("GET", "/api/state")
+                except OSError:
+                    pass
+                next_use = time.time() + 2
             time.sleep(0.05)
         stop.set()
         if keeper:
