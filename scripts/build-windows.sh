@@ -3,7 +3,8 @@
 # whose code calls the operating system through platform/ or opens the window
 # (zarn_<folder>_tests.exe) with mingw-w64 into build-win/ (or the folder given as the
 # first argument). world/ and audio/ reach the OS only through the clock and random
-# numbers, which platform/'s tests cover there; the Linux trees run their tests.
+# numbers, which platform/'s tests cover there; the Linux trees run their tests. hud/ too:
+# its one fact from the OS is the processor's count and name, which platform/'s tests read.
 #   scripts/build-windows.sh [build-folder]
 # ZARN_WINDOWS_TEST_FOLDERS overrides the folders (a CMake list, "platform;net").
 # -O2 rather than CMake's -O3: g++ 12 raises false array-bounds and restrict warnings
@@ -22,7 +23,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-win}"
 jobs="${ZARN_JOBS:-$(nproc)}"
-folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;gamedata;render;ui;hud;menu;addons;singleplayer;client;launcher;cli}"
+folders="${ZARN_WINDOWS_TEST_FOLDERS:-platform;foundation;net;gamedata;render;ui;menu;addons;singleplayer;client;launcher;cli}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 

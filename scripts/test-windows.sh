@@ -123,7 +123,7 @@ failed_filter() {
 # program here gets the same: its failed tests run once more alone, and only a test
 # that fails both times fails the run. A crash that names no test fails at once.
 second_try() {
-  local program=$1 log=$2 filter=$3 failed
+  local program=$1 log=$2 failed
   failed=$(failed_filter "$log")
   [[ -z "$failed" ]] && return 1
   echo "-- $program: a second try for $failed"

@@ -512,13 +512,28 @@ def running(procs):
     return [p for p in procs if p.poll() is None]
 
 
+def stderr_tail(proc):
+    """The end of what an ended start wrote to standard error. A program it started (the
+    page opened under Wine) may hold the pipe long after: read what is there, not until
+    the pipe closes."""
+    try:
+        return proc.communicate(timeout=5)[1][-300:]
+    except subprocess.TimeoutExpired as e:
+        return (e.stderr or b"")[-300:]
+
+
 def scenario_three_starts(zarn, scratch):
-    """20 rounds of three starts at once on one home end with one launcher each time:
-    in even rounds on a home where none runs, in odd rounds beside the one that won the
-    round before while 500 idle connections keep it busy."""
+    """Rounds of three starts at once on one home end with one launcher each time: in
+    even rounds on a home where none runs (after the first, on the lock a killed
+    launcher left), in odd rounds beside the one that won the round before while 500
+    idle connections keep it busy.
+    Under Wine six rounds, each kind three times: every start there is a Wine process,
+    some seconds each on a slow machine, and the twenty take a minute of two cores.
+    Each start still takes or reads the Windows hold; the hand-over between the starts,
+    whose races more rounds find more often, is shared code that Linux runs twenty times."""
     base = Launcher(zarn, scratch, browser=False)
     survivor = None
-    for round_ in range(20):
+    for round_ in range(6 if WINE else 20):
         stop = threading.Event()
         keeper = None
         if survivor is not None:
@@ -531,7 +546,16 @@ def scenario_three_starts(zarn, scratch):
                   for i in range(3)]
         procs = [l.proc for l in starts] + ([survivor] if survivor else [])
         deadline = time.time() + 120
+        next_use = time.time()
         while len(running(procs)) > 1 and time.time() < deadline:
+            if keeper and time.time() >= next_use:
+                # Used as its page would use it: a launcher without a window ends once
+                # unused for 15 s, less than three Wine starts can take on a slow machine.
+                try:
+                    base.request("GET", "/api/state")
+                except OSError:
+                    pass
+                next_use = time.time() + 2
             time.sleep(0.05)
         stop.set()
         if keeper:
@@ -539,9 +563,8 @@ def scenario_three_starts(zarn, scratch):
         alive = running(procs)
         check(len(alive) == 1, "round %d: %d launchers run" % (round_, len(alive)))
         for p in procs:
-            if p.poll() is not None:
-                check(p.returncode == 0, "round %d: a start ended with %r: %r" % (round_, p.returncode,
-                                                                                 p.communicate()[1][-300:]))
+            if p.poll() is not None and p.returncode != 0:
+                check(False, "round %d: a start ended with %r: %r" % (round_, p.returncode, stderr_tail(p)))
         if survivor is not None:
             check(survivor in alive, "round %d: the busy launcher did not keep running" % round_)
         try:
