@@ -27,7 +27,19 @@ set(zarn_long_tests
   GameConnection.EveryWayOfGivingUpEndsTheStreamAndKeepsTheOldSessionOut 16
   LocalWorldRun.PlayingAWorldJoinsItAndLeavingSavesItFirst 11
   LocalWorldRun.ASecondWorldWaitsForTheFirstToSave 10)
+# Every test program's list of its ctest names (<program>_TESTS): a name that is not
+# there is left alone, as the Windows tree, which registers each test apart, has
+# none of the suites' names.
+get_cmake_property(zarn_lists VARIABLES)
+list(FILTER zarn_lists INCLUDE REGEX "^zarn_[a-z]+_tests_TESTS$")
+set(zarn_all_tests)
+foreach(list IN LISTS zarn_lists)
+  list(APPEND zarn_all_tests ${${list}})
+endforeach()
 while(zarn_long_tests)
   list(POP_FRONT zarn_long_tests test cost)
-  set_tests_properties(${test} PROPERTIES COST ${cost})
+  list(FIND zarn_all_tests "${test}" found)
+  if(found GREATER -1)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
 endwhile()
