@@ -1,7 +1,8 @@
 # The tests of a test program as ctest sees them: one ctest test for each GoogleTest
 # suite, run as one process with `--gtest_filter=Suite.*`, and one for each test of a
 # suite whose name ends in "Window" (those open a window and often start the game: each
-# takes many seconds, so they run apart and side by side).
+# takes many seconds, so they run apart and side by side) or that ZARN_TEST_SUITES_APART
+# names (suites of long tests that mostly wait for a server process of their own).
 #
 # Most tests take a few milliseconds; a sanitized test program takes a good part of a
 # second to start and to end (loading, the sanitizers' set-up, the leak scan at exit), so
@@ -15,7 +16,7 @@
 # includes; the variable <target>_TESTS holds the ctest names, for tests/long_tests.cmake.
 #
 # In script mode (cmake -P) this file writes that list: -D program=... -D output=...
-# -D target=... -D working_dir=... -D environment=... (a '|'-separated list).
+# -D target=... -D working_dir=... -D environment=... -D apart=... ('|'-separated lists).
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.20)
@@ -26,6 +27,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "${program} --gtest_list_tests failed (${result}):\n${listing}")
   endif()
   string(REPLACE "|" ";" environment "${environment}")
+  string(REPLACE "|" ";" apart "${apart}")
   set(script "")
   set(names "")
   set(suite "")
@@ -47,13 +49,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # Ends the suite being read: one test for the whole suite, or one for each of its tests.
   macro(zarn_end_suite)
     if(NOT suite STREQUAL "")
-      if(suite MATCHES "Window$")
+      list(FIND apart "${suite}" apart_at)
+      if(suite MATCHES "Window$" OR apart_at GREATER -1)
         foreach(test IN LISTS suite_tests)
           set(disabled OFF)
           if(suite MATCHES "^DISABLED_" OR test MATCHES "^DISABLED_")
             set(disabled ON)
           endif()
-          # A test alone may skip (no X server); the skip regex is safe where one test runs.
+          # A test alone may skip (no X server, no JDK); the skip regex is safe where one test runs.
           zarn_emit("${suite}.${test}" "${suite}.${test}" ${disabled} ON)
         endforeach()
       else()
@@ -96,15 +99,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
+set(ZARN_TEST_SUITES_APART LocalServerTest StaleServerTest)
+
 # zarn_test_suites(TARGET ENVIRONMENT var=value...): registers the program's tests as above.
 function(zarn_test_suites target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ENVIRONMENT")
   set(listed "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   list(JOIN arg_ENVIRONMENT "|" environment)
+  list(JOIN ZARN_TEST_SUITES_APART "|" apart)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "program=$<TARGET_FILE:${target}>" -D "output=${listed}" -D "target=${target}"
-            -D "working_dir=${CMAKE_CURRENT_BINARY_DIR}" -D "environment=${environment}"
+            -D "working_dir=${CMAKE_CURRENT_BINARY_DIR}" -D "environment=${environment}" -D "apart=${apart}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
     BYPRODUCTS "${listed}"
     VERBATIM)
