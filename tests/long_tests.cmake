@@ -15,19 +15,49 @@ foreach(program client platform cli)
   endforeach()
 endforeach()
 
-# The longest of them, in seconds of a sanitizer run on two cores.
+# The longest of them, and the longest of the other tests (a suite's name stands for
+# the suite's tests, which run as one process), in seconds of a sanitizer run on two
+# cores; a run on a busy machine takes longer, but in much the same order.
 set(zarn_long_tests
   NeighboursWindow.OtherPlayersWearTheirSkinAndCapeBesideAPainting 44
   BlockEntityWindow.ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBlockEvents 32
   WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 26
   HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
   MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
-  DiscordGame.PlayingOnTheScriptedServerShowsItsAddressAndTheGameMode 28
-  DiscordThread.ABadHandshakeReplyIsLoggedAndTheSearchStartsAgain 21
-  GameConnection.EveryWayOfGivingUpEndsTheStreamAndKeepsTheOldSessionOut 16
-  LocalWorldRun.PlayingAWorldJoinsItAndLeavingSavesItFirst 11
-  LocalWorldRun.ASecondWorldWaitsForTheFirstToSave 10)
+  DiscordGame 28
+  DiscordThread 21
+  LocalWorldRun 21
+  GameConnection 16
+  Mix 40
+  WorldScene 33
+  EffectsGl 31
+  LocalServerTest.BadBytesAndFloodsDoNotStallTheServer 29
+  OverlayGl 28
+  ScreenshotGallery 28
+  HandScene 28
+  JsonDifferential 26
+  StaleServerTest.AWorldHeldByAnotherProgramIsReportedAfterTheWait 25
+  StaleServerTest.TheSearchKillsAStandInWithoutServerPidAndSparesMyWorld2AndSleep 23
+  MinimapPage 22
+  Zip 21
+  StaleServerTest.AWrongPasswordGivesThreeLoginsNoStopThenTheKill 20
+  MeshProperty 19
+  WorldRenderer 18
+  VorbisReference 18
+  LocalServerTest.AWorldThatNamesNoPlayerGetsTheOfflineUuidInItsLevelDat 17)
+# Every test program's list of its ctest names (<program>_TESTS): a name that is not
+# there is left alone, as the Windows tree, which registers each test apart, has
+# none of the suites' names.
+get_cmake_property(zarn_lists VARIABLES)
+list(FILTER zarn_lists INCLUDE REGEX "^zarn_[a-z]+_tests_TESTS$")
+set(zarn_all_tests)
+foreach(list IN LISTS zarn_lists)
+  list(APPEND zarn_all_tests ${${list}})
+endforeach()
 while(zarn_long_tests)
   list(POP_FRONT zarn_long_tests test cost)
-  set_tests_properties(${test} PROPERTIES COST ${cost})
+  list(FIND zarn_all_tests "${test}" found)
+  if(found GREATER -1)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
 endwhile()

@@ -115,7 +115,13 @@ protected:
     // Waits until the window's client pixel (x, y) on screen shows the colour, as
     // ImageMagick names it; the first frames may not be on screen yet when the window
     // maps. The window's place comes from its xwininfo text.
+    // A colour given as "srgb(r,g,b)" is compared with the pixel as read in this process.
     static void wait_for(const std::string& info, int x, int y, const char* colour) {
+        std::array<int, 3> wanted{};
+        if (std::sscanf(colour, "srgb(%d,%d,%d)", &wanted[0], &wanted[1], &wanted[2]) == 3) {
+            wait_near(info, x, y, wanted, 0);
+            return;
+        }
         const std::string crop = x_window_crop(info, x, y);
         std::string pixel;
         const uint64_t deadline = clock_monotonic_millis() + kPixelWaitMillis;

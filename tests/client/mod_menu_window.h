@@ -17,7 +17,10 @@ inline bool mod_menu_open_by_right_shift(const std::string& info, uint64_t patie
     const uint64_t deadline = clock_monotonic_millis() + patience_millis;
     while (!shown() && clock_monotonic_millis() < deadline) {
         (void)x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_fake_key.py", "Shift_R"});
-        clock_sleep_millis(1500);
+        // A press gets a second and a half to show the panel before the next; the panel
+        // is looked for all through it, so a press that works is not waited out.
+        const uint64_t next_press = clock_monotonic_millis() + 1500;
+        while (!shown() && clock_monotonic_millis() < next_press) clock_sleep_millis(50);
     }
     return shown();
 }

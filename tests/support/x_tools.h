@@ -1,5 +1,6 @@
 // The X utilities the window tests look through (xdotool, xprop, xwininfo, ImageMagick's
-// import, the close tool of tests/tools), run as child programs on the test's display.
+// import, the close tool of tests/tools), run as child programs on the test's display,
+// and the screen's pixels, read through libX11 in the test's own process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -45,22 +51,136 @@ inline std::string x_wait_for_window(int64_t pid, const std::string& title, uint
     return {};
 }
 
-// The `import` crop of a window's client pixel (x, y) on the screen; the window's place
-// comes from its xwininfo text.
-inline std::string x_window_crop(const std::string& info, int x, int y) {
+
+
+#if defined(__linux__)
+namespace x_tools_detail {
+
+// The leading fields of Xlib's XImage, as <X11/Xlib.h> lays them out; the header itself
+// would bring its macros (Bool, Status, None) into every test file that reads pixels.
+struct XImageHead {
+    int width, height, xoffset, format;
+    char* data;
+    int byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, depth, bytes_per_line, bits_per_pixel;
+    unsigned long red_mask, green_mask, blue_mask;
+};
+
+// libX11 loaded at the first reading and one connection to the display DISPLAY names,
+// both kept for the program's life; null when either cannot be had.
+struct ScreenReader {
+    void* (*open_display)(const char*) = nullptr;
+    unsigned long (*root_window)(void*) = nullptr;
+    int (*default_screen)(void*) = nullptr;
+    int (*display_width)(void*, int) = nullptr;
+    int (*display_height)(void*, int) = nullptr;
+    void* (*get_image)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    unsigned long (*get_pixel)(void*, int, int) = nullptr;
+    int (*destroy_image)(void*) = nullptr;
+    void* display = nullptr;
+    std::string display_name;
+};
+
+inline ScreenReader* screen_reader() {
+    static ScreenReader reader;
+    static const bool loaded = [] {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr) return false;
+        const auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(x11, name));
+            return function != nullptr;
+        };
+        return find(reader.open_display, "XOpenDisplay") && find(reader.root_window, "XDefaultRootWindow") &&
+               find(reader.default_screen, "XDefaultScreen") && find(reader.display_width, "XDisplayWidth") &&
+               find(reader.display_height, "XDisplayHeight") && find(reader.get_image, "XGetImage") &&
+               find(reader.get_pixel, "XGetPixel") && find(reader.destroy_image, "XDestroyImage");
+    }();
+    // ZARN_TEST_PIXELS_BY_IMPORT=1 reads through import as before, to compare the two.
+    static const bool by_import = std::getenv("ZARN_TEST_PIXELS_BY_IMPORT") != nullptr;
+    if (!loaded || by_import) return nullptr;
+    // The test's display may be set after the first reading (a private Xvfb starts then).
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return nullptr;
+    if (reader.display == nullptr || reader.display_name != name) {
+        // A connection to an earlier display stays open and referenced: the leak check
+        // would otherwise report what Xlib holds for it.
+        static std::vector<void*> earlier;
+        if (reader.display != nullptr) earlier.push_back(reader.display);
+        reader.display = reader.open_display(name);
+        reader.display_name = name;
+    }
+    return reader.display != nullptr ? &reader : nullptr;
+}
+
+// A channel of an X pixel scaled to 0..255, whatever the visual's mask.
+inline int x_channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<int>((((pixel & mask) >> shift) * 255 + top / 2) / top);
+}
+
+// The screen's rectangle at (x, y), row by row, as import reads it (the root window with
+// every window on it); false when there is no display to read or the rectangle leaves
+// the screen.
+inline bool read_screen(int x, int y, int width, int height, std::vector<std::array<int, 3>>& pixels) {
+    ScreenReader* reader = screen_reader();
+    if (reader == nullptr || width <= 0 || height <= 0) return false;
+    const int screen = reader->default_screen(reader->display);
+    if (x < 0 || y < 0 || x + width > reader->display_width(reader->display, screen) ||
+        y + height > reader->display_height(reader->display, screen))
+        return false;
+    constexpr int kZPixmap = 2;
+    void* image = reader->get_image(reader->display, reader->root_window(reader->display), x, y,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height), ~0UL, kZPixmap);
+    if (image == nullptr) return false;
+    const XImageHead* head = static_cast<const XImageHead*>(image);
+    pixels.clear();
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = reader->get_pixel(image, column, row);
+            pixels.push_back({x_channel(pixel, head->red_mask), x_channel(pixel, head->green_mask),
+                              x_channel(pixel, head->blue_mask)});
+        }
+    }
+    reader->destroy_image(image);
+    return true;
+}
+
+}  // namespace x_tools_detail
+#endif
+
+// The window's client pixel (x, y) on the screen: its place comes from its xwininfo text.
+inline std::array<int, 2> x_window_on_screen(const std::string& info, int x, int y) {
     const auto at = [&](const char* key) {
         const size_t pos = info.find(key);
         return pos == std::string::npos ? 0 : std::stoi(info.substr(pos + std::strlen(key)));
     };
-    return "1x1+" + std::to_string(at("Absolute upper-left X:") + x) + "+" +
-           std::to_string(at("Absolute upper-left Y:") + y);
+    return {at("Absolute upper-left X:") + x, at("Absolute upper-left Y:") + y};
+}
+
+// The `import` crop of a window's client pixel (x, y) on the screen.
+inline std::string x_window_crop(const std::string& info, int x, int y) {
+    const std::array<int, 2> at = x_window_on_screen(info, x, y);
+    return "1x1+" + std::to_string(at[0]) + "+" + std::to_string(at[1]);
 }
 
 // The colours of a window's client rectangle as the screen shows it, row by row; empty
-// when unreadable. The channels come from the numbers ImageMagick lists for each pixel,
-// scaled from its depth to 0..255, so named colours ("white") read as well.
+// when unreadable. Read in this process through libX11 where it can be (a reading costs
+// a round trip to the server, where starting ImageMagick's import costs a good part of a
+// second of the two cores the window tests share with the game); otherwise the
+// channels come from the numbers import lists for each pixel, scaled from its depth to
+// 0..255, so named colours ("white") read as well.
 inline std::vector<std::array<int, 3>> x_window_pixels(const std::string& info, int x, int y, int width,
                                                        int height) {
+#if defined(__linux__)
+    {
+        const std::array<int, 2> at = x_window_on_screen(info, x, y);
+        std::vector<std::array<int, 3>> pixels;
+        if (x_tools_detail::read_screen(at[0], at[1], width, height, pixels)) return pixels;
+    }
+#endif
     std::string crop = x_window_crop(info, x, y);
     crop = std::to_string(width) + "x" + std::to_string(height) + crop.substr(crop.find('+'));
     const std::string text = x_tool_output("import", {"-window", "root", "-crop", crop, "txt:-"});
