@@ -109,5 +109,6 @@ set(ZARN_TEST_UNITY_SET_8
   client/worn_window_test.cpp
 )
 set(ZARN_TEST_UNITY_ALONE
+  client/game_window_test.cpp
   platform/file_lock_test.cpp
 )

@@ -32,6 +32,10 @@ else()
   set(zarn_link_check_default ON)
 endif()
 option(ZARN_LINK_CHECK "A link check program for every library" ${zarn_link_check_default})
+# Their one source compiles once; each check only links it.
+if(ZARN_LINK_CHECK)
+  add_library(zarn_link_check_main OBJECT ${CMAKE_SOURCE_DIR}/cmake/link_check.cpp)
+endif()
 
 function(zarn_platform_filter out_var)
   set(files ${ARGN})
@@ -75,8 +79,16 @@ function(zarn_library folder)
   target_include_directories(zarn_${folder} PUBLIC ${root})
   target_compile_options(zarn_${folder} PRIVATE ${ZARN_WARNINGS})
   target_link_libraries(zarn_${folder} PUBLIC ${arg_DEPENDS} Threads::Threads)
+  # As many batches as ZARN_UNITY_BATCH asks for, of even size: a short last batch would
+  # parse the folder's headers for a few files, and a full one compile alone at the end.
+  list(LENGTH sources count)
+  set(batch_size ${ZARN_UNITY_BATCH})
+  if(batch_size GREATER 0 AND count GREATER batch_size)
+    math(EXPR batches "(${count} + ${batch_size} - 1) / ${batch_size}")
+    math(EXPR batch_size "(${count} + ${batches} - 1) / ${batches}")
+  endif()
   set_target_properties(zarn_${folder} PROPERTIES
-    UNITY_BUILD ${ZARN_UNITY} UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${ZARN_UNITY_BATCH}
+    UNITY_BUILD ${ZARN_UNITY} UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${batch_size}
     OPTIMIZE_DEPENDENCIES ON)
   foreach(file ${arg_NOT_UNITY})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/src/${folder}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -85,7 +97,8 @@ function(zarn_library folder)
     target_compile_definitions(zarn_${folder} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   endif()
   if(ZARN_LINK_CHECK)
-    add_executable(zarn_${folder}_link_check ${CMAKE_SOURCE_DIR}/cmake/link_check.cpp)
+    add_executable(zarn_${folder}_link_check $<TARGET_OBJECTS:zarn_link_check_main>)
+    set_target_properties(zarn_${folder}_link_check PROPERTIES LINKER_LANGUAGE CXX)
     target_link_libraries(zarn_${folder}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zarn_${folder}>")
   endif()
 endfunction()
