@@ -4,6 +4,7 @@
 #include "audio/vorbis_decode.h"
 #include "vorbis_reference.h"
 #include "vorbis_setup_fixture.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-Bytes seed(const char* name) { return read_file_bytes(std::filesystem::path(ZARN_SOURCE_DIR "/tests/audio/fuzz_seeds/vorbis_fuzz") / name); }
+Bytes seed(const char* name) { return read_file_bytes(std::filesystem::path(test_source_path("/tests/audio/fuzz_seeds/vorbis_fuzz")) / name); }
 
 // Offsets of the pages of a file written by a well-behaved encoder.
 std::vector<size_t> page_offsets(const Bytes& file) {

@@ -27,6 +27,7 @@
 #include "support/x_display.h"
 #include "support/x_tools.h"
 #include "ui/bitmap_font_load.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(BlockEntityWindow, ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBl
     const std::filesystem::path signals = signals_folder();
 
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/scene_scenarios.py", "play-block-entities", "--seconds",
+        start_peer("python3", {test_source_path("/tests/tools/scene_scenarios.py"), "play-block-entities", "--seconds",
                                "600", "--signals", signals.string()});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}},

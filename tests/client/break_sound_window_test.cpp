@@ -22,6 +22,7 @@
 #include "support/test_jar.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(BreakSoundWindow, AStoneThePlayerBreaksSoundsItsGroupsBreakSound) {
 
     const std::filesystem::path signals = signals_folder();
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-break-sound", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-break-sound", "--seconds", "600",
                                "--record", record_file_.path.string(), "--signals", signals.string()});
     ASSERT_TRUE(peer);
     peer_.emplace(std::move(*peer));

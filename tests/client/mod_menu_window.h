@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "support/x_tools.h"
+#include "support/test_paths.h"
 
 inline constexpr std::array<int, 3> kModMenuPanelFill{21, 23, 28};
 
@@ -16,7 +17,7 @@ inline bool mod_menu_open_by_right_shift(const std::string& info, uint64_t patie
     const auto shown = [&] { return colour_distance(x_window_pixel(info, 1135, 300), kModMenuPanelFill) <= 3; };
     const uint64_t deadline = clock_monotonic_millis() + patience_millis;
     while (!shown() && clock_monotonic_millis() < deadline) {
-        (void)x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_fake_key.py", "Shift_R"});
+        (void)x_tool_output("python3", {test_source_path("/tests/tools/x_fake_key.py"), "Shift_R"});
         clock_sleep_millis(1500);
     }
     return shown();

@@ -27,6 +27,7 @@
 #include "support/test_jar.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(WaypointsWindow, BNamesAWaypointWhoseMarkerShowsFromAfarMOpensTheMapAndAD
     ZARN_SKIP_WITHOUT_X_TOOLS();
     signals_ = signals_folder();
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/waypoint_scenarios.py", "play-waypoints", "--seconds",
+        start_peer("python3", {test_source_path("/tests/tools/waypoint_scenarios.py"), "play-waypoints", "--seconds",
                                "600", "--record", record_file_.path.string(), "--signals", signals_.string()});
     ASSERT_TRUE(peer);
     // Real block names, so that the minimap's tiles (and so the world map) have colours.
