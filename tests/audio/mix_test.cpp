@@ -211,7 +211,8 @@ TEST(Mix, RandomScriptsMatchTheFloat32ReferenceWithinOneStep) {
         const std::filesystem::path file =
             std::filesystem::temp_directory_path() / ("zarn-mixer-script-" + std::to_string(seed) + ".txt");
         std::ofstream(file) << script;
-        const ReferenceRun run = reference_run("p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p '" + test_source_path("/tests/tools/mixer_reference.py") + "' < '" +
+        const ReferenceRun run = reference_run("p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p '" +
+                                               test_source_path("/tests/tools/mixer_reference.py") + "' < '" +
                                                file.string() + "' 2>&1");
         std::filesystem::remove(file);
         if (run.status != 0 && run.output.find("No module named 'numpy'") != std::string::npos)

@@ -12,8 +12,8 @@
 #include "support/gamedata_fixture.h"
 #include "support/scoped_env.h"
 #include "support/test_jar.h"
-#include "ui/own_texts.h"
 #include "support/test_paths.h"
+#include "ui/own_texts.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/env.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
-#include "support/test_paths.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ std::vector<int> reference_jingle(const std::filesystem::path& folder, float mas
     for (size_t b = 0; b * 512 < kJingleOutputFrames + 512; ++b) script << "mix 512\n";
     const std::filesystem::path file = folder / "jingle-script.txt";
     std::ofstream(file) << script.str();
-    const ReferenceRun run = reference_run("p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p '" + test_source_path("/tests/tools/mixer_reference.py") + "' < '" +
+    const ReferenceRun run = reference_run("p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p '" +
+                                           test_source_path("/tests/tools/mixer_reference.py") + "' < '" +
                                            file.string() + "' 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     std::istringstream numbers(run.output);

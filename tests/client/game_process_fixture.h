@@ -19,8 +19,8 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "support/test_jar.h"
-#include "support/x_tools.h"
 #include "support/test_paths.h"
+#include "support/x_tools.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

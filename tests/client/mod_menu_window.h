@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "support/x_tools.h"
 #include "support/test_paths.h"
+#include "support/x_tools.h"
 
 inline constexpr std::array<int, 3> kModMenuPanelFill{21, 23, 28};
 

@@ -27,10 +27,10 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 #include "ui/builtin_font.h"
-#include "support/test_paths.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "foundation/json_file.h"
 #include "net/protocol_version.h"
-#include "support/wire_ids.h"
 #include "support/test_paths.h"
+#include "support/wire_ids.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
-#include "support/test_paths.h"
 
 namespace {
 

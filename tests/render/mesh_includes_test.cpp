@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <string>
+
 #include "support/test_paths.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
 #include "support/test_paths.h"
 
 #ifndef ZARN_TEST_ON_WINDOWS

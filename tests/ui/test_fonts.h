@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <vector>
+
 #include "support/test_paths.h"
 
 // Test programs run side by side: each writes the fonts into a folder of its own and

@@ -3,9 +3,9 @@
 #include "chunk_body_writer.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 #include "world/chunk_decode.h"
 #include "world/world.h"
-#include "support/test_paths.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "foundation/json_file.h"
-#include "world/entity_motion_kind.h"
 #include "support/test_paths.h"
+#include "world/entity_motion_kind.h"
 
 namespace {
 
