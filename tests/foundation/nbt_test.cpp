@@ -306,7 +306,7 @@ TEST(NbtRead, FileFormDropsTheRootName) {
 }
 
 std::string run_reference(const char* mode) {
-    std::string command = std::string("python3 " + test_source_path("/tests/tools/nbt_reference.py") + " ") + mode;
+    std::string command = "python3 " + test_source_path("/tests/tools/nbt_reference.py") + " " + mode;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {};
     std::string out;
