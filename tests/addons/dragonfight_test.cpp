@@ -18,6 +18,7 @@
 #include "ui/own_texts.h"
 #include "ui/system_font_text.h"
 #include "ui/system_fonts.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST(DragonFightWorld, TheRayGeneratorMatchesJavasRandom) {
     ZARN_SKIP_ON_WINDOWS("starts python3");
     ProcessOptions options;
     options.program = "python3";
-    options.args = {ZARN_SOURCE_DIR "/tests/addons/java_lcg_draws.py", "432", "480"};
+    options.args = {test_source_path("/tests/addons/java_lcg_draws.py"), "432", "480"};
     options.stdout_mode = StdioMode::Pipe;
     auto child = process_start(options);
     ASSERT_TRUE(child.ok());

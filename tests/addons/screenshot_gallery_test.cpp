@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ TEST(ScreenshotGallery, ThumbnailsMatchTheNumpyRule) {
         const Bytes rgba = random_rgba(shape.width, shape.height, seed++);
         write_file(scratch.root / "in.rgba", rgba);
         const ReferenceRun run = reference_run(
-            "p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p " ZARN_SOURCE_DIR
-            "/tests/tools/thumbnail_scale.py " +
+            "p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p " +
+            test_source_path("/tests/tools/thumbnail_scale.py") + " " +
             scratch.path("in.rgba") + " " + std::to_string(shape.width) + " " + std::to_string(shape.height) + " " +
             scratch.path("out.rgba") + " 2>&1");
         ASSERT_EQ(run.status, 0) << run.output;

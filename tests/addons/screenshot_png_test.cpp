@@ -11,6 +11,7 @@
 #include "foundation/inflate.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(ScreenshotPng, FilesMatchPythonPngcheckAndImageMagick) {
         write_bytes(file, *png);
         write_bytes(raw, rgb);
 
-        const ReferenceRun check = reference_run("python3 " ZARN_SOURCE_DIR "/tests/tools/screenshot_png_check.py " +
+        const ReferenceRun check = reference_run("python3 " + test_source_path("/tests/tools/screenshot_png_check.py") + " " +
                                                  file + " " + raw + " " + std::to_string(shape.width) + " " +
                                                  std::to_string(shape.height) + " 2>&1");
         EXPECT_EQ(check.status, 0) << check.output;

@@ -12,6 +12,7 @@
 #include "vorbis_reference.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(Mix, TheSoftClipAndTheConversionTo16Bits) {
 
 // The seed sounds of the Vorbis fuzzer: short files that every platform has.
 std::vector<uint8_t> seed_file(const char* name) {
-    return read_file_bytes(std::filesystem::path(ZARN_SOURCE_DIR) / "tests/audio/fuzz_seeds/vorbis_fuzz" / name);
+    return read_file_bytes(std::filesystem::path(test_source_dir()) / "tests/audio/fuzz_seeds/vorbis_fuzz" / name);
 }
 
 SharedPcm decoded_whole(const std::vector<uint8_t>& bytes) {
@@ -210,8 +211,8 @@ TEST(Mix, RandomScriptsMatchTheFloat32ReferenceWithinOneStep) {
         const std::filesystem::path file =
             std::filesystem::temp_directory_path() / ("zarn-mixer-script-" + std::to_string(seed) + ".txt");
         std::ofstream(file) << script;
-        const ReferenceRun run = reference_run("p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p '" ZARN_SOURCE_DIR
-                                               "/tests/tools/mixer_reference.py' < '" +
+        const ReferenceRun run = reference_run("p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p '" +
+                                               test_source_path("/tests/tools/mixer_reference.py") + "' < '" +
                                                file.string() + "' 2>&1");
         std::filesystem::remove(file);
         if (run.status != 0 && run.output.find("No module named 'numpy'") != std::string::npos)

@@ -2,6 +2,7 @@
 // gaps or an early end), with bounded memory. The damaged files start from the fuzz
 // seeds, tiny files made by oggenc.
 #include "audio/vorbis_decode.h"
+#include "support/test_paths.h"
 #include "vorbis_reference.h"
 #include "vorbis_setup_fixture.h"
 
@@ -11,7 +12,9 @@
 
 namespace {
 
-Bytes seed(const char* name) { return read_file_bytes(std::filesystem::path(ZARN_SOURCE_DIR "/tests/audio/fuzz_seeds/vorbis_fuzz") / name); }
+Bytes seed(const char* name) {
+    return read_file_bytes(std::filesystem::path(test_source_path("/tests/audio/fuzz_seeds/vorbis_fuzz")) / name);
+}
 
 // Offsets of the pages of a file written by a well-behaved encoder.
 std::vector<size_t> page_offsets(const Bytes& file) {

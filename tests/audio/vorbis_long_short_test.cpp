@@ -5,6 +5,7 @@
 // of the whole-file decode.
 #include "vorbis_reference.h"
 #include "ogg_writer.h"
+#include "support/test_paths.h"
 
 #include <cmath>
 
@@ -95,8 +96,8 @@ TEST(VorbisLongShort, FirstLongBlockBeforeAShortOneLosesNoFrames) {
 }
 
 TEST(VorbisLongShort, InterleavedStreamsGiveTheWholeFileSamples) {
-    const Bytes a = read_file_bytes(ZARN_SOURCE_DIR "/tests/audio/fuzz_seeds/vorbis_fuzz/pink_8k_stereo.ogg");
-    const Bytes b = read_file_bytes(ZARN_SOURCE_DIR "/tests/audio/fuzz_seeds/vorbis_fuzz/sine_8k_mono.ogg");
+    const Bytes a = read_file_bytes(test_source_path("/tests/audio/fuzz_seeds/vorbis_fuzz/pink_8k_stereo.ogg"));
+    const Bytes b = read_file_bytes(test_source_path("/tests/audio/fuzz_seeds/vorbis_fuzz/sine_8k_mono.ogg"));
     const DecodedSound whole_a = decode_with_ours(a), whole_b = decode_with_ours(b);
     auto sa = vorbis_open_stream(a);
     auto sb = vorbis_open_stream(b);

@@ -11,6 +11,7 @@
 #include "support/scripted_peer.h"
 #include "net/session_stages.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ BotRun run_scenario(const std::string& scenario) {
     BotRun run;
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenario, "--seconds", "20",
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), scenario, "--seconds", "20",
                     "--record", record.path.string()});
     if (!peer) return run;
     uint32_t last = 0;
@@ -255,7 +256,7 @@ struct JoinRun {
 JoinRun run_join(const std::string& scenario, const std::string& reason) {
     JoinRun run;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenario, "--seconds", "20",
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), scenario, "--seconds", "20",
                     "--reason", reason});
     if (!peer) return run;
     CliIo io;
@@ -308,12 +309,12 @@ ZarnJoin zarn_join(const std::string& scenario, std::optional<std::string> input
     ZarnJoin join;
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenario, "--seconds", "30",
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), scenario, "--seconds", "30",
                     "--record", record.path.string()});
     if (!peer) return join;
     join.port = peer->port;
     ProcessOptions options;
-    options.program = ZARN_BINARY_DIR "/zarn";
+    options.program = test_binary_path("/zarn");
     options.args = {"join", "127.0.0.1:" + std::to_string(peer->port), "tester"};
     options.stdin_mode = input ? StdioMode::Pipe : StdioMode::Null;
     options.stdout_mode = StdioMode::Pipe;

@@ -10,6 +10,7 @@
 #include "platform/socket.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
+#include "support/test_paths.h"
 
 using namespace std::string_literals;
 
@@ -362,11 +363,11 @@ TEST(CliProgram, SessionServiceRefusalIsPrintedFiltered) {
     ZARN_SKIP_ON_WINDOWS("starts python3");
     ScratchFile service_record, server_record;
     std::optional<ScriptedPeer> service = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/session_service.py", "--seconds", "30", "--record",
+        "python3", {test_source_path("/tests/tools/session_service.py"), "--seconds", "30", "--record",
                     service_record.path.string()});
     ASSERT_TRUE(service);
     std::optional<ScriptedPeer> server = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/login_scenarios.py", "online-login", "--seconds", "30",
+        "python3", {test_source_path("/tests/tools/login_scenarios.py"), "online-login", "--seconds", "30",
                     "--record", server_record.path.string()});
     ASSERT_TRUE(server);
     // ESC [2J (erase the screen), an OSC retitling the window, and C1 CSI (U+009B).
@@ -393,7 +394,7 @@ TEST(CliProgram, TextCommandsRunWithoutTheWindowLibraries) {
     ASSERT_TRUE(readelf) << "readelf (binutils) not found";
     ProcessOptions options;
     options.program = *readelf;
-    options.args = {"-d", ZARN_BINARY_DIR "/zarn"};
+    options.args = {"-d", test_binary_path("/zarn")};
     options.stdin_mode = StdioMode::Null;
     options.stdout_mode = StdioMode::Pipe;
     Result<ChildProcess> child = process_start(options);
@@ -433,7 +434,7 @@ TEST(CliProgram, TextCommandsRunWithoutTheWindowLibraries) {
 
     ScratchFile record;
     std::optional<ScriptedPeer> server = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/login_scenarios.py", "config-refusal", "--seconds", "30",
+        "python3", {test_source_path("/tests/tools/login_scenarios.py"), "config-refusal", "--seconds", "30",
                     "--reason", "Server vol", "--record", record.path.string()});
     ASSERT_TRUE(server);
     ProgramRun join = run_zarn({"join", "127.0.0.1:" + std::to_string(server->port), "Steve"}, hide(all_hidden));

@@ -21,6 +21,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -58,7 +59,7 @@ TEST_F(AddonsZoomWindow, CNoLongerZoomsWhereTheServerSaysSoUntilAReconnectEmptie
     const std::filesystem::path signals = signals_folder();
     const auto signal = [&](const char* name) { std::ofstream(signals / name) << "\n"; };
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-addons-zoom,play-addons-again",
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-addons-zoom,play-addons-again",
                                "--seconds", "600", "--record", record_file_.path.string(), "--signals",
                                signals.string()});
     ASSERT_TRUE(peer);

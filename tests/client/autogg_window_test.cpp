@@ -10,6 +10,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -31,7 +32,7 @@ TEST_F(AutoGgWindow, AWinnerLineFromTheServerIsAnsweredWithGg) {
     const std::filesystem::path data = data_folder_with(jar);
     std::ofstream(folder_ / "zarn-addons.txt", std::ios::binary) << "autogg=true\n";
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/dragon_scenarios.py", "play-autogg", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/dragon_scenarios.py"), "play-autogg", "--seconds", "600",
                                "--record", record_file_.path.string()});
     ASSERT_TRUE(peer);
     peer_.emplace(std::move(*peer));

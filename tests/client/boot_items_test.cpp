@@ -10,6 +10,7 @@
 #include "foundation/lang.h"
 #include "support/gamedata_fixture.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(BootLoadItems, TheItemListOverTheFixtureJar) {
     ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
     const auto dir = test_scratch_dir("boot-items-fixture");
     std::filesystem::copy_file(*gamedata_fixture_dir() / "client-jar.txt", dir / "client-jar.txt");
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", dir / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), dir / "items.txt");
 
     auto table = boot_load_items(dir, nullptr);
     ASSERT_TRUE(table.ok()) << table.error().message;

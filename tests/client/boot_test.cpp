@@ -12,6 +12,7 @@
 #include "support/gamedata_fixture.h"
 #include "support/scoped_env.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "ui/own_texts.h"
 
 namespace {
@@ -98,7 +99,7 @@ std::filesystem::path fixture_data_folder(const char* name) {
     const auto dir = test_scratch_dir(name);
     for (const char* file : {"blocks.txt", "client-jar.txt"})
         std::filesystem::copy_file(*gamedata_fixture_dir() / file, dir / file);
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", dir / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), dir / "items.txt");
     return dir;
 }
 
@@ -132,7 +133,7 @@ TEST(Boot, DutchTakesTheOwnDutchTextsAndLangJson) {
              R"({"item.minecraft.diamond_sword":"Diamond Sword","block.minecraft.oak_door":"Oak Door","block.minecraft.stone":"Stone"})")
         .write(dir / "client.jar");
     write_file(dir / "client-jar.txt", (dir / "client.jar").string() + "\n");
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", dir / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), dir / "items.txt");
     write_file(dir / "lang.json", R"({"item.minecraft.diamond_sword":"Diamanten zwaard","block.minecraft.oak_door":"Eikenhouten deur"})");
     write_file(dir / "zarn-settings.txt", "language=nl_nl\n");
     BootProgress progress;

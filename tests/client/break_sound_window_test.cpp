@@ -20,6 +20,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -76,7 +77,7 @@ TEST_F(BreakSoundWindow, AStoneThePlayerBreaksSoundsItsGroupsBreakSound) {
 
     const std::filesystem::path signals = signals_folder();
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-break-sound", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-break-sound", "--seconds", "600",
                                "--record", record_file_.path.string(), "--signals", signals.string()});
     ASSERT_TRUE(peer);
     peer_.emplace(std::move(*peer));

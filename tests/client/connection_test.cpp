@@ -18,6 +18,7 @@
 #include "support/scripted_peer.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr uint64_t kTickNanos = 50'000'000;
 
 std::optional<ScriptedPeer> start_scenario(const std::string& scenarios, const ScratchFile& record,
                                            std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenarios, "--seconds", "20",
+    std::vector<std::string> args = {test_source_path("/tests/tools/play_scenarios.py"), scenarios, "--seconds", "20",
                                      "--record", record.path.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return start_peer("python3", std::move(args));

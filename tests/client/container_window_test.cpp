@@ -21,6 +21,7 @@
 #include "support/test_jar.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -69,14 +70,14 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     ZARN_SKIP_WITHOUT_X_TOOLS();
     const std::filesystem::path data = data_folder_with(container_jar());
     // The 26.3 item list, so that the slots know their items' names and stack sizes.
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", data / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), data / "items.txt");
     std::ofstream(folder_ / "zarn-settings.txt") << "fps_limit=60\n";
     const std::filesystem::path signals = signals_folder();
 
     ScratchFile record_file;
     ScenarioRecord record{record_file};
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/container_scenarios.py", "play-containers", "--seconds",
+        start_peer("python3", {test_source_path("/tests/tools/container_scenarios.py"), "play-containers", "--seconds",
                                "600", "--reason", "bye", "--record", record_file.path.string(), "--signals",
                                signals.string()});
     ASSERT_TRUE(peer);

@@ -16,6 +16,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -62,11 +63,11 @@ TEST_F(CreativeWindow, EOpensTheInventoryAndAGridItemPutIntoTheHotbarReachesTheS
     jar.texture("gui/container/creative_inventory/tab_items",
                 test_png_filled(256, 256, kPanelColour[0], kPanelColour[1], kPanelColour[2]));
     const std::filesystem::path data = data_folder_with(jar);
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", data / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), data / "items.txt");
 
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-creative", "--seconds", "600", "--record",
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-creative", "--seconds", "600", "--record",
                     record.path.string()});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});

@@ -24,6 +24,7 @@
 #include "support/scripted_peer.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ std::optional<FakeDiscord> start_fake_discord(const std::string& path, const std
     }
     ProcessOptions options;
     options.program = *python;
-    options.args = {ZARN_SOURCE_DIR "/tests/tools/fake_discord.py", "--path", path, "--script", script,
+    options.args = {test_source_path("/tests/tools/fake_discord.py"), "--path", path, "--script", script,
                     "--seconds", "30"};
     options.stdin_mode = StdioMode::Null;
     options.stdout_mode = StdioMode::Pipe;
@@ -503,7 +504,7 @@ TEST_F(DiscordGame, PlayingOnTheScriptedServerShowsItsAddressAndTheGameMode) {
     std::optional<FakeDiscord> discord = start_fake_discord((runtime / "discord-ipc-0").string(), "ready");
     ASSERT_TRUE(discord);
     std::optional<ScriptedPeer> server = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-world", "--seconds", "600", "--ticks", "100"});
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-world", "--seconds", "600", "--ticks", "100"});
     ASSERT_TRUE(server);
     const std::string address = "127.0.0.1:" + std::to_string(server->port);
     auto child = start_game({{"XDG_RUNTIME_DIR", runtime.string()}}, {"play", address, "tester"});
@@ -521,7 +522,7 @@ TEST_F(DiscordGame, PlayingOnTheScriptedServerShowsItsAddressAndTheGameMode) {
     EXPECT_NE(seen.find(wanted), std::string::npos) << seen;
     EXPECT_NE(seen.find("\"pid\":" + std::to_string(child->id) + "}"), std::string::npos) << seen;
 
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
     const std::string log = log_text();

@@ -26,6 +26,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -149,7 +150,7 @@ TEST_F(DragonWindow, TheFightsCardsShowAndTheSkyStaysWithItsSettingOff) {
     WavCapture capture{folder_ / "sounds.wav", {}};
     const std::filesystem::path signals = signals_folder();
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/dragon_scenarios.py", "play-end", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/dragon_scenarios.py"), "play-end", "--seconds", "600",
                                "--record", record_file_.path.string(), "--signals", signals.string()});
     ASSERT_TRUE(peer);
     peer_.emplace(std::move(*peer));

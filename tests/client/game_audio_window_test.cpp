@@ -15,6 +15,7 @@
 #include "platform/env.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -34,8 +35,8 @@ std::vector<int> reference_jingle(const std::filesystem::path& folder, float mas
     for (size_t b = 0; b * 512 < kJingleOutputFrames + 512; ++b) script << "mix 512\n";
     const std::filesystem::path file = folder / "jingle-script.txt";
     std::ofstream(file) << script.str();
-    const ReferenceRun run = reference_run("p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p '" ZARN_SOURCE_DIR
-                                           "/tests/tools/mixer_reference.py' < '" +
+    const ReferenceRun run = reference_run("p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p '" +
+                                           test_source_path("/tests/tools/mixer_reference.py") + "' < '" +
                                            file.string() + "' 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     std::istringstream numbers(run.output);
@@ -69,7 +70,7 @@ TEST_F(GameAudioWindow, TheCaptureIsTheJingleAfterLeadingSilenceAndVolume50Halve
         // leaves room for the leading silence.
         for (int i = 0; i < 400 && wav_capture_samples(capture).size() < 2 * (kJingleOutputFrames + 24000); ++i)
             clock_sleep_millis(50);
-        x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+        x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
         const ProcessOutput output = finish(*child);
         EXPECT_EQ(output.exit_code, 0) << output.err;
 
@@ -110,7 +111,7 @@ void play_until_heard(Result<ChildProcess> child, const std::filesystem::path& c
         return ignored ? 0 : bytes;
     };
     for (int i = 0; i < 600 && size() < header_bytes + 4 * (kJingleOutputFrames + 48000); ++i) clock_sleep_millis(50);
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
     CommunicateLimits limits;
     limits.timeout_millis = 60000;
     const auto output = process_communicate(*child, "", limits);
@@ -177,7 +178,7 @@ TEST_F(GameAudioWindow, WithoutADeviceStartUpGoesOn) {
     ASSERT_FALSE(window.empty());
     const std::string info = x_tool_output("xwininfo", {"-id", window});
     wait_for(info, 20, 600, "srgb(20,23,28)");  // past the loading screen, beside the title menu
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
     EXPECT_EQ(output.err, "");

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_tools.h"
 
 #if defined(__has_feature)
@@ -71,7 +72,7 @@ protected:
         // the address is a closed port on this machine.
         if (std::none_of(env.begin(), env.end(), [](const auto& e) { return e.first == "ZARN_UPDATE_URL"; }))
             env.emplace_back("ZARN_UPDATE_URL", "https://127.0.0.1:9");
-        return start_in_folder(ZARN_BINARY_DIR "/zarn", std::move(args), std::move(env));
+        return start_in_folder(test_binary_path("/zarn"), std::move(args), std::move(env));
     }
 
     // The Windows program `exe` under Wine, offline, at the title menu.
@@ -177,7 +178,7 @@ protected:
     // A picture of the window, kept in the build folder for whoever looks at the run
     // afterwards.
     static void keep_screenshot(const std::string& window, const std::string& name) {
-        const std::filesystem::path pictures = ZARN_BINARY_DIR "/screenshots";
+        const std::filesystem::path pictures = test_binary_path("/screenshots");
         std::filesystem::create_directories(pictures);
         (void)x_tool_output("import", {"-window", window, (pictures / name).string()});
     }
@@ -209,7 +210,7 @@ protected:
     // failure the game's log is printed first, to say why.
     void close_window_and_finish(const std::string& window, ChildProcess& child) {
         if (HasFailure()) std::printf("%s\n", log_text().c_str());
-        x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+        x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
         const ProcessOutput output = finish(child);
         EXPECT_EQ(output.exit_code, 0) << output.err;
     }

@@ -19,6 +19,7 @@
 #include "support/platform_skip.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     wait_for(info, 20, 600, "srgb(20,23,28)");
     wait_near(info, 20, 100, {27, 32, 31}, 3);
 
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
 
@@ -80,7 +81,7 @@ TEST_F(GameWindow, PlaysOnTheScriptedServerUntilTheKickAndRunsOn) {
     ZARN_SKIP_WITHOUT_X_TOOLS();
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-world", "--seconds", "600", "--reason",
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-world", "--seconds", "600", "--reason",
                     "bye", "--ticks", "100", "--record", record.path.string()});
     ASSERT_TRUE(peer);
     const std::string address = "127.0.0.1:" + std::to_string(peer->port);
@@ -137,7 +138,7 @@ TEST_F(GameWindow, TheSunOfTheClientJarShinesOnTheSkyStraightUpAtNoon) {
     std::ofstream(folder_ / "data" / "client-jar.txt") << (folder_ / "data" / "client.jar").string() << "\n";
 
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-sky", "--seconds", "600"});
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-sky", "--seconds", "600"});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", (folder_ / "data").string()}},
                             {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
@@ -217,7 +218,7 @@ TEST_F(GameWindow, ClosingDuringTheLoadingScreenEndsWithExitZero) {
     ASSERT_TRUE(child.ok());
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty());
-    x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_close_window.py", window});
+    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
     EXPECT_EQ(output.err, "");

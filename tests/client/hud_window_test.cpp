@@ -17,6 +17,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -66,7 +67,7 @@ TEST_F(HudWindow, HotbarHeartsLevelTitleCrosshairAndTheFadingActionBarShowOverTh
 
     ScratchFile record;
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-hud", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-hud", "--seconds", "600",
                                "--record", record.path.string(), "--signals", signals.string()});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});

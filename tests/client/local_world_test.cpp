@@ -28,6 +28,7 @@
 #include "support/put_back.h"
 #include "support/scripted_peer.h"
 #include "menu/title_menu.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ protected:
 TEST_F(LocalWorldRun, PlayingAWorldJoinsItAndLeavingSavesItFirst) {
     ScratchFile record;
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "hold-play", "--seconds", "300",
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "hold-play", "--seconds", "300",
                                "--record", record.path.string()});
     ASSERT_TRUE(peer);
     (void)env_set("FAKE_SERVER_RELAY", std::to_string(peer->port));

@@ -16,6 +16,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -87,7 +88,7 @@ TEST_F(LocalWorldWindow, ClosingTheGameWhileAWorldRunsLeavesNoServerBehind) {
 
     const EndsStandIns ends_stand_ins{(data / "server-26.3.jar").string()};
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "hold-play", "--seconds", "300"});
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), "hold-play", "--seconds", "300"});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()},
                              {"PATH", (root / "bin").string() + ":/usr/bin:/bin"},

@@ -23,6 +23,7 @@
 #include "support/gamedata_fixture.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -33,7 +34,7 @@ protected:
     // The play-minimap server and the game joined to it, with the player placed.
     bool start_on_the_minimap_ground(const std::filesystem::path& data) {
         std::optional<ScriptedPeer> peer =
-            start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/world_scenarios.py", "play-minimap", "--seconds", "600",
+            start_peer("python3", {test_source_path("/tests/tools/world_scenarios.py"), "play-minimap", "--seconds", "600",
                                    "--signals", signals_folder().string(), "--record", record_file_.path.string()});
         if (!peer) {
             ADD_FAILURE() << "the server did not start";

@@ -18,6 +18,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -152,7 +153,7 @@ TEST_F(MobsWindow, ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye) 
     std::ofstream(data / "entities.txt") << "114\tsheep\n154\tzombie\n159\tplayer\n";
 
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/mob_scenarios.py", "play-mobs", "--seconds", "600"});
+        start_peer("python3", {test_source_path("/tests/tools/mob_scenarios.py"), "play-mobs", "--seconds", "600"});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}},
                             {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});

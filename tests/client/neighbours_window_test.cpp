@@ -33,6 +33,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 #include "world/lightmap.h"
@@ -251,7 +252,7 @@ TEST_F(NeighboursWindow, OtherPlayersWearTheirSkinAndCapeBesideAPainting) {
 
     const TestJar jar = neighbours_jar();
     const std::filesystem::path data = data_folder_with(jar);
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", data / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), data / "items.txt");
     std::ofstream(data / "entities.txt")
         << "74\titem_frame\n78\tlightning_bolt\n86\tminecart\n90\toak_boat\n94\tpainting\n135\ttext_display\n159\tplayer\n";
     std::ofstream(folder_ / "zarn-settings.txt") << "clouds=false\n";
@@ -354,7 +355,7 @@ TEST_F(NeighboursWindow, OtherPlayersWearTheirSkinAndCapeBesideAPainting) {
     const std::filesystem::path curl_log = data.parent_path() / "curl.log";
 
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/entity_scenarios.py", "play-neighbours", "--seconds", "600"});
+        "python3", {test_source_path("/tests/tools/entity_scenarios.py"), "play-neighbours", "--seconds", "600"});
     ASSERT_TRUE(peer);
     const std::string path = (setup_test::fixture_root() / "bin-curl").string() + ":" + env_get("PATH").value_or("");
     auto child = start_game({{"ZARN_DATA", data.string()},

@@ -23,6 +23,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -90,7 +91,7 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
     const std::filesystem::path signals = signals_folder();
 
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-crack", "--seconds", "600", "--signals",
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-crack", "--seconds", "600", "--signals",
                     signals.string()});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});

@@ -20,6 +20,7 @@
 #include "support/gamedata_fixture.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -75,7 +76,7 @@ TEST_F(PlayInputWindow, TheServerSeesWhatThePlayerDoes) {
     std::filesystem::create_directories(data);
     for (const char* file : {"blocks.txt", "client-jar.txt"})
         std::filesystem::copy_file(*gamedata_fixture_dir() / file, data / file);
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", data / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), data / "items.txt");
     // Sensitivity 100 makes 100 counts 12 degrees; 60 frames a second spare the machine.
     std::ofstream(folder_ / "zarn-settings.txt") << "sensitivity=100\nfps_limit=60\n";
     const std::filesystem::path signals = folder_ / "signals";
@@ -85,7 +86,7 @@ TEST_F(PlayInputWindow, TheServerSeesWhatThePlayerDoes) {
     ScratchFile record_file;
     ScenarioRecord record{record_file};
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-input", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-input", "--seconds", "600",
                                "--reason", "bye", "--record", record_file.path.string(), "--signals",
                                signals.string()});
     ASSERT_TRUE(peer);

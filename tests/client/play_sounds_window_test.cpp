@@ -26,6 +26,7 @@
 #include "gamedata/setup_fixture.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -97,7 +98,7 @@ TEST_F(PlaySoundsWindow, TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold) {
     std::filesystem::create_directories(signals);
     ScratchFile record;
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-sounds", "--seconds", "900",
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-sounds", "--seconds", "900",
                                "--reason", "bye", "--record", record.path.string(), "--signals", signals.string()});
     ASSERT_TRUE(peer);
     Listener ear{WavCapture{folder_ / "sounds.wav", {}}};

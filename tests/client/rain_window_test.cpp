@@ -15,6 +15,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -53,7 +54,7 @@ TEST_F(RainWindow, RainFallsAroundThePlayerAndAParticleBurnsBeforeTheEyes) {
     const std::filesystem::path data = data_folder_with(jar);
     ScratchFile record_file;
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/world_scenarios.py", "play-rain", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/world_scenarios.py"), "play-rain", "--seconds", "600",
                                "--record", record_file.path.string()});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});

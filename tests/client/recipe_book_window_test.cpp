@@ -20,6 +20,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -61,12 +62,12 @@ TEST_F(RecipeBookWindow, ARecipeClickAsksForItAndTheFilterHidesWhatCannotBeMade)
     ZARN_SKIP_WITHOUT_X_TOOLS();
     const std::filesystem::path data = data_folder_with(recipe_book_jar());
     // The 26.3 item list, so that the slots know their items and the book the names.
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", data / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), data / "items.txt");
     std::ofstream(folder_ / "zarn-settings.txt") << "fps_limit=60\n";
     const std::filesystem::path signals = signals_folder();
     const auto signal = [&](const char* name) { std::ofstream(signals / name) << "\n"; };
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/container_scenarios.py", "play-recipe-book", "--seconds",
+        start_peer("python3", {test_source_path("/tests/tools/container_scenarios.py"), "play-recipe-book", "--seconds",
                                "600", "--reason", "bye", "--record", record_file_.path.string(), "--signals",
                                signals.string()});
     ASSERT_TRUE(peer);

@@ -25,6 +25,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -78,7 +79,7 @@ protected:
     bool start(const char* scenario) {
         signals_ = signals_folder();
         std::optional<ScriptedPeer> peer =
-            start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/screen_scenarios.py", scenario, "--seconds", "600",
+            start_peer("python3", {test_source_path("/tests/tools/screen_scenarios.py"), scenario, "--seconds", "600",
                                    "--record", record_file_.path.string(), "--signals", signals_.string()});
         if (!peer) return false;
         peer_.emplace(std::move(*peer));

@@ -19,6 +19,7 @@
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -53,7 +54,7 @@ TEST_F(ScreenshotsWindow, F2SavesTheFrameOnScreenAndTheGalleryCopiesIt) {
     // Nothing in the view moves: no clouds drifting over the still frame.
     std::ofstream(folder_ / "zarn-settings.txt") << "fps_limit=60\nclouds=false\n";
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-addons-again", "--seconds",
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-addons-again", "--seconds",
                                "600", "--record", record_file_.path.string()});
     ASSERT_TRUE(peer);
     peer_.emplace(std::move(*peer));
@@ -103,7 +104,7 @@ TEST_F(ScreenshotsWindow, F2SavesTheFrameOnScreenAndTheGalleryCopiesIt) {
     const std::array<int, 3> panel{21, 23, 28};
     const uint64_t menu_deadline = clock_monotonic_millis() + kPixelWaitMillis;
     while (colour_distance(x_window_pixel(info_, 1135, 300), panel) > 3 && clock_monotonic_millis() < menu_deadline) {
-        (void)x_tool_output("python3", {ZARN_SOURCE_DIR "/tests/tools/x_fake_key.py", "Shift_R"});
+        (void)x_tool_output("python3", {test_source_path("/tests/tools/x_fake_key.py"), "Shift_R"});
         clock_sleep_millis(1500);
     }
     xdotool({"type", "--delay", "60", "scr"});

@@ -9,6 +9,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "client/session_forward.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST(GameHandler, RecordedPlaySession) {
     handler.state.dump_path = dump.path.string();
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play", "--seconds", "20", "--record",
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), "play", "--seconds", "20", "--record",
                     record.path.string()});
     ASSERT_TRUE(peer);
     const Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages(),

@@ -19,6 +19,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -74,7 +75,7 @@ TEST_F(SkinWindow, TheOtherPlayerWearsTheSkinItsProfileNames) {
     const std::filesystem::path release = data.parent_path() / "release-downloads";
 
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "play-skin", "--seconds", "600"});
+        start_peer("python3", {test_source_path("/tests/tools/play_scenarios.py"), "play-skin", "--seconds", "600"});
     ASSERT_TRUE(peer);
     const std::string path = (setup_test::fixture_root() / "bin-curl").string() + ":" + env_get("PATH").value_or("");
     auto child = start_game({{"ZARN_DATA", data.string()},

@@ -8,6 +8,7 @@
 #include "client/startup_sounds.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(StartupSounds, MatchTheFloat32ReferenceWithinOneStep) {
     // path may hide.
     const ReferenceRun run = reference_run(
         "p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; "
-        "$p '" ZARN_SOURCE_DIR "/tests/tools/startup_sounds_reference.py' 2>&1");
+        "$p '" + test_source_path("/tests/tools/startup_sounds_reference.py") + "' 2>&1");
     if (run.status != 0 && run.output.find("No module named 'numpy'") != std::string::npos)
         GTEST_SKIP() << "the reference needs numpy (Debian python3-numpy)";
     ASSERT_EQ(run.status, 0) << run.output;

@@ -27,6 +27,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 #include "ui/builtin_font.h"
@@ -141,7 +142,7 @@ protected:
     bool start(const std::string& scenarios = "", std::vector<std::pair<std::string, std::string>> env = {},
                std::vector<std::string> peer_args = {}, const TestJar& jar = TestJar{}) {
         if (!scenarios.empty()) {
-            std::vector<std::string> args = {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenarios, "--seconds",
+            std::vector<std::string> args = {test_source_path("/tests/tools/play_scenarios.py"), scenarios, "--seconds",
                                              "600", "--record", record_file_.path.string()};
             args.insert(args.end(), peer_args.begin(), peer_args.end());
             std::optional<ScriptedPeer> peer = start_peer("python3", args);
@@ -240,7 +241,7 @@ protected:
 
     // The window as it stands, kept under the build folder for a person to look at.
     void keep_screen(const std::string& name) {
-        const std::filesystem::path folder = ZARN_BINARY_DIR "/title-screens";
+        const std::filesystem::path folder = test_binary_path("/title-screens");
         std::filesystem::create_directories(folder);
         x_tool_output("import", {"-window", window_, (folder / (name + ".png")).string()});
     }
@@ -525,7 +526,7 @@ TEST_F(TitleWindow, SavedWorldsDeleteUpgradeAndANewWorldAtTheSmallSize) {
     // one to delete.
     const std::filesystem::path saves = data_ / "saves";
     const ReferenceRun written =
-        reference_run("python3 '" ZARN_SOURCE_DIR "/tests/tools/level_dat_worlds.py' --menu '" + saves.string() + "' 2>&1");
+        reference_run("python3 '" + test_source_path("/tests/tools/level_dat_worlds.py") + "' --menu '" + saves.string() + "' 2>&1");
     ASSERT_EQ(written.status, 0) << written.output;
     to_small_size(planned(TitleMenu{}, 0, kSmallWidth, kSmallHeight));
     const uint32_t w = kSmallWidth, h = kSmallHeight;

@@ -25,19 +25,20 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using ScreenRgb = std::array<int, 3>;
 constexpr uint64_t kWaitMillis = 90'000;
 
 // The grass top as the maps show it: the texture's colour under the default biome's
 // grass tint, shaded as a column as high as the one north of it (220 / 255).
-Rgb map_grass(const Rgb& top) {
+ScreenRgb map_grass(const ScreenRgb& top) {
     const uint32_t tint = biome_map_new().palette.at(0)[0];
-    Rgb out{};
+    ScreenRgb out{};
     for (int c = 0; c < 3; ++c) {
         const int tinted = top[c] * static_cast<int>((tint >> (8 * c)) & 0xFF) / 255;
         out[c] = static_cast<int>(std::floor(tinted * 220.0 / 255.0 + 0.5));
@@ -63,11 +64,11 @@ protected:
     }
     // Whether some pixel of the box has lost at least a third of its light against the
     // same pixel of `before` (the label's shade over the sky), waited for.
-    bool wait_shaded(const std::vector<Rgb>& before, int x, int y, int w, int h, bool present) {
-        const auto light = [](const Rgb& p) { return p[0] + p[1] + p[2]; };
+    bool wait_shaded(const std::vector<ScreenRgb>& before, int x, int y, int w, int h, bool present) {
+        const auto light = [](const ScreenRgb& p) { return p[0] + p[1] + p[2]; };
         const uint64_t deadline = clock_monotonic_millis() + kWaitMillis;
         while (clock_monotonic_millis() < deadline) {
-            const std::vector<Rgb> now = x_window_pixels(info_, x, y, w, h);
+            const std::vector<ScreenRgb> now = x_window_pixels(info_, x, y, w, h);
             bool shaded = false;
             for (size_t i = 0; i < now.size() && i < before.size(); ++i)
                 if (3 * light(now[i]) < 2 * light(before[i])) shaded = true;
@@ -86,11 +87,11 @@ TEST_F(WaypointsWindow, BNamesAWaypointWhoseMarkerShowsFromAfarMOpensTheMapAndAD
     ZARN_SKIP_WITHOUT_X_TOOLS();
     signals_ = signals_folder();
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/waypoint_scenarios.py", "play-waypoints", "--seconds",
+        start_peer("python3", {test_source_path("/tests/tools/waypoint_scenarios.py"), "play-waypoints", "--seconds",
                                "600", "--record", record_file_.path.string(), "--signals", signals_.string()});
     ASSERT_TRUE(peer);
     // Real block names, so that the minimap's tiles (and so the world map) have colours.
-    const Rgb grass_top{180, 200, 160};
+    const ScreenRgb grass_top{180, 200, 160};
     TestJar jar;
     add_cube_blocks(jar, test_png_filled(16, 16, grass_top[0], grass_top[1], grass_top[2]));
     const std::filesystem::path data = data_folder_with(jar);
@@ -113,7 +114,7 @@ TEST_F(WaypointsWindow, BNamesAWaypointWhoseMarkerShowsFromAfarMOpensTheMapAndAD
     // Right of the crosshair, where the label will lie: sky now, and the same sky
     // after the move (the view looks the same way over the void).
     (void)settled(664, 372);
-    const std::vector<Rgb> sky = x_window_pixels(info_, 652, 366, 24, 12);
+    const std::vector<ScreenRgb> sky = x_window_pixels(info_, 652, 366, 24, 12);
     ASSERT_EQ(sky.size(), 24u * 12u);
 
     signal("move");

@@ -20,6 +20,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -61,7 +62,7 @@ TEST_F(WorldScenesWindow, ASealedCaveBehindAWholeSectionOfStoneIsNotDrawn) {
     std::ofstream(folder_ / "zarn-settings.txt") << "clouds=false\n";
     ScratchFile record_file;
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/world_scenarios.py", "play-cave", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/world_scenarios.py"), "play-cave", "--seconds", "600",
                                "--signals", signals.string(), "--record", record_file.path.string()});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});
@@ -134,7 +135,7 @@ TEST_F(WorldScenesWindow, TheGrassFloorAnimatesUnderItsBiomeColourAndTakesTheSer
     const std::filesystem::path signals = signals_folder();
     ScratchFile record_file;
     std::optional<ScriptedPeer> peer =
-        start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/world_scenarios.py", "play-grass", "--seconds", "600",
+        start_peer("python3", {test_source_path("/tests/tools/world_scenarios.py"), "play-grass", "--seconds", "600",
                                "--signals", signals.string(), "--record", record_file.path.string()});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}}, {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});

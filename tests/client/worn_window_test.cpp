@@ -21,6 +21,7 @@
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -172,11 +173,11 @@ TEST_F(WornWindow, DyedArmourLeashDroppedStackAndHeldItemShow) {
         .add("assets/minecraft/items/diamond.json", R"({"model":{"type":"model","model":"item/diamond"}})");
     const std::filesystem::path data = data_folder_with(jar);
     // The item and entity tables name the worn, held and dropped items and the mobs.
-    std::filesystem::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", data / "items.txt");
+    std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), data / "items.txt");
     std::ofstream(data / "entities.txt") << "72\titem\n152\twolf\n154\tzombie\n159\tplayer\n";
 
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/scene_scenarios.py", "play-worn", "--seconds", "600"});
+        "python3", {test_source_path("/tests/tools/scene_scenarios.py"), "play-worn", "--seconds", "600"});
     ASSERT_TRUE(peer);
     auto child = start_game({{"ZARN_DATA", data.string()}},
                             {"play", "127.0.0.1:" + std::to_string(peer->port), "tester"});

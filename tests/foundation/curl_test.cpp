@@ -11,6 +11,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "support/scoped_env.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
         real_curl_ = find_program("curl").value_or("");
         ProcessOptions options;
         options.program = "python3";
-        options.args = {ZARN_SOURCE_DIR "/tests/tools/http_test_server.py"};
+        options.args = {test_source_path("/tests/tools/http_test_server.py")};
         options.stdin_mode = StdioMode::Null;
         options.stdout_mode = StdioMode::Pipe;
         auto started = process_start(options);

@@ -3,6 +3,7 @@
 #include "foundation/checksum.h"
 #include "tools/inflate_reference.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ const std::vector<PythonCase>& python_cases() {
     static const std::vector<PythonCase> cases = [] {
         std::vector<PythonCase> out;
         fs::path dir = scratch_dir("streams");
-        std::string cmd = "python3 " ZARN_SOURCE_DIR "/tests/tools/inflate_streams.py " + dir.string();
+        std::string cmd = "python3 " + test_source_path("/tests/tools/inflate_streams.py") + " " + dir.string();
         if (std::system(cmd.c_str()) != 0) return out;
         std::ifstream manifest(dir / "manifest.txt");
         PythonCase c;

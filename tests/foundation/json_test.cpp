@@ -1,6 +1,7 @@
 #include "foundation/json.h"
 #include "foundation/json_file.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -397,7 +398,7 @@ TEST(JsonDebug, SingleAndMultiLine) {
 
 TEST(JsonReadFile, ReadsAndReportsTheFile) {
     ZARN_SKIP_ON_WINDOWS("starts mkdir and expects Linux's error texts");
-    std::string dir = ZARN_BINARY_DIR "/json_test_files";
+    std::string dir = test_binary_path("/json_test_files");
     std::system(("mkdir -p '" + dir + "'").c_str());
     auto write_file = [&](const std::string& name, std::string_view bytes) {
         std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
@@ -437,8 +438,8 @@ struct CorpusCase {
 // Runs a generator under tests/tools with a fixed seed and reads its records:
 // "IN <n>\n" + n bytes + "\nOUT <m>\n" + m bytes + "\n".
 std::vector<CorpusCase> generated_corpus(const std::string& script, int seed, int count) {
-    std::string path = ZARN_BINARY_DIR "/" + script + "_" + std::to_string(seed) + ".bin";
-    std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/" + script + ".py " + std::to_string(seed) +
+    std::string path = test_binary_dir() + "/" + script + "_" + std::to_string(seed) + ".bin";
+    std::string command = "python3 " + test_source_path("/tests/tools/") + script + ".py " + std::to_string(seed) +
                           " " + std::to_string(count) + " " + path;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream file(path, std::ios::binary);

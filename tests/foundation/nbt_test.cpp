@@ -1,5 +1,6 @@
 #include "foundation/nbt.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -305,7 +306,7 @@ TEST(NbtRead, FileFormDropsTheRootName) {
 }
 
 std::string run_reference(const char* mode) {
-    std::string command = std::string("python3 " ZARN_SOURCE_DIR "/tests/tools/nbt_reference.py ") + mode;
+    std::string command = "python3 " + test_source_path("/tests/tools/nbt_reference.py") + " " + mode;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {};
     std::string out;

@@ -10,6 +10,7 @@
 
 #include "foundation/json.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST(PacketReaderText, UuidStripDashes) {
 }
 
 Result<std::string> run_reference(const std::string& mode) {
-    std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/nbt_reference.py " + mode;
+    std::string command = "python3 " + test_source_path("/tests/tools/nbt_reference.py") + " " + mode;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return other_error("python3 niet te starten");
     std::string out;

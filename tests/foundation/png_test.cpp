@@ -3,6 +3,7 @@
 #include "foundation/checksum.h"
 #include "platform/cpu.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,8 @@ struct FeatureGuard {
 // output, which for depths up to 8 is also exactly its 8-bit output.
 TEST(Png, DecodesLikeImageMagick) {
     ZARN_SKIP_ON_WINDOWS("starts python3 and ImageMagick");
-    const std::string dir = ZARN_BINARY_DIR "/png_cases";
-    const std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/png_cases.py " + dir;
+    const std::string dir = test_binary_path("/png_cases");
+    const std::string command = "python3 " + test_source_path("/tests/tools/png_cases.py") + " " + dir;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream list(dir + "/cases.txt");
     std::vector<std::string> names;
@@ -340,7 +341,7 @@ TEST(Png, WrittenFilePassesPngcheck) {
             raw.insert(raw.end(), {static_cast<uint8_t>(x * 50), static_cast<uint8_t>(y * 100), 7});
     }
     Bytes file = png_file({{"IHDR", ihdr(width, height, 8, 2)}, {"IDAT", zlib_stored(raw)}, {"IEND", {}}});
-    const std::string path = ZARN_BINARY_DIR "/png_written.png";
+    const std::string path = test_binary_path("/png_written.png");
     write_file(path, file);
     std::string report = run_output("pngcheck -v " + path + " 2>&1; echo status=$?");
     EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;

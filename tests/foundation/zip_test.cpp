@@ -2,6 +2,7 @@
 
 #include "foundation/checksum.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ Bytes read_file(const std::string& path) {
 }
 
 std::string write_fixture(const std::string& name, const Bytes& bytes) {
-    std::string path = ZARN_BINARY_DIR "/zip_fixture_" + name;
+    std::string path = test_binary_path("/zip_fixture_") + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -147,9 +148,9 @@ void expect_error(const Result<std::vector<uint8_t>>& result, ErrorKind kind, co
 // Every entry of an archive against Python's zipfile.
 void expect_same_as_zipfile(const std::string& path) {
     SCOPED_TRACE(path);
-    const std::string prefix = ZARN_BINARY_DIR "/zip_dump";
+    const std::string prefix = test_binary_path("/zip_dump");
     const std::string command =
-        "python3 " ZARN_SOURCE_DIR "/tests/tools/zip_cases.py dump '" + path + "' " + prefix;
+        "python3 " + test_source_path("/tests/tools/zip_cases.py") + " dump '" + path + "' " + prefix;
     ASSERT_EQ(std::system(command.c_str()), 0);
     const Bytes data = read_file(prefix + ".data");
     std::ifstream names(prefix + ".names", std::ios::binary);
@@ -178,8 +179,8 @@ void expect_same_as_zipfile(const std::string& path) {
 
 TEST(Zip, ReadsEveryEntryLikePythonZipfile) {
     ZARN_SKIP_ON_WINDOWS("starts python3");
-    const std::string made = ZARN_BINARY_DIR "/zip_made_by_python.zip";
-    const std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/zip_cases.py make " + made;
+    const std::string made = test_binary_path("/zip_made_by_python.zip");
+    const std::string command = "python3 " + test_source_path("/tests/tools/zip_cases.py") + " make " + made;
     ASSERT_EQ(std::system(command.c_str()), 0);
     expect_same_as_zipfile(made);
     // Real jars; java-atk-wrapper's entries use data descriptors, guava is the largest.
@@ -290,11 +291,11 @@ TEST(Zip, OpenErrors) {
     Bytes edge = build_zip({.entries = {entry}, .after_end = std::string(66000 - 22, ' ')});
     EXPECT_TRUE(zip_open(write_fixture("edge", edge)).ok()) << "end record exactly 66000 bytes from the end";
 
-    auto missing = zip_open(ZARN_BINARY_DIR "/no-such-archive.zip");
+    auto missing = zip_open(test_binary_path("/no-such-archive.zip"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, ErrorKind::Other);
     EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
-    auto folder = zip_open(ZARN_BINARY_DIR);
+    auto folder = zip_open(test_binary_dir());
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.error().message, "Is a directory (os error 21)");
 }
@@ -340,5 +341,5 @@ TEST(Zip, EntrySizeLimit) {
     ASSERT_TRUE(exact.ok()) << exact.error().message;
     EXPECT_TRUE(*exact == content);
     expect_error(zip_read(archive, "one more"), ErrorKind::InvalidData, "bestand in zip is te groot", "one more");
-    std::remove(ZARN_BINARY_DIR "/zip_fixture_limit");
+    std::remove(test_binary_path("/zip_fixture_limit").c_str());
 }

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "support/scoped_env.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 
 namespace setup_test {
 
@@ -42,12 +43,12 @@ inline const fs::path& fixture_root() {
     static const fs::path root = [] {
         std::string tools;
         for (const char* name : {"setup_fixture.py", "fake_java.py", "fake_curl.py"})
-            tools += read_text(fs::path(ZARN_SOURCE_DIR "/tests/tools") / name);
-        const fs::path out = fs::path(ZARN_BINARY_DIR) / ("setup_fixture-" + std::to_string(std::hash<std::string>{}(tools)));
+            tools += read_text(fs::path(test_source_path("/tests/tools")) / name);
+        const fs::path out = fs::path(test_binary_dir()) / ("setup_fixture-" + std::to_string(std::hash<std::string>{}(tools)));
         if (fs::exists(out)) return out;
         const fs::path mine = out.string() + "." + std::to_string(getpid());
         const ReferenceRun run =
-            reference_run("python3 " ZARN_SOURCE_DIR "/tests/tools/setup_fixture.py base '" + mine.string() + "' 2>&1");
+            reference_run("python3 " + test_source_path("/tests/tools/setup_fixture.py") + " base '" + mine.string() + "' 2>&1");
         EXPECT_EQ(run.status, 0) << run.output;
         std::error_code ec;
         fs::rename(mine, out, ec);
@@ -58,7 +59,7 @@ inline const fs::path& fixture_root() {
 }
 
 inline fs::path make_scratch(const std::string& name) {
-    const fs::path dir = fs::path(ZARN_BINARY_DIR) / "setup_runs" / name;
+    const fs::path dir = fs::path(test_binary_dir()) / "setup_runs" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -69,7 +70,7 @@ inline fs::path make_services(const fs::path& scratch, const std::string& mutati
     const fs::path serve = scratch / "serve";
     // The interpreter itself, not a version manager's wrapper: this runs once a case.
     static const std::string python = read_text(fixture_root() / "python.txt");
-    const ReferenceRun run = reference_run("'" + python + "' -S " ZARN_SOURCE_DIR "/tests/tools/setup_fixture.py serve '" +
+    const ReferenceRun run = reference_run("'" + python + "' -S " + test_source_path("/tests/tools/setup_fixture.py") + " serve '" +
                                            serve.string() + "' " + mutation + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     return serve;
@@ -102,9 +103,9 @@ inline ProgramRun run_program(const ProgramEnv& env, const std::vector<std::stri
                     "FAKE_CURL_ROOT=" + (env.scratch / "serve").string(),
                     "FAKE_CURL_LOG=" + (env.scratch / "curl.log").string(),
                     "FAKE_JAVA_LOG=" + (env.scratch / "java.log").string(),
-                    "FAKE_REPORTS=" ZARN_SOURCE_DIR "/tests/gamedata/fixtures/reports26"};
+                    "FAKE_REPORTS=" + test_source_path("/tests/gamedata/fixtures/reports26")};
     for (const auto& [key, value] : env.extra) options.args.push_back(key + "=" + value);
-    options.args.push_back(ZARN_BINARY_DIR "/zarn");
+    options.args.push_back(test_binary_path("/zarn"));
     options.args.insert(options.args.end(), args.begin(), args.end());
     options.stdin_mode = StdioMode::Null;
     options.stdout_mode = StdioMode::Pipe;

@@ -2,6 +2,7 @@
 
 #include "support/gamedata_fixture.h"
 #include "support/test_jar.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ std::string tag_path(const std::string& name) { return "data/minecraft/tags/bloc
 ZipArchive jar_of(const std::string& file, const std::vector<std::pair<std::string, std::string>>& tags) {
     TestJar entries;
     for (const auto& [name, json] : tags) entries.add(tag_path(name), json);
-    Result<ZipArchive> jar = zip_open(entries.write(ZARN_BINARY_DIR "/" + file).string());
+    Result<ZipArchive> jar = zip_open(entries.write(test_binary_dir() + "/" + file).string());
     EXPECT_TRUE(jar.ok());
     return std::move(jar).value();
 }

@@ -5,6 +5,7 @@
 
 #include "tool_run.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ class InstallerProgram : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(InstallerProgram, Scenario) {
     ZARN_SKIP_ON_WINDOWS("starts python3, curl and Linux programs");
-    expect_tool_passes("python3", {ZARN_SOURCE_DIR "/tests/tools/installer_table.py", GetParam(), "--zarn",
-                                   ZARN_BINARY_DIR "/zarn"});
+    expect_tool_passes("python3", {test_source_path("/tests/tools/installer_table.py"), GetParam(), "--zarn",
+                                   test_binary_path("/zarn")});
 }
 
 // routes: guards and route refusals over curl; install: the files, the record, the

@@ -9,15 +9,16 @@
 #include "tool_run.h"
 #include "support/platform_skip.h"
 #include "support/x_display.h"
+#include "support/test_paths.h"
 
 namespace {
 
 TEST(LauncherBrowser, PageWorksInChromium) {
     ZARN_SKIP_ON_WINDOWS("starts node and chromium");
-    if (!std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/playwright-core"))
+    if (!std::filesystem::exists(test_source_path("/tests/peers/node_modules/playwright-core")))
         GTEST_SKIP() << "tests/peers/node_modules/playwright-core is missing; run `npm ci` in tests/peers";
     if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is missing (scripts/install-deps.sh --tests)";
-    expect_tool_passes("node", {ZARN_SOURCE_DIR "/tests/tools/launcher_browser.js", "--zarn", ZARN_BINARY_DIR "/zarn"});
+    expect_tool_passes("node", {test_source_path("/tests/tools/launcher_browser.js"), "--zarn", test_binary_path("/zarn")});
 }
 
 // "Spelen" starts the real game on the test's X server: the page says so and marks the
@@ -25,12 +26,12 @@ TEST(LauncherBrowser, PageWorksInChromium) {
 // text.
 TEST(LauncherBrowser, PlayingShowsInChromium) {
     ZARN_SKIP_ON_WINDOWS("starts node, chromium and the game under X");
-    if (!std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/playwright-core"))
+    if (!std::filesystem::exists(test_source_path("/tests/peers/node_modules/playwright-core")))
         GTEST_SKIP() << "tests/peers/node_modules/playwright-core is missing; run `npm ci` in tests/peers";
     if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is missing (scripts/install-deps.sh --tests)";
     ZARN_SKIP_WITHOUT_DISPLAY();
     expect_tool_passes("node",
-                       {ZARN_SOURCE_DIR "/tests/tools/launcher_browser.js", "--zarn", ZARN_BINARY_DIR "/zarn", "--play"});
+                       {test_source_path("/tests/tools/launcher_browser.js"), "--zarn", test_binary_path("/zarn"), "--play"});
 }
 
 }  // namespace

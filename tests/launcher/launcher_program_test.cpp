@@ -7,6 +7,7 @@
 #include "support/platform_skip.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ class LauncherProgram : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LauncherProgram, Scenario) {
     ZARN_SKIP_ON_WINDOWS("starts python3 and a stand-in browser script");
-    expect_tool_passes("python3", {ZARN_SOURCE_DIR "/tests/tools/launcher_table.py", GetParam(), "--zarn",
-                                   ZARN_BINARY_DIR "/zarn"});
+    expect_tool_passes("python3", {test_source_path("/tests/tools/launcher_table.py"), GetParam(), "--zarn",
+                                   test_binary_path("/zarn")});
 }
 
 // table: access, page policy, reader bounds, slow clients, client ids, file modes;
@@ -41,8 +42,8 @@ TEST(LauncherProgramWindow, PlaysTheRealGameUntilClosedOrStopped) {
     ZARN_SKIP_ON_WINDOWS("starts python3 and drives the window through X11 tools");
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
-    expect_tool_passes("python3", {ZARN_SOURCE_DIR "/tests/tools/launcher_table.py", "window", "--zarn",
-                                   ZARN_BINARY_DIR "/zarn"});
+    expect_tool_passes("python3", {test_source_path("/tests/tools/launcher_table.py"), "window", "--zarn",
+                                   test_binary_path("/zarn")});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "support/platform_skip.h"
 #include "support/scoped_env.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ protected:
     bool task_done() { return task().done; }
 
     static constexpr std::string_view kOldProgram = "#!/bin/sh\nexit 3\n";
-    EnvGuard tool_ = env_override("ZARN_BUILD_TOOL", ZARN_SOURCE_DIR "/scripts/zarn-build");
+    EnvGuard tool_ = env_override("ZARN_BUILD_TOOL", test_source_path("/scripts/zarn-build"));
     fs::path root_;
     fs::path source_;
     LauncherHandle handle_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/test_paths.h"
 
 // Starts the stand-in with the given extra arguments; `base` gets the address it
 // answers on ("http://127.0.0.1:" and the port; the caller changes the scheme for a
@@ -15,7 +16,7 @@
 inline ChildProcess* start_services(const std::vector<std::string>& extra, std::string& base) {
     ProcessOptions options;
     options.program = "python3";
-    options.args = {ZARN_SOURCE_DIR "/tests/tools/ms_services_server.py"};
+    options.args = {test_source_path("/tests/tools/ms_services_server.py")};
     options.args.insert(options.args.end(), extra.begin(), extra.end());
     options.stdin_mode = StdioMode::Null;
     options.stdout_mode = StdioMode::Pipe;

@@ -13,6 +13,7 @@
 #include "stored_gzip.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct WorldsFolder {
     std::filesystem::path saves = dir.path / "saves";
     bool written = false;
     WorldsFolder() {
-        const ReferenceRun run = reference_run("python3 " ZARN_SOURCE_DIR "/tests/tools/level_dat_worlds.py " +
+        const ReferenceRun run = reference_run("python3 " + test_source_path("/tests/tools/level_dat_worlds.py") + " " +
                                                saves.string());
         written = run.status == 0;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/command_tree.h"
+#include "support/test_paths.h"
 
 struct TreeBuilder {
     CommandTree tree;
@@ -39,7 +40,7 @@ struct TreeBuilder {
 };
 
 inline std::vector<uint8_t> read_fixture(const std::string& name) {
-    std::ifstream file(std::string(ZARN_SOURCE_DIR) + "/tests/net/fixtures/" + name, std::ios::binary);
+    std::ifstream file(test_source_dir() + "/tests/net/fixtures/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 

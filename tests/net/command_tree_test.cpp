@@ -11,6 +11,7 @@
 #include "foundation/json_file.h"
 #include "support/platform_skip.h"
 #include "play_test_bytes.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ const CommandNodeKind::Argument& argument_of(const CommandNode& node) {
 // against the listing the same script wrote beside it.
 TEST(CommandTreeDecode, VanillaTreeMatchesTheSerializedListing) {
     const CommandTree& tree = vanilla_tree();
-    Result<JsonValue> listing = json_read_file(std::string(ZARN_SOURCE_DIR) + "/tests/net/fixtures/command_tree_vanilla.json");
+    Result<JsonValue> listing = json_read_file(test_source_dir() + "/tests/net/fixtures/command_tree_vanilla.json");
     ASSERT_TRUE(listing.ok());
     const JsonArray& nodes = std::get<JsonArray>(json_index(*listing, "nodes").data);
     ASSERT_EQ(tree.nodes.size(), nodes.size());
@@ -108,8 +109,8 @@ TEST(CommandTreeDecode, VanillaTreeMatchesTheSerializedListing) {
 // The committed fixture is what the generator writes today.
 TEST(CommandTreeDecode, FixtureMatchesItsGenerator) {
     ZARN_SKIP_ON_WINDOWS("starts node");
-    const std::string out = std::string(ZARN_BINARY_DIR) + "/command_tree_fixture";
-    const std::string command = "node " + std::string(ZARN_SOURCE_DIR) + "/tests/tools/command_tree_packet.js " + out +
+    const std::string out = test_binary_dir() + "/command_tree_fixture";
+    const std::string command = "node " + test_source_dir() + "/tests/tools/command_tree_packet.js " + out +
                                 " > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "node with tests/peers is not available";
     for (const char* name : {"command_tree_vanilla.bin", "command_tree_vanilla.json"}) {

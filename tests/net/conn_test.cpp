@@ -17,6 +17,7 @@
 #include "platform/socket.h"
 #include "net/conn.h"
 #include "net/packet_buffer.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -477,7 +478,7 @@ std::string run_peer_client(uint16_t port) {
 
 TEST_P(ConnPeerTest, ExchangesFramesWithAnIndependentPeer) {
     const PeerCase c = GetParam();
-    std::string command = std::string("python3 ") + ZARN_SOURCE_DIR +
+    std::string command = std::string("python3 ") + test_source_dir() +
                           "/tests/tools/frame_peer.py --seed 7 --threads 4 --per-thread 150 --threshold " +
                           std::to_string(c.threshold) + (c.encrypt ? " --encrypt" : "");
     FILE* peer = popen(command.c_str(), "r");

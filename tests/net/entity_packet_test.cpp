@@ -22,6 +22,7 @@
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
 #include "net/packet_buffer.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -757,7 +758,7 @@ std::string json_text(const JsonValue& value) {
 TEST(EntityPacketNpm, PacketsEncodedByMinecraftProtocolDecodeToTheSameValues) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     ZARN_SKIP_WITHOUT_NPM_PEERS();
-    const ReferenceRun run = reference_run("node '" ZARN_SOURCE_DIR "/tests/tools/entity_packets.js'");
+    const ReferenceRun run = reference_run("node '" + test_source_path("/tests/tools/entity_packets.js") + "'");
     ASSERT_EQ(run.status, 0) << "entity_packets.js failed";
     const std::string& output = run.output;
 

@@ -13,6 +13,7 @@
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
 #include "play_test_bytes.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -549,7 +550,7 @@ void expect_stack(const ItemStack& stack, const JsonValue& expect, const std::st
 TEST(ItemStackNpm, MatchesMinecraftProtocolEncoder) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     ZARN_SKIP_WITHOUT_NPM_PEERS();
-    const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/item_stack_npm.js 2>&1");
+    const Result<JsonValue> cases = reference_json("node " + test_source_path("/tests/tools/item_stack_npm.js") + " 2>&1");
     ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();
     ASSERT_NE(list, nullptr);

@@ -14,6 +14,7 @@
 
 #include "foundation/json_file.h"
 #include "net/protocol_version.h"
+#include "support/test_paths.h"
 #include "support/wire_ids.h"
 
 namespace {
@@ -37,7 +38,7 @@ using PacketKey = std::tuple<std::string, std::string, std::string>;  // phase, 
 
 // The published list by phase, direction and name (without "minecraft:").
 std::map<PacketKey, int32_t> published_ids() {
-    Result<JsonValue> read = json_read_file(std::string(ZARN_SOURCE_DIR) + "/tests/net/fixtures/packets_26.3.json");
+    Result<JsonValue> read = json_read_file(test_source_dir() + "/tests/net/fixtures/packets_26.3.json");
     EXPECT_TRUE(read) << read.error().message;
     std::map<PacketKey, int32_t> ids;
     if (!read) return ids;

@@ -12,6 +12,7 @@
 #include "support/scripted_peer.h"
 #include "base/terminal_text.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 using namespace std::string_literals;
 
@@ -332,7 +333,7 @@ TEST(PingCommand, ReportsAFaultyServerWithCodeOne) {
 }
 
 std::optional<ScriptedPeer> start_npm_server(std::vector<std::string> options) {
-    std::vector<std::string> args = {ZARN_SOURCE_DIR "/tests/peers/status_server.js", "--connections", "1",
+    std::vector<std::string> args = {test_source_path("/tests/peers/status_server.js"), "--connections", "1",
                                      "--seconds", "30", "--motd", "Zarn testserver"};
     args.insert(args.end(), options.begin(), options.end());
     return start_peer("node", std::move(args));

@@ -26,6 +26,7 @@
 #include "net/session.h"
 #include "net/session_config.h"
 #include "net/session_login.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -413,9 +414,10 @@ TEST(PlaySend, UseItemOnBlock) {
 // for these packets) against ours.
 TEST(PlaySend, SameBytesAsMinecraftProtocol) {
     ZARN_SKIP_ON_WINDOWS("starts node");
-    if (!std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/minecraft-protocol"))
+    if (!std::filesystem::exists(test_source_path("/tests/peers/node_modules/minecraft-protocol")))
         GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers";
-    FILE* pipe = popen("node '" ZARN_SOURCE_DIR "/tests/tools/play_send_reference.js'", "r");
+    const std::string command = "node '" + test_source_path("/tests/tools/play_send_reference.js") + "'";
+    FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::map<std::string, std::string> reference;
     char line[4096];

@@ -13,6 +13,7 @@
 #include "support/reference_run.h"
 #include "net/play_decode.h"
 #include "net/sound_events.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ JsonArray resolve_sound_ids(const JsonArray& expect) {
 TEST(PlayWorldNpm, DecodesWhatMinecraftProtocolEncodes) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     ZARN_SKIP_WITHOUT_NPM_PEERS();
-    const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/play_world_npm.js 2>&1");
+    const Result<JsonValue> cases = reference_json("node " + test_source_path("/tests/tools/play_world_npm.js") + " 2>&1");
     ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();
     ASSERT_NE(list, nullptr);

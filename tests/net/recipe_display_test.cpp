@@ -15,6 +15,7 @@
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
 #include "play_test_bytes.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -471,10 +472,10 @@ TEST(RecipeBookAdd, BadInputFailsWithItsMessage) {
 
 TEST(RecipeNpmPeer, SerializedPacketsDecodeToTheSameValues) {
     ZARN_SKIP_ON_WINDOWS("starts node");
-    if (!std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/minecraft-protocol")) {
+    if (!std::filesystem::exists(test_source_path("/tests/peers/node_modules/minecraft-protocol"))) {
         GTEST_SKIP() << "tests/peers/node_modules is missing; run `npm ci` in tests/peers";
     }
-    const ReferenceRun run = reference_run("node '" ZARN_SOURCE_DIR "/tests/tools/recipe_packets.js'");
+    const ReferenceRun run = reference_run("node '" + test_source_path("/tests/tools/recipe_packets.js") + "'");
     ASSERT_EQ(run.status, 0) << "recipe_packets.js failed";
     auto cases = json_parse(run.output);
     ASSERT_TRUE(cases.ok()) << cases.error().message;

@@ -20,6 +20,7 @@
 #include "registry_body.h"
 #include "platform/random.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -476,7 +477,7 @@ bool read_file(const std::filesystem::path& path, std::string& out) {
 const std::vector<RealRegistry>& real_registries() {
     static const std::vector<RealRegistry> registries = [] {
         std::vector<RealRegistry> result;
-        const std::filesystem::path modules = ZARN_SOURCE_DIR "/tests/peers/node_modules/minecraft-protocol";
+        const std::filesystem::path modules = test_source_path("/tests/peers/node_modules/minecraft-protocol");
         if (!std::filesystem::exists(modules)) return result;
         // A folder of this process's own: ctest runs each test in its own process, side
         // by side, and a shared folder was emptied under a neighbour that was reading it.
@@ -484,8 +485,8 @@ const std::vector<RealRegistry>& real_registries() {
         (void)os_random_bytes(tag);
         std::string folder = "registry_packets-";
         for (uint8_t b : tag) folder += "0123456789abcdef"[b >> 4], folder += "0123456789abcdef"[b & 15];
-        const std::filesystem::path out = std::filesystem::path(ZARN_BINARY_DIR) / folder;
-        std::string command = "node '" ZARN_SOURCE_DIR "/tests/tools/registry_packets.js' '" + out.string() + "'";
+        const std::filesystem::path out = std::filesystem::path(test_binary_dir()) / folder;
+        std::string command = "node '" + test_source_path("/tests/tools/registry_packets.js") + "' '" + out.string() + "'";
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << "registry_packets.js failed";
             std::error_code ignored;

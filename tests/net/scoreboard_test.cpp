@@ -22,6 +22,7 @@
 #include "play_test_bytes.h"
 #include "net/scoreboard.h"
 #include "cli/event_debug_form.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ TEST(ScoreboardDebugForm, JsonValuesAndFormats) {
 // precision), laid out by the same rules.
 TEST(ScoreboardDebugForm, FloatsMatchPythonReference) {
     ZARN_SKIP_ON_WINDOWS("starts python3");
-    const std::string command = "python3 " ZARN_SOURCE_DIR "/tests/tools/scoreboard_float_reference.py 4000 2>&1";
+    const std::string command = "python3 " + test_source_path("/tests/tools/scoreboard_float_reference.py") + " 4000 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[256];
@@ -496,7 +497,7 @@ void expect_boss_bar(const BossBarPacket& packet, const JsonValue& want, const s
 TEST(ScoreboardDecode, MatchesNpmMinecraftProtocol) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     ZARN_SKIP_WITHOUT_NPM_PEERS();
-    const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/scoreboard_packets.js 2>&1");
+    const Result<JsonValue> cases = reference_json("node " + test_source_path("/tests/tools/scoreboard_packets.js") + " 2>&1");
     ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();
     ASSERT_NE(list, nullptr);

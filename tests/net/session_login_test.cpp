@@ -21,6 +21,7 @@
 #include "net/session.h"
 #include "net/session_config.h"
 #include "net/session_stages.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ bool has_record(const std::vector<std::string>& lines, std::string_view event) {
 
 std::optional<ScriptedPeer> start_scenario(const std::string& scenario, const ScratchFile& record,
                                            std::vector<std::string> options = {}) {
-    std::vector<std::string> args = {ZARN_SOURCE_DIR "/tests/tools/login_scenarios.py", scenario,
+    std::vector<std::string> args = {test_source_path("/tests/tools/login_scenarios.py"), scenario,
                                      "--seconds", "20", "--record", record.path.string()};
     args.insert(args.end(), options.begin(), options.end());
     return start_peer("python3", std::move(args));
 }
 
 std::optional<ScriptedPeer> start_session_service(const ScratchFile& record) {
-    return start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/session_service.py", "--seconds", "30",
+    return start_peer("python3", {test_source_path("/tests/tools/session_service.py"), "--seconds", "30",
                                   "--record", record.path.string()});
 }
 
@@ -496,7 +497,7 @@ TEST(SessionLoginNpmTest, LoginAndConfigurationAgainstTheReferenceServer) {
     ZARN_SKIP_WITHOUT_NPM_PEERS();
     AccountEnv env;
     std::optional<ScriptedPeer> server =
-        start_peer("node", {ZARN_SOURCE_DIR "/tests/peers/join_server.js", "--seconds", "20"});
+        start_peer("node", {test_source_path("/tests/peers/join_server.js"), "--seconds", "20"});
     ASSERT_TRUE(server);
     ClientRun run;
     run_client(server->port, run);
@@ -505,7 +506,7 @@ TEST(SessionLoginNpmTest, LoginAndConfigurationAgainstTheReferenceServer) {
     // What the same library sends, written out by tests/tools/registry_packets.js: one
     // "<registry> <file> <entry count>" line per registry, in sending order.
     ScratchFile folder;
-    const std::string command = "node " ZARN_SOURCE_DIR "/tests/tools/registry_packets.js " +
+    const std::string command = "node " + test_source_path("/tests/tools/registry_packets.js") + " " +
                                 folder.path.string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::map<std::string, size_t> sent;

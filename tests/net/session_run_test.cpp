@@ -8,6 +8,7 @@
 #include "session_recording.h"
 #include "net/session_stages.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 Result<std::string> run_play_scenario(const char* scenario, RecordingHandler& handler) {
     ScratchFile record;
     std::optional<ScriptedPeer> peer = start_peer(
-        "python3", {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenario, "--seconds", "20",
+        "python3", {test_source_path("/tests/tools/play_scenarios.py"), scenario, "--seconds", "20",
                     "--record", record.path.string()});
     if (!peer) return other_error("the scripted play server did not start");
     Result<std::string> end = session_run("127.0.0.1", peer->port, "tester", handler, session_default_stages(),

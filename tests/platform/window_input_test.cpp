@@ -15,6 +15,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 #include "support/x_display.h"
 #include "support/x_tools.h"
 
@@ -32,7 +33,7 @@ struct InputStep {
 // a key event, never a character. Windows keyboard layouts have no such keys.
 const std::vector<std::string> kWineUnplacedKey = {"Key 1 252", "Key 0 252"};
 
-const std::string kTools = ZARN_SOURCE_DIR "/tests/tools/";
+const std::string kTools = test_source_path("/tests/tools/");
 
 // Keys first (the pointer starts outside the window), then the pointer moves in.
 const std::vector<InputStep> kSteps = {
@@ -132,7 +133,7 @@ TEST(WindowInput, EventsMatchTheTable) {
     ZARN_SKIP_WITHOUT_DISPLAY();
     ZARN_SKIP_WITHOUT_X_TOOLS();
     ProcessOptions options;
-    options.program = ZARN_BINARY_DIR "/zarn_window_probe";
+    options.program = test_binary_path("/zarn_window_probe");
     play_table(options, false);
 }
 

@@ -8,10 +8,12 @@
 #include <set>
 #include <string>
 
+#include "support/test_paths.h"
+
 namespace {
 
 TEST(MeshIncludes, NoGlHeaderIsReachableFromTheMesher) {
-    const std::filesystem::path src = std::filesystem::path(ZARN_SOURCE_DIR) / "src";
+    const std::filesystem::path src = std::filesystem::path(test_source_dir()) / "src";
     std::vector<std::string> pending;
     for (const auto& entry : std::filesystem::directory_iterator(src / "render"))
         if (entry.path().filename().string().starts_with("mesh_")) pending.push_back("render/" + entry.path().filename().string());

@@ -13,6 +13,7 @@
 #include "foundation/md5.h"
 #include "singleplayer/gzip_stored.h"
 #include "singleplayer/nbt_walk.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void write_bytes(const fs::path& path, const Bytes& bytes) {
 }
 
 fs::path fixture(const std::string& name) {
-    return fs::path(ZARN_SOURCE_DIR) / "tests" / "singleplayer" / "fixtures" / "level_dat" / name;
+    return fs::path(test_source_dir()) / "tests" / "singleplayer" / "fixtures" / "level_dat" / name;
 }
 
 struct ScratchWorld {

@@ -15,6 +15,7 @@
 #include "foundation/md5.h"
 #include "support/fake_server.h"
 #include "support/scoped_env.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ TEST_F(LocalServerTest, AWorldThatNamesNoPlayerGetsTheOfflineUuidInItsLevelDat) 
     world.saves_folder = root_ / "saves";
     world.folder = "zonder";
     world.data_version = kHighestDataVersion;
-    const fs::path fixtures = fs::path(ZARN_SOURCE_DIR) / "tests" / "singleplayer" / "fixtures" / "level_dat";
+    const fs::path fixtures = fs::path(test_source_dir()) / "tests" / "singleplayer" / "fixtures" / "level_dat";
     fs::create_directories(world_folder_path(world));
     fs::copy_file(fixtures / "plain.dat", world_folder_path(world) / "level.dat");
     Result<LocalServer> started = local_server_start(world, std::nullopt, "Steve", 8);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scripted_peer.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(RconExchange, RequestBytes) {
 
 TEST(RconExchange, AgainstTheScriptedPeer) {
     ZARN_SKIP_ON_WINDOWS("the peer is a Python program");
-    std::optional<ScriptedPeer> peer = start_peer("python3", {ZARN_SOURCE_DIR "/tests/tools/rcon_peer.py"});
+    std::optional<ScriptedPeer> peer = start_peer("python3", {test_source_path("/tests/tools/rcon_peer.py")});
     ASSERT_TRUE(peer.has_value());
     Result<Socket> socket = socket_connect_host("127.0.0.1", peer->port, std::chrono::seconds(10));
     ASSERT_TRUE(socket.ok()) << socket.error().message;

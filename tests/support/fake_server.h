@@ -15,6 +15,7 @@
 
 #include "platform/process.h"
 #include "support/scoped_env.h"
+#include "support/test_paths.h"
 
 class FakeServerRoot {
 public:
@@ -33,7 +34,7 @@ private:
         for (const char* dir : {"classes", "bin", "data"}) fs::create_directories(root / dir);
         made_ = root;
         const fs::path jdk_bin = fs::canonical(*javac).parent_path();
-        const std::string source = std::string(ZARN_SOURCE_DIR) + "/tests/tools/FakeServer.java";
+        const std::string source = test_source_dir() + "/tests/tools/FakeServer.java";
         const std::string build = "'" + (jdk_bin / "javac").string() + "' -d '" + (root / "classes").string() + "' '" +
                                   source + "' && '" + (jdk_bin / "jar").string() + "' cfe '" +
                                   (root / "data" / "server-26.3.jar").string() + "' FakeServer -C '" +

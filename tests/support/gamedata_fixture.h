@@ -18,6 +18,7 @@
 
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 
 // The 26.3 block list has this many states.
 inline constexpr size_t kFixtureStateCount = 35723;
@@ -27,8 +28,8 @@ inline constexpr size_t kFixtureStateCount = 35723;
 inline const std::optional<std::filesystem::path>& gamedata_fixture_dir() {
     static const std::optional<std::filesystem::path> dir = []() -> std::optional<std::filesystem::path> {
         if (running_on_windows()) return std::nullopt;
-        const std::filesystem::path out = std::filesystem::path(ZARN_BINARY_DIR) / "gamedata-fixture";
-        const ReferenceRun run = reference_run("python3 '" ZARN_SOURCE_DIR "/tests/tools/gamedata_fixture.py' '" +
+        const std::filesystem::path out = std::filesystem::path(test_binary_dir()) / "gamedata-fixture";
+        const ReferenceRun run = reference_run("python3 '" + test_source_path("/tests/tools/gamedata_fixture.py") + "' '" +
                                                out.string() + "' 2>&1");
         if (run.status != 0) return std::nullopt;
         return out;

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "support/test_paths.h"
+
 #ifndef ZARN_TEST_ON_WINDOWS
 #define ZARN_TEST_ON_WINDOWS 0
 #endif
@@ -29,7 +31,7 @@ inline bool running_on_windows() { return ZARN_TEST_ON_WINDOWS != 0; }
 // The npm reference peers (tests/peers) are installed by `npm ci` in that folder;
 // tests that run them skip, with the way to install them, when they are not there.
 inline bool npm_peers_installed() {
-    return std::filesystem::exists(ZARN_SOURCE_DIR "/tests/peers/node_modules/minecraft-protocol");
+    return std::filesystem::exists(test_source_path("/tests/peers/node_modules/minecraft-protocol"));
 }
 
 #define ZARN_SKIP_WITHOUT_NPM_PEERS()                                                          \

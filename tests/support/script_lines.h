@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/test_paths.h"
 
 inline std::vector<std::string> script_lines(const std::string& script, const std::string& mode,
                                              const std::string& input) {
     ProcessOptions options;
     options.program = "python3";
-    options.args = {std::string(ZARN_SOURCE_DIR "/tests/tools/") + script, mode};
+    options.args = {test_source_path("/tests/tools/") + script, mode};
     options.stdin_mode = options.stdout_mode = StdioMode::Pipe;
     auto child = process_start(options);
     EXPECT_TRUE(child.ok()) << child.error().message;

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/random.h"
 #include "support/platform_skip.h"
+#include "support/test_paths.h"
 
 struct ScriptedPeer {
     ChildProcess child;
@@ -97,7 +98,7 @@ inline std::optional<ScriptedPeer> start_peer(const std::string& program, std::v
 // runs for at most 20 seconds.
 inline std::optional<ScriptedPeer> start_test_server(const std::string& scenario,
                                                      std::vector<std::string> options = {}) {
-    std::vector<std::string> args = {ZARN_SOURCE_DIR "/tests/tools/test_server.py", scenario,
+    std::vector<std::string> args = {test_source_path("/tests/tools/test_server.py"), scenario,
                                      "--seconds", "20"};
     args.insert(args.end(), options.begin(), options.end());
     return start_peer("python3", std::move(args));
@@ -139,7 +140,7 @@ inline ProgramRun run_zarn(std::vector<std::string> args,
                            std::vector<std::pair<std::string, std::string>> env = {},
                            std::string working_dir = {}) {
     ProcessOptions options;
-    options.program = ZARN_BINARY_DIR "/zarn";
+    options.program = test_binary_path("/zarn");
     options.args = std::move(args);
     options.env = std::move(env);
     options.working_dir = std::move(working_dir);

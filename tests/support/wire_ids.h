@@ -13,12 +13,13 @@
 
 #include "foundation/json.h"
 #include "foundation/json_file.h"
+#include "support/test_paths.h"
 
 namespace wire {
 
 inline const JsonValue& packet_table() {
     static const JsonValue table = [] {
-        Result<JsonValue> read = json_read_file(std::string(ZARN_SOURCE_DIR) + "/tests/tools/packet_ids.json");
+        Result<JsonValue> read = json_read_file(test_source_dir() + "/tests/tools/packet_ids.json");
         if (!read) {
             ADD_FAILURE() << read.error().message;
             return JsonValue{};

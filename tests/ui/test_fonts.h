@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
+
 // Test programs run side by side: each writes the fonts into a folder of its own and
 // moves it into place, so none reads a half-written file.
 inline const std::filesystem::path& test_font_folder() {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path script = ZARN_SOURCE_DIR "/tests/tools/make_test_fonts.py";
+        const std::filesystem::path script = test_source_path("/tests/tools/make_test_fonts.py");
         std::error_code ec;
-        const std::filesystem::path out = std::filesystem::path(ZARN_BINARY_DIR) /
+        const std::filesystem::path out = std::filesystem::path(test_binary_dir()) /
                                           ("test_fonts-" + std::to_string(std::filesystem::file_size(script, ec)));
         if (std::filesystem::exists(out)) return out;
         std::filesystem::path mine = out;

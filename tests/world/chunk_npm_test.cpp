@@ -3,6 +3,7 @@
 #include "chunk_body_writer.h"
 #include "support/platform_skip.h"
 #include "support/reference_run.h"
+#include "support/test_paths.h"
 #include "world/chunk_decode.h"
 #include "world/world.h"
 
@@ -31,7 +32,7 @@ Bytes light_array_from_prismarine(std::string_view hex) {
 TEST(ChunkNpm, DecodesWhatPrismarineChunkWrites) {
     ZARN_SKIP_ON_WINDOWS("starts node");
     ZARN_SKIP_WITHOUT_NPM_PEERS();
-    const Result<JsonValue> cases = reference_json("node " ZARN_SOURCE_DIR "/tests/tools/chunk_npm.js 2>&1");
+    const Result<JsonValue> cases = reference_json("node " + test_source_path("/tests/tools/chunk_npm.js") + " 2>&1");
     ASSERT_TRUE(cases.ok()) << cases.error().message;
     const JsonArray* list = cases->as_array();
     ASSERT_NE(list, nullptr);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/json_file.h"
+#include "support/test_paths.h"
 #include "world/entity_motion_kind.h"
 
 namespace {
@@ -21,7 +22,7 @@ struct GameEntity {
 };
 
 std::map<std::string, GameEntity> game_entities() {
-    Result<JsonValue> read = json_read_file(std::string(ZARN_SOURCE_DIR) + "/tests/world/fixtures/entities_26.3.json");
+    Result<JsonValue> read = json_read_file(test_source_dir() + "/tests/world/fixtures/entities_26.3.json");
     EXPECT_TRUE(read) << read.error().message;
     std::map<std::string, GameEntity> out;
     if (!read || !read.value().as_array()) return out;
