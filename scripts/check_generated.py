@@ -18,20 +18,26 @@ def main(argv):
     if not DATA26.is_dir():
         print(f"gegenereerde tabellen: NIET gecontroleerd, geen speldata in {DATA26} (zet ZARN_DATA26)")
         return 1 if "--require" in argv else 0
-    failed = []
+    stale_generators, broken_generators = [], []
     for generator in sorted((REPOSITORY / "scripts").glob("gen_*.py")):
         result = subprocess.run([sys.executable, str(generator), "--check"], capture_output=True, text=True,
                                 cwd=REPOSITORY)
         if result.returncode != 0:
-            failed.append(generator.name)
-            # The generator's own lines name each stale file; a crash shows its last line.
+            # The generator's own lines name each stale file; a crash (a missing input, such
+            # as the npm peers before they are installed) shows its last line and is named
+            # as a generator that could not compare, not as a stale table.
             lines = result.stderr.strip().splitlines() or ["(geen uitvoer)"]
             stale = [line for line in lines if "out of date" in line]
+            (stale_generators if stale else broken_generators).append(generator.name)
             for line in stale or lines[-1:]:
                 print(f"{generator.name}: {line}")
-    if failed:
-        print(f"gegenereerde tabellen: {len(failed)} generator(en) geven iets anders dan wat er staat: "
-              + ", ".join(failed))
+    if stale_generators:
+        print(f"gegenereerde tabellen: {len(stale_generators)} generator(en) geven iets anders dan wat er staat: "
+              + ", ".join(stale_generators))
+    if broken_generators:
+        print(f"gegenereerde tabellen: {len(broken_generators)} generator(en) konden niet vergelijken: "
+              + ", ".join(broken_generators))
+    if stale_generators or broken_generators:
         return 1
     print(f"gegenereerde tabellen: alle generators kloppen met {DATA26}")
     return 0
