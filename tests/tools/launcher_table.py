@@ -439,6 +439,16 @@ def scenario_kill_during_save(zarn, scratch):
     check(aside == [], "a store was moved aside: %r" % aside)
 
 
+def use_until(launcher, stop):
+    """Asks the launcher for its state every 2 s until `stop` is set, as an open page does."""
+    while not stop.is_set():
+        try:
+            launcher.request("GET", "/api/state")
+        except OSError:
+            pass
+        stop.wait(2)
+
+
 def attackers(port, count, stop):
     """Holds `count` idle connections to the port open, opening a new one for each
     that the launcher closes, until `stop` is set. Returns the thread."""
@@ -536,9 +546,15 @@ def scenario_three_starts(zarn, scratch):
     for round_ in range(6 if WINE else 20):
         stop = threading.Event()
         keeper = None
+        user = None
         if survivor is not None:
             try:
                 base.read_lock()
+                # Used as its page would use it, from before the idle connections open until
+                # the round ends: a launcher without a window ends once unused for 15 s, less
+                # than opening 500 connections and three Wine starts can take on a slow machine.
+                user = threading.Thread(target=use_until, args=(base, stop), daemon=True)
+                user.start()
                 keeper = attackers(base.port, 500, stop)
             except (OSError, ValueError):
                 check(False, "round %d: no lock to read" % round_)
@@ -546,20 +562,13 @@ def scenario_three_starts(zarn, scratch):
                   for i in range(3)]
         procs = [l.proc for l in starts] + ([survivor] if survivor else [])
         deadline = time.time() + 120
-        next_use = time.time()
         while len(running(procs)) > 1 and time.time() < deadline:
-            if keeper and time.time() >= next_use:
-                # Used as its page would use it: a launcher without a window ends once
-                # unused for 15 s, less than three Wine starts can take on a slow machine.
-                try:
-                    base.request("GET", "/api/state")
-                except OSError:
-                    pass
-                next_use = time.time() + 2
             time.sleep(0.05)
         stop.set()
         if keeper:
             keeper.join()
+        if user:
+            user.join()
         alive = running(procs)
         check(len(alive) == 1, "round %d: %d launchers run" % (round_, len(alive)))
         for p in procs:
