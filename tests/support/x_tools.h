@@ -51,8 +51,6 @@ inline std::string x_wait_for_window(int64_t pid, const std::string& title, uint
     return {};
 }
 
-
-
 #if defined(__linux__)
 namespace x_tools_detail {
 
@@ -94,9 +92,7 @@ inline ScreenReader* screen_reader() {
                find(reader.display_height, "XDisplayHeight") && find(reader.get_image, "XGetImage") &&
                find(reader.get_pixel, "XGetPixel") && find(reader.destroy_image, "XDestroyImage");
     }();
-    // ZARN_TEST_PIXELS_BY_IMPORT=1 reads through import as before, to compare the two.
-    static const bool by_import = std::getenv("ZARN_TEST_PIXELS_BY_IMPORT") != nullptr;
-    if (!loaded || by_import) return nullptr;
+    if (!loaded) return nullptr;
     // The test's display may be set after the first reading (a private Xvfb starts then).
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') return nullptr;
