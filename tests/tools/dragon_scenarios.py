@@ -125,6 +125,11 @@ def play_end(conn, args):
     conn.send(PLAY_CB["player_position"], ps.player_position(1, *ps.HUD_SPAWN))
     ps.expect_teleport_answer(conn, 1, *ps.HUD_SPAWN)
     ps.expect(conn, PLAY_SB["player_loaded"], b"")
+    # The client answers the first position from its network thread, before the frame
+    # that first draws the world. Its ticks come from the frame loop: three of them
+    # later that frame is on the screen, so the test's first readings see the sky and
+    # not the screen shown while joining.
+    read_ticks_with_keep_alives(conn, 3)
     conn.recorder.write({"event": "spawned"})
 
     ps.wait_signal_reading(conn, args, "dragon")
