@@ -100,6 +100,9 @@ async function installPage (browser, violations) {
   check(!(await page.isVisible('#badge')), 'no badge without a server')
   await page.click('#cancel')
   check(await ends(role), 'Annuleren ends the installer')
+  // The page stays open past its badge's refresh (1.5 s after it loaded): a page whose
+  // program has ended raises no errors.
+  await sleep(2000)
   await page.close()
 }
 
