@@ -13,7 +13,9 @@
 # this tree compiles, while the libraries they test and zarn.exe stay as shipped. At -O1
 # g++ 12 takes the string of an error result that a test destroys for a delete of a
 # pointer that was never allocated (-Wfree-nonheap-object, inside libstdc++); the
-# sanitizer tree checks the frees. (lld would link faster, but Debian's mingw-w64 g++ 12
+# sanitizer tree checks the frees. Not -O0, as the sanitizer tree's tests: unoptimised,
+# the net tests' objects outgrow COFF's section count (-Wa,-mbig-obj) and ld takes
+# minutes to link them, far longer than the optimiser saves. (lld would link faster, but Debian's mingw-w64 g++ 12
 # ignores -fuse-ld=lld and runs its own ld; the links take a few seconds each.)
 # Libraries and test programs compile in batches of 32, as in the test command's other
 # trees (scripts/test.sh says why).

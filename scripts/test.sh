@@ -56,9 +56,14 @@ python3 scripts/check_generated.py
 phase "clang build with ASan/UBSan: libraries, unit tests, fuzzers"
 # -O1 keeps the sanitizer build quick to compile and still fast enough to run; lld
 # links its seventy-odd fuzzers and test programs several times faster than ld.
+# The test programs compile at -O0: the optimiser spent half of their compile time,
+# while their run time is mostly the libraries' (still -O1), the window tests' Xvfb and
+# the programs they start; the tests run about a tenth longer, which the shorter build
+# more than pays for. The programs link without PIE: a sanitized program's start-up
+# then has no relocations of its own to apply, and ctest starts some six hundred.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DZARN_SANITIZE=ON -DZARN_FUZZ=ON \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld "${unity[@]}" \
+  -DZARN_TEST_OPT_FLAGS=-O0 "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -no-pie" "${unity[@]}" \
   "${launcher[@]}" >/dev/null
 cmake --build build-san -j "$jobs"
 phase "unit tests under ASan/UBSan"

@@ -24,6 +24,7 @@ set(zarn_long_tests
   WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 26
   HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
   MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
+  CommandTreeDecode 60
   DiscordGame 28
   DiscordThread 21
   LocalWorldRun 21
