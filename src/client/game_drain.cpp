@@ -281,7 +281,7 @@ std::string world_range_text(const std::optional<DimensionHeight>& range) {
 }
 
 void apply_game_message(GameState& game, GameMessage message) {
-    dispatch_by_kind<MessageApplier>(game, message.value);
+    dispatch_by_kind<MessageApplier>(game, message);
 }
 
 size_t drain_game_events(GameState& game) {

@@ -1,7 +1,8 @@
 // A variant's dispatch by a table of plain functions, one per alternative, picked by the
-// variant's index. The game's message and session-event variants (63 and 68 kinds) are
-// dispatched this way: std::visit builds the same jump through deep templates, which
-// cost their files more to compile than the handlers themselves.
+// variant's index. The session-event variant (68 kinds) and the game message (63 kinds,
+// a tagged record that names its kinds in a list) are dispatched this way: std::visit
+// builds the same jump through deep templates, which cost their files more to compile
+// than the handlers themselves.
 #pragma once
 
 #include <array>
@@ -21,6 +22,16 @@ constexpr std::array<void (*)(Context&, Variant&), sizeof...(Kinds)> table(std::
     return {&call<Handler, Context, Variant, Kinds>...};
 }
 
+template <class Handler, class Context, class Message, class Kind>
+void call_kind(Context& context, Message& message) {
+    Handler::apply(context, *message.template get<Kind>());
+}
+
+template <class Handler, class Context, class Message, template <class...> class List, class... Kinds>
+constexpr std::array<void (*)(Context&, Message&), sizeof...(Kinds)> kind_table(List<Kinds...>) {
+    return {&call_kind<Handler, Context, Message, Kinds>...};
+}
+
 }  // namespace kind_dispatch_detail
 
 // Handler::apply(context, alternative) for the alternative the variant holds.
@@ -31,4 +42,14 @@ void dispatch_by_kind(Context& context, Variant& value) {
     // What std::visit does with a variant left empty by a failed assignment.
     if (value.valueless_by_exception()) throw std::bad_variant_access();
     handlers[value.index()](context, value);
+}
+
+// Handler::apply(context, record) for the record a tagged message holds: one whose tag()
+// is its kind's place in its Kinds list.
+template <class Handler, class Context, class Message>
+    requires requires { typename Message::Kinds; }
+void dispatch_by_kind(Context& context, Message& message) {
+    static constexpr auto handlers =
+        kind_dispatch_detail::kind_table<Handler, Context, Message>(typename Message::Kinds{});
+    handlers[message.tag()](context, message);
 }

@@ -5,13 +5,13 @@
 // game's files never see the session's whole event list.
 #pragma once
 
-#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/channel.h"
@@ -27,10 +27,38 @@
 #include "world/chunk.h"
 
 namespace game_message_detail {
-template <class T, class Variant>
-inline constexpr bool is_kind = false;
+
+template <class... Kinds>
+struct KindList {};
+
+// The place of T in the list; the list's length when T is not in it.
 template <class T, class... Kinds>
-inline constexpr bool is_kind<T, std::variant<Kinds...>> = (std::is_same_v<T, Kinds> || ...);
+constexpr size_t index_in(KindList<Kinds...>) {
+    constexpr bool same[] = {std::is_same_v<T, Kinds>...};
+    for (size_t i = 0; i < sizeof...(Kinds); ++i)
+        if (same[i]) return i;
+    return sizeof...(Kinds);
+}
+
+template <class... Kinds>
+constexpr size_t count(KindList<Kinds...>) {
+    return sizeof...(Kinds);
+}
+
+template <class... Kinds>
+constexpr size_t largest_size(KindList<Kinds...>) {
+    size_t most = 1;
+    ((most = sizeof(Kinds) > most ? sizeof(Kinds) : most), ...);
+    return most;
+}
+
+template <class... Kinds>
+constexpr size_t strictest_alignment(KindList<Kinds...>) {
+    size_t most = 1;
+    ((most = alignof(Kinds) > most ? alignof(Kinds) : most), ...);
+    return most;
+}
+
 }  // namespace game_message_detail
 
 struct GameMessage {
@@ -122,42 +150,51 @@ struct GameMessage {
     struct ScoreboardChange { ScoreboardEvent event; };
     struct BossBarChange { Uuid id; BossBarEvent event; };
 
-    using Value = std::variant<WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate,
-                               EntityUpdate, LocalEntityId, Connected, PlayerPosition, GameModeChanged, Abilities,
-                               PermissionLevel, BiomesReceived, TextLine, Disconnected, LoggedIn, Health,
-                               Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot,
-                               BlockChangeAck, LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound,
-                               StopSound, Particles, Explosion, DamageTypes, DamageEvent, EffectAdded, EffectRemoved,
-                               Experience, ActionBar, Title, Subtitle, TitleTimes, ClearTitles, TabList,
-                               EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
-                               CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook,
-                               BlockEntityData, BlockEvent, ScoreboardChange, BossBarChange, ItemTags,
-                               RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe, ServerFeatures>;
-    Value value;
+    // The kinds in a fixed order: a message's tag is its kind's place here.
+    using Kinds = game_message_detail::KindList<
+        WorldJoined, ChunkLoaded, ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, EntityUpdate, LocalEntityId,
+        Connected, PlayerPosition, GameModeChanged, Abilities, PermissionLevel, BiomesReceived, TextLine, Disconnected,
+        LoggedIn, Health, Attributes, ContainerContent, ContainerSlot, InventorySlot, HeldSlot, BlockChangeAck,
+        LevelEvent, BlockBreakProgress, WeatherLevel, SoundAt, EntitySound, StopSound, Particles, Explosion,
+        DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle, TitleTimes,
+        ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer, CloseContainer,
+        ContainerProperty, CursorItem, MerchantOffers, OpenBook, BlockEntityData, BlockEvent, ScoreboardChange,
+        BossBarChange, ItemTags, RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe, ServerFeatures>;
+    static constexpr size_t kKindCount = game_message_detail::count(Kinds{});
 
-    // Made from one of the records above. The record's own type names its alternative:
-    // the variant's converting constructor would weigh all 63 against each other for
-    // every kind a file sends, the costliest template work of the client's files.
+    // Made from one of the records above. The record lives in the message's own storage
+    // under a tag, not in a std::variant: every file that sees a message would otherwise
+    // build the variant's 63-level class machinery again, the costliest template work of
+    // the client's files. The copy, move and destruction by kind are generated once, in
+    // game_message.cpp.
     template <class T>
-        requires game_message_detail::is_kind<std::remove_cvref_t<T>, Value>
-    GameMessage(T&& payload) : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(payload)) {}
-    // Or from a whole value: a message taken apart and made again.
-    GameMessage(Value payload) : value(std::move(payload)) {}
-    // Out of line: the copy, move and destruction of 63 alternatives are generated once,
-    // not in every file that passes a message along.
+        requires(game_message_detail::index_in<std::remove_cvref_t<T>>(Kinds{}) < kKindCount)
+    GameMessage(T&& payload) : tag_(uint8_t(game_message_detail::index_in<std::remove_cvref_t<T>>(Kinds{}))) {
+        ::new (static_cast<void*>(storage_)) std::remove_cvref_t<T>(std::forward<T>(payload));
+    }
     GameMessage(const GameMessage& other);
     GameMessage(GameMessage&& other) noexcept;
     GameMessage& operator=(const GameMessage& other);
     GameMessage& operator=(GameMessage&& other) noexcept;
     ~GameMessage();
 
-    // The variant's place in the order above.
-    size_t tag() const { return value.index(); }
-    template <class T> T* get() { return std::get_if<T>(&value); }
-    template <class T> const T* get() const { return std::get_if<T>(&value); }
+    // The kind's place in the order above.
+    size_t tag() const { return tag_; }
+    // The record when the message is of kind T, else null.
+    template <class T> T* get() {
+        static_assert(game_message_detail::index_in<T>(Kinds{}) < kKindCount, "not a kind of game message");
+        if (tag_ != game_message_detail::index_in<T>(Kinds{})) return nullptr;
+        return std::launder(reinterpret_cast<T*>(storage_));
+    }
+    template <class T> const T* get() const { return const_cast<GameMessage*>(this)->get<T>(); }
+
+private:
+    alignas(game_message_detail::strictest_alignment(Kinds{}))
+        unsigned char storage_[game_message_detail::largest_size(Kinds{})];
+    uint8_t tag_;
 };
 
-static_assert(std::variant_size_v<GameMessage::Value> == 63);
+static_assert(GameMessage::kKindCount == 63);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

@@ -50,7 +50,7 @@ struct ScreenRig {
         input_flush_queued_sends(game);
         now += 1000 * kMs;
     }
-    void message(GameMessage::Value value) { apply_game_message(game, GameMessage{std::move(value)}); }
+    void message(GameMessage value) { apply_game_message(game, std::move(value)); }
     std::vector<std::string> sent() {
         std::vector<std::string> out;
         for (const ReceivedPacket& p : rig.sent()) out.push_back(std::to_string(p.id) + ":" + to_hex(p.body));

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint64_t kS = 1'000'000'000;
 
-void apply(GameState& game, GameMessage::Value value) { apply_game_message(game, GameMessage{std::move(value)}); }
+void apply(GameState& game, GameMessage value) { apply_game_message(game, std::move(value)); }
 
 TEST(HudSession, StatusExperienceAndTextsReachTheInterface) {
     GameFixture f;
