@@ -15,7 +15,7 @@
 # ZARN_WINDOWS_TEST_FOLDERS overrides the folders (a CMake list, "platform;net").
 # -O2 rather than CMake's -O3: g++ 12 raises false array-bounds and restrict warnings
 # inside libstdc++ at -O3. Asserts stay on, as in every build of the project.
-# The test programs (and GoogleTest) compile at -O1: they are some three quarters of what
+# The test programs (and GoogleTest) compile at -O1: they are some three fifths of what
 # this tree compiles, while the libraries they test and zarn.exe stay as shipped. At -O1
 # g++ 12 takes the string of an error result that a test destroys for a delete of a
 # pointer that was never allocated (-Wfree-nonheap-object, inside libstdc++); the
