@@ -5,11 +5,17 @@
 # first argument). world/ and audio/ reach the OS only through the clock and random
 # numbers, which platform/'s tests cover there; the Linux trees run their tests. hud/ too:
 # its one fact from the OS is the processor's count and name, which platform/'s tests read.
+# Of those folders' test files, each one whose every test skips on Windows (the window
+# scenarios that X11 tools drive, the tests against Linux reference programs) stays out
+# of its program when CMake configures the tree (cmake/zarn_windows_skipped.cmake), and
+# each program's remaining files are listed in zarn_<folder>_tests.sources for
+# scripts/test-windows.sh. Everything built here runs there: the test programs, zarn.exe,
+# the launcher tests' stand-in, and the window probe that the Linux platform tests drive.
 #   scripts/build-windows.sh [build-folder]
 # ZARN_WINDOWS_TEST_FOLDERS overrides the folders (a CMake list, "platform;net").
 # -O2 rather than CMake's -O3: g++ 12 raises false array-bounds and restrict warnings
 # inside libstdc++ at -O3. Asserts stay on, as in every build of the project.
-# The test programs (and GoogleTest) compile at -O1: they are some three quarters of what
+# The test programs (and GoogleTest) compile at -O1: they are some three fifths of what
 # this tree compiles, while the libraries they test and zarn.exe stay as shipped. At -O1
 # g++ 12 takes the string of an error result that a test destroys for a delete of a
 # pointer that was never allocated (-Wfree-nonheap-object, inside libstdc++); the

@@ -74,11 +74,14 @@ trap stop_all EXIT
 start_wine_server
 
 # The suites of a folder's tests that need a display: those in the files that open a
-# window or a GL context, as a GoogleTest filter (empty when there are none).
+# window or a GL context, as a GoogleTest filter (empty when there are none). Only the
+# files that the program holds count: the build leaves out those whose tests all skip
+# on Windows and lists the rest in zarn_<folder>_tests.sources.
 display_filter() {
-  local files
+  local files sources=("$root/tests/$1"/*_test.cpp)
+  if [[ -f "$build/zarn_$1_tests.sources" ]]; then mapfile -t sources <"$build/zarn_$1_tests.sources"; fi
   files=$(grep -lE 'ZARN_GL_TEST_CONTEXT|ZARN_SKIP_WITHOUT_DISPLAY|gl_test_context_open' \
-    "$root/tests/$1"/*_test.cpp 2>/dev/null || true)
+    "${sources[@]}" 2>/dev/null || true)
   [[ -z "$files" ]] && return 0
   # shellcheck disable=SC2086
   grep -hoE '^TEST(_F|_P)?\([A-Za-z0-9_]+' $files | sed -E 's/.*\(//' | sort -u |
