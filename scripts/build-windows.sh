@@ -21,8 +21,9 @@
 # pointer that was never allocated (-Wfree-nonheap-object, inside libstdc++); the
 # sanitizer tree checks the frees. Not -O0, as the sanitizer tree's tests: unoptimised,
 # the net tests' objects outgrow COFF's section count (-Wa,-mbig-obj) and ld takes
-# minutes to link them, far longer than the optimiser saves. (lld would link faster, but Debian's mingw-w64 g++ 12
-# ignores -fuse-ld=lld and runs its own ld; the links take a few seconds each.)
+# minutes to link them, far longer than the optimiser saves. (lld would link faster,
+# but Debian's mingw-w64 g++ 12 ignores -fuse-ld=lld and runs its own ld; the links
+# take a few seconds each.)
 # Libraries and test programs compile in batches of 32, as in the test command's other
 # trees (scripts/test.sh says why).
 # Needs Debian's g++-mingw-w64-x86-64-posix and the GoogleTest sources in
