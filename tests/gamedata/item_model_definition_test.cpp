@@ -112,8 +112,11 @@ TEST(ItemModelDefinition, NestedNodesReachTheirLeaf) {
 }
 
 TEST(ItemModelDefinition, TreesDeeperThanTheReaderAllowsYieldNothing) {
+    // Four times the depth the reader follows: deep enough that a reader without the limit
+    // would reduce it to its leaf, shallow enough that the tree's own destruction (which
+    // recurses) stays far from the stack's end in an unoptimised build.
     JsonValue node = parse(R"({"type":"model","model":"leaf"})");
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 4 * kJsonMaxDepth; ++i) {
         JsonObject wrapper;
         wrapper.insert_or_assign("type", "composite");
         JsonArray parts;
