@@ -3,8 +3,9 @@
 #   1. the layer check of src/ and tests/ with its own test, and every generator's
 #      --check against the game data (a stale committed table fails here);
 #   2. one clang tree with AddressSanitizer and UBSan: every library, every unit-test
-#      program (one per folder) and every fuzz target; the tests run, then each fuzzer
-#      over its committed seeds for a fixed number of runs;
+#      program (one per folder) and the one libFuzzer program that holds every fuzz
+#      target; the tests run, then each target over its committed seeds for a fixed
+#      number of runs;
 #   3. one g++ tree, optimised as the program ships: the program, a link check of each
 #      library on its own dependencies, and the tests of the folders whose code the
 #      optimiser and the platform change most: platform, foundation (the codecs' SIMD
@@ -55,7 +56,7 @@ python3 scripts/check_generated.py
 
 phase "clang build with ASan/UBSan: libraries, unit tests, fuzzers"
 # -O1 keeps the sanitizer build quick to compile and still fast enough to run; lld
-# links its seventy-odd fuzzers and test programs several times faster than ld.
+# links its test programs and the fuzz program several times faster than ld.
 # The test programs compile at -O0: the optimiser spent half of their compile time,
 # while their run time is mostly the libraries' (still -O1), the window tests' Xvfb and
 # the programs they start; the tests run about a tenth longer, which the shorter build
@@ -78,6 +79,8 @@ ctest --test-dir build-san --output-on-failure -j "$jobs" --repeat until-pass:2
 phase "fuzzers over their seeds ($fuzz_runs runs each)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# build-san/<name>_fuzz is a link to the one fuzz program, which runs the target it
+# was started as.
 run_fuzzer() {
   local fuzzer=$1 name target seeds args
   name=$(basename "$fuzzer")

@@ -7,7 +7,7 @@
 
 #include "addons/addon_settings.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int addon_settings_file_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const AddonSettings settings = addon_settings_parse_text(text);
     for (const auto& [key, value] : settings) {

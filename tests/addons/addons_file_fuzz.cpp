@@ -6,7 +6,7 @@
 
 #include "addons/addon_catalogue.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int addons_file_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const AddonSet set = addons_parse_text(text);
     for (uint8_t index : set.enabled)

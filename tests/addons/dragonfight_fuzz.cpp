@@ -42,7 +42,7 @@ void check_finite(const DragonFight& f) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int dragonfight_fuzz_one_input(const uint8_t* data, size_t size) {
     FuzzBytes in{{data, size}};
     EntityTime now = 1'000'000'000'000ull;
     EntityStore store;

@@ -7,7 +7,7 @@
 
 #include "addons/hud_layout.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int hud_layout_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const HudLayout layout = hud_layout_parse_text(text);
     for (const HudElement& e : layout.elements) {

@@ -6,7 +6,7 @@
 
 #include "addons/minimap_settings.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int minimap_settings_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const MinimapSettings s = minimap_settings_parse_text(text);
     if (s.range < 16 || s.range > 128 || s.range % 8 != 0) std::abort();

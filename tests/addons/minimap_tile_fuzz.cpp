@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Bytes {
+struct TileBytes {
     const uint8_t* data;
     size_t size;
     size_t at = 0;
@@ -20,9 +20,9 @@ struct Bytes {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int minimap_tile_fuzz_one_input(const uint8_t* data, size_t size) {
     static const std::vector<MinimapBlockColour> colours = minimap_colour_table(*minimap_fixture::block_table());
-    Bytes in{data, size};
+    TileBytes in{data, size};
     Chunk chunk;
     chunk.min_section = static_cast<int8_t>(in.next());
     const size_t sections = in.next() % 25;

@@ -11,7 +11,7 @@
 #include "base/terminal_text.h"
 #include "support/fuzz_bytes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int server_rules_fuzz_one_input(const uint8_t* data, size_t size) {
     FuzzBytes in{{data, size}};
     std::vector<std::string> names;
     const size_t count = in.byte();

@@ -6,7 +6,7 @@
 
 #include "addons/waypoints_store.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int waypoints_file_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const WaypointsParse parse = waypoints_parse_text(text);
     const std::string written = waypoints_file_text(parse.list);

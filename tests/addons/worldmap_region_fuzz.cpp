@@ -14,7 +14,7 @@
 #include "addons/worldmap_store.h"
 #include "addons/worldmap_view.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int worldmap_region_fuzz_one_input(const uint8_t* data, size_t size) {
     static const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("zarn-worldmap-fuzz-" + std::to_string(getpid()));
     std::error_code ignored;

@@ -8,16 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "support/fuzz_agree.h"
 #include "audio/mix.h"
 #include "audio/mixer.h"
 
 namespace {
 
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
-struct Input {
+struct MixerInput {
     const uint8_t* data;
     size_t size;
     size_t at = 0;
@@ -34,13 +31,13 @@ struct Input {
 };
 
 // Mostly ordinary numbers, sometimes the raw bits (NaN, infinities, huge values).
-float some_float(Input& in, float ordinary) {
+float some_float(MixerInput& in, float ordinary) {
     const uint8_t how = in.byte();
     if (how < 200) return ordinary * static_cast<float>(how) / 100.0f;
     return in.raw<float>();
 }
 
-double some_double(Input& in) {
+double some_double(MixerInput& in) {
     const uint8_t how = in.byte();
     if (how < 200) return static_cast<double>(static_cast<int>(how) - 100) * 0.37;
     return in.raw<double>();
@@ -48,8 +45,8 @@ double some_double(Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in{data, size};
+int mixer_fuzz_one_input(const uint8_t* data, size_t size) {
+    MixerInput in{data, size};
     Mixer mixer;
     std::vector<float> scratch;
     std::vector<int16_t> out;

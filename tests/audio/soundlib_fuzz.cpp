@@ -29,7 +29,7 @@ const std::filesystem::path& objects_dir() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int soundlib_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t newline = input.find('\n');
     const std::string index_text = input.substr(0, newline);

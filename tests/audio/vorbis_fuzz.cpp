@@ -1,16 +1,13 @@
 // Fuzzes opening and decoding an Ogg Vorbis file: a refusal carries one of the known
 // texts; a stream that opens decodes packets of equal-length channels, within a cap on
 // the frames taken so that long streams stay quick.
+#include "support/fuzz_agree.h"
 #include "audio/vorbis_decode.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool known_message(const std::string& m) {
     return m == "geen OGG-bestand" || m == "geen Vorbis-geluid" || m == "ongeldige Vorbis-kop" || m == "Vorbis-commentaar ontbreekt" ||
@@ -21,7 +18,7 @@ constexpr uint64_t kFrameCap = 1 << 16;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int vorbis_fuzz_one_input(const uint8_t* data, size_t size) {
     auto stream = vorbis_open_stream_borrowed(std::span<const uint8_t>(data, size));
     if (!stream) {
         agree(known_message(stream.error().message));

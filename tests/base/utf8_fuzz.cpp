@@ -7,17 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "base/utf8.h"
 
-namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int utf8_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const bool valid = text_is_utf8(text);
 

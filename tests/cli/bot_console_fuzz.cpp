@@ -8,15 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "cli/bot_console.h"
 #include "platform/console_input.h"
 #include "base/utf8.h"
 
 namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
 
 void check_line(const ConsoleLine& line) {
     if (line.end != ConsoleLineEnd::Line) return;
@@ -33,7 +30,7 @@ void check_line(const ConsoleLine& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int bot_console_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const size_t read_size = 1 + data[0] % 16;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -7,18 +7,11 @@
 #include <cstring>
 #include <span>
 
+#include "support/fuzz_agree.h"
 #include "base/utf8.h"
 #include "client/discord_ipc.h"
 
-namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int discord_ipc_fuzz_one_input(const uint8_t* data, size_t size) {
     size_t at = 0;
     uint32_t last_length = 0;
     const DiscordReadExact read_exact = [&](std::span<uint8_t> out) -> Result<void> {
@@ -34,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (at < size) {
         Result<DiscordFrame> frame = discord_ipc_read(read_exact);
         if (!frame) {
-            if (frame.error().message != kUnexpectedEofMessage) check(last_length > kDiscordMaxPayload);
+            if (frame.error().message != kUnexpectedEofMessage) agree(last_length > kDiscordMaxPayload);
             break;
         }
-        check(frame->payload.size() <= 3 * size_t{kDiscordMaxPayload});
-        check(text_is_utf8(frame->payload));
+        agree(frame->payload.size() <= 3 * size_t{kDiscordMaxPayload});
+        agree(text_is_utf8(frame->payload));
     }
     return 0;
 }

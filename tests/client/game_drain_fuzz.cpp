@@ -31,7 +31,7 @@ void agree_at(bool condition, int line) {
 }
 #define agree(condition) agree_at((condition), __LINE__)
 
-struct Input {
+struct DrainInput {
     std::span<const uint8_t> rest;
 
     uint8_t byte() {
@@ -62,9 +62,9 @@ struct Input {
     }
 };
 
-float some_float(Input& in) { return in.raw_float(); }
+float some_float(DrainInput& in) { return in.raw_float(); }
 
-Chunk some_chunk(Input& in) {
+Chunk some_chunk(DrainInput& in) {
     Chunk chunk;
     chunk.x = in.small() % 4;
     chunk.z = in.small() % 4;
@@ -79,7 +79,7 @@ Chunk some_chunk(Input& in) {
     return chunk;
 }
 
-GameMessage some_message(Input& in, const SessionHandles& handles) {
+GameMessage some_message(DrainInput& in, const SessionHandles& handles) {
     using M = GameMessage;
     switch (in.byte() % 45) {
         case 0: {
@@ -222,13 +222,13 @@ GameMessage some_message(Input& in, const SessionHandles& handles) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int game_drain_fuzz_one_input(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         game_log_redirect({});
         return true;
     }();
     (void)quiet;
-    Input in{std::span<const uint8_t>(data, size)};
+    DrainInput in{std::span<const uint8_t>(data, size)};
     GameState game = game_state_new(nullptr, ChannelSender<MeshJob>(), "tester");
     std::vector<GameChannelSender> senders;
     game.start_session = [&senders](const std::string&, uint16_t, const std::string&) {
@@ -294,3 +294,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+// The files compiled after this one in its batch have an agree of their own.
+#undef agree

@@ -8,17 +8,14 @@
 #include <memory>
 #include <span>
 
+#include "support/fuzz_agree.h"
 #include "client/session_forward.h"
 #include "world/light_update.h"
 #include "world/world.h"
 
 namespace {
 
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
-struct Input {
+struct ForwardInput {
     std::span<const uint8_t> rest;
 
     uint8_t byte() {
@@ -53,12 +50,12 @@ void apply(World& world, GameMessage message) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int session_forward_fuzz_one_input(const uint8_t* data, size_t size) {
     auto [sender, receiver] = channel_new<GameMessage>();
     GameEventHandler handler{sender, std::nullopt, 0, "/dev/null", {}, {}};
     auto [jobs, job_receiver] = channel_new<MeshJob>();
     World world = world_new(std::make_shared<BlockStateTable>(block_table_fallback()), jobs);
-    Input in{std::span(data, size)};
+    ForwardInput in{std::span(data, size)};
     uint32_t chunk_events = 0;
     while (!in.rest.empty()) {
         switch (in.byte() % 12) {

@@ -6,7 +6,7 @@
 
 #include "foundation/crypto.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int der_fuzz_one_input(const uint8_t* data, size_t size) {
     auto key = der_parse_public_key(std::span<const uint8_t>(data, size));
     if (!key.ok()) return 0;
     if (key->k < 64 || key->k > 2048) __builtin_trap();

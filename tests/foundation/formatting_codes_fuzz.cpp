@@ -6,13 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "foundation/formatting_codes.h"
 
 namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool valid_utf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
@@ -27,7 +24,7 @@ bool valid_utf8(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int formatting_codes_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     const std::string stripped = strip_formatting_codes(text);

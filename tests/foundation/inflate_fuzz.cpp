@@ -1,6 +1,7 @@
 // Fuzzes the DEFLATE decoder. The first byte picks the wrapper (raw, zlib, gzip), the
 // second the output limit. Raw streams also run through the plain one-bit-at-a-time
 // decoder, and both must agree on output, error text and the reader's final state.
+#include "support/fuzz_agree.h"
 #include "foundation/inflate.h"
 #include "tools/inflate_reference.h"
 
@@ -10,13 +11,9 @@ namespace {
 
 constexpr size_t kLimits[8] = {0, 1, 7, 258, 1000, 32768, 65536, 1 << 20};
 
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int inflate_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const size_t limit = kLimits[data[1] & 7];
     std::span<const uint8_t> body(data + 2, size - 2);

@@ -36,7 +36,7 @@ bool same_after_writing(const JsonValue& original, const JsonValue& reread) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int json_fuzz_one_input(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto value = json_parse(text);
     if (!value.ok()) {

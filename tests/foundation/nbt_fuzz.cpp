@@ -7,7 +7,7 @@
 #include "foundation/nbt.h"
 #include "net/text_component.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int nbt_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     PacketReader reader = packet_reader({data + 1, size - 1});
     Result<JsonValue> value = (data[0] & 1) == 0 ? packet_read_nbt(reader) : nbt_read_file(reader);

@@ -31,7 +31,7 @@ bool well_formed_utf8(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int packet_reader_fuzz_one_input(const uint8_t* data, size_t size) {
     PacketReader reader = packet_reader({data, size});
     const uint8_t* end = data + size;
     while (reader.remaining > 0) {

@@ -1,20 +1,13 @@
 // Fuzzes the PNG decoder with a 4 MiB pixel limit, so no input can claim more than a
 // few megabytes. Every image also decodes through the portable filter path, and both
 // paths must agree on the pixels or the error.
+#include "support/fuzz_agree.h"
 #include "foundation/png.h"
 #include "platform/cpu.h"
 
 #include <cstdlib>
 
-namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int png_fuzz_one_input(const uint8_t* data, size_t size) {
     static const CpuFeatures native = cpu_features();
     constexpr uint64_t kLimit = 4u << 20;
     std::span<const uint8_t> bytes(data, size);

@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int zip_fuzz_one_input(const uint8_t* data, size_t size) {
     // A memory file keeps the run off the disk; the reader opens it by its /proc path.
     static const int fd = memfd_create("zip_fuzz", 0);
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);

@@ -5,17 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "gamedata/item_model_definition.h"
 
-namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int item_model_definition_fuzz_one_input(const uint8_t* data, size_t size) {
     Result<JsonValue> definition = json_parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!definition) return 0;
     PngImage colormap{std::vector<uint8_t>(3 * 2 * 4, 200), 3, 2};
@@ -23,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (std::string_view context : {"gui", "firstperson_righthand", "ground", ""}) {
             auto choice = icons_read_item_model((*definition)["model"], map, context);
             if (!choice) continue;
-            check(!choice->special || choice->tints.empty());
+            agree(!choice->special || choice->tints.empty());
             for (const ItemTint& tint : choice->tints)
-                for (float c : tint) check(c >= 0.0f && c <= 1.0f);
+                for (float c : tint) agree(c >= 0.0f && c <= 1.0f);
         }
     }
     return 0;

@@ -10,15 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fuzz_agree.h"
 #include "gamedata/block_model_bake.h"
 #include "gamedata/blockstate_files.h"
 #include "gamedata/model_files.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 void resolve_all(AssetCache& cache, const ModelRef& ref) {
     for (uint64_t turns : {uint64_t{0}, uint64_t{1}, uint64_t{7}, UINT64_MAX}) {
@@ -26,15 +23,15 @@ void resolve_all(AssetCache& cache, const ModelRef& ref) {
         turned.x = ref.x + turns;
         turned.y = ref.y + turns * 3;
         auto model = assets_resolve_model(cache, turned);
-        check(model == assets_resolve_model(cache, turned));
-        for (const ModelQuad& quad : model->quads) check(!quad.texture.starts_with('#'));
+        agree(model == assets_resolve_model(cache, turned));
+        for (const ModelQuad& quad : model->quads) agree(!quad.texture.starts_with('#'));
         (void)block_box_key(model->boxes);
     }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int model_json_fuzz_one_input(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> parts;
     while (true) {
@@ -62,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::vector<BlockProperty>& properties : states) {
         std::optional<std::vector<ModelRef>> refs = assets_read_blockstate(cache, StateProperties{"b", properties});
         if (refs) {
-            check(!refs->empty());
+            agree(!refs->empty());
             for (const ModelRef& ref : *refs) {
-                check(ref.x < 4 && ref.y < 4);
+                agree(ref.x < 4 && ref.y < 4);
                 resolve_all(cache, ref);
             }
             (void)block_model_key(*refs, 3);

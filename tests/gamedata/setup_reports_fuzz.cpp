@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "foundation/json.h"
 #include "gamedata/block_list.h"
 #include "gamedata/game_files_search.h"
@@ -16,17 +17,13 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
-
 void check_lines(const std::string& text) {
-    check(text.empty() || text.back() == '\n');
+    agree(text.empty() || text.back() == '\n');
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int setup_reports_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     (void)java_release_version(input);
     (void)java_probe_version(input);
@@ -35,18 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t half = input.size() / 2;
     const bool a_first = asset_index_name_less(input.substr(0, half), input.substr(half));
     const bool b_first = asset_index_name_less(input.substr(half), input.substr(0, half));
-    check(!(a_first && b_first));
+    agree(!(a_first && b_first));
 
     auto report = json_parse(input);
     if (!report) return 0;
     if (auto blocks = setup_write_block_list(*report)) {
         check_lines(*blocks);
-        check(blocks->starts_with(block_list_header("26.3") + "\n"));
+        agree(blocks->starts_with(block_list_header("26.3") + "\n"));
         // Every written line reads back; a name or value holding a tab or line feed
         // could shift columns, so the count is at most the number of lines.
         size_t lines = 0;
         for (char c : *blocks) lines += c == '\n';
-        check(block_list_parse(*blocks).size() <= lines - 1);
+        agree(block_list_parse(*blocks).size() <= lines - 1);
     }
     for (const char* registry : {"minecraft:item", "minecraft:entity_type"})
         if (auto ids = registries_read_ids(*report, registry)) check_lines(*ids);

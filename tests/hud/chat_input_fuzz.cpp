@@ -33,7 +33,7 @@ void check(const ChatInput& input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int chat_input_fuzz_one_input(const uint8_t* data, size_t size) {
     FuzzBytes in{std::span(data, size)};
     ChatInput input;
     chat_input_open(input, "");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "support/fuzz_agree.h"
 #include "support/fuzz_bytes.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/container_click.h"
@@ -21,10 +22,6 @@
 #include "ui/sprite_atlas.h"
 
 namespace {
-
-void agree(bool holds) {
-    if (!holds) std::abort();
-}
 
 ItemStack some_stack(FuzzBytes& in) {
     if (in.byte() % 4 == 0) return ItemStack{};
@@ -55,7 +52,7 @@ MerchantOffer some_offer(FuzzBytes& in) {
 
 int32_t fuzz_max(uint32_t item) { return item == 4 ? 1 : item == 3 ? 16 : 64; }
 
-UiDrawList fuzz_list() {
+UiDrawList container_draw_list() {
     std::vector<GuiSprite> sprites;
     for (const char* name : {"container/generic_54", "container/furnace", "container/slot_highlight_back",
                              "container/slot_highlight_front", "container/furnace/lit_progress", "container/villager",
@@ -67,7 +64,7 @@ UiDrawList fuzz_list() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int container_fuzz_one_input(const uint8_t* data, size_t size) {
     static const bool installed = [] {
         gamedata_install(gamedata_init());
         return true;
@@ -79,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             table.entries.push_back(ItemEntry{name, name, std::nullopt});
         return table;
     }();
-    static UiDrawList list = fuzz_list();
+    static UiDrawList list = container_draw_list();
     const MaxStackSize max_stack = fuzz_max;
     FuzzBytes in{std::span<const uint8_t>(data, size)};
     GuiState gui = gui_state_new(0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "support/fuzz_agree.h"
 #include "support/fuzz_bytes.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/gui_draw.h"
@@ -15,10 +16,6 @@
 #include "ui/sprite_atlas.h"
 
 namespace {
-
-void agree(bool holds) {
-    if (!holds) std::abort();
-}
 
 // Items 0..3, the first three with icons; diamond_sword has the table's durability.
 ItemTable fuzz_items() {
@@ -31,7 +28,7 @@ ItemTable fuzz_items() {
     return items;
 }
 
-UiDrawList fuzz_list() {
+UiDrawList hud_draw_list() {
     std::vector<GuiSprite> sprites;
     for (const char* name : {"hud/hotbar", "hud/heart/container", "hud/heart/full", "hud/heart/half", "hud/food_full",
                              "hud/air", "hud/armor_full", "mob_effect/speed", "hud/effect_background",
@@ -52,14 +49,14 @@ UiDrawList fuzz_list() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int gui_draw_fuzz_one_input(const uint8_t* data, size_t size) {
     static const bool installed = [] {
         gamedata_install(gamedata_init());
         return true;
     }();
     (void)installed;
     static const ItemTable items = fuzz_items();
-    static UiDrawList list = fuzz_list();
+    static UiDrawList list = hud_draw_list();
     FuzzBytes in{std::span<const uint8_t>(data, size)};
 
     const Instant origin = 1'000'000'000;

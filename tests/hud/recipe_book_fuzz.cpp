@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "support/fuzz_agree.h"
 #include "base/utf8.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/container_draw.h"
@@ -18,10 +19,6 @@
 #include "ui/sprite_atlas.h"
 
 namespace {
-
-void agree(bool holds) {
-    if (!holds) std::abort();
-}
 
 SlotDisplay some_display(FuzzBytes& in, int depth) {
     switch (depth > 6 ? in.byte() % 5 : in.byte() % 8) {
@@ -98,7 +95,7 @@ UiDrawList fuzz_book_list() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
     static const bool installed = [] {
         gamedata_install(gamedata_init());
         return true;

@@ -12,18 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "base/utf8.h"
 #include "launcher/http.h"
 
-namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int http_request_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const size_t chunk = 1 + data[0] % 64;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -17,7 +17,7 @@ void check(const Result<T>& result) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int ms_reply_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     // The first two bytes choose the status, mostly near the ones the services use.
     const uint16_t status = static_cast<uint16_t>(data[0] % 2 == 0 ? 200 : 100 + (data[1] % 100) * 5);

@@ -8,7 +8,7 @@
 
 #include "launcher/setup_task.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int setup_lines_fuzz_one_input(const uint8_t* data, size_t size) {
     LauncherTask task;
     task.progress = 0.02f;
     ChildLineSplitter splitter;

@@ -7,7 +7,7 @@
 
 #include "launcher/store.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int store_load_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const LauncherStore first = store_parse(text).store;
     const std::string saved = store_to_text(first);

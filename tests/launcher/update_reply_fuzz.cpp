@@ -8,7 +8,7 @@
 
 #include "launcher/update.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int update_reply_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint16_t status = static_cast<uint16_t>(data[0] % 2 == 0 ? 200 : 100 + (data[0] % 100) * 5);
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -9,7 +9,7 @@
 #include "foundation/json.h"
 #include "launcher/vendor.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int vendor_reply_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     // Half the inputs succeed; the others get any status from 100 to 599.
     const uint16_t status = static_cast<uint16_t>(data[0] % 2 == 0 ? 200 : 100 + (data[0] | data[1] << 8) % 500);

@@ -9,7 +9,7 @@
 #include "menu/level_dat.h"
 #include "stored_gzip.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int level_dat_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::span<const uint8_t> rest(data + 1, size - 1);
     std::optional<WorldEntry> entry = data[0] == 0 ? level_dat_summary(rest, "/w", "x", false)

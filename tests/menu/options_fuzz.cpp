@@ -7,7 +7,7 @@
 
 #include "menu/options.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int options_fuzz_one_input(const uint8_t* data, size_t size) {
     const GameOptions o = options_parse(std::string_view(reinterpret_cast<const char*>(data), size));
     bool in_range = o.fov >= 30 && o.fov <= 110 && o.render_distance >= 2 && o.render_distance <= 32 &&
                     o.sensitivity >= 1 && o.sensitivity <= 200 && o.gui_scale <= 6 && o.brightness <= 100 &&

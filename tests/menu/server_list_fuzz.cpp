@@ -7,7 +7,7 @@
 #include "base/terminal_text.h"
 #include "menu/server_list.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int server_list_fuzz_one_input(const uint8_t* data, size_t size) {
     const ServerListRead read = server_list_parse(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const ServerListEntry& entry : read.entries) {
         if (entry.address.empty() || trim_white_space(entry.address) != entry.address) std::abort();

@@ -77,7 +77,7 @@ CommandTree built_in_tree() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int command_tree_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::span<const uint8_t> rest(data + 1, size - 1);
     if ((data[0] & 1) == 0) {

@@ -6,19 +6,11 @@
 #include <span>
 #include <vector>
 
+#include "net/discarding_handler.h"
 #include "net/session_config.h"
 #include "net/session_login.h"
 
-namespace {
-
-struct DiscardingHandler : SessionHandler {
-    void on_event(SessionEvent) override {}
-    void on_play_start(SessionHandles) override {}
-};
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int config_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::span<const uint8_t> body(data + 1, size - 1);
 

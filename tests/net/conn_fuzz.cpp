@@ -32,7 +32,7 @@ constexpr std::array<uint8_t, 16> kSecret{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0x
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int conn_fuzz_one_input(const uint8_t* data, size_t size) {
     // Small enough to sit in the socket buffers before anything reads it.
     if (size == 0 || size > 16 * 1024) return 0;
     const bool compressed = (data[0] & 1) != 0;

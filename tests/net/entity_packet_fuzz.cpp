@@ -10,7 +10,7 @@
 
 #include "net/entity_packet.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int entity_packet_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int32_t id = data[0];
     const std::span<const uint8_t> body(data + 1, size - 1);

@@ -47,7 +47,7 @@ size_t read_list(const uint8_t* data, size_t size, ItemStackList& out) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int item_stack_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t mode = data[0] % 3;
     const uint8_t* body = data + 1;

@@ -12,7 +12,7 @@
 #include "cli/event_debug_form.h"
 #include "net/sound_events.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int particle_fuzz_one_input(const uint8_t* data, size_t size) {
     PacketReader reader = packet_reader(std::span(data, size));
     Result<ParticleData> particle = particle_from_id(reader);
     if (reader.remaining > size) std::abort();

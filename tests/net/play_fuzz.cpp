@@ -7,19 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "net/discarding_handler.h"
 #include "net/play_decode.h"
 #include "net/session.h"
 
-namespace {
-
-struct DiscardingHandler final : SessionHandler {
-    void on_event(SessionEvent) override {}
-    void on_play_start(SessionHandles) override {}
-};
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int play_fuzz_one_input(const uint8_t* data, size_t size) {
     std::span<const uint8_t> input(data, size);
     CurrentDimension dimension;
     (void)decode_join_game(input, dimension);

@@ -8,18 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "support/fuzz_agree.h"
 #include "foundation/packet_reader.h"
 #include "net/play_send.h"
 
-namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int play_send_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> received(data, size);
     const std::optional<std::vector<uint8_t>> rebuilt = creative_patch_from_received(received);
     if (!rebuilt) return 0;

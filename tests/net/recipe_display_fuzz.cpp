@@ -62,7 +62,7 @@ size_t walk(const RecipeDisplay& recipe) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int recipe_display_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     PacketReader reader = packet_reader(std::span(data + 1, size - 1));
     switch (data[0] % 3) {

@@ -66,7 +66,7 @@ void check_variants(std::span<const uint8_t> body) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int registry_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::span<const uint8_t> body(data + 1, size - 1);
     switch (data[0]) {

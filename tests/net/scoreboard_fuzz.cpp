@@ -44,7 +44,7 @@ std::string decode(uint8_t which, std::span<const uint8_t> body) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int scoreboard_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::span<const uint8_t> body(data + 1, size - 1);
     const std::string first = decode(data[0], body);

@@ -12,7 +12,7 @@
 #include "foundation/packet_reader.h"
 #include "net/ping.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int status_fuzz_one_input(const uint8_t* data, size_t size) {
     PacketReader reader = packet_reader(std::span<const uint8_t>(data, size));
     Result<std::string> json_text = packet_read_string(reader, kStatusJsonMaxBytes);
     if (json_text) {

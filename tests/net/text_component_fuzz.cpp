@@ -22,7 +22,7 @@ void flatten(const JsonValue& value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int text_component_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     PacketReader reader = packet_reader({data + 1, size - 1});

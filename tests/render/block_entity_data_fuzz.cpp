@@ -10,17 +10,10 @@
 #include <limits>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "render/block_entity_fixture.h"
 
-namespace {
-
-void hold(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int block_entity_data_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t pick = data[0];
     auto parsed = json_parse(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
@@ -42,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.partial_tick = 0.5f;
     scene.render();
     for (const EntityVertex& v : scene.vertices)
-        hold(std::isfinite(v.position[0]) && std::isfinite(v.position[1]) && std::isfinite(v.position[2]));
-    hold(scene.texts.size() <= 8);
-    hold(scene.state.pending_textures.size() <= 1);
-    for (const PendingTexture& pending : scene.state.pending_textures) hold(pending.key.size() < 64 * 1024);
+        agree(std::isfinite(v.position[0]) && std::isfinite(v.position[1]) && std::isfinite(v.position[2]));
+    agree(scene.texts.size() <= 8);
+    agree(scene.state.pending_textures.size() <= 1);
+    for (const PendingTexture& pending : scene.state.pending_textures) agree(pending.key.size() < 64 * 1024);
     return 0;
 }

@@ -18,7 +18,7 @@ void holds(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int display_text_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     int32_t width = 0;
     std::memcpy(&width, data, 4);

@@ -10,16 +10,13 @@
 #include <cstring>
 #include <memory>
 
+#include "support/fuzz_agree.h"
 #include "render/mesh_connectivity.h"
 #include "render/mesh_section.h"
 
 namespace {
 
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
-struct Bytes {
+struct SectionBytes {
     const uint8_t* data;
     size_t size;
     size_t at = 0;
@@ -34,13 +31,13 @@ struct Bytes {
     }
 };
 
-uint16_t any_state(Bytes& in, size_t table_size) {
+uint16_t any_state(SectionBytes& in, size_t table_size) {
     const uint8_t pick = in.u8();
     if (pick < 200) return static_cast<uint16_t>(pick % (table_size + 2));
     return in.u16();  // mostly past the table
 }
 
-ChunkSection any_section(Bytes& in, size_t table_size) {
+ChunkSection any_section(SectionBytes& in, size_t table_size) {
     ChunkSection section;
     if (in.u8() & 1) {
         section.uniform = any_state(in, table_size);
@@ -59,8 +56,8 @@ ChunkSection any_section(Bytes& in, size_t table_size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes in{data, size};
+int mesh_section_fuzz_one_input(const uint8_t* data, size_t size) {
+    SectionBytes in{data, size};
     BlockStateTable table;
     const size_t states = in.u8() % 24;
     table.states.resize(states);

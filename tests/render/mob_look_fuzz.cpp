@@ -8,17 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "support/fuzz_agree.h"
 #include "render/mob_appearance.h"
 #include "render/model_store.h"
 #include "render/pose_map.h"
 
 namespace {
 
-void hold(bool condition) {
-    if (!condition) std::abort();
-}
-
-struct Bytes {
+struct LookBytes {
     const uint8_t* data;
     size_t size;
     uint8_t next() {
@@ -48,7 +45,7 @@ constexpr const char* kKinds[] = {
 constexpr const char* kRegistries[] = {"cow_variant", "pig_variant", "chicken_variant", "cat_variant",
                                        "frog_variant", "wolf_variant"};
 
-JsonValue random_json(Bytes& in) {
+JsonValue random_json(LookBytes& in) {
     switch (in.next() % 4) {
         case 0: return JsonValue();
         case 1: return JsonValue(std::string(1 + in.next() % 12, char('a' + in.next() % 26)));
@@ -64,8 +61,8 @@ JsonValue random_json(Bytes& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes in{data, size};
+int mob_look_fuzz_one_input(const uint8_t* data, size_t size) {
+    LookBytes in{data, size};
     VariantRegistries registries;
     for (uint8_t r = in.next() % 4; r > 0; --r) {
         VariantRegistry registry{kRegistries[in.next() % 6], {}};
@@ -86,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::optional<MobAppearance> look = mobs_render(entity, registries, in.next() & 1);
     if (look) {
-        hold(!look->layers.empty());
-        for (const MobLayer& layer : look->layers) hold(layer.model.find('#') != std::string::npos);
+        agree(!look->layers.empty());
+        for (const MobLayer& layer : look->layers) agree(layer.model.find('#') != std::string::npos);
         if (const ModelLayer* model = model_layer_get(look->layers.front().model)) {
             PoseMap map;
             pose_map_fill(model->root, map);
@@ -101,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             input.attack_progress = in.next_float();
             input.crouching = in.next() & 1;
             mob_pose(entity.type_name, map, input, entity);
-            hold(map.parts.size() == parts);
+            agree(map.parts.size() == parts);
             const PoseCallback pose = pose_map_lookup(map);
-            hold(!pose("no part of any model"));
+            agree(!pose("no part of any model"));
         }
     }
     return 0;

@@ -6,14 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "render/model_render.h"
 #include "render/model_store.h"
 
 namespace {
-
-void hold(bool condition) {
-    if (!condition) std::abort();
-}
 
 uint32_t tree_depth(const ModelPart& part) {
     uint32_t deepest = 0;
@@ -23,15 +20,15 @@ uint32_t tree_depth(const ModelPart& part) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int model_text_fuzz_one_input(const uint8_t* data, size_t size) {
     const ModelStore store = model_text_parse(std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<EntityVertex> out;
     const Mat4 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (const auto& [name, layer] : store) {
-        hold(tree_depth(layer.root) <= kModelPartMaxDepth);
+        agree(tree_depth(layer.root) <= kModelPartMaxDepth);
         out.clear();
         model_render(layer, identity, nullptr, 1, {0.25f, 0.25f}, 0xFFFFFFFFu, out);
-        hold(out.size() % 6 == 0);
+        agree(out.size() % 6 == 0);
         (void)model_part_locate(layer.root, identity, nullptr, "head");
     }
     return 0;

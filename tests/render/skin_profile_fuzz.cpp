@@ -6,15 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "foundation/base64.h"
 #include "render/cosmetics_worker.h"
 #include "render/skin_profile.h"
 
 namespace {
-
-void hold(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool plain_id(std::string_view id) {
     if (id.empty()) return false;
@@ -25,31 +22,31 @@ bool plain_id(std::string_view id) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int skin_profile_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (data[0] % 3) {
         case 0: {
-            if (const auto bytes = base64_decode(text); bytes.ok()) hold(bytes.value().size() <= text.size());
+            if (const auto bytes = base64_decode(text); bytes.ok()) agree(bytes.value().size() <= text.size());
             if (const auto textures = profile_textures_json(text)) {
-                if (const auto skin = profile_skin(*textures)) hold(plain_id(skin->texture_id));
-                if (const auto cape = profile_cape_id(*textures)) hold(plain_id(*cape));
+                if (const auto skin = profile_skin(*textures)) agree(plain_id(skin->texture_id));
+                if (const auto cape = profile_cape_id(*textures)) agree(plain_id(*cape));
             }
             break;
         }
         case 1:
             if (const auto id = texture_id_from_url(text)) {
-                hold(plain_id(*id));
-                hold(texture_id_from_url(texture_server_address(*id)) == id);
+                agree(plain_id(*id));
+                agree(texture_id_from_url(texture_server_address(*id)) == id);
             }
             break;
         default: {
             const std::vector<Uuid> uuids{{0, 1}, {0x0123456789abcdefULL, 2}, {0, 1}};
             const auto players = cosmetics_lookup_reply(text, uuids);
-            hold(players.size() == uuids.size());
+            agree(players.size() == uuids.size());
             for (size_t i = 0; i < players.size(); ++i) {
-                hold(players[i].uuid == uuids[i]);
-                if (players[i].cape) hold(cosmetic_id_valid(*players[i].cape));
+                agree(players[i].uuid == uuids[i]);
+                if (players[i].cape) agree(cosmetic_id_valid(*players[i].cape));
             }
         }
     }

@@ -8,17 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/fuzz_agree.h"
 #include "render/text3d.h"
 
-namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int world_text_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     Text3dRenderer text;
     TextAtlasLayout& atlas = text.layout;

@@ -10,7 +10,7 @@
 #include "singleplayer/gzip_stored.h"
 #include "singleplayer/level_dat_tag.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int level_dat_tag_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> nbt(data, size);
     const PlayerUuid uuid = {0x01020304, 0x05060708, 0x090a0b0c, 0x0d0e0f10};
     Result<std::optional<std::vector<uint8_t>>> edited = level_dat_insert_uuid(nbt, uuid);

@@ -7,7 +7,7 @@
 
 #include "singleplayer/nbt_walk.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int nbt_walk_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::span<const uint8_t> buffer(data + 1, size - 1);
     const size_t start = data[0] % 8;

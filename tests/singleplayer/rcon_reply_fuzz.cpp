@@ -9,7 +9,7 @@
 
 #include "singleplayer/rcon.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int rcon_reply_fuzz_one_input(const uint8_t* data, size_t size) {
     std::span<const uint8_t> rest(data, size);
     size_t asked = 0;
     Result<int32_t> id = rcon_read_reply([&](std::span<uint8_t> out) -> Result<void> {

@@ -31,7 +31,7 @@ std::string_view trim_white(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int server_properties_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> parts;
     size_t start = 0;

@@ -10,7 +10,7 @@
 #include "base/utf8.h"
 #include "singleplayer/server_output.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int server_watch_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const size_t piece = 1 + data[0] % 64;
     const bool stop_asked = data[1] & 1;

@@ -6,13 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "ui/bitmap_font_load.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 uint32_t mix(uint32_t h, uint32_t v) { return (h ^ v) * 16777619u; }
 
@@ -33,26 +30,26 @@ std::optional<PngImage> made_up_page(std::string_view name) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int bitmap_font_load_fuzz_one_input(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const BitmapFontBuild build = bitmap_font_build_from_text(text, made_up_page);
-    check(build.pages.size() == build.font.page_names.size());
-    check(build.pages.size() <= kBitmapFontMaxPages);
+    agree(build.pages.size() == build.font.page_names.size());
+    agree(build.pages.size() <= kBitmapFontMaxPages);
     for (size_t i = 0; i < build.pages.size(); ++i) {
-        check(build.pages[i].name == build.font.page_names[i]);
-        check(build.pages[i].pixels.size() == build.pages[i].width * build.pages[i].height * 4);
+        agree(build.pages[i].name == build.font.page_names[i]);
+        agree(build.pages[i].pixels.size() == build.pages[i].width * build.pages[i].height * 4);
     }
     for (const auto& [code_point, glyph] : build.font.glyphs) {
-        check(code_point != 0);
+        agree(code_point != 0);
         // The space that stands in when no provider has one draws nothing and lies on
         // no page.
         if (code_point == U' ' && glyph.width == 0 && glyph.advance == 4.0f) continue;
-        check(glyph.page < build.pages.size());
+        agree(glyph.page < build.pages.size());
         const GuiSprite& page = build.pages[glyph.page];
-        check(glyph.height > 0);
-        check(glyph.u + uint64_t{glyph.width} <= page.width);
-        check(glyph.v + uint64_t{glyph.height} <= page.height);
-        check(glyph.advance >= 1.0f || code_point == U' ' || !(glyph.scale >= 0));  // ink widens, never narrows
+        agree(glyph.height > 0);
+        agree(glyph.u + uint64_t{glyph.width} <= page.width);
+        agree(glyph.v + uint64_t{glyph.height} <= page.height);
+        agree(glyph.advance >= 1.0f || code_point == U' ' || !(glyph.scale >= 0));  // ink widens, never narrows
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/fuzz_agree.h"
 #include "foundation/formatting_codes.h"
 #include "ui/bitmap_text.h"
 #include "ui/section_codes.h"
@@ -14,10 +15,6 @@
 #include "ui/text_wrap.h"
 
 namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
 
 UiDrawList& shared_list() {
     static UiDrawList list = [] {
@@ -43,7 +40,7 @@ std::string visible(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int text_layout_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     // The first byte picks the width, from below one glyph (and below zero) up.
     const float width = static_cast<float>(static_cast<int>(data[0]) - 16);

@@ -9,7 +9,7 @@
 #include "ui/glyph_raster.h"
 #include "ui/truetype_face.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int truetype_fuzz_one_input(const uint8_t* data, size_t size) {
     auto face = ttf_parse_face(std::vector<uint8_t>(data, data + size));
     if (!face) return 0;
     if (face->units_per_em <= 0) std::abort();

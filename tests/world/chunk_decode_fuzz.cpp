@@ -10,15 +10,12 @@
 #include <optional>
 #include <span>
 
+#include "support/fuzz_agree.h"
 #include "world/chunk_decode.h"
 #include "world/light_update.h"
 #include "world/world.h"
 
 namespace {
-
-void agree(bool condition) {
-    if (!condition) std::abort();
-}
 
 std::optional<DimensionHeight> dimension_for(uint8_t choice) {
     switch (choice % 5) {
@@ -50,7 +47,7 @@ void check_chunk(const Chunk& chunk) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int chunk_decode_fuzz_one_input(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::optional<DimensionHeight> dimension = dimension_for(data[0]);
     const std::span<const uint8_t> body(data + 1, size - 1);

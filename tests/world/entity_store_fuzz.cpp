@@ -48,7 +48,7 @@ void check(const EntityStore& store) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int entity_store_fuzz_one_input(const uint8_t* data, size_t size) {
     auto now = std::make_shared<EntityTime>(1000000000);
     EntityStore store;
     store.types = entity_types_builtin();

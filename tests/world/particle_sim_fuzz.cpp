@@ -23,7 +23,7 @@ const char* const kNames[] = {"smoke", "large_smoke", "campfire_signal_smoke", "
                               "explosion_emitter", "unknown_thing"};
 constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
-struct Input {
+struct SimInput {
     const uint8_t* data;
     size_t size;
     template <class T>
@@ -42,7 +42,7 @@ std::optional<ParticleBlockTexture> any_texture(const void*, uint16_t state) {
     return ParticleBlockTexture{state, {1, 1, 1}};
 }
 
-ParticleOptions options_from(Input& in) {
+ParticleOptions options_from(SimInput& in) {
     uint8_t kind = in.take<uint8_t>() % 5;
     int32_t value = in.take<int32_t>();
     switch (kind) {
@@ -54,7 +54,7 @@ ParticleOptions options_from(Input& in) {
     }
 }
 
-void particles(Input& in) {
+void particles(SimInput& in) {
     ParticleSystem system;
     system.rng = in.take<uint64_t>() | 1;
     for (const char* name : kNames) system.sprite_sets[name] = {1, 2, 3};
@@ -88,7 +88,7 @@ void particles(Input& in) {
     }
 }
 
-void timeline(Input& in) {
+void timeline(SimInput& in) {
     TimelineTrack track;
     const size_t keys = 1 + in.take<uint8_t>() % 5;
     int64_t tick = in.take<int64_t>();
@@ -113,8 +113,8 @@ void timeline(Input& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in{data, size};
+int particle_sim_fuzz_one_input(const uint8_t* data, size_t size) {
+    SimInput in{data, size};
     particles(in);
     timeline(in);
     return 0;
