@@ -41,6 +41,10 @@ inline constexpr size_t kCrackStageBytes = 16 * 16 * 4;
 using CrackStage = std::array<uint8_t, kCrackStageBytes>;
 
 struct GameData {
+    GameData() = default;
+    GameData(const GameData&) = delete;
+    GameData& operator=(const GameData&) = delete;
+
     BlockStateTable blocks;
     ItemTable items;
     EntityStore entities;
@@ -58,4 +62,9 @@ struct GameData {
     std::optional<PngImage> clouds;
     std::optional<std::pair<PngImage, PngImage>> weather;  // rain and snow, both or none
     std::map<std::string, std::vector<uint16_t>> particle_sprites;
+
+    // Made once, in game_data.cpp, rather than again in every file that moves or drops one.
+    GameData(GameData&&) noexcept;
+    GameData& operator=(GameData&&) noexcept;
+    ~GameData();
 };

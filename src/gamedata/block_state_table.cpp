@@ -87,3 +87,7 @@ std::optional<ParticleTexture> block_state_particle(const BlockStateTable& table
     if (state >= table.state_particle.size() || table.state_particle[state].layer == 0) return std::nullopt;
     return table.state_particle[state];
 }
+
+BlockStateTable::BlockStateTable(BlockStateTable&&) noexcept = default;
+BlockStateTable& BlockStateTable::operator=(BlockStateTable&&) noexcept = default;
+BlockStateTable::~BlockStateTable() = default;

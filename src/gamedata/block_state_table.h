@@ -82,6 +82,10 @@ using BlockNameMap = std::unordered_map<std::string, FaceTexture, FxStringHash, 
 // Every per-state list has one entry per state id, from 0 to the largest id of the
 // block list; ids no line names keep zero values.
 struct BlockStateTable {
+    BlockStateTable() = default;
+    BlockStateTable(const BlockStateTable&) = default;
+    BlockStateTable& operator=(const BlockStateTable&) = default;
+
     std::vector<StateInfo> states;
     std::vector<uint16_t> state_block;  // into block_names
     std::vector<std::string> block_names;  // without "minecraft:", in order of first state
@@ -108,6 +112,11 @@ struct BlockStateTable {
     TintTable tint_colours;
     std::array<uint16_t, 5> fluid_layers{};  // water still, flow, overlay; lava still, flow
     std::string summary;
+
+    // Made once, in block_state_table.cpp, rather than again in every file that moves or drops one.
+    BlockStateTable(BlockStateTable&&) noexcept;
+    BlockStateTable& operator=(BlockStateTable&&) noexcept;
+    ~BlockStateTable();
 };
 
 // The table the game runs with when the game files cannot be loaded: no states, so

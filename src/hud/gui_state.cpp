@@ -112,3 +112,7 @@ void inventory_set_hotbar_item(std::span<ItemStack> slots, uint64_t n, uint32_t 
     if (n > 8 || kHotbarFirstSlot + n >= slots.size()) return;
     slots[kHotbarFirstSlot + n] = item_stack_of(item, 1);
 }
+
+GuiState::GuiState(GuiState&&) noexcept = default;
+GuiState& GuiState::operator=(GuiState&&) noexcept = default;
+GuiState::~GuiState() = default;

@@ -92,6 +92,10 @@ struct SwitcherHover {
 };
 
 struct GuiState {
+    GuiState() = default;
+    GuiState(const GuiState&) = default;
+    GuiState& operator=(const GuiState&) = default;
+
     std::array<ItemStack, kInventorySlots> inventory{};
     int32_t inventory_state_id = 0;
     uint64_t selected_slot = 0;  // hotbar slot 0..8
@@ -158,6 +162,11 @@ struct GuiState {
 
     // A screen's request to show the player's model this frame; asked anew every frame.
     PlayerPreview player_preview;
+
+    // Made once, in gui_state.cpp, rather than again in every file that moves or drops one.
+    GuiState(GuiState&&) noexcept;
+    GuiState& operator=(GuiState&&) noexcept;
+    ~GuiState();
 };
 
 GuiState gui_state_new(Instant now);

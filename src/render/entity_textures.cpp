@@ -116,3 +116,7 @@ std::optional<EntityTextureRef> player_cape_texture(const EntityTextures& textur
     if (const auto cape = textures.profile_capes.find(uuid); cape != textures.profile_capes.end()) return cape->second;
     return std::nullopt;
 }
+
+EntityTextures::EntityTextures(EntityTextures&&) noexcept = default;
+EntityTextures& EntityTextures::operator=(EntityTextures&&) noexcept = default;
+EntityTextures::~EntityTextures() = default;

@@ -37,6 +37,10 @@ inline constexpr uint64_t kNoSkinModel = UINT64_MAX;
 using EntityLayer = std::vector<uint8_t>;  // kEntityLayerBytes
 
 struct EntityTextures {
+    EntityTextures() = default;
+    EntityTextures(const EntityTextures&) = delete;
+    EntityTextures& operator=(const EntityTextures&) = delete;
+
     std::vector<ModelLayer> skin_models;  // 0 slim player, 1 wide player, then named skins
     std::vector<SkinRef> default_skins;
     std::vector<EntityLayer> layers;
@@ -51,6 +55,11 @@ struct EntityTextures {
     std::optional<ZipArchive> client_jar;
     size_t max_layers = kEntityLayerBudget;  // lowered to the GL limit once it is known
     bool textures_changed = false;
+
+    // Made once, in entity_textures.cpp, rather than again in every file that moves or drops one.
+    EntityTextures(EntityTextures&&) noexcept;
+    EntityTextures& operator=(EntityTextures&&) noexcept;
+    ~EntityTextures();
 };
 
 EntityTextures entity_textures_new();

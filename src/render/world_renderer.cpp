@@ -378,3 +378,7 @@ void world_renderer_clear_chunks(WorldRenderer& r) {
     for (const auto& [key, chunk] : r.chunks) keys.push_back(key);
     for (const ChunkKey& key : keys) chunk_gpu_drop(r, key.x, key.z);
 }
+
+WorldRenderer::WorldRenderer(WorldRenderer&&) noexcept = default;
+WorldRenderer& WorldRenderer::operator=(WorldRenderer&&) noexcept = default;
+WorldRenderer::~WorldRenderer() = default;

@@ -90,6 +90,10 @@ struct WorldPassStats {
 };
 
 struct WorldRenderer {
+    WorldRenderer() = default;
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
     GlFunctions gl;
     // Where the renderer's few messages go; the game points it at its log.
     std::function<void(std::string_view)> log;
@@ -195,6 +199,11 @@ struct WorldRenderer {
     std::array<bool, 2> arena_full_told{};
     std::array<bool, 2> arena_memory_told{};
     bool bad_ranges_told = false;
+
+    // Made once, in world_renderer.cpp, rather than again in every file that moves or drops one.
+    WorldRenderer(WorldRenderer&&) noexcept;
+    WorldRenderer& operator=(WorldRenderer&&) noexcept;
+    ~WorldRenderer();
 };
 
 // Checks the context, builds every program, texture and buffer and returns the

@@ -52,3 +52,7 @@ void ui_append_quad(UiDrawList& list, const UiCorner& top_left, const UiCorner& 
     std::copy_n(quad + 2 * kUiVertexFloats, kUiVertexFloats, quad + 5 * kUiVertexFloats);
     list.vertices.insert(list.vertices.end(), quad, quad + kUiQuadFloats);
 }
+
+UiDrawList::UiDrawList(UiDrawList&&) noexcept = default;
+UiDrawList& UiDrawList::operator=(UiDrawList&&) noexcept = default;
+UiDrawList::~UiDrawList() = default;

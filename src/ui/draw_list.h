@@ -68,6 +68,10 @@ struct UiNameHash {
 using UiSpriteMap = std::unordered_map<std::string, UiRect, UiNameHash, std::equal_to<>>;
 
 struct UiDrawList {
+    UiDrawList() = default;
+    UiDrawList(const UiDrawList&) = default;
+    UiDrawList& operator=(const UiDrawList&) = default;
+
     UiTextAtlas text_atlas;
     std::vector<float> vertices;
     std::vector<UiMarker> markers;
@@ -92,6 +96,11 @@ struct UiDrawList {
     // The glint uniforms, looked up once with the program.
     int32_t u_glint_rect = -1;
     int32_t u_glint_offset = -1;
+
+    // Made once, in draw_list.cpp, rather than again in every file that moves or drops one.
+    UiDrawList(UiDrawList&&) noexcept;
+    UiDrawList& operator=(UiDrawList&&) noexcept;
+    ~UiDrawList();
 };
 
 // The bitmap font to measure and draw with: the installed one, or an empty font.

@@ -414,3 +414,7 @@ bool entity_data_get_flag(const Entity& entity, uint8_t index) {
     if (auto* byte = std::get_if<EntityDataValue::Byte>(&value->value)) return byte->value != 0;
     return integer_kind_value(*value).value_or(0) != 0;
 }
+
+EntityStore::EntityStore(EntityStore&&) noexcept = default;
+EntityStore& EntityStore::operator=(EntityStore&&) noexcept = default;
+EntityStore::~EntityStore() = default;

@@ -99,6 +99,10 @@ struct UuidHash {
 };
 
 struct EntityStore {
+    EntityStore() = default;
+    EntityStore(const EntityStore&) = default;
+    EntityStore& operator=(const EntityStore&) = default;
+
     std::vector<EntityType> types;  // by protocol type id; from the boot data
     std::vector<Entity> pickups;    // copies of just-picked-up entities, kept 0.15 s
     std::optional<int32_t> local_player_id;  // set by the game thread
@@ -106,6 +110,11 @@ struct EntityStore {
     std::unordered_map<Uuid, std::string, UuidHash> names_by_uuid;
     std::unordered_map<Uuid, PlayerListEntry, UuidHash> players;
     EntityClock clock;  // the monotonic clock when empty
+
+    // Made once, in entity_store.cpp, rather than again in every file that moves or drops one.
+    EntityStore(EntityStore&&) noexcept;
+    EntityStore& operator=(EntityStore&&) noexcept;
+    ~EntityStore();
 };
 
 EntityTime entity_store_now(const EntityStore& store);

@@ -308,3 +308,7 @@ void world_remesh_all_chunks(World& world) {
     for (const ChunkTable::Slot& slot : world.chunks) positions.push_back(slot.first);
     for (ChunkPos pos : positions) world_queue_chunk_mesh(world, pos.x, pos.z);
 }
+
+World::World(World&&) noexcept = default;
+World& World::operator=(World&&) noexcept = default;
+World::~World() = default;

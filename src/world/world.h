@@ -52,6 +52,10 @@ template <class V>
 using ChunkMap = std::unordered_map<ChunkPos, V, ChunkPosHash>;
 
 struct World {
+    World() = default;
+    World(const World&) = default;
+    World& operator=(const World&) = default;
+
     ChannelSender<MeshJob> mesh_jobs;
     // Per state id: drawn by the block-entity renderer. Ids beyond it count as false.
     std::vector<uint8_t> block_entity_states;
@@ -63,6 +67,11 @@ struct World {
     std::unordered_map<BlockPosition, JsonValue, BlockPositionHash> block_entities;
     uint64_t mesh_generation_counter = 0;  // the last generation handed out
     std::optional<DimensionHeight> dimension;
+
+    // Made once, in world.cpp, rather than again in every file that moves or drops one.
+    World(World&&) noexcept;
+    World& operator=(World&&) noexcept;
+    ~World();
 };
 
 // An empty world over the block table, sending its mesh jobs on the given channel.
