@@ -16,6 +16,7 @@
 #include "ui/own_texts.h"
 
 namespace {
+namespace boot_test {
 
 void write_file(const std::filesystem::path& path, std::string_view text) {
     std::filesystem::create_directories(path.parent_path());
@@ -183,4 +184,5 @@ TEST(BootLanguage, MissingExtraFilesUnlessOffline) {
     std::filesystem::remove_all(dir);
 }
 
+}  // namespace boot_test
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/put_back.h"
 
 namespace {
+namespace game_log_test {
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -69,4 +70,5 @@ TEST(GameLog, FileHoldsOnlyThisRunAndSurvivesAnUnwritableFile) {
     std::filesystem::remove_all(folder);
 }
 
+}  // namespace game_log_test
 }  // namespace

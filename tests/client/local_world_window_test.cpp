@@ -21,6 +21,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace local_world_window_test {
 
 namespace fs = std::filesystem;
 
@@ -146,4 +147,5 @@ TEST_F(LocalWorldWindow, ClosingTheGameWhileAWorldRunsLeavesNoServerBehind) {
     if (HasFailure()) std::printf("%s\n", log_text().c_str());
 }
 
+}  // namespace local_world_window_test
 }  // namespace

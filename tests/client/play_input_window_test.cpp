@@ -25,6 +25,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace play_input_window_test {
 
 using PlayInputWindow = GameProcessTest;
 
@@ -217,4 +218,5 @@ TEST_F(PlayInputWindow, TheServerSeesWhatThePlayerDoes) {
     // screen yet (the chat is not drawn): the in-process tests of the keys hold them.
 }
 
+}  // namespace play_input_window_test
 }  // namespace

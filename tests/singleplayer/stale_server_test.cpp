@@ -19,6 +19,7 @@
 #include "support/platform_skip.h"
 
 namespace {
+namespace stale_server_test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -312,4 +313,5 @@ TEST_F(StaleServerTest, AWorldHeldByAnotherProgramIsReportedAfterTheWait) {
     EXPECT_GE(Clock::now() - begin, std::chrono::milliseconds(9500)) << "the 10-second wait of the search";
 }
 
+}  // namespace stale_server_test
 }  // namespace

@@ -13,6 +13,7 @@
 #include "support/platform_skip.h"
 
 namespace {
+namespace world_backup_test {
 
 namespace fs = std::filesystem;
 
@@ -104,4 +105,5 @@ TEST(WorldBackup, LinksAndPipesAreLeftOutAndNamedWhileTheRestIsCopied) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(made->folder / "DIM-1" / "pijp")));
 }
 
+}  // namespace world_backup_test
 }  // namespace
