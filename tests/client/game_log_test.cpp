@@ -6,17 +6,11 @@
 #include <sstream>
 
 #include "client/game_log.h"
+#include "support/file_text.h"
 #include "support/put_back.h"
 
 namespace {
 namespace game_log_test {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 TEST(GameLog, EntriesAreOneSafeLineWithoutFormattingCodes) {
     const std::pair<std::string, std::string> cases[] = {
@@ -57,7 +51,7 @@ TEST(GameLog, FileHoldsOnlyThisRunAndSurvivesAnUnwritableFile) {
     game_log_start();
     game_log_line("\xC2\xA7" "cEen");
     log_append_line("\xC2\xA7" "cTwee");
-    EXPECT_EQ(read_file(path), "Een\n\xC2\xA7" "cTwee\n");
+    EXPECT_EQ(file_text(path), "Een\n\xC2\xA7" "cTwee\n");
     EXPECT_EQ(printed, "Een\n");
 
     // A folder where the file should be: nothing can be written, the line is still printed.

@@ -13,6 +13,7 @@
 #include "client/game_process_fixture.h"
 #include "platform/file_lock.h"
 #include "support/fake_server.h"
+#include "support/file_text.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
@@ -34,13 +35,6 @@ void click_at(const std::string& window, int x, int y) {
     xdotool_run({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
     clock_sleep_millis(100);
     xdotool_run({"click", "1"});
-}
-
-std::string file_text(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // Whether a process with this id still runs (a finished one waiting to be reaped
