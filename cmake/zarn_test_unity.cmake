@@ -1,11 +1,14 @@
 # The test programs compile in unity batches as the libraries do: each batch parses
 # GoogleTest and its folder's headers once instead of once a file. A test file's
 # file-local names (helpers, fixtures, constants in its anonymous namespace) share the
-# batch's scope, so a folder's test files fall into sets: files of one set never define
-# the same file-local name, and batches are made within a set. A test file joins its
-# folder's first set unless cmake/test_unity_sets.cmake names it in a later one, or among
-# the files that compile alone; one whose names clash fails to compile with the clashing
-# name, and goes to a later set (or renames).
+# batch's scope, so a test file whose names would meet another's keeps them in a
+# namespace named after the file, inside its anonymous namespace; its using-directives
+# go in there too. Every folder then compiles as one set, in as few batches as its size
+# allows. Sets remain for what cannot be mended so: files of one set never define the
+# same file-local name, and batches are made within a set, each set's batches parsing
+# the headers again. A test file joins its folder's first set unless
+# cmake/test_unity_sets.cmake names it in a later one, or among the files that compile
+# alone; one whose names clash fails to compile with the clashing name.
 # `ZARN_TEST_UNITY_BATCH=0` puts each set in one batch, which shows every clash at once.
 option(ZARN_TEST_UNITY "Compile each test program in unity batches" ON)
 set(ZARN_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch of a test program")

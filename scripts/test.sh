@@ -39,8 +39,10 @@ if command -v ccache >/dev/null; then
 fi
 # A tree built once from clean compiles fastest in big unity batches: the headers are
 # parsed, and GoogleTest's and the folder's inline code generated, once per batch, and
-# with few cores there is no parallelism to lose. A developer's tree keeps the small
-# default batches, which rebuild less after an edit.
+# with few cores there is no parallelism to lose. A folder's test files make one set
+# (cmake/zarn_test_unity.cmake), so a test program of up to 32 files is one compile and
+# client/'s eighty are three. A developer's tree keeps the small default batches, which
+# rebuild less after an edit.
 unity=(-DZARN_UNITY_BATCH=32 -DZARN_TEST_UNITY_BATCH=32)
 phase_start=$SECONDS
 phase() {

@@ -6,7 +6,10 @@ the flags of a configured tree's compile_commands.json), moves every file an err
 points into to the next set, and repeats until each set compiles on its own. Files of
 the first set need no entry; later sets are listed, and the files that compile alone
 (those including <windows.h>, and those already listed alone). Files of one set share
-no file-scope function's name either. Run it after adding test files whose
+no file-scope function's name either, unless each keeps it in a namespace of its own.
+Every set after the first costs its folder's headers parsed again: rather than let a
+new test file fall into one, put its helpers in a namespace named after the file
+(namespace { namespace <file>_test { ... } }). Run it after adding test files whose
 helpers clash with others of their folder:
 
     scripts/test_unity_sets.py BUILD-FOLDER [FOLDER...]
@@ -32,6 +35,9 @@ HEADER = """\
 # compile alone. Every test file not named here is in its folder's first set. Made by
 # scripts/test_unity_sets.py; a clash that only a real batch shows (a name of the file
 # against one of a header a later file includes first) goes under ALONE by hand.
+# A test file keeps its helpers in a namespace named after it, inside its anonymous
+# namespace, wherever their names would meet another file's: a folder then needs one set,
+# and each later set would be compiled again as batches of its own.
 """
 
 
@@ -87,13 +93,25 @@ FUNCTION = re.compile(r"^(?:static\s+|inline\s+|constexpr\s+|\[\[nodiscard\]\]\s
 NOT_FUNCTIONS = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "INSTANTIATE_TEST_SUITE_P", "main", "operator"}
 
 
+NAMESPACE = re.compile(r"^namespace (\w+) \{$")
+
+
 def file_scope_functions(path):
-    """The names of the functions a test file defines at file scope (in column 0)."""
-    names = set()
+    """The names of the functions a test file defines at file scope (in column 0), each
+    behind the named namespace it stands in: a file that keeps its helpers in a namespace
+    of its own (namespace { namespace <file> { ... } }) shares no name with another."""
+    names, inside = set(), []
     for line in Path(path).read_text().splitlines():
+        m = NAMESPACE.match(line)
+        if m:
+            inside.append(m.group(1))
+            continue
+        if re.match(r"^\}  // namespace \w+$", line) and inside:
+            inside.pop()
+            continue
         m = FUNCTION.match(line)
         if m and m.group(1) not in NOT_FUNCTIONS:
-            names.add(m.group(1))
+            names.add("::".join(inside + [m.group(1)]))
     return names
 
 

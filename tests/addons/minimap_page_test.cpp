@@ -10,6 +10,7 @@
 #include "ui/own_texts.h"
 
 namespace {
+namespace minimap_page_test {
 
 MinimapPageAction click(MinimapPageState& page, float x, float y, MinimapSettings& settings,
                         MinimapAllowances allow = {}, float width = 1280, float height = 720) {
@@ -26,8 +27,6 @@ UiPoint cave_button(size_t i) {
     const ChoiceButton b = minimap_choice_layout(&ui, 442, 48, labels)[i];
     return {b.x + b.width / 2, b.y + b.height / 2};
 }
-
-}  // namespace
 
 TEST(MinimapPage, RangeTrackClicksAndDrags) {
     // 1920 x 1080: scale 1.5, origin (0, 0); mouse pixels are reference units times 1.5.
@@ -158,3 +157,6 @@ TEST(MinimapPage, HeaderPanelAndReset) {
     EXPECT_FALSE(list.vertices.empty());
     EXPECT_FALSE(list.markers.empty());
 }
+
+}  // namespace minimap_page_test
+}  // namespace

@@ -11,6 +11,7 @@
 #include "ui/own_texts.h"
 
 namespace {
+namespace modmenu_test {
 
 class ModMenuDutch : public ::testing::Test {
 protected:
@@ -33,8 +34,6 @@ bool listed(const ModMenu& menu, std::string_view id) {
 bool click(ModMenu& menu, float x, float y, AddonSet& set, const ServerRules& rules = {}) {
     return modmenu_handle_click(menu, 1280, 720, x, y, set, rules);
 }
-
-}  // namespace
 
 TEST_F(ModMenuDutch, TypingFocusesSearchesAndIsLimited) {
     ModMenu menu;
@@ -161,3 +160,6 @@ TEST_F(ModMenuDutch, DrawingShowsThePanelCardsAndScrollBar) {
     EXPECT_TRUE(has(370.5f, 220, addon_ui_colour(0xFF23262E)));  // a card's border
     EXPECT_TRUE(has(1128, 200, addon_ui_colour(0xFF2E323B)));    // the scroll thumb
 }
+
+}  // namespace modmenu_test
+}  // namespace

@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 
 namespace {
+namespace waypoints_editor_test {
 
 Waypoint point(std::string world, std::string name, int32_t x = 0) {
     Waypoint w;
@@ -25,8 +26,6 @@ WaypointEditorAction click(WaypointEditor& editor, float x, float y) {
 void type(WaypointEditor& editor, std::u32string_view text) {
     for (char32_t c : text) waypoint_editor_input_char(editor, c);
 }
-
-}  // namespace
 
 TEST(WaypointEditor, TypingIsLimitedAndBackspaceTakesCharacters) {
     WaypointEditor editor;
@@ -158,3 +157,6 @@ TEST(WaypointListPage, ClicksOnRowsSwitchesAndButtons) {
             EXPECT_EQ(copy[i].visible, c.kind == WaypointListActionKind::ToggledVisibility && i == c.index ? false : true);
     }
 }
+
+}  // namespace waypoints_editor_test
+}  // namespace

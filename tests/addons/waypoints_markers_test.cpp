@@ -5,6 +5,7 @@
 #include <cmath>
 
 namespace {
+namespace waypoints_markers_test {
 
 // A camera at the origin looking along +z: clip x = x, clip y = y, w = z.
 WaypointCamera straight_camera() {
@@ -22,8 +23,6 @@ Waypoint at(int32_t x, int32_t y, int32_t z, bool visible = true) {
     w.visible = visible;
     return w;
 }
-
-}  // namespace
 
 TEST(WaypointMarkers, DistanceTexts) {
     struct Case {
@@ -75,3 +74,6 @@ TEST(WaypointMarkers, FarthestFirstSoTheNearestIsOnTop) {
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_NEAR(moved[0].x, (0.5f / 20.5f + 1) * 0.5f * 1280, 1e-3);
 }
+
+}  // namespace waypoints_markers_test
+}  // namespace

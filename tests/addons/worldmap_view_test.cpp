@@ -5,6 +5,7 @@
 #include <cmath>
 
 namespace {
+namespace worldmap_view_test {
 
 WorldMapTile plain_tile(uint32_t colour, int16_t height) {
     WorldMapTile tile;
@@ -17,8 +18,6 @@ std::array<uint8_t, 4> pixel(const WorldMapView& view, uint32_t column, uint32_t
     const uint8_t* p = &view.pixels[(size_t{row} * view.image_width + column) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
-
-}  // namespace
 
 TEST(WorldMapView, ImageSizeStepAndOrigin) {
     struct Case {
@@ -131,3 +130,6 @@ TEST(WorldMapView, TitlesOfDimensions) {
     EXPECT_EQ(worldmap_dimension_title("minecraft:eigen"), "eigen");
     EXPECT_EQ(worldmap_dimension_title("mod:plek"), "mod:plek");
 }
+
+}  // namespace worldmap_view_test
+}  // namespace

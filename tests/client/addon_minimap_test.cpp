@@ -11,6 +11,7 @@
 #include "addons/server_rules.h"
 
 namespace {
+namespace addon_minimap_test {
 
 using M = GameMessage;
 using Tag = WindowEventTag;
@@ -25,8 +26,6 @@ struct MinimapRig : AddonRig {
     }
     std::string minimap_file() const { return file("zarn-minimap.txt"); }
 };
-
-}  // namespace
 
 TEST(AddonMinimapHooks, ChunksQueueDropAndClearTheTiles) {
     MinimapRig r;
@@ -143,3 +142,6 @@ TEST(AddonMinimapHooks, MoveOpensTheHudEditorWithTheMinimapChosen) {
     EXPECT_EQ(r.game.addons->pages.hud_editor.selection, std::optional<uint8_t>(0));
     EXPECT_FALSE(r.game.mouse_grabbed);
 }
+
+}  // namespace addon_minimap_test
+}  // namespace

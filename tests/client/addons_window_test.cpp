@@ -12,6 +12,7 @@
 #include "client/game_process_fixture.h"
 #include "client/mod_menu_window.h"
 #include "platform/clock.h"
+#include "support/file_text.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
@@ -28,13 +29,6 @@ constexpr int kTolerance = 3;
 constexpr std::array<int, 3> kPanelFill{21, 23, 28}, kCardBorder{35, 38, 46};
 
 void xdotool_run(std::vector<std::string> args) { (void)x_tool_output("xdotool", std::move(args)); }
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(AddonsWindow, TheServerSwitchesZoomOffAndRightShiftOpensTheModMenu) {
     ZARN_SKIP_ON_WINDOWS("drives the window through X11 tools");

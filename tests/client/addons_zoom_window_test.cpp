@@ -26,6 +26,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace addons_zoom_window_test {
 
 using ScreenRgb = std::array<int, 3>;
 using AddonsZoomWindow = DrivenGameWindow;
@@ -111,4 +112,5 @@ TEST_F(AddonsZoomWindow, CNoLongerZoomsWhereTheServerSaysSoUntilAReconnectEmptie
     close_and_finish();
 }
 
+}  // namespace addons_zoom_window_test
 }  // namespace

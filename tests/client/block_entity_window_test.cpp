@@ -30,6 +30,7 @@
 #include "ui/bitmap_font_load.h"
 
 namespace {
+namespace block_entity_window_test {
 
 using BlockEntityWindow = GameProcessTest;
 
@@ -279,4 +280,5 @@ TEST_F(BlockEntityWindow, ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBl
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace block_entity_window_test
 }  // namespace

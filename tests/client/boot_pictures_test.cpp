@@ -13,16 +13,12 @@
 #include "client/boot.h"
 #include "client/boot_loaders.h"
 #include "client/boot_pictures.h"
+#include "support/file_text.h"
 #include "support/gamedata_fixture.h"
 #include "support/scoped_env.h"
 #include "support/test_jar.h"
 
 namespace {
-
-void write_file(const std::filesystem::path& path, std::string_view text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 GameData boot_offline(const std::filesystem::path& dir) {
     const EnvGuard offline = env_override("ZARN_OFFLINE", "1");
@@ -149,7 +145,7 @@ TEST(BootPictures, TheFixtureFillsTheStage) {
 GameData boot_with_jar(const char* name, const TestJar& jar) {
     const auto dir = test_scratch_dir(name);
     jar.write(dir / "client.jar");
-    write_file(dir / "client-jar.txt", (dir / "client.jar").string());
+    write_file_text(dir / "client-jar.txt", (dir / "client.jar").string());
     GameData data = boot_offline(dir);
     // The game keeps the jar open for textures it looks up later; Windows removes no open file.
     data.entity_textures.client_jar.reset();
@@ -199,8 +195,8 @@ TEST(BootPictures, BadFilesAreLeftOutAndShortListsStayShort) {
 
 TEST(BootPictures, WithoutTheJarOnlyTheLogo) {
     const auto dir = test_scratch_dir("boot-pictures-nojar");
-    write_file(dir / "client-jar.txt", (dir / "weg.jar").string());
-    write_file(dir / "entities.txt", "x\tbad\n3\tzombie\r\n3\tcow\n+1\tpig\textra\nnotab\n");
+    write_file_text(dir / "client-jar.txt", (dir / "weg.jar").string());
+    write_file_text(dir / "entities.txt", "x\tbad\n3\tzombie\r\n3\tcow\n+1\tpig\textra\nnotab\n");
     const GameData data = boot_offline(dir);
     ASSERT_EQ(data.sprites.size(), 1u);
     EXPECT_EQ(data.sprites[0].name, "zarn/logo");

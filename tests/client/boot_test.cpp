@@ -9,6 +9,7 @@
 #include "client/boot_language.h"
 #include "client/boot_put_back.h"
 #include "foundation/lang.h"
+#include "support/file_text.h"
 #include "support/gamedata_fixture.h"
 #include "support/scoped_env.h"
 #include "support/test_jar.h"
@@ -16,11 +17,7 @@
 #include "ui/own_texts.h"
 
 namespace {
-
-void write_file(const std::filesystem::path& path, std::string_view text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+namespace boot_test {
 
 TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
     const BootPutBack put_back;
@@ -132,10 +129,10 @@ TEST(Boot, DutchTakesTheOwnDutchTextsAndLangJson) {
         .add("assets/minecraft/lang/en_us.json",
              R"({"item.minecraft.diamond_sword":"Diamond Sword","block.minecraft.oak_door":"Oak Door","block.minecraft.stone":"Stone"})")
         .write(dir / "client.jar");
-    write_file(dir / "client-jar.txt", (dir / "client.jar").string() + "\n");
+    write_file_text(dir / "client-jar.txt", (dir / "client.jar").string() + "\n");
     std::filesystem::copy_file(test_source_path("/tests/client/fixtures/items_26.3.txt"), dir / "items.txt");
-    write_file(dir / "lang.json", R"({"item.minecraft.diamond_sword":"Diamanten zwaard","block.minecraft.oak_door":"Eikenhouten deur"})");
-    write_file(dir / "zarn-settings.txt", "language=nl_nl\n");
+    write_file_text(dir / "lang.json", R"({"item.minecraft.diamond_sword":"Diamanten zwaard","block.minecraft.oak_door":"Eikenhouten deur"})");
+    write_file_text(dir / "zarn-settings.txt", "language=nl_nl\n");
     BootProgress progress;
     GameData data = boot_load_game_data(progress, {dir, (dir / "zarn-settings.txt").string()});
     EXPECT_EQ(lang_state().code, "nl_nl");
@@ -153,15 +150,15 @@ TEST(BootLanguage, WhereEachLanguageTableComesFrom) {
     const auto dir = test_scratch_dir("boot-language");
     // English from the client jar, Dutch from the assets folder before "lang.json".
     TestJar().add("assets/minecraft/lang/en_us.json", R"({"a":"jar","n":1,"o":{}})").write(dir / "client.jar");
-    write_file(dir / "client-jar.txt", "\n " + (dir / "client.jar").string() + " \n");
-    write_file(dir / "lang.json", R"({"a":"lang.json"})");
+    write_file_text(dir / "client-jar.txt", "\n " + (dir / "client.jar").string() + " \n");
+    write_file_text(dir / "lang.json", R"({"a":"lang.json"})");
     EXPECT_EQ(boot_read_minecraft_table(dir, "en_us"), (LangTable{{"a", "jar"}}));
     EXPECT_EQ(boot_read_minecraft_table(dir, "nl_nl"), (LangTable{{"a", "lang.json"}}));
-    write_file(dir / "assets/minecraft/lang/nl_nl.json", R"({"a":"assets"})");
+    write_file_text(dir / "assets/minecraft/lang/nl_nl.json", R"({"a":"assets"})");
     EXPECT_EQ(boot_read_minecraft_table(dir, "nl_nl"), (LangTable{{"a", "assets"}}));
 
     // Every failure is an empty table.
-    write_file(dir / "assets/minecraft/lang/nl_nl.json", R"(["a"])");
+    write_file_text(dir / "assets/minecraft/lang/nl_nl.json", R"(["a"])");
     EXPECT_TRUE(boot_read_minecraft_table(dir, "nl_nl").empty());
     TestJar().add("assets/minecraft/lang/en_us.json", "{\"a\":\"\xFF\"}").write(dir / "client.jar");
     EXPECT_TRUE(boot_read_minecraft_table(dir, "en_us").empty());
@@ -174,7 +171,7 @@ TEST(BootLanguage, MissingExtraFilesUnlessOffline) {
     const auto dir = test_scratch_dir("boot-extra");
     EnvGuard offline("ZARN_OFFLINE");
     (void)env_unset("ZARN_OFFLINE");
-    for (size_t i = 0; i < kBootExtraAssetFiles.size(); i += 2) write_file(dir / "assets" / kBootExtraAssetFiles[i], "x");
+    for (size_t i = 0; i < kBootExtraAssetFiles.size(); i += 2) write_file_text(dir / "assets" / kBootExtraAssetFiles[i], "x");
     EXPECT_EQ(boot_extra_files_to_fetch(dir),
               (std::vector<std::string>{std::string(kBootExtraAssetFiles[1]), std::string(kBootExtraAssetFiles[3]),
                                         std::string(kBootExtraAssetFiles[5]), std::string(kBootExtraAssetFiles[7])}));
@@ -183,4 +180,5 @@ TEST(BootLanguage, MissingExtraFilesUnlessOffline) {
     std::filesystem::remove_all(dir);
 }
 
+}  // namespace boot_test
 }  // namespace

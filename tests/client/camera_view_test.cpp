@@ -17,6 +17,7 @@
 #include "world/world_fixture.h"
 
 namespace {
+namespace camera_view_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -383,4 +384,5 @@ TEST(Outline, TheFramesRayStartsAtTheCamera) {
     EXPECT_FALSE(r.outline.has_value());
 }
 
+}  // namespace camera_view_test
 }  // namespace

@@ -16,6 +16,7 @@
 #include "net/play_send_rig.h"
 
 namespace {
+namespace container_input_test {
 
 using play_send_rig::SenderRig;
 using play_send_rig::to_hex;
@@ -352,4 +353,5 @@ TEST(RecipeBookInput, ANarrowWindowGivesTheBookEveryPress) {
     EXPECT_EQ(r.game.gui.container->slots[9].count, 3);
 }
 
+}  // namespace container_input_test
 }  // namespace

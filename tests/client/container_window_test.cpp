@@ -24,6 +24,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace container_window_test {
 
 using ContainerWindow = GameProcessTest;
 using ScreenRgb = std::array<int, 3>;
@@ -214,4 +215,5 @@ TEST_F(ContainerWindow, InventoryChestFurnaceVillagerAndLecternAnswerThePlayer) 
     close_window_and_finish(window, *child, game);
 }
 
+}  // namespace container_window_test
 }  // namespace

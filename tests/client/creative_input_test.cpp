@@ -16,6 +16,7 @@
 #include "net/play_send_rig.h"
 
 namespace {
+namespace creative_input_test {
 
 using play_send_rig::SenderRig;
 using play_send_rig::to_hex;
@@ -148,4 +149,5 @@ TEST(CreativeInput, NumberKeysTabsAndSlotPressesQueueTheSetSlots) {
     EXPECT_TRUE(r.sent().empty());
 }
 
+}  // namespace creative_input_test
 }  // namespace

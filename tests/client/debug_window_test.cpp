@@ -20,6 +20,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace debug_window_test {
 
 using DebugWindow = GameProcessTest;
 using ScreenRgb = std::array<int, 3>;
@@ -93,4 +94,5 @@ TEST_F(DebugWindow, F3LaysTheDebugPanelsOverTheWorldAndF3AgainTakesThemAway) {
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace debug_window_test
 }  // namespace

@@ -20,6 +20,7 @@
 #include "client/game_log.h"
 #include "platform/clock.h"
 #include "platform/random.h"
+#include "support/file_text.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/x_display.h"
@@ -163,13 +164,6 @@ TEST(DiscordIpc, FramesRoundTripAndBadInputIsAnError) {
     Result<DiscordFrame> broken = discord_ipc_read(reader_over(head(1, 6) + "ok\xFF\xC3(!"));
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->payload, "ok\xEF\xBF\xBD\xEF\xBF\xBD(!");
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // A folder for the endpoints and the log of one test, the log redirected into it and
@@ -328,7 +322,7 @@ TEST(DiscordThread, ShakesHandsThenSendsEachActivityInOrderWithRisingNonces) {
     // Nothing is sent on the way out: the peer only sees the connection close.
     rig.stop();
     EXPECT_EQ(peer->line(), "CLOSED");
-    EXPECT_EQ(read_file(rig.log), "Discord: verbonden, status staat aan\n");
+    EXPECT_EQ(file_text(rig.log), "Discord: verbonden, status staat aan\n");
     EXPECT_EQ(*rig.printed, "");
 }
 
@@ -348,7 +342,7 @@ TEST(DiscordThread, AfterDiscordGoesAwayTheNewestActivityFollowsTheNextHandshake
     EXPECT_EQ(peer->line(), "FRAME 1 " + command_json(3, activity_json(
         R"("details":"Singleplayer","state":"Survival",)", 10)));
     rig.stop();
-    EXPECT_EQ(read_file(rig.log), "Discord: verbonden, status staat aan\nDiscord: verbonden, status staat aan\n");
+    EXPECT_EQ(file_text(rig.log), "Discord: verbonden, status staat aan\nDiscord: verbonden, status staat aan\n");
 }
 
 TEST(DiscordThread, ARefusedActivityIsLoggedAndTheConnectionStays) {
@@ -366,7 +360,7 @@ TEST(DiscordThread, ARefusedActivityIsLoggedAndTheConnectionStays) {
     EXPECT_EQ(peer->line(), "CLOSED");
     const std::string refusal =
         R"(Discord weigert de status: {"cmd":"SET_ACTIVITY","data":{"code":4000,"message":"child \"activity\" fails"},"evt":"ERROR","nonce":")";
-    EXPECT_EQ(read_file(rig.log), "Discord: verbonden, status staat aan\n" + refusal + "1\"}\n" + refusal + "2\"}\n");
+    EXPECT_EQ(file_text(rig.log), "Discord: verbonden, status staat aan\n" + refusal + "1\"}\n" + refusal + "2\"}\n");
     EXPECT_EQ(*rig.printed, "");
 }
 
@@ -400,7 +394,7 @@ TEST(DiscordThread, ABadHandshakeReplyIsLoggedAndTheSearchStartsAgain) {
         EXPECT_EQ(peer->line(), kHandshakeLine) << c.script;
         rig.stop();
         peer->kill();
-        const std::string log = read_file(rig.log);
+        const std::string log = file_text(rig.log);
         EXPECT_TRUE(log.starts_with(c.log + "\n" + c.log + "\n")) << c.script << ": " << log;
         EXPECT_TRUE(text_is_utf8(log));
         EXPECT_EQ(*rig.printed, "");
@@ -424,7 +418,7 @@ TEST(DiscordThread, WithoutDiscordTheTenEndpointsAreTriedAfterEachWaitInSilence)
         std::lock_guard lock(*rig.waits_mutex);
         for (std::chrono::milliseconds asked : *rig.waits) EXPECT_EQ(asked, std::chrono::milliseconds(15000));
     }
-    EXPECT_EQ(read_file(rig.log), "Discord: verbonden, status staat aan\n");
+    EXPECT_EQ(file_text(rig.log), "Discord: verbonden, status staat aan\n");
 }
 
 TEST(DiscordThread, ADiscordThatNeverAnswersHoldsOnlyThePresenceThread) {
@@ -443,7 +437,7 @@ TEST(DiscordThread, ADiscordThatNeverAnswersHoldsOnlyThePresenceThread) {
     peer->kill();
     rig.stop();
     // (A search racing the peer's end may meet its dying endpoint once more.)
-    EXPECT_TRUE(read_file(rig.log).starts_with(std::string("Discord: handdruk mislukt: ") + kUnexpectedEofMessage + "\n"));
+    EXPECT_TRUE(file_text(rig.log).starts_with(std::string("Discord: handdruk mislukt: ") + kUnexpectedEofMessage + "\n"));
 }
 
 // The frame loop's side: started on the first refresh with the option on, a clear once

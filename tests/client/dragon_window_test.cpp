@@ -31,6 +31,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace dragon_window_test {
 
 using DragonWindow = DrivenGameWindow;
 
@@ -219,4 +220,5 @@ TEST_F(DragonWindow, TheFightsCardsShowAndTheSkyStaysWithItsSettingOff) {
     close_and_finish();
 }
 
+}  // namespace dragon_window_test
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace dxgi_window_test {
 
 using DxgiWindow = GameProcessTest;
 
@@ -93,4 +94,5 @@ TEST_F(DxgiWindow, TheWindowsProgramUnderWineSaysHowItPresentsAndFramesShow) {
     EXPECT_EQ(log_text().find("DXGI-weergave gestopt"), std::string::npos) << log_text();
 }
 
+}  // namespace dxgi_window_test
 }  // namespace

@@ -20,6 +20,7 @@
 #include "client/addon_pages.h"
 
 namespace {
+namespace frame_loop_test {
 
 constexpr uint64_t kMs = 1'000'000;
 
@@ -556,4 +557,5 @@ TEST(PacketRates, MoveThreeQuartersOfTheWayAndCountANewConnectionFromZero) {
     EXPECT_EQ(performance_line(FrameSpanTotals{}, GpuFrameTimes{}), "");
 }
 
+}  // namespace frame_loop_test
 }  // namespace

@@ -6,16 +6,11 @@
 #include <sstream>
 
 #include "client/game_log.h"
+#include "support/file_text.h"
 #include "support/put_back.h"
 
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+namespace game_log_test {
 
 TEST(GameLog, EntriesAreOneSafeLineWithoutFormattingCodes) {
     const std::pair<std::string, std::string> cases[] = {
@@ -56,7 +51,7 @@ TEST(GameLog, FileHoldsOnlyThisRunAndSurvivesAnUnwritableFile) {
     game_log_start();
     game_log_line("\xC2\xA7" "cEen");
     log_append_line("\xC2\xA7" "cTwee");
-    EXPECT_EQ(read_file(path), "Een\n\xC2\xA7" "cTwee\n");
+    EXPECT_EQ(file_text(path), "Een\n\xC2\xA7" "cTwee\n");
     EXPECT_EQ(printed, "Een\n");
 
     // A folder where the file should be: nothing can be written, the line is still printed.
@@ -69,4 +64,5 @@ TEST(GameLog, FileHoldsOnlyThisRunAndSurvivesAnUnwritableFile) {
     std::filesystem::remove_all(folder);
 }
 
+}  // namespace game_log_test
 }  // namespace

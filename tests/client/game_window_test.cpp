@@ -22,6 +22,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace game_window_test {
 
 using GameWindow = GameProcessTest;
 
@@ -224,4 +225,5 @@ TEST_F(GameWindow, ClosingDuringTheLoadingScreenEndsWithExitZero) {
     EXPECT_EQ(output.err, "");
 }
 
+}  // namespace game_window_test
 }  // namespace

@@ -11,6 +11,7 @@
 #include "render/mat4_ops.h"
 
 namespace {
+namespace hand_motion_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -128,4 +129,5 @@ TEST(HandMotion, EachWalkingTickMovesTheSwayOn) {
     EXPECT_FLOAT_EQ(f.game.walk.sway_yaw, 60.0f);
 }
 
+}  // namespace hand_motion_test
 }  // namespace

@@ -26,6 +26,7 @@
 #include "world/lightmap.h"
 
 namespace {
+namespace hand_window_test {
 
 using HandWindow = GameProcessTest;
 
@@ -130,4 +131,5 @@ TEST_F(HandWindow, TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt) 
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace hand_window_test
 }  // namespace

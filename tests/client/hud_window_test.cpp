@@ -22,6 +22,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace hud_window_test {
 
 using HudWindow = GameProcessTest;
 using ScreenRgb = std::array<int, 3>;
@@ -116,4 +117,5 @@ TEST_F(HudWindow, HotbarHeartsLevelTitleCrosshairAndTheFadingActionBarShowOverTh
     EXPECT_NE(events.find("\"action_bar_stopped\""), std::string::npos) << events;
 }
 
+}  // namespace hud_window_test
 }  // namespace

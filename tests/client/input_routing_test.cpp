@@ -26,6 +26,7 @@
 #include "menu/title_menu.h"
 
 namespace {
+namespace input_routing_test {
 
 using play_send_rig::SenderRig;
 using play_send_rig::to_hex;
@@ -649,10 +650,6 @@ TEST(InputRouting, TenThousandArbitraryEventsInOneFrame) {
     EXPECT_LT(r.game.perspective, 3);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr uint32_t kEnter = 13, kTab = 9, kShift = 16, kPageUp = 33, kHome = 36, kDelete = 46, kX = 88, kV = 86;
 
 WindowEvent typed(char32_t c) { return WindowEvent::plain(Tag::Char, 0, static_cast<uint32_t>(c)); }
@@ -674,8 +671,6 @@ struct ChatRig : InputRig {
     }
     const ChatInput& input() const { return game.gui.chat.input; }
 };
-
-}  // namespace
 
 TEST(ChatKeys, TheChatKeyOpensWithoutItsLetterAndEnterSendsAChatMessage) {
     ChatRig r;
@@ -795,3 +790,6 @@ TEST(ChatKeys, TheBedScreenAsksToLeaveTheBed) {
     EXPECT_TRUE(r.game.gui.chat.open);
     EXPECT_FALSE(r.game.gui.chat.bed_mode);
 }
+
+}  // namespace input_routing_test
+}  // namespace

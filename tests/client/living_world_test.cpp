@@ -23,6 +23,7 @@
 #include "world/world_fixture.h"
 
 namespace {
+namespace living_world_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -595,4 +596,5 @@ TEST(Rain, NothingFallsOutOfReachOrWhenDry) {
     EXPECT_TRUE(w.sounds.empty());
 }
 
+}  // namespace living_world_test
 }  // namespace

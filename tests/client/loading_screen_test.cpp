@@ -12,6 +12,7 @@
 #include "ui/ui_renderer.h"
 
 namespace {
+namespace loading_screen_test {
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -189,4 +190,5 @@ TEST(LoadingScreen, DataAtOnceStillShowsTheScreenForOneAndAHalfSecondsEndingOnKl
     EXPECT_GT(last_span.second, 675);
 }
 
+}  // namespace loading_screen_test
 }  // namespace

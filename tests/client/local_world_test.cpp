@@ -31,6 +31,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace local_world_test {
 
 namespace fs = std::filesystem;
 using Kind = LocalServerEvent::Kind;
@@ -445,4 +446,5 @@ TEST_F(OfficialServerRun, ANewWorldIsJoinedAndSavedOnLeaving) {
     EXPECT_FALSE(file_locked_by_other(saves() / "echt" / "session.lock"));
 }
 
+}  // namespace local_world_test
 }  // namespace

@@ -13,6 +13,7 @@
 #include "client/game_process_fixture.h"
 #include "platform/file_lock.h"
 #include "support/fake_server.h"
+#include "support/file_text.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
 #include "support/test_jar.h"
@@ -21,6 +22,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace local_world_window_test {
 
 namespace fs = std::filesystem;
 
@@ -33,13 +35,6 @@ void click_at(const std::string& window, int x, int y) {
     xdotool_run({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
     clock_sleep_millis(100);
     xdotool_run({"click", "1"});
-}
-
-std::string file_text(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // Whether a process with this id still runs (a finished one waiting to be reaped
@@ -146,4 +141,5 @@ TEST_F(LocalWorldWindow, ClosingTheGameWhileAWorldRunsLeavesNoServerBehind) {
     if (HasFailure()) std::printf("%s\n", log_text().c_str());
 }
 
+}  // namespace local_world_window_test
 }  // namespace

@@ -28,6 +28,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace minimap_window_test {
 
 class MinimapWindow : public DrivenGameWindow {
 protected:
@@ -195,4 +196,5 @@ TEST_F(MinimapWindow, SwitchedOffTheTopRightShowsNoMap) {
     close_and_finish();
 }
 
+}  // namespace minimap_window_test
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace mobs_window_test {
 
 using MobsWindow = GameProcessTest;
 
@@ -183,4 +184,5 @@ TEST_F(MobsWindow, ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye) 
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace mobs_window_test
 }  // namespace

@@ -39,6 +39,7 @@
 #include "world/lightmap.h"
 
 namespace {
+namespace neighbours_window_test {
 
 using NeighboursWindow = GameProcessTest;
 using Colour = std::array<int, 3>;
@@ -425,4 +426,5 @@ TEST_F(NeighboursWindow, OtherPlayersWearTheirSkinAndCapeBesideAPainting) {
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace neighbours_window_test
 }  // namespace

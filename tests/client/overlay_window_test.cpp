@@ -28,6 +28,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace overlay_window_test {
 
 using OverlayWindow = GameProcessTest;
 using ScreenRgb = std::array<int, 3>;
@@ -163,4 +164,5 @@ TEST_F(OverlayWindow, AnotherPlayersCrackComesAndGoesAndTheOutlineDarkensTheEdge
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace overlay_window_test
 }  // namespace

@@ -17,6 +17,7 @@
 #include "client/game_process_fixture.h"
 #include "client/scenario_turns.h"
 #include "platform/clock.h"
+#include "support/file_text.h"
 #include "support/gamedata_fixture.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -25,15 +26,9 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace play_input_window_test {
 
 using PlayInputWindow = GameProcessTest;
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Waits for the file to hold `wanted`; its text at the end.
 std::string wait_file_holds(const std::filesystem::path& path, const std::string& wanted) {
@@ -217,4 +212,5 @@ TEST_F(PlayInputWindow, TheServerSeesWhatThePlayerDoes) {
     // screen yet (the chat is not drawn): the in-process tests of the keys hold them.
 }
 
+}  // namespace play_input_window_test
 }  // namespace

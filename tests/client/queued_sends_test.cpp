@@ -7,6 +7,7 @@
 #include "client/world_input_fixture.h"
 
 namespace {
+namespace queued_sends_test {
 
 using namespace world_input;
 using play_send_rig::to_hex;
@@ -158,4 +159,5 @@ TEST(QueuedSends, DigInAnUnloadedColumnLeavesTheServersBlockWhenTheColumnArrives
     EXPECT_EQ(w.at(far), Stone);
 }
 
+}  // namespace queued_sends_test
 }  // namespace

@@ -25,6 +25,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace recipe_book_window_test {
 
 using ScreenRgb = std::array<int, 3>;
 using RecipeBookWindow = DrivenGameWindow;
@@ -126,4 +127,5 @@ TEST_F(RecipeBookWindow, ARecipeClickAsksForItAndTheFilterHidesWhatCannotBeMade)
     close_and_finish();
 }
 
+}  // namespace recipe_book_window_test
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game_fixture.h"
 
 namespace {
+namespace scoreboard_test {
 
 const std::string kSection = "\xC2\xA7";
 using SE = ScoreboardEvent;
@@ -305,4 +306,5 @@ TEST(HudTables, ForwardedEventsReachTheViewsAndLeaveEmptiesThem) {
     EXPECT_TRUE(f.game.boss_bars.empty());
 }
 
+}  // namespace scoreboard_test
 }  // namespace

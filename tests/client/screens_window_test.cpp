@@ -30,6 +30,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace screens_window_test {
 
 using ScreenRgb = std::array<int, 3>;
 struct ScreenRgba {
@@ -207,4 +208,5 @@ TEST_F(ScreensWindow, ChatLinesShowAndFadeAndTheChatSendsALineAndACompletedComma
     close_and_finish();
 }
 
+}  // namespace screens_window_test
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace session_forward_test {
 
 using chunk_writer::Bytes;
 
@@ -329,4 +330,5 @@ TEST(GameHandler, RecordedPlaySession) {
     EXPECT_EQ(handler.state.chunk_failures, 2u);
 }
 
+}  // namespace session_forward_test
 }  // namespace

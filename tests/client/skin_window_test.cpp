@@ -24,6 +24,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace skin_window_test {
 
 using SkinWindow = GameProcessTest;
 
@@ -108,4 +109,5 @@ TEST_F(SkinWindow, TheOtherPlayerWearsTheSkinItsProfileNames) {
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace skin_window_test
 }  // namespace

@@ -33,6 +33,7 @@
 #include "ui/builtin_font.h"
 
 namespace {
+namespace title_window_test {
 
 using ScreenRgb = std::array<int, 3>;
 
@@ -587,4 +588,5 @@ TEST_F(TitleWindow, SavedWorldsDeleteUpgradeAndANewWorldAtTheSmallSize) {
     close_and_finish();
 }
 
+}  // namespace title_window_test
 }  // namespace

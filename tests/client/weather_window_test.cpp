@@ -21,6 +21,7 @@
 #include "world/environment.h"
 
 namespace {
+namespace weather_window_test {
 
 using WeatherWindow = GameProcessTest;
 
@@ -94,4 +95,5 @@ TEST_F(WeatherWindow, TheSkyFollowsTheServersDayNightAndStorm) {
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace weather_window_test
 }  // namespace

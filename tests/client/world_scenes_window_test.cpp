@@ -25,6 +25,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace world_scenes_window_test {
 
 using WorldScenesWindow = GameProcessTest;
 using ScreenRgb = std::array<int, 3>;
@@ -172,4 +173,5 @@ TEST_F(WorldScenesWindow, TheGrassFloorAnimatesUnderItsBiomeColourAndTakesTheSer
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace world_scenes_window_test
 }  // namespace

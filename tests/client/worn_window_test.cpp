@@ -26,6 +26,7 @@
 #include "support/x_tools.h"
 
 namespace {
+namespace worn_window_test {
 
 using WornWindow = GameProcessTest;
 
@@ -206,4 +207,5 @@ TEST_F(WornWindow, DyedArmourLeashDroppedStackAndHeldItemShow) {
     EXPECT_EQ(peer->wait(), 0);
 }
 
+}  // namespace worn_window_test
 }  // namespace

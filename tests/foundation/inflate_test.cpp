@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
+namespace inflate_test {
 
 const char kTruncated[] = "gecomprimeerde data is afgebroken";
 const char kTooLarge[] = "uitgepakte data is te groot";
@@ -215,8 +216,6 @@ Bytes zlib_wrap(const Bytes& deflated, const Bytes& data) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(a >> shift));
     return out;
 }
-
-}  // namespace
 
 TEST(Inflate, DecodesPythonStreamsByteForByte) {
     ZARN_SKIP_ON_WINDOWS("starts python3 for its streams");
@@ -587,3 +586,6 @@ TEST(DeflateWriter, StreamsOfFixedSymbolsInflateHereAndInPython) {
     fs::remove_all(dir);
     EXPECT_EQ(python, std::to_string(expected.size()) + " " + std::to_string(crc32(kCrc32Initial, expected)) + "\n");
 }
+
+}  // namespace inflate_test
+}  // namespace

@@ -13,6 +13,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace packet_reader_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -313,4 +314,5 @@ TEST(PacketReaderReference, ReadsBodiesWrittenByPython) {
     }
 }
 
+}  // namespace packet_reader_test
 }  // namespace

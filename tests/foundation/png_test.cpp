@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace png_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -102,8 +103,6 @@ struct FeatureGuard {
     CpuFeatures saved = cpu_features();
     ~FeatureGuard() { cpu_features_override(saved); }
 };
-
-}  // namespace
 
 // Every colour type and bit depth, tRNS forms and all five filters, from an
 // independent writer and from ImageMagick's encoder, against ImageMagick's decoder.
@@ -353,3 +352,6 @@ TEST(Png, WrittenFilePassesPngcheck) {
     EXPECT_EQ(image->rgba[(2 * width + 4) * 4 + 0], 200);
     EXPECT_EQ(image->rgba[(2 * width + 4) * 4 + 1], 200);
 }
+
+}  // namespace png_test
+}  // namespace

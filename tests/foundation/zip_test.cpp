@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace zip_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -174,8 +175,6 @@ void expect_same_as_zipfile(const std::string& path) {
     EXPECT_EQ(offset, data.size());
     EXPECT_EQ(archive->entries.size(), count);
 }
-
-}  // namespace
 
 TEST(Zip, ReadsEveryEntryLikePythonZipfile) {
     ZARN_SKIP_ON_WINDOWS("starts python3");
@@ -343,3 +342,6 @@ TEST(Zip, EntrySizeLimit) {
     expect_error(zip_read(archive, "one more"), ErrorKind::InvalidData, "bestand in zip is te groot", "one more");
     std::remove(test_binary_path("/zip_fixture_limit").c_str());
 }
+
+}  // namespace zip_test
+}  // namespace

@@ -7,6 +7,7 @@
 #include "support/test_jar.h"
 
 namespace {
+namespace item_models_test {
 
 std::string item(std::string_view model_node) { return std::string(R"({"model":)") + std::string(model_node) + "}"; }
 std::string plain(std::string_view model) { return item(R"({"type":"model","model":")" + std::string(model) + R"("})"); }
@@ -230,4 +231,5 @@ TEST_F(ItemModelsTest, ParentChainsAreCutAfterSixteenModelsAndCycles) {
     EXPECT_EQ(models.entries[1]->layers.size(), 1u);
 }
 
+}  // namespace item_models_test
 }  // namespace

@@ -6,6 +6,7 @@
 #include "hud/chat_suggestions.h"
 
 namespace {
+namespace chat_suggestions_test {
 
 ChatInput typed(std::string_view text) {
     ChatInput input;
@@ -164,4 +165,5 @@ TEST(ChatSuggestions, GhostTextOnlyWhileTheTypedPartMatchesExactly) {
     EXPECT_FALSE(chat_suggestion_ghost_text(input));
 }
 
+}  // namespace chat_suggestions_test
 }  // namespace

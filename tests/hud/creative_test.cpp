@@ -10,6 +10,7 @@
 #include "hud/creative_tabs.h"
 
 namespace {
+namespace creative_test {
 
 // Items 0 stone, 1 oak_log, 2 red_wool, 3 painting, 4 ender_pearl, 5 command_block,
 // 6 apple, 7 diamond_sword.
@@ -415,4 +416,5 @@ TEST(CreativeClicks, NumberKeysPickAFullStackFromTheGridOnly) {
     EXPECT_EQ(changes[0].stack.count, 64);
 }
 
+}  // namespace creative_test
 }  // namespace

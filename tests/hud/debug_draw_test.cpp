@@ -12,6 +12,7 @@
 #include "hud/hud_test_support.h"
 
 namespace {
+namespace debug_draw_test {
 
 constexpr uint32_t kScreenWidth = 1280, kScreenHeight = 720;
 constexpr float kScale = 3;
@@ -137,4 +138,5 @@ TEST(DebugAxes, NoneBehindScreensOrForAFieldOfViewWithoutArms) {
     EXPECT_LT(axis_squares(narrow).size(), 20000u);
 }
 
+}  // namespace debug_draw_test
 }  // namespace

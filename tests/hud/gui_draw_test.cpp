@@ -8,6 +8,7 @@
 #include "hud/hud_test_support.h"
 
 namespace {
+namespace gui_draw_test {
 
 // At 1280 x 720 the GUI scale is 3: 427 x 240 units, centre 213. Every expected place
 // below is in GUI units and compared after multiplying by 3.
@@ -298,4 +299,5 @@ TEST(Crosshair, InTheMiddleUnlessAScreenOrTheViewHidesIt) {
     EXPECT_TRUE(h.list.vertices.empty());
 }
 
+}  // namespace gui_draw_test
 }  // namespace

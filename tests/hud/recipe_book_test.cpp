@@ -9,6 +9,7 @@
 #include "hud/recipe_book.h"
 
 namespace {
+namespace recipe_book_test {
 
 SlotDisplay item(int32_t id) { return SlotDisplay{SlotDisplay::Item{id}}; }
 IdSet ids(std::vector<int32_t> list) { return IdSet{IdSet::Ids{std::move(list)}}; }
@@ -332,4 +333,5 @@ TEST(RecipeBookData, BadInputStaysBounded) {
     for (const RecipeSlot& slot : known.slots) ASSERT_EQ(slot.craftable.size(), 1u);
 }
 
+}  // namespace recipe_book_test
 }  // namespace

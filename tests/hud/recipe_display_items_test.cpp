@@ -4,6 +4,7 @@
 #include "hud/recipe_display_items.h"
 
 namespace {
+namespace recipe_display_items_test {
 
 SlotDisplay item(int32_t id) { return SlotDisplay{SlotDisplay::Item{id}}; }
 SlotDisplay tag(std::string name) { return SlotDisplay{SlotDisplay::IdSet{IdSet{IdSet::Tag{std::move(name)}}}}; }
@@ -70,4 +71,5 @@ TEST(RecipeDisplayItems, StacksKeepTheirCountAndHugeTreesStop) {
     EXPECT_EQ(recipe_display_items(wide, RecipeDisplayContext{&tags, {}}).size(), kRecipeDisplayItemsMax);
 }
 
+}  // namespace recipe_display_items_test
 }  // namespace

@@ -30,6 +30,7 @@
 #include "stand_in_services.h"
 
 namespace {
+namespace ms_signin_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -527,7 +528,6 @@ TEST_F(MsSignin, TheWholeSignInRunsOverHttpsWithTheCertificateCurlIsGiven) {
     EXPECT_EQ(accounts()[0].name, "Tester");
 }
 
-
 // The vendor service through "/api/zarn…" against the same stand-in: it also answers
 // as the vendor and the session service.
 class Vendor : public MsSignin {
@@ -651,8 +651,6 @@ TEST_F(Vendor, SigningOutAlwaysRemovesOnlyThatAccountAndADamagedFileIsKeptAside)
     EXPECT_TRUE(json_index(doc, "me").is_null());
 }
 
-}  // namespace
-
 // The parts of the sign-in that need no service.
 TEST(MsForms, FormEncodingKeepsOnlyUnreservedBytes) {
     EXPECT_EQ(form_url_encode("a b&c~d-e.f_g+h/é"), "a%20b%26c~d-e.f_g%2Bh%2F%C3%A9");
@@ -676,3 +674,6 @@ TEST(MsForms, ProfileIdsAcceptDashesInEitherCase) {
     EXPECT_EQ(read_profile_reply(503, "").error().message, "kon het Minecraft-profiel niet ophalen (code 503)");
     EXPECT_FALSE(read_profile_reply(200, "niet json"));
 }
+
+}  // namespace ms_signin_test
+}  // namespace

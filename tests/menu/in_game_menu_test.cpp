@@ -10,6 +10,7 @@
 #include "menu/in_game_menu.h"
 
 namespace {
+namespace in_game_menu_test {
 
 constexpr uint64_t kSecond = 1'000'000'000;
 
@@ -414,4 +415,5 @@ TEST(InGameMenuDeath, MessageKeptToWholeCharactersAndScoreNeverNegative) {
     EXPECT_EQ(menu.info_line, "Singleplayer: Wereld");
 }
 
+}  // namespace in_game_menu_test
 }  // namespace

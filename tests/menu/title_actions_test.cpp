@@ -13,6 +13,7 @@
 #include "support/scoped_env.h"
 
 namespace {
+namespace title_actions_test {
 
 constexpr uint64_t kSecond = 1'000'000'000;
 constexpr uint32_t kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27, kKeyUp = 38, kKeyDown = 40;
@@ -451,4 +452,5 @@ TEST(CreateWorldForm, CreateHandsOnTheSettings) {
     EXPECT_TRUE(f.menu.screen.is<MenuScreen::WorldSelect>());
 }
 
+}  // namespace title_actions_test
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/ui_test_support.h"
 
 namespace {
+namespace title_draw_test {
 
 using Fill = UiQuadBox;
 
@@ -188,4 +189,5 @@ TEST(TitleDraw, TheWorldFolderButtonHasItsTooltipBesideThePointer) {
     }
 }
 
+}  // namespace title_draw_test
 }  // namespace

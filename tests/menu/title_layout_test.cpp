@@ -7,6 +7,7 @@
 #include "menu/title_layout.h"
 
 namespace {
+namespace title_layout_test {
 
 TitleMenu menu_on(MenuScreen::Value screen) {
     TitleMenu menu;
@@ -176,4 +177,5 @@ TEST(TitleLayout, ButtonEdgesForTheHitTest) {
     EXPECT_FALSE(contains(b, 9.9f, 30));
 }
 
+}  // namespace title_layout_test
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace item_stack_test {
 
 // A sentinel after every body shows that a reader stopped exactly at its end.
 constexpr uint8_t kSentinel = 0xEE;
@@ -570,4 +571,5 @@ TEST(ItemStackNpm, MatchesMinecraftProtocolEncoder) {
     }
 }
 
+}  // namespace item_stack_test
 }  // namespace

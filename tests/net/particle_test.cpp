@@ -10,6 +10,7 @@
 #include "play_test_bytes.h"
 
 namespace {
+namespace particle_test {
 
 using Options = ParticleOptions;
 
@@ -176,4 +177,5 @@ TEST(ParticleDebugFormat, Variants) {
     for (const Row& row : rows) EXPECT_EQ(particle_options_debug_format(row.options), row.text);
 }
 
+}  // namespace particle_test
 }  // namespace

@@ -6,6 +6,7 @@
 #include "play_test_bytes.h"
 
 namespace {
+namespace play_attributes_test {
 
 struct Modifier {
     double amount;
@@ -21,8 +22,6 @@ Result<std::vector<AttributeValueEntry>> decode(const TestBytes& b) {
     PacketReader reader = packet_reader(b.bytes);
     return decode_attributes(reader);
 }
-
-}  // namespace
 
 TEST(PlayAttributes, ModifiersCombineInThreeGroups) {
     struct Case {
@@ -71,3 +70,6 @@ TEST(PlayAttributes, Bounds) {
     none.varint(0);
     EXPECT_TRUE(decode(none).value_or({{1, 1}}).empty());
 }
+
+}  // namespace play_attributes_test
+}  // namespace

@@ -8,6 +8,7 @@
 #include "net/sound_events.h"
 
 namespace {
+namespace play_sound_test {
 
 Result<DecodedSound> decode(const TestBytes& b, SoundForm form) {
     PacketReader reader = packet_reader(b.bytes);
@@ -26,8 +27,6 @@ TestBytes explosion_head() {
     b.f64(1).f64(2).f64(3).f32(2).i32(10).u8(0).varint(1).varint(77);
     return b;
 }
-
-}  // namespace
 
 TEST(PlaySound, NamesByIdOrWrittenOut) {
     struct Case {
@@ -217,3 +216,6 @@ TEST(PlayParticles, UnknownTypeHasNoOptions) {
     EXPECT_EQ(p->values[5], 5);
     EXPECT_EQ(reader.remaining, 0u);
 }
+
+}  // namespace play_sound_test
+}  // namespace

@@ -6,13 +6,12 @@
 #include "play_test_bytes.h"
 
 namespace {
+namespace play_tags_test {
 
 Result<ItemTags> decode(const TestBytes& b) {
     PacketReader reader = packet_reader(b.bytes);
     return decode_update_tags(reader);
 }
-
-}  // namespace
 
 TEST(PlayTags, KeepsOnlyItemTagsUnderTheirShortNames) {
     TestBytes b;
@@ -61,3 +60,6 @@ TEST(PlayTags, BoundsAndTruncation) {
         EXPECT_EQ(tags.error().kind == ErrorKind::InvalidData || tags.error().kind == ErrorKind::UnexpectedEof, true);
     }
 }
+
+}  // namespace play_tags_test
+}  // namespace

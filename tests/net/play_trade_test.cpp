@@ -6,6 +6,7 @@
 #include "play_test_bytes.h"
 
 namespace {
+namespace play_trade_test {
 
 constexpr int32_t kDamage = 3;
 constexpr int32_t kCustomName = 6;
@@ -18,8 +19,6 @@ Result<std::vector<MerchantOffer>> decode(const TestBytes& b) {
 void offer_tail(TestBytes& b) {
     b.u8(1).i32(3).i32(12).i32(5).i32(-2).f32(0.05f).i32(9);
 }
-
-}  // namespace
 
 TEST(PlayTrade, OffersWithAndWithoutSecondCost) {
     TestBytes b;
@@ -99,3 +98,6 @@ TEST(PlayTrade, Errors) {
         EXPECT_EQ(offers.error().message, c.message) << c.what;
     }
 }
+
+}  // namespace play_trade_test
+}  // namespace

@@ -16,6 +16,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace play_world_npm_test {
 
 JsonValue optional_text(const std::optional<std::string>& text) {
     return text ? JsonValue(*text) : JsonValue(nullptr);
@@ -133,4 +134,5 @@ TEST(PlayWorldNpm, DecodesWhatMinecraftProtocolEncodes) {
     }
 }
 
+}  // namespace play_world_npm_test
 }  // namespace

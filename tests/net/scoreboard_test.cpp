@@ -25,6 +25,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace scoreboard_test {
 
 // A network NBT compound (no root name) of string and byte members.
 struct Nbt {
@@ -524,4 +525,5 @@ TEST(ScoreboardDecode, MatchesNpmMinecraftProtocol) {
     EXPECT_EQ(packets_seen.size(), 6u);
 }
 
+}  // namespace scoreboard_test
 }  // namespace

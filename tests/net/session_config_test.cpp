@@ -15,6 +15,7 @@
 #include "support/wire_ids.h"
 
 namespace {
+namespace session_config_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -66,8 +67,6 @@ Bytes dimension_registry(int32_t min_y, int32_t height) {
                          {{"minecraft:overworld", "{\"min_y\":" + std::to_string(min_y) +
                                                       ",\"height\":" + std::to_string(height) + "}"}});
 }
-
-}  // namespace
 
 TEST(SessionConfigTest, ClientInformationCarriesTheSelectedLocale) {
     const Bytes settings = {0x00, 0x01, 0x7F, 0x01, 0x00, 0x01, 0x00};  // chat .. particles
@@ -267,3 +266,6 @@ TEST(SessionConfigTest, UpdateTagsReportTheItemTagsAndABrokenBodyNothing) {
     EXPECT_EQ(step.handler.events.size(), 1u);
     step.expect_nothing_sent();
 }
+
+}  // namespace session_config_test
+}  // namespace

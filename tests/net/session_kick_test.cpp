@@ -15,6 +15,7 @@
 #include "support/platform_skip.h"
 
 namespace {
+namespace session_kick_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -55,8 +56,6 @@ struct KickHandler final : SessionHandler {
     }
     void on_play_start(SessionHandles) override {}
 };
-
-}  // namespace
 
 TEST(SessionKickTest, ConfigurationReadsTheKickBehindAKeepAliveItCouldNotAnswer) {
     ZARN_SKIP_ON_WINDOWS("a close with unread bytes resets the connection on Linux");
@@ -106,3 +105,6 @@ TEST(SessionKickTest, AFailedSendWithNoKickKeepsItsError) {
     EXPECT_EQ(outcome.end, ConfigurationEnd::Failed);
     EXPECT_FALSE(outcome.error.message.empty());
 }
+
+}  // namespace session_kick_test
+}  // namespace

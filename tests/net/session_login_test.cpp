@@ -24,6 +24,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace session_login_test {
 
 // Sets the account variables for one test and puts the old values back after it.
 class AccountEnv {
@@ -111,8 +112,6 @@ void expect_configured(const ClientRun& run) {
 
 constexpr const char* kUuidDashed = "01234567-89AB-cdef-0123-456789abcdef";
 constexpr const char* kUuidHex = "0123456789abcdef0123456789abcdef";
-
-}  // namespace
 
 TEST(SessionLoginCredentialsTest, EnvironmentRules) {
     struct Case {
@@ -575,3 +574,6 @@ TEST(SessionLoginPeerTest, RegistryCutShortIsSkippedAndStillCounted) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0]->registry_packets, 1u);
 }
+
+}  // namespace session_login_test
+}  // namespace

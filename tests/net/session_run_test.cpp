@@ -11,6 +11,7 @@
 #include "support/test_paths.h"
 
 namespace {
+namespace session_run_test {
 
 // Runs the whole session against a scenario of the scripted play server, which checks
 // every byte the client sends; its verdict is the last line of its record.
@@ -30,8 +31,6 @@ Result<std::string> run_play_scenario(const char* scenario, RecordingHandler& ha
     EXPECT_TRUE(ok) << testing::PrintToString(lines);
     return end;
 }
-
-}  // namespace
 
 TEST(SessionRun, PlayStartsOnceAndEndsWithPlayCleared) {
     ZARN_SKIP_ON_WINDOWS("starts python3 (the scripted play server)");
@@ -64,8 +63,6 @@ TEST(SessionRun, PlayStartsOnceAndEndsWithPlayCleared) {
     EXPECT_EQ(handler.all<SessionEvent::PlayerEntityId>().at(0)->entity_id, 17);
 }
 
-namespace {
-
 template <class Packet>
 std::vector<const Packet*> entity_packets(const RecordingHandler& handler) {
     std::vector<const Packet*> found;
@@ -74,8 +71,6 @@ std::vector<const Packet*> entity_packets(const RecordingHandler& handler) {
     }
     return found;
 }
-
-}  // namespace
 
 // The values of the events the printer does not show, from packets the test server
 // encodes on its own from the packet layouts (the printed ones are checked by the
@@ -173,3 +168,6 @@ TEST(SessionRun, TricklingConfigurationEndsAtTheSetupDeadline) {
     EXPECT_EQ(end.error().message, "time-out: de server antwoordde niet binnen 1 s");
     EXPECT_TRUE(handler.play_starts.empty());
 }
+
+}  // namespace session_run_test
+}  // namespace

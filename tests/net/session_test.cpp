@@ -13,6 +13,7 @@
 #include "support/wire_ids.h"
 
 namespace {
+namespace session_test {
 
 Result<PlayStep> feed(PlayState& state, RecordingHandler& handler, int32_t id, const TestBytes& body) {
     return play_handle_packet(state, ReceivedPacket{id, body.bytes}, handler);
@@ -29,8 +30,6 @@ TestBytes teleport_answer(int32_t teleport, double x, double y, double z, float 
     b.varint(teleport).f64(x).f64(y).f64(z).f32(yaw).f32(pitch);
     return b;
 }
-
-}  // namespace
 
 TEST(SessionPlay, PositionPacketsAreConfirmedAndTheFirstAlsoReportsLoaded) {
     std::vector<SentPacket> sent;
@@ -264,15 +263,11 @@ TEST(SessionPlay, BlockPositionUnpacking) {
     EXPECT_EQ(unpack_block_position(pack(-33554432, 2047, -33554432)), (BlockPosition{-33554432, 2047, -33554432}));
 }
 
-namespace {
-
 // One slot holding `count` of `item` without components.
 TestBytes& plain_item(TestBytes& b, int32_t item, int32_t count) { return b.varint(count).varint(item).varint(0).varint(0); }
 
 // A slot whose only component is one no reader knows.
 TestBytes& unreadable_item(TestBytes& b) { return b.varint(1).varint(3).varint(1).varint(0).varint(122); }
-
-}  // namespace
 
 // What each decoder row does with a body it cannot read: skip the packet, end the
 // session with the reader's error, or say so and go on.
@@ -451,3 +446,6 @@ TEST(SessionPlayRows, EntityPacketsComeBeforeTheTable) {
     EXPECT_EQ(handler.events[1].get<SessionEvent::PermissionLevel>()->level, 4);
     EXPECT_NE(handler.events[2].get<SessionEvent::Entity>(), nullptr);
 }
+
+}  // namespace session_test
+}  // namespace

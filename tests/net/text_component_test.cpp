@@ -11,6 +11,7 @@
 #include "foundation/nbt.h"
 
 namespace {
+namespace text_component_test {
 
 // Expected texts write the section sign as '&' to stay readable.
 std::string codes(std::string_view text) {
@@ -325,4 +326,5 @@ TEST_F(TextComponent, ScoreNumberFormats) {
     EXPECT_EQ(format.error().message, "pakket is korter dan verwacht");
 }
 
+}  // namespace text_component_test
 }  // namespace

@@ -11,6 +11,7 @@
 #include <map>
 
 namespace {
+namespace entity_lines_test {
 
 constexpr EntityTime kNow = 5'000'000'000;
 
@@ -228,4 +229,5 @@ TEST(EntityLines, OwnFishingLineStartsByTheViewInFirstPerson) {
     }
 }
 
+}  // namespace entity_lines_test
 }  // namespace

@@ -9,6 +9,7 @@
 #include "render/player_models.h"
 
 namespace {
+namespace entity_pass_test {
 
 constexpr EntityTime kNow = 100'000'000'000ull;
 constexpr EntityTime kSecond = 1'000'000'000ull;
@@ -249,9 +250,11 @@ TEST(EntityPass, PickedUpItemsFlyToTheirCollector) {
     EXPECT_NEAR((*entity_draw_position(f.store, item, origin, kNow))[0], 0, 1e-6);
 }
 
+}  // namespace entity_pass_test
 }  // namespace
 
 namespace {
+namespace entity_pass_test {
 
 TEST(EntityPass, MobsDrawTheirLayersTintedAndLitWhenTexturesAreAtHand) {
     PassFixture f;
@@ -313,4 +316,5 @@ TEST(EntityPass, MobsArePosedBeforeTheirLayersAreDrawn) {
     EXPECT_LT(angry, calm - 0.01f);
 }
 
+}  // namespace entity_pass_test
 }  // namespace

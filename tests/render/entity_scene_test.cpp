@@ -17,6 +17,7 @@
 #include "support/gl_test_context.h"
 
 namespace {
+namespace entity_scene_test {
 
 constexpr int kView = 256;
 
@@ -95,4 +96,5 @@ TEST(EntityScene, PlayerFrontsShowTheirOwnSkinRegions) {
     }
 }
 
+}  // namespace entity_scene_test
 }  // namespace

@@ -7,6 +7,7 @@
 #include "render/font_text.h"
 
 namespace {
+namespace font_text_test {
 
 const std::string kSection = "\xC2\xA7";  // U+00A7 in UTF-8
 
@@ -184,4 +185,5 @@ TEST(FontText, TransformMapsCornersAndLongRunsStop) {
     EXPECT_FLOAT_EQ(font_measure_text(atlas.glyphs, huge), 6.0f * kWorldTextCharLimit);
 }
 
+}  // namespace font_text_test
 }  // namespace

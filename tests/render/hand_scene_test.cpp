@@ -16,6 +16,7 @@
 #include "support/gl_test_context.h"
 
 namespace {
+namespace hand_scene_test {
 
 constexpr int kView = 256;
 
@@ -294,4 +295,5 @@ TEST(HandScene, HandLeavesTheEntitiesOfTheFrameAlone) {
     EXPECT_EQ(r.entity_vertices.size(), vertices.size() * sizeof(EntityVertex)) << "the frame's list is untouched";
 }
 
+}  // namespace hand_scene_test
 }  // namespace

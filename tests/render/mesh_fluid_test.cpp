@@ -8,6 +8,7 @@
 #include "render/mesh_fixture.h"
 
 namespace {
+namespace mesh_fluid_test {
 
 using namespace mesh_fixture;
 
@@ -153,4 +154,5 @@ TEST(MeshFluid, OpaqueCubeHoldingWaterDrawsOnlyItsTop) {
     EXPECT_EQ(quads_of(m).size(), 6u);
 }
 
+}  // namespace mesh_fluid_test
 }  // namespace

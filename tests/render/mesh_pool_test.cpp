@@ -7,6 +7,7 @@
 #include "render/mesh_pool.h"
 
 namespace {
+namespace mesh_pool_test {
 
 using namespace mesh_fixture;
 
@@ -170,4 +171,5 @@ TEST(MeshPool, WorkersMeshTheWorldsJobsAndEndWithIt) {
     }
 }
 
+}  // namespace mesh_pool_test
 }  // namespace

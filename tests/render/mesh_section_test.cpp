@@ -11,6 +11,7 @@
 #include "render/mesh_fixture.h"
 
 namespace {
+namespace mesh_section_test {
 
 using namespace mesh_fixture;
 
@@ -255,4 +256,5 @@ TEST(MeshSection, StatesPastTheTableArePlainColouredCubes) {
     }
 }
 
+}  // namespace mesh_section_test
 }  // namespace

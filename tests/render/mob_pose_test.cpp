@@ -9,6 +9,7 @@
 #include "render/pose_map.h"
 
 namespace {
+namespace mob_pose_test {
 
 constexpr float kPi = 3.1415927f;
 constexpr float kRad = 0.017453292f;
@@ -59,8 +60,6 @@ void expect_rotation(const PartState& part, float x, float y, float z, const cha
     EXPECT_NEAR(part.rotation[1], y, 1e-5f) << what;
     EXPECT_NEAR(part.rotation[2], z, 1e-5f) << what;
 }
-
-}  // namespace
 
 TEST(MobPose, IronGolemSweepsItsLimbsOnATriangleWave) {
     struct Case {
@@ -324,3 +323,6 @@ TEST(MobPose, NonFiniteAndHugeInputsStayInsideTheMap) {
         }
     }
 }
+
+}  // namespace mob_pose_test
+}  // namespace

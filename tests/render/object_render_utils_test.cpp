@@ -9,6 +9,7 @@
 #include "render/object_render_utils.h"
 
 namespace {
+namespace object_render_utils_test {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
@@ -106,4 +107,5 @@ TEST(ObjectRenderUtils, LightColoursClampAndDarkenNaN) {
     EXPECT_EQ(object_light_colour({2, -1, NAN}), 0xFF0000FFu);
 }
 
+}  // namespace object_render_utils_test
 }  // namespace

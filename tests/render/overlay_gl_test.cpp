@@ -16,6 +16,7 @@
 #include "render/world_scene_gl.h"
 
 namespace {
+namespace overlay_gl_test {
 
 constexpr uint32_t kSize = 256;
 using Expected = ProbeColour;
@@ -244,4 +245,5 @@ TEST(OverlayGl, ScreenFilterDarkensTheCornersAndSkipsAtItsThresholds) {
     EXPECT_EQ(gl.glGetError(), GL_NO_ERROR);
 }
 
+}  // namespace overlay_gl_test
 }  // namespace

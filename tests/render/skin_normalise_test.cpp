@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace skin_normalise_test {
 
 // Every pixel different, alpha 50 everywhere, so forced areas and copies show.
 PngImage patterned(uint32_t height, uint8_t alpha = 50) {
@@ -97,4 +98,5 @@ TEST(SkinNormalise, OtherSizesGiveNothing) {
     EXPECT_FALSE(skin_normalise(PngImage{std::vector<uint8_t>(10), 64, 64}));
 }
 
+}  // namespace skin_normalise_test
 }  // namespace

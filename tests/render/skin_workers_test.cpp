@@ -11,6 +11,7 @@
 #include "support/platform_skip.h"
 
 namespace {
+namespace skin_workers_test {
 
 namespace fs = std::filesystem;
 using skin_test::DownloadWorld;
@@ -319,4 +320,5 @@ TEST(SkinIntake, QueuesEachListedPlayerOnceAndReportsOneChangeForManyArrivals) {
     EXPECT_EQ(player_cape_texture(textures, alex)->layer, profile_layer);
 }
 
+}  // namespace skin_workers_test
 }  // namespace

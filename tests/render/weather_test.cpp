@@ -9,6 +9,7 @@
 #include "render/weather.h"
 
 namespace {
+namespace weather_test {
 
 // A flat world: every column loaded at `height` except where `missing` says, all rain.
 struct WeatherWorld {
@@ -201,4 +202,5 @@ TEST(Weather, ExtremeCamerasAndLevelsStayBounded) {
     EXPECT_EQ(quads_of(out).size(), 21u * 11u) << "columns past the last block are skipped";
 }
 
+}  // namespace weather_test
 }  // namespace

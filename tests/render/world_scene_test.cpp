@@ -14,6 +14,7 @@
 #include "support/gl_test_context.h"
 
 namespace {
+namespace world_scene_test {
 
 constexpr int kView = 256;
 
@@ -347,9 +348,11 @@ TEST(WorldScene, FacesWaterAndCutoutMatchTheColoursWorkedOutOnTheCpu) {
     EXPECT_TRUE(told.empty());
 }
 
+}  // namespace world_scene_test
 }  // namespace
 
 namespace {
+namespace world_scene_test {
 
 // The mesher's own output end to end: a stone floor meshed by the column step, drawn,
 // and its top and west faces probed against the stone layers' colours.
@@ -508,11 +511,13 @@ TEST(WorldScene, AnAnimatedFaceShowsItsFramesAndTheBlendBetween) {
     }
 }
 
+}  // namespace world_scene_test
 }  // namespace
 
 #include "render/mesh_variant.h"
 
 namespace {
+namespace world_scene_test {
 
 // One turn of a point in the unit cell: mirrored in u when bit 2 is set, then turned a
 // quarter (op & 3) times.
@@ -589,4 +594,5 @@ TEST(WorldScene, AMergedFaceTurnsItsTexturePerBlockAsTheVariantRandomSays) {
     EXPECT_GT(turned, 100) << "most blocks are turned";
 }
 
+}  // namespace world_scene_test
 }  // namespace

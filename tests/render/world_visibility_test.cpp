@@ -16,6 +16,7 @@
 #include "support/gl_test_context.h"
 
 namespace {
+namespace world_visibility_test {
 
 constexpr uint64_t kMs = 1'000'000;
 
@@ -49,8 +50,6 @@ struct Exchange {
         answers.send(std::move(result));
     }
 };
-
-}  // namespace
 
 TEST(WorldVisibility, RadiusIsTheRenderDistanceInColumnsRoundedUpPlusTwo) {
     const std::pair<float, int32_t> cases[] = {
@@ -179,8 +178,6 @@ TEST(WorldVisibility, UploadsRemovalsAndClearsReachTheThreadInOrder) {
     EXPECT_FALSE(e.r.last_query.has_value());
 }
 
-namespace {
-
 constexpr int kView = 256;
 
 // A hillside of stone over five by five columns: the surface rises to the east and
@@ -217,8 +214,6 @@ bool draws_section(const WorldRenderer& r, int32_t cx, int32_t sy, int32_t cz) {
                 return true;
     return false;
 }
-
-}  // namespace
 
 TEST(WorldVisibilityScene, CullingLeavesTheSealedCaveOutAndTheFrameUnchanged) {
     ZARN_GL_TEST_CONTEXT_SIZED(context, kView, kView);
@@ -277,3 +272,6 @@ TEST(WorldVisibilityScene, CullingLeavesTheSealedCaveOutAndTheFrameUnchanged) {
     EXPECT_GT(stone, full_frame.size() / 16) << "the hillside fills a good part of the view";
     r.visibility = std::move(answer);
 }
+
+}  // namespace world_visibility_test
+}  // namespace

@@ -1,6 +1,7 @@
 // The player's three files between the world's own player UUID and the offline one:
 // copied when the target is missing or older, a newer target kept.
 #include "singleplayer/player_files.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write_at(const fs::path& path, const std::string& text, fs::file_time_type time) {
     fs::create_directories(path.parent_path());
@@ -56,20 +52,20 @@ TEST(PlayerFiles, CopiesMissingAndOlderTargetsAndKeepsNewerOnes) {
     write_at(offline[2], "oud", old_time);
 
     world_copy_player_files(world.path, kOwn, kOffline);
-    EXPECT_EQ(read_text(offline[0]), "inventaris");           // missing: copied
-    EXPECT_EQ(read_text(offline[1]), "nieuwere statistiek");  // newer: kept
-    EXPECT_EQ(read_text(offline[2]), "oud");                  // no source: nothing
-    EXPECT_EQ(read_text(own[0]), "inventaris");               // the source stays
+    EXPECT_EQ(file_text(offline[0]), "inventaris");           // missing: copied
+    EXPECT_EQ(file_text(offline[1]), "nieuwere statistiek");  // newer: kept
+    EXPECT_EQ(file_text(offline[2]), "oud");                  // no source: nothing
+    EXPECT_EQ(file_text(own[0]), "inventaris");               // the source stays
 
     // The run changed the offline copy; back it goes.
     write_at(offline[0], "na het spelen", new_time);
     world_copy_player_files(world.path, kOffline, kOwn);
-    EXPECT_EQ(read_text(own[0]), "na het spelen");
-    EXPECT_EQ(read_text(own[2]), "oud");
+    EXPECT_EQ(file_text(own[0]), "na het spelen");
+    EXPECT_EQ(file_text(own[2]), "oud");
 
     write_at(own[0], "zelfde", new_time + std::chrono::hours(1));
     world_copy_player_files(world.path, kOwn, kOwn);
-    EXPECT_EQ(read_text(own[0]), "zelfde");
+    EXPECT_EQ(file_text(own[0]), "zelfde");
 }
 
 }  // namespace

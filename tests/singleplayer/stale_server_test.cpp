@@ -16,17 +16,14 @@
 #include "platform/socket.h"
 #include "singleplayer/local_server.h"
 #include "support/fake_server.h"
+#include "support/file_text.h"
 #include "support/platform_skip.h"
 
 namespace {
+namespace stale_server_test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ServerPidFile, ReadsTheFourLines) {
     const struct {
@@ -208,7 +205,7 @@ TEST_F(StaleServerTest, ANewStartStopsTheEarlierServerOverRconAndGoesOn) {
     EXPECT_TRUE(log[0].ends_with(" login ok")) << log[0];
     EXPECT_TRUE(log[1].ends_with(" command save-all flush")) << log[1];
     EXPECT_TRUE(log[2].ends_with(" command stop")) << log[2];
-    const std::optional<ServerPid> pid = server_pid_parse(read_text(singleplayer() / "server.pid"));
+    const std::optional<ServerPid> pid = server_pid_parse(file_text(singleplayer() / "server.pid"));
     ASSERT_TRUE(pid.has_value());
     EXPECT_EQ(pid->id, static_cast<uint32_t>(started->child->process.id));
     local_server_stop_wait(started.value(), 60);
@@ -312,4 +309,5 @@ TEST_F(StaleServerTest, AWorldHeldByAnotherProgramIsReportedAfterTheWait) {
     EXPECT_GE(Clock::now() - begin, std::chrono::milliseconds(9500)) << "the 10-second wait of the search";
 }
 
+}  // namespace stale_server_test
 }  // namespace

@@ -10,16 +10,13 @@
 #include <algorithm>
 #include <random>
 
+#include "support/file_text.h"
 #include "support/platform_skip.h"
 
 namespace {
+namespace world_backup_test {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct BackupScratch {
     fs::path root = fs::temp_directory_path() / ("zarn-backup-" + std::to_string(std::random_device{}()));
@@ -51,9 +48,9 @@ TEST(WorldBackup, CopiesTheTreeWithoutLocksAndNeverIntoAnEarlierBackup) {
     EXPECT_TRUE(made->skipped.empty());
     const fs::path* first = &made->folder;
     EXPECT_EQ(*first, s.backups() / "Mijn wereld_1700000000");
-    EXPECT_EQ(read_text(*first / "level.dat"), "niveau");
-    EXPECT_EQ(read_text(*first / "region" / "r.0.0.mca"), std::string(70'000, 'r'));
-    EXPECT_EQ(read_text(*first / "DIM-1" / "region" / "r.1.1.mca"), "onder");
+    EXPECT_EQ(file_text(*first / "level.dat"), "niveau");
+    EXPECT_EQ(file_text(*first / "region" / "r.0.0.mca"), std::string(70'000, 'r'));
+    EXPECT_EQ(file_text(*first / "DIM-1" / "region" / "r.1.1.mca"), "onder");
     EXPECT_FALSE(fs::exists(*first / "session.lock"));
     EXPECT_FALSE(fs::exists(*first / "DIM-1" / "session.lock"));
     if (!running_on_windows()) {
@@ -61,7 +58,7 @@ TEST(WorldBackup, CopiesTheTreeWithoutLocksAndNeverIntoAnEarlierBackup) {
         const std::string diff = "diff -r '" + world_folder_path(s.world).string() + "' '" + first->string() +
                                  "' > '" + (s.root / "diff.txt").string() + "'";
         EXPECT_NE(std::system(diff.c_str()), 0);
-        EXPECT_EQ(read_text(s.root / "diff.txt"), "Only in " + (world_folder_path(s.world) / "DIM-1").string() +
+        EXPECT_EQ(file_text(s.root / "diff.txt"), "Only in " + (world_folder_path(s.world) / "DIM-1").string() +
                                                       ": session.lock\nOnly in " + world_folder_path(s.world).string() +
                                                       ": session.lock\n");
     }
@@ -72,9 +69,9 @@ TEST(WorldBackup, CopiesTheTreeWithoutLocksAndNeverIntoAnEarlierBackup) {
         Result<WorldBackup> again = world_backup_at(s.world, s.backups(), 1'700'000'000);
         ASSERT_TRUE(again.ok()) << again.error().message;
         EXPECT_EQ(again->folder, s.backups() / expected);
-        EXPECT_EQ(read_text(again->folder / "level.dat"), "later");
+        EXPECT_EQ(file_text(again->folder / "level.dat"), "later");
     }
-    EXPECT_EQ(read_text(*first / "level.dat"), "niveau");
+    EXPECT_EQ(file_text(*first / "level.dat"), "niveau");
 }
 
 TEST(WorldBackup, AMissingWorldFailsWithoutLeavingAFolder) {
@@ -98,10 +95,11 @@ TEST(WorldBackup, LinksAndPipesAreLeftOutAndNamedWhileTheRestIsCopied) {
     std::vector<fs::path> skipped = made->skipped;
     std::sort(skipped.begin(), skipped.end());
     EXPECT_EQ(skipped, (std::vector<fs::path>{pipe, loop}));
-    EXPECT_EQ(read_text(made->folder / "region" / "r.0.0.mca"), std::string(70'000, 'r'));
-    EXPECT_EQ(read_text(made->folder / "DIM-1" / "region" / "r.1.1.mca"), "onder");
+    EXPECT_EQ(file_text(made->folder / "region" / "r.0.0.mca"), std::string(70'000, 'r'));
+    EXPECT_EQ(file_text(made->folder / "DIM-1" / "region" / "r.1.1.mca"), "onder");
     EXPECT_FALSE(fs::exists(fs::symlink_status(made->folder / "region" / "lus")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(made->folder / "DIM-1" / "pijp")));
 }
 
+}  // namespace world_backup_test
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "physics_world.h"
 
-using namespace physics_world;
-
 namespace {
+namespace block_physics_test {
+using namespace physics_world;
 
 TEST(BlockPhysics, NameRulesAndFluidLevels) {
     Fixture f;
@@ -145,11 +145,13 @@ TEST(BlockPhysics, QueryRangeOfBrokenBoxesStaysSmall) {
     EXPECT_LE(out.size(), stone.asked);
 }
 
+}  // namespace block_physics_test
 }  // namespace
 
 #include "world/entity_blocks_world.h"
 
 namespace {
+namespace block_physics_test {
 
 TEST(BlockPhysics, EntityMotionSeesTheWorldThroughTheTable) {
     Fixture f;
@@ -171,4 +173,5 @@ TEST(BlockPhysics, EntityMotionSeesTheWorldThroughTheTable) {
     EXPECT_DOUBLE_EQ(out[0].max_y, 1.5);
 }
 
+}  // namespace block_physics_test
 }  // namespace

@@ -5,6 +5,7 @@
 #include "world_fixture.h"
 
 namespace {
+namespace light_update_test {
 
 using namespace world_fixture;
 using chunk_writer::Bytes;
@@ -65,4 +66,5 @@ TEST(LightUpdate, ReplacesOnlyTheMarkedSectionAndQueuesTheColumn) {
     EXPECT_EQ(no_position.error().message, "pakket is korter dan verwacht");
 }
 
+}  // namespace light_update_test
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace mining_test {
 
 using namespace hand_world;
 using Code = DiggingCode;
@@ -180,4 +181,5 @@ TEST(Mining, BreakProgressOfACell) {
     EXPECT_EQ(mining_break_progress(context, {1, 64, 0}), 0.0f);
 }
 
+}  // namespace mining_test
 }  // namespace

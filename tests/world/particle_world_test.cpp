@@ -10,6 +10,7 @@
 #include "world_fixture.h"
 
 namespace {
+namespace particle_world_test {
 
 using namespace world_fixture;
 
@@ -99,4 +100,5 @@ TEST(ParticleWorld, BlockTexturesFromTheTable) {
     EXPECT_EQ(s.particles[0].texture.index, 5);
 }
 
+}  // namespace particle_world_test
 }  // namespace

@@ -10,9 +10,9 @@
 #include "physics_world.h"
 #include "world/player_travel.h"
 
-using namespace physics_world;
-
 namespace {
+namespace player_tick_test {
+using namespace physics_world;
 
 // A resting player on the stone floor at y 1, after a tick of standing still.
 PlayerState resting(double x = 0.5, double y = 1, double z = 0.5) {
@@ -315,4 +315,5 @@ TEST(PlayerTick, UnloadedGroundHoldsThePlayer) {
     EXPECT_EQ(p.x, 8.5);
 }
 
+}  // namespace player_tick_test
 }  // namespace

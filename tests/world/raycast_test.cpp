@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace {
+namespace raycast_test {
 
 using namespace hand_world;
 
@@ -280,4 +281,5 @@ TEST(ViewDirection, YawAndPitch) {
     EXPECT_FLOAT_EQ(west.x, -1.0f);
 }
 
+}  // namespace raycast_test
 }  // namespace

@@ -7,6 +7,7 @@
 #include "world_fixture.h"
 
 namespace {
+namespace world_test {
 
 using namespace world_fixture;
 
@@ -361,9 +362,11 @@ TEST(World, ChunkCoordinatesAtTheEndsOfTheRange) {
     EXPECT_EQ(t.world.chunks.size(), 2u);
 }
 
+}  // namespace world_test
 }  // namespace
 
 namespace {
+namespace world_test {
 
 // The column table against a standard map, through growth and the shifts of deletion.
 TEST(ChunkTable, AgreesWithAStandardMap) {
@@ -397,4 +400,5 @@ TEST(ChunkTable, AgreesWithAStandardMap) {
     EXPECT_EQ(table.size(), 1u);
 }
 
+}  // namespace world_test
 }  // namespace
