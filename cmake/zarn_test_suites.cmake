@@ -2,7 +2,8 @@
 # suite, run as one process with `--gtest_filter=Suite.*`, and one for each test of a
 # suite whose name ends in "Window" (those open a window and often start the game: each
 # takes many seconds, so they run apart and side by side) or that ZARN_TEST_SUITES_APART
-# names (suites of long tests that mostly wait for a server process of their own).
+# names (suites of long tests that mostly wait for a server process of their own, and
+# the end-to-end scenarios that each start the program many times).
 #
 # Most tests take a few milliseconds; a sanitized test program takes a good part of a
 # second to start and to end (loading, the sanitizers' set-up, the leak scan at exit), so
@@ -99,7 +100,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-set(ZARN_TEST_SUITES_APART LocalServerTest StaleServerTest)
+set(ZARN_TEST_SUITES_APART LocalServerTest StaleServerTest Scenarios/LauncherProgram Scenarios/InstallerProgram)
 
 # zarn_test_suites(TARGET ENVIRONMENT var=value...): registers the program's tests as above.
 function(zarn_test_suites target)

@@ -70,6 +70,14 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_C
   "${launcher[@]}" >/dev/null
 cmake --build build-san -j "$jobs"
 phase "unit tests under ASan/UBSan"
+# The tests start python3 some hundreds of times. Where python3 on PATH is a version
+# manager's shim (pyenv's is a shell script that looks for the version each time), a
+# start took a second or two instead of a tenth: the interpreter's own folder goes
+# first on PATH, so the tests start the same interpreter directly.
+if python=$(python3 -c 'import os, sys; print(os.path.realpath(sys.executable))' 2>/dev/null) &&
+  [[ "$(realpath "$(command -v python3)")" != "$python" ]]; then
+  export PATH="$(dirname "$python"):$PATH"
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The window tests load X11 and Mesa, whose process-long allocations are not ours.

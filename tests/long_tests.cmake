@@ -24,7 +24,7 @@ set(zarn_long_tests
   WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 26
   HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
   MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
-  CommandTreeDecode 60
+  CommandTreeDecode 40
   DiscordGame 28
   DiscordThread 21
   LocalWorldRun 21
@@ -32,20 +32,21 @@ set(zarn_long_tests
   Mix 40
   WorldScene 33
   EffectsGl 31
-  LocalServerTest.BadBytesAndFloodsDoNotStallTheServer 29
+  LocalServerTest.BadBytesAndFloodsDoNotStallTheServer 12
   OverlayGl 28
   ScreenshotGallery 28
   HandScene 28
   JsonDifferential 26
-  StaleServerTest.AWorldHeldByAnotherProgramIsReportedAfterTheWait 25
-  StaleServerTest.TheSearchKillsAStandInWithoutServerPidAndSparesMyWorld2AndSleep 23
+  StaleServerTest.AWorldHeldByAnotherProgramIsReportedAfterTheWait 17
+  StaleServerTest.TheSearchKillsAStandInWithoutServerPidAndSparesMyWorld2AndSleep 12
   MinimapPage 22
   Zip 21
-  StaleServerTest.AWrongPasswordGivesThreeLoginsNoStopThenTheKill 20
   MeshProperty 19
   WorldRenderer 18
   VorbisReference 18
-  LocalServerTest.AWorldThatNamesNoPlayerGetsTheOfflineUuidInItsLevelDat 17)
+  Scenarios/LauncherProgram.Scenario/idle 18
+  Scenarios/InstallerProgram.Scenario/uninstall 14
+  Scenarios/LauncherProgram.Scenario/threestarts 10)
 # Every test program's list of its ctest names (<program>_TESTS): a name that is not
 # there is left alone, as the Windows tree, which registers each test apart, has
 # none of the suites' names.

@@ -137,8 +137,8 @@ Result<size_t> read_index(PacketReader& reader) {
     return static_cast<size_t>(static_cast<int64_t>(raw));
 }
 
-Result<CommandNode> read_node(PacketReader& reader) {
-    CommandNode node;
+// Fills a node in place: moving each node into the tree cost more than reading it.
+Result<void> read_node(PacketReader& reader, CommandNode& node) {
     const uint8_t flags = TRY(packet_read_u8(reader));
     node.executable = (flags & 0x04) != 0;
 
@@ -150,10 +150,10 @@ Result<CommandNode> read_node(PacketReader& reader) {
     if (flags & 0x08) node.redirect = TRY(read_index(reader));
 
     switch (flags & 0x03) {
-    case 0: node.kind.value = CommandNodeKind::Root{}; break;
-    case 1: node.kind.value = CommandNodeKind::Literal{TRY(packet_read_string(reader, kMaxIdentifier))}; break;
+    case 0: break;  // a new node's kind is already the root
+    case 1: node.kind.value.emplace<CommandNodeKind::Literal>().name = TRY(packet_read_string(reader, kMaxIdentifier)); break;
     case 2: {
-        CommandNodeKind::Argument argument;
+        CommandNodeKind::Argument& argument = node.kind.value.emplace<CommandNodeKind::Argument>();
         argument.name = TRY(packet_read_string(reader, kMaxIdentifier));
         const uint32_t id = static_cast<uint32_t>(TRY(packet_read_varint(reader)));
         if (id >= kCommandParserCount) {
@@ -161,13 +161,12 @@ Result<CommandNode> read_node(PacketReader& reader) {
         }
         argument.parser = std::string(kParserNames[id]);
         argument.string_kind = TRY(read_parser_properties(reader, id));
-        node.kind.value = std::move(argument);
         break;
     }
     default: return tree_error("onbekende knoopsoort");
     }
     if (flags & 0x10) TRY(packet_read_string(reader, kMaxIdentifier));
-    return node;
+    return {};
 }
 
 bool index_outside(size_t index, size_t count) { return index >= count; }
@@ -269,7 +268,7 @@ Result<CommandTree> decode_commands_tree(PacketReader& reader) {
     CommandTree tree;
     // A node takes at least two bytes (flags and child count).
     tree.nodes.reserve(std::min<size_t>(node_count, reader.remaining / 2));
-    for (uint32_t i = 0; i < node_count; i++) tree.nodes.push_back(TRY(read_node(reader)));
+    for (uint32_t i = 0; i < node_count; i++) TRY(read_node(reader, tree.nodes.emplace_back()));
     tree.root = TRY(read_index(reader));
 
     const size_t count = tree.nodes.size();

@@ -46,14 +46,20 @@ struct LocalServerFlags {
 class LineSplitter {
 public:
     static constexpr size_t kMaxLine = 64 * 1024;
+    // Whole runs up to the next "\n" are copied at once: a server that floods its
+    // console sends tens of megabytes.
     template <class Emit>
     void feed(std::string_view bytes, Emit&& emit) {
-        for (char c : bytes) {
-            if (c == '\n') {
+        while (!bytes.empty()) {
+            const std::string_view run = bytes.substr(0, kMaxLine - pending_.size());
+            const size_t newline = run.find('\n');
+            pending_.append(run.substr(0, newline));
+            if (newline != std::string_view::npos) {
                 if (!pending_.empty() && pending_.back() == '\r') pending_.pop_back();
                 emit(take());
+                bytes.remove_prefix(newline + 1);
             } else {
-                pending_ += c;
+                bytes.remove_prefix(run.size());
                 if (pending_.size() >= kMaxLine) emit(take());
             }
         }

@@ -3,6 +3,8 @@
 // HOME full of decoys, and compares a snapshot of the whole tree after every run.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tool_run.h"
 #include "support/platform_skip.h"
 #include "support/test_paths.h"
@@ -24,6 +26,7 @@ TEST_P(InstallerProgram, Scenario) {
 // copies: an uninstaller outside an installation, and running copies matched by their
 // exact folder; launcher: the launcher's hand-over to the uninstaller.
 INSTANTIATE_TEST_SUITE_P(Scenarios, InstallerProgram,
-                         ::testing::Values("routes", "install", "refusals", "uninstall", "copies", "launcher"));
+                         ::testing::Values("routes", "install", "refusals", "uninstall", "copies", "launcher"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
