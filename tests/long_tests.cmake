@@ -24,7 +24,7 @@ set(zarn_long_tests
   WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 26
   HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
   MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
-  CommandTreeDecode 40
+  CommandTreeDecode 32
   DiscordGame 28
   DiscordThread 21
   LocalWorldRun 21
@@ -32,7 +32,7 @@ set(zarn_long_tests
   Mix 40
   WorldScene 33
   EffectsGl 31
-  LocalServerTest.BadBytesAndFloodsDoNotStallTheServer 12
+  LocalServerTest.BadBytesAndFloodsDoNotStallTheServer 8
   OverlayGl 28
   ScreenshotGallery 28
   HandScene 28
