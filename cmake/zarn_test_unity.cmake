@@ -15,8 +15,11 @@ set(ZARN_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch of a test p
 
 include(${CMAKE_CURRENT_LIST_DIR}/test_unity_sets.cmake)
 
-# zarn_test_unity(TARGET SOURCES...): batches the test program's sources by set.
+# zarn_test_unity(TARGET SOURCES...): batches the test program's sources by set, and
+# sets ZARN_TEST_COMPILES to the number of compiles the program takes.
 function(zarn_test_unity target)
+  list(LENGTH ARGN compiles)
+  set(ZARN_TEST_COMPILES ${compiles} PARENT_SCOPE)
   if(NOT ZARN_TEST_UNITY)
     return()
   endif()
@@ -34,10 +37,12 @@ function(zarn_test_unity target)
   # First each file's set, then the batches: a set needing n batches splits into n of
   # even size, so that no batch of twice the others' size compiles alone at the end.
   set(batched "")
+  set(alone 0)
   foreach(source ${ARGN})
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/tests ${source})
     if(relative IN_LIST ZARN_TEST_UNITY_ALONE)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      math(EXPR alone "${alone} + 1")
       continue()
     endif()
     set(set 1)
@@ -67,5 +72,10 @@ function(zarn_test_unity target)
     math(EXPR batch "${index_${set}} / ${size_${set}}")
     math(EXPR index_${set} "${index_${set}} + 1")
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP "set${set}_${batch}")
+    list(APPEND groups "set${set}_${batch}")
   endforeach()
+  list(REMOVE_DUPLICATES groups)
+  list(LENGTH groups compiles)
+  math(EXPR compiles "${compiles} + ${alone}")
+  set(ZARN_TEST_COMPILES ${compiles} PARENT_SCOPE)
 endfunction()
