@@ -31,6 +31,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAILURES = []
 WINE = False
+# How long a start may take to hold its lock: under Wine on a loaded machine the start of
+# a Wine process alone has taken over twenty seconds. A start that ends is told at once.
+START_PATIENCE = 120
 
 
 def check(ok, what):
@@ -78,12 +81,16 @@ class Launcher:
         if wait:
             # The launcher holds the lock file from its start and writes its port and
             # token into it once it listens.
-            deadline = time.time() + 20
+            deadline = time.time() + START_PATIENCE
             while True:
                 try:
                     self.read_lock()
                     break
                 except (OSError, ValueError):
+                    code = self.proc.poll()
+                    if code is not None:
+                        raise RuntimeError("the launcher ended with %d before it held its lock: %s" % (
+                            code, self.proc.stderr.read().decode("utf-8", "replace")[-2000:]))
                     if time.time() > deadline:
                         raise
                     time.sleep(0.02)
@@ -637,7 +644,7 @@ def scenario_stale_port(zarn, scratch):
     new = Launcher(zarn, scratch, browser=False, name="new")
     try:
         new.start(wait=False)
-        deadline = time.time() + 20
+        deadline = time.time() + START_PATIENCE
         started = False
         while time.time() < deadline and new.proc.poll() is None:
             try:
