@@ -48,7 +48,7 @@ Result<size_t> skip_list(std::span<const uint8_t> b, size_t offset, uint32_t dep
     if (count == 0) return position;
     if (const uint64_t size = fixed_size(element)) {
         // Checked before the multiplication could matter: the count is below 2^31.
-        if (depth + 1 > kNbtWalkMaxDepth) return nbt_damaged();
+        if (depth + 1 > kNbtMaxDepth) return nbt_damaged();
         return advance(b, position, count * size);
     }
     // Every other element takes at least one byte, so the buffer bounds the loop.
@@ -71,7 +71,7 @@ Result<size_t> skip_compound(std::span<const uint8_t> b, size_t offset, uint32_t
 }  // namespace
 
 Result<size_t> nbt_skip_payload(std::span<const uint8_t> buffer, size_t offset, uint8_t type, uint32_t depth) {
-    if (depth > kNbtWalkMaxDepth || type < 1 || type > 12) return nbt_damaged();
+    if (depth > kNbtMaxDepth || type < 1 || type > 12) return nbt_damaged();
     switch (type) {
         case 7: return skip_counted(buffer, offset, 1);
         case 8: {

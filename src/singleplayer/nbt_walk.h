@@ -2,7 +2,7 @@
 // compound starts and ends, so one tag can be added to a file while every other byte
 // stays exactly as the game wrote it. The bytes come from a world on disk and may be
 // anything: every length is checked against the buffer, and nesting deeper than
-// kNbtWalkMaxDepth fails instead of recursing on.
+// kNbtMaxDepth (the NBT reader's own limit) fails instead of recursing on.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
-
-inline constexpr uint32_t kNbtWalkMaxDepth = 64;
+#include "foundation/nbt.h"
 
 inline constexpr uint8_t kNbtCompound = 10;
 inline constexpr uint8_t kNbtIntArray = 11;
