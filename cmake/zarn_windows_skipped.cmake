@@ -59,13 +59,57 @@ function(zarn_skips_every_test_on_windows source out)
   set(${out} TRUE PARENT_SCOPE)
 endfunction()
 
+# In the folders named in ZARN_WINDOWS_OS_TESTS_ONLY most test files compute over
+# fixed-width types, which the Linux trees test alike; on Windows only those that reach
+# the operating system run: a file that includes a platform/ header or opens a window
+# or a GL context (WGL, and the GL loader's Windows branch), itself or through a header
+# of tests/ that it includes.
+set(ZARN_WINDOWS_OS_TESTS_ONLY "" CACHE STRING
+  "Test folders whose Windows program holds only the files that reach the operating system")
+
+# zarn_reaches_the_os(SOURCE OUT): sets OUT to TRUE when the test file, or a header of
+# tests/ that it includes, includes a platform/ header or opens a window or a GL context.
+function(zarn_reaches_the_os source out)
+  set(${out} FALSE PARENT_SCOPE)
+  set(marks "#include \"platform/|ZARN_GL_TEST_CONTEXT|ZARN_SKIP_WITHOUT_DISPLAY|gl_test_context")
+  get_filename_component(dir ${source} DIRECTORY)
+  file(STRINGS "${source}" lines REGEX "${marks}|#include \"")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${marks}")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(line MATCHES "#include \"([^\"]+)\"")
+      foreach(header ${dir}/${CMAKE_MATCH_1} ${CMAKE_SOURCE_DIR}/tests/${CMAKE_MATCH_1})
+        if(EXISTS ${header})
+          set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+          file(STRINGS "${header}" hits REGEX "${marks}")
+          if(hits)
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+          endif()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endfunction()
+
 # zarn_windows_test_sources(VAR): leaves out of the list VAR of test files those whose
-# every test skips on Windows. An edit to any of them configures the tree again, so a
-# test that starts to run on Windows brings its file back.
+# every test skips on Windows, and in the folders of ZARN_WINDOWS_OS_TESTS_ONLY those
+# that do not reach the operating system. An edit to any of them configures the tree
+# again, so a test that starts to run on Windows brings its file back.
 function(zarn_windows_test_sources var)
   set(kept "")
   foreach(source IN LISTS ${var})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    get_filename_component(dir ${source} DIRECTORY)
+    get_filename_component(folder ${dir} NAME)
+    if(folder IN_LIST ZARN_WINDOWS_OS_TESTS_ONLY)
+      zarn_reaches_the_os(${source} reaches)
+      if(NOT reaches)
+        continue()
+      endif()
+    endif()
     zarn_skips_every_test_on_windows(${source} skipped)
     if(NOT skipped)
       list(APPEND kept ${source})

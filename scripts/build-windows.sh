@@ -5,6 +5,12 @@
 # first argument). world/ and audio/ reach the OS only through the clock and random
 # numbers, which platform/'s tests cover there; the Linux trees run their tests. hud/ too:
 # its one fact from the OS is the processor's count and name, which platform/'s tests read.
+# render/ and ui/ compute meshes, geometry, glyphs and layouts over fixed-width types,
+# which the Linux trees test alike: of theirs only the files that reach the OS run here
+# (ZARN_WINDOWS_OS_TESTS_ONLY): those that open a GL context (WGL and the GL loader's
+# Windows branch), the system fonts under WINDIR, the reference runs that include a
+# platform/ header. The other folders' tests reach files, paths, processes, sockets or
+# the window through their own code, and all of their files run.
 # Of those folders' test files, each one whose every test skips on Windows (the window
 # scenarios that X11 tools drive, the tests against Linux reference programs) stays out
 # of its program when CMake configures the tree (cmake/zarn_windows_skipped.cmake), and
@@ -12,7 +18,8 @@
 # scripts/test-windows.sh. Everything built here runs there: the test programs, zarn.exe,
 # the launcher tests' stand-in, and the window probe that the Linux platform tests drive.
 #   scripts/build-windows.sh [build-folder]
-# ZARN_WINDOWS_TEST_FOLDERS overrides the folders (a CMake list, "platform;net").
+# ZARN_WINDOWS_TEST_FOLDERS overrides the folders (a CMake list, "platform;net"),
+# ZARN_WINDOWS_OS_TESTS_ONLY the folders trimmed to their files that reach the OS.
 # -O2 rather than CMake's -O3: g++ 12 raises false array-bounds and restrict warnings
 # inside libstdc++ at -O3. Asserts stay on, as in every build of the project.
 # The test programs (and GoogleTest) compile at -O1: they are some three fifths of what
@@ -41,6 +48,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
   -DZARN_GTEST_FROM_SOURCE=ON "-DZARN_TEST_FOLDERS=$folders" \
+  "-DZARN_WINDOWS_OS_TESTS_ONLY=${ZARN_WINDOWS_OS_TESTS_ONLY-render;ui}" \
   "-DZARN_TEST_OPT_FLAGS=-O1;-Wno-free-nonheap-object" \
   -DZARN_UNITY_BATCH=32 -DZARN_TEST_UNITY_BATCH=32 "${launcher[@]}" >/dev/null
 ninja -C "$build" -j "$jobs"
