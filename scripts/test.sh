@@ -129,8 +129,12 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 phase "g++ build: the program, the link checks, the tests of platform, foundation, audio and cli"
 # Optimised without debug information: the sanitizer build above gives the traces.
+# The libraries and the program compile as they ship; the test programs, whose own code
+# only drives them, at -O1, as in the Windows tree (scripts/build-windows.sh says why not
+# -O0 and why without -Wfree-nonheap-object there).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
-  "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "${unity[@]}" "${launcher[@]}" >/dev/null
+  "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "-DZARN_TEST_OPT_FLAGS=-O1;-Wno-free-nonheap-object" \
+  "${unity[@]}" "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
 
