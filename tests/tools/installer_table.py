@@ -26,6 +26,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAILURES = []
+# How long a launcher's start may take to hold its lock, as in launcher_table.py: on a
+# loaded machine a start has taken over twenty seconds. A start that ends is told at once.
+START_PATIENCE = 120
 
 
 def check(ok, what):
@@ -487,16 +490,26 @@ def scenario_launcher(zarn, scratch):
     lock = os.path.join(s.local_dir, "launcher.lock")
 
     def start_launcher(program):
-        proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 20
-        while time.time() < deadline:
+        # Standard error goes to a file, read only when the launcher ends before its lock.
+        errors = os.path.join(scratch, "launcher-stderr-%d.txt" % len(procs))
+        with open(errors, "wb") as err:
+            proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=err)
+        procs.append(proc)
+        deadline = time.time() + START_PATIENCE
+        while True:
             try:
                 with open(lock) as f:
                     port, token = f.read().split()
                 return proc, int(port), token
             except (OSError, ValueError):
+                code = proc.poll()
+                if code is not None:
+                    with open(errors, "rb") as f:
+                        said = f.read().decode("utf-8", "replace")[-2000:]
+                    raise RuntimeError("the launcher ended with %d before it held its lock: %s" % (code, said))
+                if time.time() > deadline:
+                    raise RuntimeError("no launcher.lock after %d s" % START_PATIENCE)
                 time.sleep(0.02)
-        raise RuntimeError("no launcher.lock")
 
     def post(port, token, path):
         out = subprocess.run(["curl", "-s", "-o", "-", "-w", "\n%{http_code}", "-X", "POST", "-H",
@@ -509,7 +522,6 @@ def scenario_launcher(zarn, scratch):
     try:
         # From the build tree: no install.json beside the program.
         proc, port, token = start_launcher(zarn)
-        procs.append(proc)
         code, text = post(port, token, "/api/uninstall")
         check(code == 400 and error_of(text) == "Deze Zarn is niet geïnstalleerd (hij draait vanuit de bronmap)",
               "source folder: %d %r" % (code, text))
@@ -518,7 +530,6 @@ def scenario_launcher(zarn, scratch):
         os.makedirs(s.install_dir)
         install(zarn, s)
         proc, port, token = start_launcher(os.path.join(s.install_dir, "zarn"))
-        procs.append(proc)
         code, text = post(port, token, "/api/uninstall")
         check(code == 200, "hand-over: %d %r" % (code, text))
         check(not os.path.exists(lock), "the launcher's lock file is gone at once")
