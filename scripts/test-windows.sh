@@ -182,21 +182,49 @@ else
   status=1
 fi
 
-echo "== zarn.exe launcher: tests/tools/launcher_table.py under Wine"
-for scenario in table quit kill-during-save stale-port idle-connections three-starts hardware; do
-  timeout 600 python3 "$root/tests/tools/launcher_table.py" "$scenario" --zarn "$build/zarn.exe" --wine || status=1
+# The launcher table's scenarios and the installer table run side by side, as many at a
+# time as the programs above: each has a scratch folder of its own (its home, its lock,
+# its browser log), and each launcher listens on a port the system picks. Each one's
+# output is shown whole once all have ended; one that fails gets a second try alone, as
+# a failed test does, and only a failure that repeats fails the run.
+echo "== zarn.exe launcher and installer: tests/tools/launcher_table.py and installer_table.py under Wine"
+tables=(table quit kill-during-save stale-port idle-connections three-starts hardware installer)
+table_once() {
+  if [[ $1 == installer ]]; then
+    timeout 600 python3 "$root/tests/tools/installer_table.py" wine --zarn "$build/zarn.exe"
+  else
+    timeout 600 python3 "$root/tests/tools/launcher_table.py" "$1" --zarn "$build/zarn.exe" --wine
+  fi
+}
+run_table() {
+  local name=$1 started=$SECONDS code=0
+  table_once "$name" >"$logs/table-$name.txt" 2>&1 || code=$?
+  echo "$code" >"$logs/table-$name.code"
+  echo $((SECONDS - started)) >"$logs/table-$name.seconds"
+}
+for name in "${tables[@]}"; do
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  run_table "$name" &
 done
-
-echo "== zarn.exe installer: tests/tools/installer_table.py under Wine"
-timeout 600 python3 "$root/tests/tools/installer_table.py" wine --zarn "$build/zarn.exe" || status=1
+wait
+for name in "${tables[@]}"; do
+  echo "-- $name ($(cat "$logs/table-$name.seconds" 2>/dev/null || echo ?) s)"
+  cat "$logs/table-$name.txt"
+  if [[ "$(cat "$logs/table-$name.code" 2>/dev/null || echo 1)" != 0 ]]; then
+    echo "-- $name: a second try alone"
+    table_once "$name" || status=1
+  fi
+done
 
 echo "== Xvfb for the window and OpenGL tests"
 # -displayfd: the server picks a free display and writes its number once it accepts
 # clients, so parallel runs never race for one number.
 display_file="$build/xvfb-display.txt"
 rm -f "$display_file"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
+# Started from a subshell, so that it is no job of this script: the display's programs
+# below are counted and waited for as this script's jobs.
+xvfb_pid=$(Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  echo $!)
 for _ in $(seq 200); do
   [[ -s "$display_file" ]] && break
   sleep 0.05
@@ -208,17 +236,28 @@ fi
 export DISPLAY=":$(head -n1 "$display_file")"
 start_wine_server
 export ZARN_GL_REQUIRED=1
-for program in zarn_*_tests.exe; do
+# The display's programs run side by side too, each with its output shown whole.
+run_display() {
+  local program=$1 filter=$2 started=$SECONDS code=0
+  timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$filter" >"$logs/$program.display.txt" 2>&1 || code=$?
+  echo "$code" >"$logs/$program.display.code"
+  echo $((SECONDS - started)) >"$logs/$program.display.seconds"
+}
+display_programs=()
+for program in "${programs[@]}"; do
   filter=$(display_filter "$(folder_of "$program")")
   [[ -z "$filter" ]] && continue
-  echo "== $program, window and OpenGL tests, under Wine on $DISPLAY"
+  display_programs+=("$program")
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  run_display "$program" "$filter" &
+done
+wait
+for program in "${display_programs[@]}"; do
+  echo "== $program, window and OpenGL tests, under Wine on $DISPLAY ($(cat "$logs/$program.display.seconds" 2>/dev/null || echo ?) s)"
   display_log="$logs/$program.display.txt"
-  set +e
-  timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$filter" >"$display_log" 2>&1
-  code=$?
-  set -e
   cat "$display_log"
-  if [[ $code != 0 ]] && ! second_try "$program" "$display_log"; then
+  code=$(cat "$logs/$program.display.code" 2>/dev/null || echo 1)
+  if [[ "$code" != 0 ]] && ! second_try "$program" "$display_log"; then
     echo "$program, window and OpenGL tests, under Wine: FAILED (exit code $code)"
     status=1
   fi
