@@ -24,6 +24,7 @@ set(zarn_long_tests
   WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 26
   HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
   MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
+  SetupCommand 54
   CommandTreeDecode 32
   DiscordGame 28
   DiscordThread 21
