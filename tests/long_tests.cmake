@@ -19,11 +19,16 @@ endforeach()
 # the suite's tests, which run as one process), in seconds of a sanitizer run on two
 # cores; a run on a busy machine takes longer, but in much the same order.
 set(zarn_long_tests
+  DragonWindow.TheFightsCardsShowAndTheSkyStaysWithItsSettingOff 33
+  ScreensWindow.ChatLinesShowAndFadeAndTheChatSendsALineAndACompletedCommand 28
+  GameAudioWindow.TheCaptureIsTheJingleAfterLeadingSilenceAndVolume50HalvesIt 20
+  PlaySoundsWindow.TheServersSoundsPlayAtTheirGainAndPanAndStopWhenTold 20
   NeighboursWindow.OtherPlayersWearTheirSkinAndCapeBesideAPainting 44
   BlockEntityWindow.ChestSignBannerAndBellShowTheirColoursAndMoveOnTheirBlockEvents 32
   WornWindow.DyedArmourLeashDroppedStackAndHeldItemShow 26
   HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
   MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
+  SetupCommand 54
   CommandTreeDecode 32
   DiscordGame 28
   DiscordThread 21

@@ -516,7 +516,7 @@ TEST_F(DiscordGame, PlayingOnTheScriptedServerShowsItsAddressAndTheGameMode) {
     EXPECT_NE(seen.find(wanted), std::string::npos) << seen;
     EXPECT_NE(seen.find("\"pid\":" + std::to_string(child->id) + "}"), std::string::npos) << seen;
 
-    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
+    x_close_window(window);
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
     const std::string log = log_text();

@@ -70,7 +70,7 @@ TEST_F(GameAudioWindow, TheCaptureIsTheJingleAfterLeadingSilenceAndVolume50Halve
         // leaves room for the leading silence.
         for (int i = 0; i < 400 && wav_capture_samples(capture).size() < 2 * (kJingleOutputFrames + 24000); ++i)
             clock_sleep_millis(50);
-        x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
+        x_close_window(window);
         const ProcessOutput output = finish(*child);
         EXPECT_EQ(output.exit_code, 0) << output.err;
 
@@ -111,7 +111,7 @@ void play_until_heard(Result<ChildProcess> child, const std::filesystem::path& c
         return ignored ? 0 : bytes;
     };
     for (int i = 0; i < 600 && size() < header_bytes + 4 * (kJingleOutputFrames + 48000); ++i) clock_sleep_millis(50);
-    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
+    x_close_window(window);
     CommunicateLimits limits;
     limits.timeout_millis = 60000;
     const auto output = process_communicate(*child, "", limits);
@@ -178,7 +178,7 @@ TEST_F(GameAudioWindow, WithoutADeviceStartUpGoesOn) {
     ASSERT_FALSE(window.empty());
     const std::string info = x_tool_output("xwininfo", {"-id", window});
     wait_for(info, 20, 600, "srgb(20,23,28)");  // past the loading screen, beside the title menu
-    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
+    x_close_window(window);
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
     EXPECT_EQ(output.err, "");

@@ -210,7 +210,7 @@ protected:
     // failure the game's log is printed first, to say why.
     void close_window_and_finish(const std::string& window, ChildProcess& child) {
         if (HasFailure()) std::printf("%s\n", log_text().c_str());
-        x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
+        x_close_window(window);
         const ProcessOutput output = finish(child);
         EXPECT_EQ(output.exit_code, 0) << output.err;
     }

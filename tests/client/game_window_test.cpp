@@ -49,7 +49,7 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     wait_for(info, 20, 600, "srgb(20,23,28)");
     wait_near(info, 20, 100, {27, 32, 31}, 3);
 
-    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
+    x_close_window(window);
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
 
@@ -219,7 +219,7 @@ TEST_F(GameWindow, ClosingDuringTheLoadingScreenEndsWithExitZero) {
     ASSERT_TRUE(child.ok());
     const std::string window = x_wait_for_window(child->id, "Zarn Client");
     ASSERT_FALSE(window.empty());
-    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
+    x_close_window(window);
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
     EXPECT_EQ(output.err, "");

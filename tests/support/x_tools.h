@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "support/test_paths.h"
 
 // Runs a program to its end (at most 20 s) and gives its standard output; empty when
 // it fails to start or ends with an error.
@@ -74,6 +75,12 @@ struct ScreenReader {
     void* (*get_image)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
     unsigned long (*get_pixel)(void*, int, int) = nullptr;
     int (*destroy_image)(void*) = nullptr;
+    // For closing a window; null where libX11 lacks them.
+    unsigned long (*intern_atom)(void*, const char*, int) = nullptr;
+    int (*send_event)(void*, unsigned long, int, long, void*) = nullptr;
+    int (*sync)(void*, int) = nullptr;
+    using ErrorHandler = int (*)(void*, void*);
+    ErrorHandler (*set_error_handler)(ErrorHandler) = nullptr;
     void* display = nullptr;
     std::string display_name;
 };
@@ -87,6 +94,11 @@ inline ScreenReader* screen_reader() {
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(x11, name));
             return function != nullptr;
         };
+        // Optional: without them a window closes through a child program.
+        find(reader.intern_atom, "XInternAtom");
+        find(reader.send_event, "XSendEvent");
+        find(reader.sync, "XSync");
+        find(reader.set_error_handler, "XSetErrorHandler");
         return find(reader.open_display, "XOpenDisplay") && find(reader.root_window, "XDefaultRootWindow") &&
                find(reader.default_screen, "XDefaultScreen") && find(reader.display_width, "XDisplayWidth") &&
                find(reader.display_height, "XDisplayHeight") && find(reader.get_image, "XGetImage") &&
@@ -144,8 +156,74 @@ inline bool read_screen(int x, int y, int width, int height, std::vector<std::ar
     return true;
 }
 
+// Xlib's default error handler ends the process: a window that went away while a test
+// asked about it must fail the test, not end the test program. Errors are counted
+// instead while the holder lives, and the previous handler comes back after it.
+struct QuietXErrors {
+    static inline int errors = 0;
+    ScreenReader& reader;
+    ScreenReader::ErrorHandler previous;
+    explicit QuietXErrors(ScreenReader& r)
+        : reader(r), previous(r.set_error_handler([](void*, void*) {
+              ++errors;
+              return 0;
+          })) {
+        errors = 0;
+    }
+    // Whether the requests so far went through.
+    bool fine() {
+        reader.sync(reader.display, 0);
+        return errors == 0;
+    }
+    ~QuietXErrors() { reader.set_error_handler(previous); }
+};
+
+inline bool can_close_windows(const ScreenReader* reader) {
+    return reader != nullptr && reader->intern_atom && reader->send_event && reader->sync && reader->set_error_handler;
+}
+
+// Xlib's XClientMessageEvent, padded to the size of an XEvent.
+struct ClientMessage {
+    int type;
+    unsigned long serial;
+    int send_event;
+    void* display;
+    unsigned long window;
+    unsigned long message_type;
+    int format;
+    long data[5];
+    long pad[12];
+};
+
+// What tests/tools/x_close_window.py does, over the connection this process already
+// holds: starting python3 for it cost a good part of a second of a loaded machine.
+inline bool close_window(unsigned long window) {
+    ScreenReader* reader = screen_reader();
+    if (!can_close_windows(reader)) return false;
+    QuietXErrors quiet(*reader);
+    ClientMessage event{};
+    constexpr int kClientMessage = 33;
+    event.type = kClientMessage;
+    event.window = window;
+    event.message_type = reader->intern_atom(reader->display, "WM_PROTOCOLS", 0);
+    event.format = 32;
+    event.data[0] = static_cast<long>(reader->intern_atom(reader->display, "WM_DELETE_WINDOW", 0));
+    event.data[1] = 0;  // CurrentTime
+    reader->send_event(reader->display, window, 0, 0, &event);
+    return quiet.fine();
+}
+
 }  // namespace x_tools_detail
 #endif
+
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW):
+// in this process where libX11 serves, otherwise through tests/tools/x_close_window.py.
+inline void x_close_window(const std::string& window) {
+#if defined(__linux__)
+    if (x_tools_detail::close_window(std::stoul(window, nullptr, 0))) return;
+#endif
+    x_tool_output("python3", {test_source_path("/tests/tools/x_close_window.py"), window});
+}
 
 // The window's client pixel (x, y) on the screen: its place comes from its xwininfo text.
 inline std::array<int, 2> x_window_on_screen(const std::string& info, int x, int y) {
