@@ -4,11 +4,7 @@
 #include <cassert>
 #include <cstring>
 
-UiTextAtlas ui_text_atlas_new() {
-    UiTextAtlas atlas;
-    atlas.pixels.assign(kUiTextAtlasSide * kUiTextAtlasRowBytes, 0);
-    return atlas;
-}
+UiTextAtlas ui_text_atlas_new() { return UiTextAtlas{}; }
 
 namespace {
 
@@ -24,6 +20,11 @@ void mark_dirty(UiTextAtlas& atlas, uint64_t first, uint64_t end) {
 std::optional<UiAtlasPlace> ui_text_atlas_put(UiTextAtlas& atlas, const uint8_t* coverage, uint32_t w, uint32_t h) {
     assert(w <= 1024 && h <= 1024);
     if (atlas.full) return std::nullopt;
+    if (atlas.pixels.empty()) {
+        // The first glyph: the texture was made without texels, so it gets all of them.
+        atlas.pixels.assign(kUiTextAtlasSide * kUiTextAtlasRowBytes, 0);
+        mark_dirty(atlas, 0, kUiTextAtlasSide);
+    }
     uint64_t x = atlas.cursor_x;
     uint64_t y = atlas.cursor_y;
     uint64_t shelf_height = atlas.row_height;

@@ -1,6 +1,7 @@
 // The glyph atlas of TrueType text and vector icons: one 2048 x 2048 RGBA image per
 // draw list, filled in shelves as glyphs are first asked for and uploaded only in the
-// rows that changed. When a glyph no longer fits, the whole atlas starts over at the
+// rows that changed. Its 16 MiB are made with the first glyph, and uploaded whole then:
+// a list that never draws text (the crosshair, the loading logo) holds none. When a glyph no longer fits, the whole atlas starts over at the
 // next frame; nothing smaller is ever evicted, which keeps the cache and the pixels
 // trivially in step. The clear waits for the frame's end because quads pushed earlier
 // in the frame still point at the old texels.
@@ -47,7 +48,7 @@ struct UiDirtyRows {
 
 struct UiTextAtlas {
     std::optional<UiDirtyRows> dirty_rows;
-    std::vector<uint8_t> pixels;  // row-major RGBA, kUiTextAtlasRowBytes a row
+    std::vector<uint8_t> pixels;  // row-major RGBA, kUiTextAtlasRowBytes a row; empty before the first glyph
     std::unordered_map<UiGlyphKey, UiGlyph, UiGlyphKeyHash> glyphs;
     uint64_t cursor_x = 1;
     uint64_t cursor_y = 1;
@@ -63,7 +64,8 @@ struct UiAtlasPlace {
 };
 
 // Copies a coverage bitmap (w x h bytes, row after row) into the atlas as white
-// texels with the coverage in alpha, and says where it went. When it does not fit
+// texels with the coverage in alpha, and says where it went. The first one makes the
+// atlas's pixels, all zero, and marks every row dirty. When it does not fit
 // below the last shelf, nothing is copied, the atlas is marked full and every further
 // glyph is refused until ui_text_atlas_clear_if_full runs between frames. Bitmaps are
 // at most 1024 on a side, so one always fits into an empty atlas.

@@ -49,7 +49,8 @@ TEST(DrawList, ANewListHasNoFontAndNoGpuObjects) {
               (std::vector<uint32_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(list.vertex_count, 0);
     EXPECT_FALSE(list.invert);
-    EXPECT_EQ(list.text_atlas.pixels.size(), 2048u * 2048 * 4);
+    // No text drawn yet: the glyph atlas holds no pixels.
+    EXPECT_TRUE(list.text_atlas.pixels.empty());
     EXPECT_EQ((std::pair{list.text_atlas.cursor_x, list.text_atlas.cursor_y}), (std::pair<uint64_t, uint64_t>{1, 1}));
 }
 

@@ -16,17 +16,24 @@ std::optional<UiAtlasPlace> put(UiTextAtlas& atlas, uint32_t w, uint32_t h, uint
 TEST(TextAtlas, ShelvesAndDirtyRows) {
     UiTextAtlas atlas = ui_text_atlas_new();
     EXPECT_EQ(ui_text_atlas_take_dirty_rows(atlas), std::nullopt);
+    EXPECT_TRUE(atlas.pixels.empty());
     UiAtlasPlace p = *put(atlas, 10, 12, 200);
     EXPECT_EQ((std::pair{p.x, p.y}), (std::pair<uint16_t, uint16_t>{1, 1}));
+    ASSERT_EQ(atlas.pixels.size(), kUiTextAtlasSide * kUiTextAtlasRowBytes);
     const uint8_t* texel = atlas.pixels.data() + 1 * kUiTextAtlasRowBytes + 1 * 4;
     EXPECT_EQ((std::vector<uint8_t>(texel, texel + 4)), (std::vector<uint8_t>{255, 255, 255, 200}));
+    EXPECT_EQ(texel[-1], 0);  // the column left free before the glyph
+    // The first glyph brings the whole atlas, as the texture has no texels before it.
+    std::optional<UiDirtyRows> rows = ui_text_atlas_take_dirty_rows(atlas);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ((std::pair{rows->first, rows->end}), (std::pair<uint64_t, uint64_t>{0, 2048}));
     p = *put(atlas, 5, 20);
     EXPECT_EQ((std::pair{p.x, p.y}), (std::pair<uint16_t, uint16_t>{12, 1}));
     // An empty bitmap takes a column and still marks a row range.
     p = *put(atlas, 0, 0);
     EXPECT_EQ(p.x, 18);
     EXPECT_EQ(atlas.cursor_x, 19u);
-    std::optional<UiDirtyRows> rows = ui_text_atlas_take_dirty_rows(atlas);
+    rows = ui_text_atlas_take_dirty_rows(atlas);
     ASSERT_TRUE(rows);
     EXPECT_EQ((std::pair{rows->first, rows->end}), (std::pair<uint64_t, uint64_t>{1, 21}));
     EXPECT_EQ(ui_text_atlas_take_dirty_rows(atlas), std::nullopt);
