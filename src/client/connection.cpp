@@ -135,7 +135,8 @@ bool lifecycle_menu_requests(GameState& game) {
         if (auto* connect = std::get_if<MenuRequest::Connect>(&request.value)) {
             Result<ServerAddress> address = parse_server_address(connect->address);
             if (!address) {
-                title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}});
+                title_menu_set_screen(*game.title_menu,
+                                      MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}});
             } else {
                 start_connection(game, address->host, address->port);
             }
@@ -148,7 +149,8 @@ bool lifecycle_menu_requests(GameState& game) {
         } else if (std::holds_alternative<MenuRequest::StopLocalServer>(request.value)) {
             abandon_connection(game);
             // A held server's Stopped event brings the world list once it has saved.
-            if (!local_world_request_stop(game)) title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::WorldSelect{}});
+            if (!local_world_request_stop(game))
+                title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::WorldSelect{}});
         } else if (std::holds_alternative<MenuRequest::Options>(request.value)) {
             game.in_game_menu->page = InGamePage::Options;
             game.in_game_menu->options_from_title = true;

@@ -29,7 +29,8 @@ void apply_event(GameState& game, const LocalServerEvent& event) {
             break;
         case LocalServerEvent::Kind::Failed:
             // In a world the lost connection tells the player through the game channel.
-            if (!game.in_game) title_menu_set_screen(menu, MenuScreen{MenuScreen::Message{kWorldFailedTitle, event.text}});
+            if (!game.in_game)
+                title_menu_set_screen(menu, MenuScreen{MenuScreen::Message{kWorldFailedTitle, event.text}});
             break;
         case LocalServerEvent::Kind::Stopped:
             if (menu.screen.is<MenuScreen::Progress>()) {
@@ -51,7 +52,8 @@ void adopt_launch(GameState& game, LocalServerLaunchOutcome outcome, bool cancel
             worlds_list_load(menu);
             title_menu_set_screen(menu, MenuScreen{MenuScreen::WorldSelect{}});
         } else {
-            title_menu_set_screen(menu, MenuScreen{MenuScreen::Message{kWorldFailedTitle, outcome.server.error().message}});
+            title_menu_set_screen(menu,
+                                  MenuScreen{MenuScreen::Message{kWorldFailedTitle, outcome.server.error().message}});
         }
         return;
     }
