@@ -38,7 +38,7 @@ void leave(GameState& game) {
     *game.in_game_menu = {};
     // A local world saves while the frames go on; its Stopped event brings the world list.
     if (local_world_request_stop(game)) {
-        game.title_menu->screen = MenuScreen{MenuScreen::Progress{"Wereld opslaan", "Opslaan..."}};
+        title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Progress{"Wereld opslaan", "Opslaan..."}});
     } else {
         title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
     }
@@ -100,7 +100,7 @@ void start_connection(GameState& game, const std::string& host, uint16_t port) {
 
 void connect_at_start(GameState& game, const std::string& host, uint16_t port) {
     start_connection(game, host, port);
-    game.title_menu->screen = MenuScreen{MenuScreen::Connecting{address_text(host, port)}};
+    title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Connecting{address_text(host, port)}});
 }
 
 bool lifecycle_ui_action(GameState& game, UiAction action) {
@@ -135,7 +135,8 @@ bool lifecycle_menu_requests(GameState& game) {
         if (auto* connect = std::get_if<MenuRequest::Connect>(&request.value)) {
             Result<ServerAddress> address = parse_server_address(connect->address);
             if (!address) {
-                game.title_menu->screen = MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}};
+                title_menu_set_screen(*game.title_menu,
+                                      MenuScreen{MenuScreen::Message{kConnectFailedTitle, address.error().message}});
             } else {
                 start_connection(game, address->host, address->port);
             }
@@ -148,7 +149,8 @@ bool lifecycle_menu_requests(GameState& game) {
         } else if (std::holds_alternative<MenuRequest::StopLocalServer>(request.value)) {
             abandon_connection(game);
             // A held server's Stopped event brings the world list once it has saved.
-            if (!local_world_request_stop(game)) game.title_menu->screen = MenuScreen{MenuScreen::WorldSelect{}};
+            if (!local_world_request_stop(game))
+                title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::WorldSelect{}});
         } else if (std::holds_alternative<MenuRequest::Options>(request.value)) {
             game.in_game_menu->page = InGamePage::Options;
             game.in_game_menu->options_from_title = true;

@@ -40,7 +40,9 @@ void sync_local_player(GameState& game, float partial_tick, float frame_delta) {
                                    game.hand.attack_animation > 0, game.hand.attack_animation, frame_delta);
     const auto found = store.entities.find(*store.local_player_id);
     if (found != store.entities.end())
-        found->second.data[kEntityPoseIndex] = EntityDataValue{EntityDataValue::Pose{entity_pose_for_player_pose(p.pose)}};
+        // Emplaced rather than assigned: a whole value's assignment steps through all of its kinds.
+        found->second.data[kEntityPoseIndex].value.emplace<EntityDataValue::Pose>(
+            EntityDataValue::Pose{entity_pose_for_player_pose(p.pose)});
 }
 
 }  // namespace

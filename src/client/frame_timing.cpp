@@ -5,7 +5,9 @@
 
 #include "platform/clock.h"
 
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+// g++ and clang have the pause hint as a builtin; <immintrin.h> would bring every vector
+// intrinsic into the file for this one instruction.
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <immintrin.h>
 #endif
 
@@ -14,7 +16,9 @@ FrameClock frame_clock_system() {
     clock.now_nanos = clock_monotonic_nanos;
     clock.sleep_nanos = [](uint64_t nanos) { std::this_thread::sleep_for(std::chrono::nanoseconds(nanos)); };
     clock.pause = [] {
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        __builtin_ia32_pause();
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
         _mm_pause();
 #endif
     };

@@ -150,7 +150,7 @@ void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
             game_log_line("De server zette je terug naar " + one_decimal(at.x, at.y, at.z));
     } else {
         if (!game.in_game) {
-            game.title_menu->screen = MenuScreen{MenuScreen::Title{}};
+            title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Title{}});
             *game.in_game_menu = {};
             game_grab_mouse(game, true);
         }
@@ -194,7 +194,7 @@ void disconnected(GameState& game, const std::string& text) {
     // now without a sender.
     game_state_new_connection(game);
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
-    game.title_menu->screen = MenuScreen{MenuScreen::Message{title, std::move(message)}};
+    title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Message{title, std::move(message)}});
     *game.in_game_menu = {};
     game.gui.creative_open = false;
     game.gui.chat.open = false;

@@ -24,7 +24,6 @@ ProcessState::ProcessState()
       addons(std::make_unique<AddonState>()),
       dragon_fight(std::make_unique<DragonFight>(dragonfight_new())) {}
 ProcessState::ProcessState(ProcessState&&) noexcept = default;
-ProcessState& ProcessState::operator=(ProcessState&&) noexcept = default;
 ProcessState::~ProcessState() = default;
 
 ConnectionState::ConnectionState()

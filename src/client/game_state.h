@@ -96,9 +96,11 @@ struct BlockPrediction {
 // What lives for the whole run: the tables, the world model and its renderer, the
 // title menu and the pages, the input and the camera.
 struct ProcessState {
+    // Made once and moved out of game_state_new, never assigned over: the run keeps its
+    // process state, so no assignment is generated for all of its members.
     ProcessState();
     ProcessState(ProcessState&&) noexcept;
-    ProcessState& operator=(ProcessState&&) noexcept;
+    ProcessState& operator=(ProcessState&&) = delete;
     ~ProcessState();
 
     // The world and the local player.

@@ -29,12 +29,13 @@ void apply_event(GameState& game, const LocalServerEvent& event) {
             break;
         case LocalServerEvent::Kind::Failed:
             // In a world the lost connection tells the player through the game channel.
-            if (!game.in_game) menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, event.text}};
+            if (!game.in_game)
+                title_menu_set_screen(menu, MenuScreen{MenuScreen::Message{kWorldFailedTitle, event.text}});
             break;
         case LocalServerEvent::Kind::Stopped:
             if (menu.screen.is<MenuScreen::Progress>()) {
                 worlds_list_load(menu);
-                menu.screen = MenuScreen{MenuScreen::WorldSelect{}};
+                title_menu_set_screen(menu, MenuScreen{MenuScreen::WorldSelect{}});
             }
             break;
     }
@@ -49,9 +50,10 @@ void adopt_launch(GameState& game, LocalServerLaunchOutcome outcome, bool cancel
     if (!outcome.server) {
         if (cancelled) {
             worlds_list_load(menu);
-            menu.screen = MenuScreen{MenuScreen::WorldSelect{}};
+            title_menu_set_screen(menu, MenuScreen{MenuScreen::WorldSelect{}});
         } else {
-            menu.screen = MenuScreen{MenuScreen::Message{kWorldFailedTitle, outcome.server.error().message}};
+            title_menu_set_screen(menu,
+                                  MenuScreen{MenuScreen::Message{kWorldFailedTitle, outcome.server.error().message}});
         }
         return;
     }

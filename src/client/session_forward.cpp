@@ -63,7 +63,9 @@ void forward_event(GameEventHandler& to, E::ChunkUnload& e) { send_game(to, M::C
 void forward_event(GameEventHandler& to, E::BlockChanges& e) { send_game(to, M::BlocksChanged{std::move(e.changes)}); }
 void forward_event(GameEventHandler& to, E::LightData& e) { send_game(to, M::LightUpdate{std::move(e.body)}); }
 void forward_event(GameEventHandler& to, E::WorldTime& e) { send_game(to, M::TimeUpdate{e.time, e.rate}); }
-void forward_event(GameEventHandler& to, E::Entity& e) { send_game(to, M::EntityUpdate{std::move(e.packet)}); }
+void forward_event(GameEventHandler& to, E::Entity& e) {
+    send_game(to, GameMessage{std::in_place_type<M::EntityUpdate>, std::move(e.packet)});
+}
 void forward_event(GameEventHandler& to, E::PlayerEntityId& e) { send_game(to, M::LocalEntityId{e.entity_id}); }
 void forward_event(GameEventHandler& to, E::PlayerPosition& e) {
     send_game(to, M::PlayerPosition{e.x, e.y, e.z, e.yaw, e.pitch});

@@ -287,7 +287,7 @@ float entity_seconds_between(EntityTime from, EntityTime to) {
     return static_cast<float>(nanos / 1000000000u) + static_cast<float>(nanos % 1000000000u) / 1e9f;
 }
 
-void entity_store_apply_event(EntityStore& store, EntityPacket event) {
+void entity_store_apply_event(EntityStore& store, EntityPacket&& event) {
     Applier applier{store, entity_store_now(store)};
     std::visit(applier, event.value);
 }

@@ -120,8 +120,9 @@ struct EntityStore {
 EntityTime entity_store_now(const EntityStore& store);
 
 // Applies one entity event, taking what it carries. Events about unknown ids are
-// ignored. Never fails.
-void entity_store_apply_event(EntityStore& store, EntityPacket event);
+// ignored. Never fails. Taken by reference: a packet passed by value would be moved and
+// destroyed, through every one of its kinds, inline at each caller.
+void entity_store_apply_event(EntityStore& store, EntityPacket&& event);
 
 // Makes sure the local player has a "player" record under its id, replacing a record
 // of another type; an existing player record is left as it is.

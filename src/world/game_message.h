@@ -172,6 +172,14 @@ struct GameMessage {
     GameMessage(T&& payload) : tag_(uint8_t(game_message_detail::index_in<std::remove_cvref_t<T>>(Kinds{}))) {
         ::new (static_cast<void*>(storage_)) std::remove_cvref_t<T>(std::forward<T>(payload));
     }
+    // Made in place from the record's fields: a record made first and moved in would be
+    // destroyed after, through every kind of what it holds (an entity packet's, say).
+    template <class T, class... Fields>
+        requires(game_message_detail::index_in<T>(Kinds{}) < kKindCount)
+    GameMessage(std::in_place_type_t<T>, Fields&&... fields)
+        : tag_(uint8_t(game_message_detail::index_in<T>(Kinds{}))) {
+        ::new (static_cast<void*>(storage_)) T{std::forward<Fields>(fields)...};
+    }
     GameMessage(const GameMessage& other);
     GameMessage(GameMessage&& other) noexcept;
     GameMessage& operator=(const GameMessage& other);
