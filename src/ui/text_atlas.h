@@ -1,10 +1,11 @@
 // The glyph atlas of TrueType text and vector icons: one 2048 x 2048 RGBA image per
 // draw list, filled in shelves as glyphs are first asked for and uploaded only in the
 // rows that changed. Its 16 MiB are made with the first glyph, and uploaded whole then:
-// a list that never draws text (the crosshair, the loading logo) holds none. When a glyph no longer fits, the whole atlas starts over at the
-// next frame; nothing smaller is ever evicted, which keeps the cache and the pixels
-// trivially in step. The clear waits for the frame's end because quads pushed earlier
-// in the frame still point at the old texels.
+// a list that never draws text (the crosshair, the loading logo) holds none. When a
+// glyph no longer fits, the whole atlas starts over at the next frame; nothing smaller
+// is ever evicted, which keeps the cache and the pixels trivially in step. The clear
+// waits for the frame's end because quads pushed earlier in the frame still point at
+// the old texels.
 #pragma once
 
 #include <cstddef>

@@ -24,11 +24,11 @@ import sys
 import tempfile
 import time
 
+# The launcher's start is given as long to hold its lock as in the launcher table.
+from launcher_table import START_PATIENCE
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAILURES = []
-# How long a launcher's start may take to hold its lock, as in launcher_table.py: on a
-# loaded machine a start has taken over twenty seconds. A start that ends is told at once.
-START_PATIENCE = 120
 
 
 def check(ok, what):
