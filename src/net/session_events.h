@@ -128,12 +128,14 @@ struct SessionEvent {
         requires(!std::same_as<std::remove_cvref_t<T>, SessionEvent> &&
                  std::is_constructible_v<Value, T &&>)
     SessionEvent(T&& payload) : value(std::forward<T>(payload)) {}
-    // Out of line: the copy, move and destruction of 68 alternatives are generated once,
-    // not in every file that hands an event on.
-    SessionEvent(const SessionEvent& other);
+    // An event is handed on, never copied or assigned over: the copy and the assignments
+    // of 68 alternatives (and of the variants inside them) were two fifths of the net library's
+    // largest compile. The move and the destruction are out of line, generated once, not
+    // in every file that hands an event on.
+    SessionEvent(const SessionEvent& other) = delete;
     SessionEvent(SessionEvent&& other) noexcept;
-    SessionEvent& operator=(const SessionEvent& other);
-    SessionEvent& operator=(SessionEvent&& other) noexcept;
+    SessionEvent& operator=(const SessionEvent& other) = delete;
+    SessionEvent& operator=(SessionEvent&& other) = delete;
     ~SessionEvent();
 
     // The alternative's place in the declaration order above.

@@ -29,6 +29,11 @@ protected:
         while (auto message = receiver.poll()) others += !entity_store_apply_message(store, *message);
         return others;
     }
+    size_t deliver(SessionEvent event) {
+        std::vector<SessionEvent> events;
+        events.push_back(std::move(event));
+        return deliver(std::move(events));
+    }
 
     GameChannelReceiver receiver;
     GameEventHandler handler;
@@ -117,7 +122,7 @@ TEST_F(EntityHandlerTest, EventTable) {
                      },
                      [&] {
                          EXPECT_EQ(entity(6).vehicle, 5);
-                         deliver({entity_event({EntityPacket::Passengers{5, {}}})});
+                         deliver(entity_event({EntityPacket::Passengers{5, {}}}));
                          EXPECT_FALSE(entity(6).vehicle);
                      }});
     cases.push_back({"relative moves with and without rotation, head rotation, velocity",
@@ -204,7 +209,7 @@ TEST_F(EntityHandlerTest, LocalPlayerIdAndOtherEventsOfTheSession) {
 
 TEST_F(EntityHandlerTest, WithTheGameThreadGoneNothingArrives) {
     receiver.close();
-    deliver({spawn_event(store.types, 1, "cow", {})});
+    deliver(spawn_event(store.types, 1, "cow", {}));
     EXPECT_TRUE(store.entities.empty());
 }
 
