@@ -716,7 +716,7 @@ def scenario_play(zarn, scratch):
     l.env.update(HOME=os.path.join(fixture, "home"), XDG_DATA_HOME=os.path.join(fixture, "home", ".local", "share"),
                  PATH=l.bin + ":" + os.path.join(fixture, "bin-java"), FAKE_CURL_ROOT=serve,
                  FAKE_CURL_LOG=os.path.join(scratch, "curl.log"), FAKE_JAVA_LOG=os.path.join(scratch, "java.log"),
-                 FAKE_REPORTS=os.path.join(os.path.dirname(HERE), "gamedata", "fixtures", "reports26"),
+                 FAKE_REPORTS=os.path.join(fixture, "reports"),
                  ZARN_ACCESS_TOKEN="launcher-own", ZARN_PLAYER_UUID="launcher-own")
     l.start()
     try:
