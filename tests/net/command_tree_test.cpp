@@ -260,19 +260,23 @@ TEST(CommandTreeDecode, ErrorsOfTheTree) {
 // every kind of place where a cut of the real tree could fall, and each cut decodes
 // a hundred nodes instead of a thousand.
 TEST(CommandTreeDecode, EveryTruncationOfATreeOfEveryKindFails) {
+    // The node with the most fields comes last, so that a cut through each of them
+    // leaves the root index unread as well.
     std::vector<TestBytes> nodes;
-    nodes.push_back(TestBytes{}.u8(1 | 0x04 | 0x10).varint(1).varint(2).string("kill").string("minecraft:ask_server"));
-    nodes.push_back(TestBytes{}.u8(2 | 0x04 | 0x08 | 0x10).varint(0).varint(0).string("doel").varint(6).u8(1)
-                        .string("minecraft:summonable_entities"));
+    nodes.push_back(TestBytes{}.u8(1 | 0x04 | 0x10).varint(1).varint(140).string("kill").string("minecraft:ask_server"));
+    while (nodes.size() < 110) nodes.push_back(literal_node("\xC3\xA9\xE2\x82\xAC", 0x04));
     for (const ParserRow& row : parser_rows()) nodes.push_back(argument_node("waarde", row.parser, row.properties));
     nodes.push_back(literal_node(std::string(200, 'w')));
-    while (nodes.size() < 140) nodes.push_back(literal_node("\xC3\xA9\xE2\x82\xAC", 0x04));
+    while (nodes.size() < 139) nodes.push_back(literal_node("x"));
+    nodes.push_back(TestBytes{}.u8(2 | 0x04 | 0x08 | 0x10).varint(1).varint(1).varint(0).string("doel").varint(5)
+                        .varint(2).string("minecraft:summonable_entities"));
     const TestBytes tree = tree_body(nodes);
     const std::vector<uint8_t>& body = tree.bytes;
     const Result<CommandTree> whole = decode_tree(body);
     ASSERT_TRUE(whole.ok()) << whole.error().message;
     ASSERT_EQ(whole->nodes.size(), 141u);
-    EXPECT_EQ(whole->nodes[2].redirect, std::optional<size_t>(0));
+    EXPECT_EQ(whole->nodes[140].redirect, std::optional<size_t>(0));
+    EXPECT_EQ(argument_of(whole->nodes[140]).string_kind, 2u);
     for (size_t cut = 0; cut < body.size(); cut++) {
         const std::vector<uint8_t> part(body.begin(), body.begin() + static_cast<long>(cut));
         EXPECT_FALSE(decode_tree(part).ok()) << cut;
