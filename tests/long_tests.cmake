@@ -29,7 +29,6 @@ set(zarn_long_tests
   HandWindow.TheBareArmShowsInTheSkinsColourUntilTheSpectatorModeHidesIt 26
   MobsWindow.ZombieBabyZombieAndRedSheepShowTheirColoursAndTheWoolItsDye 25
   SetupCommand 54
-  CommandTreeDecode 32
   DiscordGame 28
   DiscordThread 21
   LocalWorldRun 21

@@ -92,20 +92,26 @@ TEST(ScreenshotGallery, ThumbnailsMatchTheNumpyRule) {
     struct Shape {
         uint32_t width, height;
     };
-    uint32_t seed = 7;
-    for (const Shape shape : {Shape{224, 126}, Shape{448, 252}, Shape{640, 480}, Shape{2100, 900}, Shape{1920, 1080},
-                              Shape{100, 50}, Shape{1, 1}}) {
+    const Shape shapes[] = {{224, 126}, {448, 252}, {640, 480}, {2100, 900}, {1920, 1080}, {100, 50}, {1, 1}};
+    // One run of the numpy rule for every shape: its start, with numpy's, costs more
+    // than the scaling.
+    std::vector<Bytes> pictures;
+    std::string command = "p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p " +
+                          test_source_path("/tests/tools/thumbnail_scale.py");
+    for (size_t k = 0; k < std::size(shapes); ++k) {
+        const std::string name = "in" + std::to_string(k) + ".rgba";
+        pictures.push_back(random_rgba(shapes[k].width, shapes[k].height, static_cast<uint32_t>(7 + k)));
+        write_file(scratch.root / name, pictures.back());
+        command += " " + scratch.path(name) + " " + std::to_string(shapes[k].width) + " " +
+                   std::to_string(shapes[k].height) + " " + scratch.path("out" + std::to_string(k) + ".rgba");
+    }
+    const ReferenceRun run = reference_run(command + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (size_t k = 0; k < std::size(shapes); ++k) {
+        const Shape shape = shapes[k];
         SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
-        const Bytes rgba = random_rgba(shape.width, shape.height, seed++);
-        write_file(scratch.root / "in.rgba", rgba);
-        const ReferenceRun run = reference_run(
-            "p=python3; $p -c 'import numpy' 2>/dev/null || p=/usr/bin/python3; $p " +
-            test_source_path("/tests/tools/thumbnail_scale.py") + " " +
-            scratch.path("in.rgba") + " " + std::to_string(shape.width) + " " + std::to_string(shape.height) + " " +
-            scratch.path("out.rgba") + " 2>&1");
-        ASSERT_EQ(run.status, 0) << run.output;
-        const Bytes expected = file_read_all_bytes(scratch.root / "out.rgba").value();
-        const Bytes thumbnail = screenshot_thumbnail_scale(rgba, shape.width, shape.height);
+        const Bytes expected = file_read_all_bytes(scratch.root / ("out" + std::to_string(k) + ".rgba")).value();
+        const Bytes thumbnail = screenshot_thumbnail_scale(pictures[k], shape.width, shape.height);
         ASSERT_EQ(thumbnail.size(), expected.size());
         size_t first = thumbnail.size();
         for (size_t i = 0; i < thumbnail.size() && first == thumbnail.size(); ++i)

@@ -22,15 +22,42 @@ std::string summary_rest(const std::string& out) {
 
 constexpr const char* kData[] = {"blocks.txt", "items.txt", "entities.txt", "client-jar.txt"};
 
+// A user with the game installed and Java on PATH.
+ProgramEnv installed_env(const fs::path& scratch) {
+    return {.scratch = scratch,
+            .home = fixture_root() / "home",
+            .data = scratch / "data",
+            .path = fixture_root() / "bin-java",
+            .extra = {}};
+}
+
+// One setup of the installed user, run once for the suite: its own test checks the
+// run, and the tests that need a prepared data folder start from a copy of its data
+// folder instead of running a setup of their own.
+struct InstalledRun {
+    ProgramEnv env;
+    ProgramRun run;
+    std::vector<std::string> curl;
+};
+
+const InstalledRun& installed_run() {
+    static const InstalledRun shared = [] {
+        InstalledRun made;
+        made.env = installed_env(make_scratch("SetupCommand.installed"));
+        make_services(made.env.scratch);
+        made.run = run_program(made.env, {"setup"});
+        made.curl = curl_runs(made.env.scratch);
+        return made;
+    }();
+    return shared;
+}
+
 class SetupCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         ZARN_SKIP_ON_WINDOWS("the fake java and curl are Python programs");
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        env_.scratch = make_scratch(std::string(info->test_suite_name()) + "." + info->name());
-        env_.data = env_.scratch / "data";
-        env_.home = fixture_root() / "home";
-        env_.path = fixture_root() / "bin-java";
+        env_ = installed_env(make_scratch(std::string(info->test_suite_name()) + "." + info->name()));
     }
 
     // A user without any installation, Java or other program than curl.
@@ -46,17 +73,23 @@ protected:
     }
     ProgramRun check_data() { return run_program(env_, {"check-data"}); }
 
-    void expect_lists_as_expected() {
+    // This test's data folder as the suite's installed run left it.
+    void start_from_the_installed_run() {
+        ASSERT_EQ(installed_run().run.exit_code, 0) << installed_run().run.err;
+        fs::copy(installed_run().env.data, env_.data, fs::copy_options::recursive);
+    }
+
+    static void expect_lists_as_expected(const fs::path& data) {
         for (const char* name : {"blocks.txt", "items.txt", "entities.txt"})
-            EXPECT_EQ(read_text(env_.data / name), read_text(fixture_root() / "expected" / name)) << name;
+            EXPECT_EQ(read_text(data / name), read_text(fixture_root() / "expected" / name)) << name;
     }
 
     ProgramEnv env_;
 };
 
 TEST_F(SetupCommand, InstalledGameAndJavaOnPathPrepareEveryFile) {
-    make_services(env_.scratch);
-    const ProgramRun run = setup();
+    const fs::path data = installed_run().env.data;
+    const ProgramRun& run = installed_run().run;
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     const fs::path jar = fixture_root() / "home" / ".minecraft" / "versions" / "26.3" / "26.3.jar";
     EXPECT_EQ(run.out,
@@ -71,15 +104,15 @@ TEST_F(SetupCommand, InstalledGameAndJavaOnPathPrepareEveryFile) {
               "\n"
               "Klaar. 35723 blok-toestanden: " + summary_rest(run.out) + "\n"
               "Start nu het spel met: scripts/run.sh play <serveradres> <naam>\n");
-    expect_lists_as_expected();
-    EXPECT_EQ(read_text(env_.data / "client-jar.txt"), jar.string());
+    expect_lists_as_expected(data);
+    EXPECT_EQ(read_text(data / "client-jar.txt"), jar.string());
     // Index 19's object: 30 names a path out of the store, 26 a missing object, and
     // 5 is older by number although it sorts last as text.
-    EXPECT_EQ(read_text(env_.data / "lang.json"), read_text(fixture_root() / "expected" / "lang.json"));
-    EXPECT_TRUE(fs::is_regular_file(env_.data / "server-26.3.jar"));
-    EXPECT_FALSE(fs::exists(env_.data / "tmp"));
+    EXPECT_EQ(read_text(data / "lang.json"), read_text(fixture_root() / "expected" / "lang.json"));
+    EXPECT_TRUE(fs::is_regular_file(data / "server-26.3.jar"));
+    EXPECT_FALSE(fs::exists(data / "tmp"));
 
-    const std::vector<std::string> curl = curl_runs(env_.scratch);
+    const std::vector<std::string>& curl = installed_run().curl;
     ASSERT_EQ(curl.size(), 3u);
     for (const std::string& args : curl) {
         EXPECT_NE(args.find(R"("--proto", "=https", "--proto-redir", "=https")"), std::string::npos) << args;
@@ -88,16 +121,15 @@ TEST_F(SetupCommand, InstalledGameAndJavaOnPathPrepareEveryFile) {
     }
     EXPECT_NE(curl[2].find(R"(["-fL", "--progress-bar")"), std::string::npos) << curl[2];
 
-    const ProgramRun check = check_data();
+    const ProgramRun check = run_program(installed_run().env, {"check-data"});
     EXPECT_EQ(check.exit_code, 0);
     EXPECT_EQ(check.out, "");
     EXPECT_EQ(check.err, "");
 }
 
 TEST_F(SetupCommand, SecondRunCopiesTheKeptServerJarInsteadOfDownloadingIt) {
+    start_from_the_installed_run();
     make_services(env_.scratch);
-    ASSERT_EQ(setup().exit_code, 0);
-    fs::remove(env_.scratch / "curl.log");
     const ProgramRun again = setup();
     ASSERT_EQ(again.exit_code, 0) << again.err;
     const std::vector<std::string> curl = curl_runs(env_.scratch);
@@ -127,7 +159,7 @@ TEST_F(SetupCommand, WithoutInstallationEverythingComesFromMojangChecked) {
         << run.out;
     EXPECT_NE(run.out.find("      En de client-jar (texturen en modellen) van Minecraft 26.3 ...\n"), std::string::npos);
     EXPECT_NE(run.out.find("      Taal: geen Nederlands gevonden; Engels uit de jar\n"), std::string::npos);
-    expect_lists_as_expected();
+    expect_lists_as_expected(env_.data);
     EXPECT_EQ(read_text(env_.data / "client-jar.txt"), (env_.data / "client-26.3.jar").string());
     EXPECT_EQ(read_text(env_.data / "client-26.3.jar"), read_text(fixture_root() / "game.jar"));
     EXPECT_EQ(read_text(runtime / ".zarn-compleet"), "java-runtime-epsilon");
@@ -158,8 +190,7 @@ TEST_F(SetupCommand, TheVersionDescriptionChoosesTheRuntimeComponent) {
 }
 
 TEST_F(SetupCommand, CheckDataNamesEachBrokenOrMissingFile) {
-    make_services(env_.scratch);
-    ASSERT_EQ(setup().exit_code, 0);
+    start_from_the_installed_run();
     const std::string jar = read_text(env_.data / "client-jar.txt");
     const fs::path renamed_jar = env_.scratch / "client.jar";
     fs::copy_file(jar, renamed_jar);

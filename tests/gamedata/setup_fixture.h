@@ -44,6 +44,9 @@ inline const fs::path& fixture_root() {
         std::string tools;
         for (const char* name : {"setup_fixture.py", "fake_java.py", "fake_curl.py"})
             tools += read_text(fs::path(test_source_path("/tests/tools")) / name);
+        // The fixture holds the reports expanded from these.
+        for (const char* name : {"blocks.tsv", "registries.tsv"})
+            tools += read_text(fs::path(test_source_path("/tests/gamedata/fixtures/reports26")) / name);
         const fs::path out = fs::path(test_binary_dir()) / ("setup_fixture-" + std::to_string(std::hash<std::string>{}(tools)));
         if (fs::exists(out)) return out;
         const fs::path mine = out.string() + "." + std::to_string(getpid());
@@ -103,7 +106,7 @@ inline ProgramRun run_program(const ProgramEnv& env, const std::vector<std::stri
                     "FAKE_CURL_ROOT=" + (env.scratch / "serve").string(),
                     "FAKE_CURL_LOG=" + (env.scratch / "curl.log").string(),
                     "FAKE_JAVA_LOG=" + (env.scratch / "java.log").string(),
-                    "FAKE_REPORTS=" + test_source_path("/tests/gamedata/fixtures/reports26")};
+                    "FAKE_REPORTS=" + (fixture_root() / "reports").string()};
     for (const auto& [key, value] : env.extra) options.args.push_back(key + "=" + value);
     options.args.push_back(test_binary_path("/zarn"));
     options.args.insert(options.args.end(), args.begin(), args.end());

@@ -138,15 +138,16 @@ TEST(CommandTreeDecode, ParserTableMatchesTheProtocolIds) {
     EXPECT_FALSE(command_parser_name(62).has_value());
 }
 
-// Each parser with properties, with every flag combination, must consume exactly
-// its bytes: the literal after it would otherwise be read from the wrong place.
-TEST(CommandTreeDecode, ParserPropertiesAreSteppedOver) {
-    struct Row {
-        int32_t parser;
-        TestBytes properties;
-        uint32_t string_kind;
-    };
-    const std::vector<Row> rows = {
+// Each parser with properties, with every flag combination: its id, the properties
+// as sent and the string mode they give.
+struct ParserRow {
+    int32_t parser;
+    TestBytes properties;
+    uint32_t string_kind;
+};
+
+std::vector<ParserRow> parser_rows() {
+    return {
         {0, {}, 0},
         {1, TestBytes{}.u8(0), 0},
         {1, TestBytes{}.u8(3).f32(-1).f32(1), 0},
@@ -170,7 +171,12 @@ TEST(CommandTreeDecode, ParserPropertiesAreSteppedOver) {
         {49, {}, 0},
         {61, {}, 0},
     };
-    for (const Row& row : rows) {
+}
+
+// They must consume exactly their bytes: the literal after one would otherwise be
+// read from the wrong place.
+TEST(CommandTreeDecode, ParserPropertiesAreSteppedOver) {
+    for (const ParserRow& row : parser_rows()) {
         SCOPED_TRACE("parser " + std::to_string(row.parser));
         TestBytes body = tree_body({argument_node("value", row.parser, row.properties), literal_node("after")});
         body.u8(kSentinel);
@@ -247,15 +253,34 @@ TEST(CommandTreeDecode, ErrorsOfTheTree) {
     }
 }
 
-// Every cut of the real tree fails cleanly; only the whole body decodes.
-TEST(CommandTreeDecode, EveryTruncationOfTheVanillaTreeFails) {
-    const std::vector<uint8_t> body = read_fixture("command_tree_vanilla.bin");
-    ASSERT_FALSE(body.empty());
-    for (size_t cut = 0; cut < body.size(); cut += 7) {
+// Every cut fails cleanly, and only the whole body decodes, for a tree that reaches
+// each branch of the decoder: every node kind and flag, a child list and a redirect,
+// each parser's properties, and a node count, child index and name length that take
+// two VarInt bytes (a cut can fall between them). Cut at every byte, it reaches
+// every kind of place where a cut of the real tree could fall, and each cut decodes
+// a hundred nodes instead of a thousand.
+TEST(CommandTreeDecode, EveryTruncationOfATreeOfEveryKindFails) {
+    // The node with the most fields comes last, so that a cut through each of them
+    // leaves the root index unread as well.
+    std::vector<TestBytes> nodes;
+    nodes.push_back(TestBytes{}.u8(1 | 0x04 | 0x10).varint(1).varint(140).string("kill").string("minecraft:ask_server"));
+    while (nodes.size() < 110) nodes.push_back(literal_node("\xC3\xA9\xE2\x82\xAC", 0x04));
+    for (const ParserRow& row : parser_rows()) nodes.push_back(argument_node("waarde", row.parser, row.properties));
+    nodes.push_back(literal_node(std::string(200, 'w')));
+    while (nodes.size() < 139) nodes.push_back(literal_node("x"));
+    nodes.push_back(TestBytes{}.u8(2 | 0x04 | 0x08 | 0x10).varint(1).varint(1).varint(0).string("doel").varint(5)
+                        .varint(2).string("minecraft:summonable_entities"));
+    const TestBytes tree = tree_body(nodes);
+    const std::vector<uint8_t>& body = tree.bytes;
+    const Result<CommandTree> whole = decode_tree(body);
+    ASSERT_TRUE(whole.ok()) << whole.error().message;
+    ASSERT_EQ(whole->nodes.size(), 141u);
+    EXPECT_EQ(whole->nodes[140].redirect, std::optional<size_t>(0));
+    EXPECT_EQ(argument_of(whole->nodes[140]).string_kind, 2u);
+    for (size_t cut = 0; cut < body.size(); cut++) {
         const std::vector<uint8_t> part(body.begin(), body.begin() + static_cast<long>(cut));
         EXPECT_FALSE(decode_tree(part).ok()) << cut;
     }
-    EXPECT_TRUE(decode_tree(body).ok());
 }
 
 // The largest tree allowed: 100000 nodes in one chain of single children, with a

@@ -4,8 +4,9 @@
 It records its arguments as one JSON line in $ZARN_FAKE_BROWSER_LOG, opens the page
 the way a browser would (it reads the forwarding file named by --app=file://... and
 follows it), and then polls the state like the page does until the file
-$ZARN_FAKE_BROWSER_CLOSE appears: the user closed the window. It never reads the
-token from anywhere but the forwarding file.
+$ZARN_FAKE_BROWSER_CLOSE appears: the user closed the window. After its first poll
+it makes the file $ZARN_FAKE_BROWSER_POLLED, for a test to wait on. It never reads
+the token from anywhere but the forwarding file.
 """
 import http.client
 import json
@@ -39,9 +40,12 @@ def main():
 
     get("/?" + parts.query)
     close = os.environ.get("ZARN_FAKE_BROWSER_CLOSE", "")
+    polled = os.environ.get("ZARN_FAKE_BROWSER_POLLED", "")
     while not (close and os.path.exists(close)):
         try:
             get("/api/state", {"X-Zarn-Token": token})
+            if polled and not os.path.exists(polled):
+                open(polled, "w").close()
         except OSError:
             pass
         time.sleep(1.0)

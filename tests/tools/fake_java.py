@@ -2,13 +2,16 @@
 """Stands in for a Java runtime in the setup tests. "-version" prints a version
 banner (FAKE_JAVA_VERSION, default 25.0.1) on standard error. With the data
 generator's arguments it writes generated/reports/blocks.json and registries.json in
-the current folder, expanded from the compact 26.3 copies in FAKE_REPORTS
-(tests/gamedata/fixtures/reports26), after some log lines. FAKE_JAVA_MODE changes
+the current folder, copied from FAKE_REPORTS, after some log lines. The setup
+fixture (setup_fixture.py) fills that folder once with write_reports, which expands
+the compact 26.3 copies in tests/gamedata/fixtures/reports26: expanding them in
+every run cost more than the program under test spent on them. FAKE_JAVA_MODE changes
 the generator: "no-report" writes nothing, "fail" writes the reports and exits 3.
 Each run appends its arguments and folder as one JSON line to FAKE_JAVA_LOG."""
 import itertools
 import json
 import os
+import shutil
 import sys
 
 GENERATOR = ["-DbundlerMainClass=net.minecraft.data.Main", "-jar", "server.jar", "--reports"]
@@ -46,6 +49,16 @@ def registries_report(path):
     return report
 
 
+def write_reports(compact, out, blocks=None):
+    """Expands the compact reports in folder compact into out/blocks.json and
+    out/registries.json; blocks is the blocks report when the caller has it."""
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "blocks.json"), "w") as f:
+        json.dump(blocks if blocks is not None else blocks_report(os.path.join(compact, "blocks.tsv")), f)
+    with open(os.path.join(out, "registries.json"), "w") as f:
+        json.dump(registries_report(os.path.join(compact, "registries.tsv")), f)
+
+
 def main(argv):
     log = os.environ.get("FAKE_JAVA_LOG")
     if log:
@@ -69,11 +82,8 @@ def main(argv):
         return 0
     reports = os.path.join("generated", "reports")
     os.makedirs(reports, exist_ok=True)
-    source = os.environ["FAKE_REPORTS"]
-    with open(os.path.join(reports, "blocks.json"), "w") as f:
-        json.dump(blocks_report(os.path.join(source, "blocks.tsv")), f)
-    with open(os.path.join(reports, "registries.json"), "w") as f:
-        json.dump(registries_report(os.path.join(source, "registries.tsv")), f)
+    for name in ("blocks.json", "registries.json"):
+        shutil.copyfile(os.path.join(os.environ["FAKE_REPORTS"], name), os.path.join(reports, name))
     return 3 if mode == "fail" else 0
 
 

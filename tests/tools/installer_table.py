@@ -56,8 +56,10 @@ def snapshot(root):
             elif os.path.isdir(path):
                 out[rel] = "d"
             else:
+                # In pieces: read whole, the installed program (tens of MB in a
+                # sanitizer build) took a fresh buffer, and its page faults, each time.
                 with open(path, "rb") as f:
-                    out[rel] = hashlib.sha256(f.read()).hexdigest()
+                    out[rel] = hashlib.file_digest(f, "sha256").hexdigest()
     return out
 
 

@@ -54,6 +54,7 @@ class Launcher:
         self.bin = os.path.join(scratch, "bin-" + name)
         self.browser_log = os.path.join(scratch, "browser.log")
         self.close_file = os.path.join(scratch, "close-window")
+        self.polled_file = os.path.join(scratch, "browser-polled")
         os.makedirs(self.bin, exist_ok=True)
         if browser:
             # "dies": a browser that cannot show a window (no display) and ends at once.
@@ -65,7 +66,7 @@ class Launcher:
                     f.write('#!/bin/sh\nexec %s %s "$@"\n' % (sys.executable, os.path.join(HERE, "fake_chromium.py")))
             os.chmod(path, 0o755)
         self.env = dict(os.environ, ZARN_HOME=self.home, PATH=self.bin, ZARN_FAKE_BROWSER_LOG=self.browser_log,
-                        ZARN_FAKE_BROWSER_CLOSE=self.close_file)
+                        ZARN_FAKE_BROWSER_CLOSE=self.close_file, ZARN_FAKE_BROWSER_POLLED=self.polled_file)
         if WINE:
             self.env["PATH"] = os.environ["PATH"]
         self.proc = None
@@ -378,7 +379,14 @@ def scenario_idle(zarn, scratch):
     bare = Launcher(zarn, os.path.join(scratch, "n"), browser=False).start()
     dies = None if WINE else Launcher(zarn, os.path.join(scratch, "d"), browser="dies").start()
     try:
-        time.sleep(1.5)  # the stand-in has loaded the page and polled
+        # The stand-in has loaded the page and polled (under Wine no stand-in tells).
+        if WINE:
+            time.sleep(1.5)
+        else:
+            deadline = time.time() + 60
+            while not os.path.exists(with_window.polled_file) and time.time() < deadline:
+                time.sleep(0.05)
+            check(os.path.exists(with_window.polled_file), "the stand-in never polled")
         open(with_window.close_file, "w").close()
         closed = time.time()
         code = wait_exit(with_window.proc, 60)
@@ -716,7 +724,7 @@ def scenario_play(zarn, scratch):
     l.env.update(HOME=os.path.join(fixture, "home"), XDG_DATA_HOME=os.path.join(fixture, "home", ".local", "share"),
                  PATH=l.bin + ":" + os.path.join(fixture, "bin-java"), FAKE_CURL_ROOT=serve,
                  FAKE_CURL_LOG=os.path.join(scratch, "curl.log"), FAKE_JAVA_LOG=os.path.join(scratch, "java.log"),
-                 FAKE_REPORTS=os.path.join(os.path.dirname(HERE), "gamedata", "fixtures", "reports26"),
+                 FAKE_REPORTS=os.path.join(fixture, "reports"),
                  ZARN_ACCESS_TOKEN="launcher-own", ZARN_PLAYER_UUID="launcher-own")
     l.start()
     try:

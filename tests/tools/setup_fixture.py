@@ -8,8 +8,10 @@
 base writes OUT/bin-java (fake java and fake curl), OUT/bin-curl (fake curl only),
 OUT/bin-empty, OUT/game.jar (a tiny hand-made client jar), OUT/home (a HOME with a
 Minecraft installation: the jar under .minecraft/versions/26.3/, asset indexes and
-objects) and OUT/expected (blocks.txt, items.txt and entities.txt written here from
-the same compact reports the fake generator expands, as an independent oracle).
+objects), OUT/reports (the generator's blocks.json and registries.json, expanded from
+the compact reports, which the fake java copies) and OUT/expected (blocks.txt,
+items.txt and entities.txt written here from the same compact reports, as an
+independent oracle).
 
 serve writes DIR/<host>/<path> for every address the client fetches: the version
 list, the version description, the server and client jars, the Java runtime list, its
@@ -73,7 +75,7 @@ def server_jar():
     return jar([("META-INF/MANIFEST.MF", "Main-Class: net.minecraft.bundler.Main\n")])
 
 
-def expected_lists(out):
+def expected_lists(out, reports_out):
     sys.path.insert(0, HERE)
     import fake_java
     blocks = fake_java.blocks_report(os.path.join(REPORTS, "blocks.tsv"))
@@ -84,6 +86,7 @@ def expected_lists(out):
             props = ",".join(f"{k}={v}" for k, v in sorted(state.get("properties", {}).items(), key=lambda kv: kv[0].encode()))
             lines.append((state["id"] & 0xFFFFFFFF, f"{state['id']}\t{short}\t{props}"))
     lines.sort()
+    fake_java.write_reports(REPORTS, reports_out, blocks)
     write(os.path.join(out, "blocks.txt"), "tovi-blocks 1 26.3\n" + "".join(text + "\n" for _, text in lines))
     registries = fake_java.registries_report(os.path.join(REPORTS, "registries.tsv"))
     for registry, file in (("minecraft:item", "items.txt"), ("minecraft:entity_type", "entities.txt")):
@@ -119,7 +122,7 @@ def base(out):
     for index, hash_ in indexes.items():
         write(os.path.join(assets, "indexes", index + ".json"),
               json.dumps({"objects": {LANG_KEY: {"hash": hash_, "size": 1}}}))
-    expected_lists(os.path.join(out, "expected"))
+    expected_lists(os.path.join(out, "expected"), os.path.join(out, "reports"))
     write(os.path.join(out, "expected", "lang.json"), '{"taal":"goed"}')
 
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The gallery's thumbnail rule in numpy, for comparison with the game's.
 
-Usage: thumbnail_scale.py RAW_RGBA WIDTH HEIGHT OUT
+Usage: thumbnail_scale.py RAW_RGBA WIDTH HEIGHT OUT [RAW_RGBA WIDTH HEIGHT OUT ...]
 
-Reads WIDTH x HEIGHT RGBA bytes and writes the 224 x 126 RGBA thumbnail: a centre crop
+For each four arguments (one start of numpy serves them all), reads WIDTH x HEIGHT
+RGBA bytes and writes the 224 x 126 RGBA thumbnail: a centre crop
 to 16:9 (m = min(w / 224, h / 126) in float32), n x n samples v apart from each pixel's
 start (v = int(max(m / 2, 1)), n = ceil(int(max(m, 1)) / v)), clamped to the picture,
 their integer mean, alpha 255.
@@ -13,8 +14,7 @@ import sys
 import numpy as np
 
 
-def main():
-    raw_path, width, height, out_path = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+def scale(raw_path, width, height, out_path):
     image = np.fromfile(raw_path, dtype=np.uint8).reshape(height, width, 4).astype(np.uint32)
     f32 = np.float32
     m = min(f32(width) / f32(224), f32(height) / f32(126))
@@ -36,6 +36,14 @@ def main():
     out = np.full((126, 224, 4), 255, dtype=np.uint8)
     out[:, :, :3] = (total // (n * n)).astype(np.uint8)
     out.tofile(out_path)
+
+
+def main():
+    args = sys.argv[1:]
+    if not args or len(args) % 4:
+        sys.exit(__doc__)
+    for k in range(0, len(args), 4):
+        scale(args[k], int(args[k + 1]), int(args[k + 2]), args[k + 3])
 
 
 if __name__ == '__main__':
