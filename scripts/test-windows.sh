@@ -100,21 +100,33 @@ folder_of() {
 cd "$build"
 status=0
 # The programs run side by side in the one Wine server, as many at a time as there are
-# cores; each one's output is shown whole once it ends.
+# cores; each one's output is shown whole once all have ended.
 jobs="${ZARN_JOBS:-$(nproc)}"
 logs="$build/wine-logs"
 rm -rf "$logs" && mkdir -p "$logs"
-run_headless() {
-  local program=$1 filter started=$SECONDS
-  filter=$(display_filter "$(folder_of "$program")")
-  timeout 1200 wine "./$program" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"} >"$logs/$program.txt" 2>&1
-  echo $? >"$logs/$program.code"
-  echo $((SECONDS - started)) >"$logs/$program.seconds"
+# start_logged NAME COMMAND...: runs the command in the background once fewer than $jobs
+# run, its output in $logs/NAME.txt, its exit code and its seconds beside it.
+start_logged() {
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  logged "$@" &
+}
+logged() {
+  local name=$1 started=$SECONDS code=0
+  shift
+  "$@" >"$logs/$name.txt" 2>&1 || code=$?
+  echo "$code" >"$logs/$name.code"
+  echo $((SECONDS - started)) >"$logs/$name.seconds"
+}
+logged_seconds() { cat "$logs/$1.seconds" 2>/dev/null || echo ?; }
+logged_code() { cat "$logs/$1.code" 2>/dev/null || echo 1; }
+headless() {
+  local filter
+  filter=$(display_filter "$(folder_of "$1")")
+  timeout 1200 wine "./$1" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"}
 }
 programs=(zarn_*_tests.exe)
 for program in "${programs[@]}"; do
-  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
-  run_headless "$program" &
+  start_logged "$program" headless "$program"
 done
 wait
 # The names of the tests a GoogleTest log reports as failed, as one filter (empty when
@@ -136,9 +148,9 @@ second_try() {
   return $code
 }
 for program in "${programs[@]}"; do
-  echo "== $program under Wine ($(cat "$logs/$program.seconds" 2>/dev/null || echo ?) s)"
+  echo "== $program under Wine ($(logged_seconds "$program") s)"
   cat "$logs/$program.txt"
-  code=$(cat "$logs/$program.code" 2>/dev/null || echo 1)
+  code=$(logged_code "$program")
   if [[ "$code" != 0 ]] && ! second_try "$program" "$logs/$program.txt"; then
     echo "$program under Wine: FAILED (exit code $code)"
     status=1
@@ -196,21 +208,14 @@ table_once() {
     timeout 600 python3 "$root/tests/tools/launcher_table.py" "$1" --zarn "$build/zarn.exe" --wine
   fi
 }
-run_table() {
-  local name=$1 started=$SECONDS code=0
-  table_once "$name" >"$logs/table-$name.txt" 2>&1 || code=$?
-  echo "$code" >"$logs/table-$name.code"
-  echo $((SECONDS - started)) >"$logs/table-$name.seconds"
-}
 for name in "${tables[@]}"; do
-  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
-  run_table "$name" &
+  start_logged "table-$name" table_once "$name"
 done
 wait
 for name in "${tables[@]}"; do
-  echo "-- $name ($(cat "$logs/table-$name.seconds" 2>/dev/null || echo ?) s)"
+  echo "-- $name ($(logged_seconds "table-$name") s)"
   cat "$logs/table-$name.txt"
-  if [[ "$(cat "$logs/table-$name.code" 2>/dev/null || echo 1)" != 0 ]]; then
+  if [[ "$(logged_code "table-$name")" != 0 ]]; then
     echo "-- $name: a second try alone"
     table_once "$name" || status=1
   fi
@@ -237,26 +242,19 @@ export DISPLAY=":$(head -n1 "$display_file")"
 start_wine_server
 export ZARN_GL_REQUIRED=1
 # The display's programs run side by side too, each with its output shown whole.
-run_display() {
-  local program=$1 filter=$2 started=$SECONDS code=0
-  timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$filter" >"$logs/$program.display.txt" 2>&1 || code=$?
-  echo "$code" >"$logs/$program.display.code"
-  echo $((SECONDS - started)) >"$logs/$program.display.seconds"
-}
 display_programs=()
 for program in "${programs[@]}"; do
   filter=$(display_filter "$(folder_of "$program")")
   [[ -z "$filter" ]] && continue
   display_programs+=("$program")
-  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
-  run_display "$program" "$filter" &
+  start_logged "$program.display" timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$filter"
 done
 wait
 for program in "${display_programs[@]}"; do
-  echo "== $program, window and OpenGL tests, under Wine on $DISPLAY ($(cat "$logs/$program.display.seconds" 2>/dev/null || echo ?) s)"
+  echo "== $program, window and OpenGL tests, under Wine on $DISPLAY ($(logged_seconds "$program.display") s)"
   display_log="$logs/$program.display.txt"
   cat "$display_log"
-  code=$(cat "$logs/$program.display.code" 2>/dev/null || echo 1)
+  code=$(logged_code "$program.display")
   if [[ "$code" != 0 ]] && ! second_try "$program" "$display_log"; then
     echo "$program, window and OpenGL tests, under Wine: FAILED (exit code $code)"
     status=1
