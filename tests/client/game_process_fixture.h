@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/process.h"
+#include "support/file_text.h"
 #include "support/test_jar.h"
 #include "support/test_paths.h"
 #include "support/x_tools.h"
@@ -88,9 +90,43 @@ protected:
         if (!std::filesystem::exists(file)) std::ofstream(file, std::ios::binary) << "hud=false\nminimap=false\n";
     }
 
+    // Without a limit the game draws as many frames as it can, and a focused window
+    // under llvmpipe then takes a core or more while the test mostly waits for what a
+    // few frames show: a test's game draws at most 60 a second unless the test names
+    // its own limit, or clears `frame_limit_` to leave the settings file to the game.
+    void write_frame_limit() const {
+        if (!frame_limit_) return;
+        const std::filesystem::path file = folder_ / "zarn-settings.txt";
+        std::string text = std::filesystem::exists(file) ? file_text(file) : std::string();
+        if (text.starts_with("fps_limit=") || text.find("\nfps_limit=") != std::string::npos) return;
+        if (!text.empty() && !text.ends_with('\n')) text += '\n';
+        write_file_text(file, text + "fps_limit=60\n");
+    }
+
+    // A test that gives the game a HOME of its own would otherwise give Mesa an empty
+    // shader cache too, and every shader would be compiled again: the game keeps the
+    // cache this test program's own start would use (which changes no pixel).
+    static void keep_shader_cache(std::vector<std::pair<std::string, std::string>>& env) {
+        const auto named = [&](const char* name) {
+            return std::any_of(env.begin(), env.end(), [&](const auto& e) { return e.first == name; });
+        };
+        if (named("MESA_SHADER_CACHE_DIR") || !(named("HOME") || named("XDG_CACHE_HOME"))) return;
+        std::string cache;
+        if (auto dir = env_get("MESA_SHADER_CACHE_DIR"); dir && !dir->empty()) {
+            cache = *dir;
+        } else if (auto xdg = env_get("XDG_CACHE_HOME"); xdg && !xdg->empty()) {
+            cache = *xdg + "/mesa_shader_cache";
+        } else if (auto home = env_get("HOME"); home && !home->empty()) {
+            cache = *home + "/.cache/mesa_shader_cache";
+        }
+        if (!cache.empty()) env.emplace_back("MESA_SHADER_CACHE_DIR", cache);
+    }
+
     Result<ChildProcess> start_in_folder(std::string program, std::vector<std::string> args,
                                          std::vector<std::pair<std::string, std::string>> env) {
         write_quiet_addons_file();
+        write_frame_limit();
+        keep_shader_cache(env);
         ProcessOptions options;
         options.program = std::move(program);
         options.args = std::move(args);
@@ -222,4 +258,5 @@ protected:
 
     std::filesystem::path folder_;
     bool offline_ = true;
+    bool frame_limit_ = true;
 };

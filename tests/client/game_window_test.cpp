@@ -32,6 +32,7 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     ZARN_SKIP_WITHOUT_X_TOOLS();
     std::ofstream(folder_ / "tovi.log") << "regel van de vorige run\n";
     std::filesystem::create_directories(folder_ / "leeg");
+    frame_limit_ = false;  // the game must write the settings file itself
     auto child = start_game({{"ZARN_DATA", (folder_ / "leeg").string()}});
     ASSERT_TRUE(child.ok()) << child.error().message;
     const std::string window = x_wait_for_window(child->id, "Zarn Client");

@@ -14,12 +14,16 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/driven_window.h"
+#include "foundation/zip.h"
+#include "gamedata/block_list.h"
 #include "gamedata/block_table_build.h"
 #include "gamedata/direction.h"
 #include "platform/clock.h"
 #include "render/biome_map.h"
+#include "support/file_text.h"
 #include "support/gamedata_fixture.h"
 #include "support/platform_skip.h"
 #include "support/scripted_peer.h"
@@ -65,6 +69,17 @@ constexpr uint16_t kStone = 1, kGrass = 9;
 // its centre is the player (8.5, 8.5), and at range 16 a block is 5.5 pixels.
 int screen_x(double world_x) { return static_cast<int>(std::floor(1176 + (world_x - 8.5) * 5.5)); }
 int screen_y(double world_z) { return static_cast<int>(std::floor(104 + (world_z - 8.5) * 5.5)); }
+
+// The table of the fixture's first states, up to the grass, from the jar the game
+// reads: the same build as the game's makes the same layers of stone, grass and the
+// fluids, without the tens of thousands of other states the game builds beside them.
+Result<BlockStateTable> first_states(const std::filesystem::path& data) {
+    std::vector<BlockListLine> lines = block_list_parse(file_text(data / "blocks.txt"));
+    std::erase_if(lines, [](const BlockListLine& line) { return line.id > kGrass; });
+    Result<ZipArchive> jar = zip_open(client_jar_path_parse(file_text(data / "client-jar.txt")));
+    if (!jar) return jar.error();
+    return blocks_build_state_table(lines, *jar);
+}
 
 // The mean of a layer's pixels whose alpha is 128 or more.
 ScreenRgb layer_mean(const BlockStateTable& table, size_t layer) {
@@ -126,7 +141,7 @@ TEST_F(MinimapWindow, TheMapShowsTheSurfaceUntilTheServerAllowsTheCaveView) {
 
     // What the map shows, from the same textures and the biome colours of a world
     // without a biome registry.
-    Result<BlockStateTable> blocks = blocks_load(data);
+    Result<BlockStateTable> blocks = first_states(data);
     ASSERT_TRUE(blocks.ok()) << blocks.error().message;
     const BlockStateTable& table = *blocks;
     const size_t up = static_cast<size_t>(Direction::Up);
@@ -170,7 +185,7 @@ TEST_F(MinimapWindow, SwitchedOffTheTopRightShowsNoMap) {
     const std::filesystem::path data = fixture_data();
     std::ofstream(folder_ / "zarn-addons.txt") << "hud=false\nminimap=false\n";
     std::ofstream(folder_ / "zarn-minimap.txt") << "range=16\n";
-    Result<BlockStateTable> blocks = blocks_load(data);
+    Result<BlockStateTable> blocks = first_states(data);
     ASSERT_TRUE(blocks.ok()) << blocks.error().message;
     const ScreenRgb grass_wanted = map_grass(*blocks);
     ASSERT_TRUE(start_on_the_minimap_ground(data));
@@ -187,10 +202,13 @@ TEST_F(MinimapWindow, SwitchedOffTheTopRightShowsNoMap) {
     const uint64_t world_deadline = clock_monotonic_millis() + kPatience;
     while (!world_shows(x_window_pixel(info, x, y)) && clock_monotonic_millis() < world_deadline) clock_sleep_millis(100);
     const uint64_t watch_end = clock_monotonic_millis() + 3000;
+    // A reading every frame or two of the game's 60 a second: reading without a pause
+    // took the core the game draws on.
     while (clock_monotonic_millis() < watch_end) {
         const ScreenRgb seen = x_window_pixel(info, x, y);
         ASSERT_TRUE(world_shows(seen)) << rgb_text(seen);
         ASSERT_FALSE(close_to(seen, grass_wanted)) << "the map's grass shows: " << rgb_text(seen);
+        clock_sleep_millis(20);
     }
     keep_screenshot(window_, "minimap-off.png");
     close_and_finish();
