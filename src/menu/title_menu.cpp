@@ -22,6 +22,11 @@ bool title_mentions_world(std::string_view title) {
 
 }  // namespace
 
+TitleMenu::TitleMenu() noexcept = default;
+TitleMenu::TitleMenu(TitleMenu&&) noexcept = default;
+TitleMenu& TitleMenu::operator=(TitleMenu&&) noexcept = default;
+TitleMenu::~TitleMenu() = default;
+
 std::string choose_splash(std::span<const std::string> lines, uint64_t micros_since_1970) {
     std::vector<std::string_view> candidates;
     for (const std::string& line : lines) {

@@ -25,6 +25,12 @@ inline constexpr const char* kDefaultSplash = "Zarn!";
 inline constexpr uint64_t kWorldClickRowBase = 10000;
 
 struct TitleMenu {
+    // Made, moved and freed in this library, once, not inline in every file of the game.
+    TitleMenu() noexcept;
+    TitleMenu(TitleMenu&&) noexcept;
+    TitleMenu& operator=(TitleMenu&&) noexcept;
+    ~TitleMenu();
+
     std::optional<MenuRequest> pending_start;  // a world start waiting for the EULA
     std::optional<size_t> server_selection;
     std::optional<size_t> world_selection;
