@@ -67,6 +67,10 @@ void title_menu_set_screen(TitleMenu& menu, MenuScreen screen) {
     menu.screen = std::move(screen);
 }
 
+void menu_request_queue(std::vector<MenuRequest>& queue, MenuRequest&& request) {
+    queue.push_back(std::move(request));
+}
+
 bool title_menu_message_is_world(const TitleMenu& menu) {
     const MenuScreen::Message* message = menu.screen.get<MenuScreen::Message>();
     return message && title_mentions_world(message->title);

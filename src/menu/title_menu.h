@@ -74,6 +74,10 @@ TitleMenu title_menu_new(std::span<const std::string> splash_lines, const std::f
 // Switching to the server list from another screen restarts every ping first.
 void title_menu_set_screen(TitleMenu& menu, MenuScreen screen);
 
+// Adds a request to the game's queue; here, so that the queue's growth over every kind
+// of request is compiled once.
+void menu_request_queue(std::vector<MenuRequest>& queue, MenuRequest&& request);
+
 // The current screen is a Message about a world (its title holds "wereld", "Wereld",
 // "EULA" or "Verwijderen"), so Back returns to the world list.
 bool title_menu_message_is_world(const TitleMenu& menu);
