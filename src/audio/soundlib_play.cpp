@@ -44,6 +44,11 @@ std::optional<uint64_t> play_stream(SoundLibrary& library, std::vector<uint8_t> 
 
 }  // namespace
 
+SoundLibrary::SoundLibrary() noexcept = default;
+SoundLibrary::SoundLibrary(SoundLibrary&&) noexcept = default;
+SoundLibrary& SoundLibrary::operator=(SoundLibrary&&) noexcept = default;
+SoundLibrary::~SoundLibrary() = default;
+
 SoundLibrary soundlib_new(MixerHandle mixer, SharedPcm fallback_click,
                           std::optional<ChannelReceiver<SoundBank>> bank_receiver) {
     SoundLibrary library;

@@ -13,6 +13,12 @@
 #include "audio/soundlib_bank.h"
 
 struct SoundLibrary {
+    // Made, moved and freed in this library, once, not inline in every file of the game.
+    SoundLibrary() noexcept;
+    SoundLibrary(SoundLibrary&&) noexcept;
+    SoundLibrary& operator=(SoundLibrary&&) noexcept;
+    ~SoundLibrary();
+
     std::optional<ChannelReceiver<SoundBank>> bank_receiver;  // gone once the bank arrived
     std::optional<SoundBank> bank;                            // absent: every event plays nothing
     uint64_t music_voice = 0;                                 // meaningful while music_event is set

@@ -15,10 +15,14 @@
 #include "render/skins_worker.h"
 #include "world/entity_types.h"
 
+// The shared tables and parts are made here, not by member initialisers in the header,
+// so that their making and freeing is compiled once and not in every file of the game.
 ProcessState::ProcessState()
-    : block_entities(std::make_unique<BlockEntityState>()),
+    : items(std::make_shared<const ItemTable>()),
+      block_entities(std::make_unique<BlockEntityState>()),
       skins(std::make_unique<SkinsClient>()),
       cosmetics(std::make_unique<CosmeticsClient>()),
+      renderer(std::make_shared<NullChunkMeshSink>()),
       title_menu(std::make_unique<TitleMenu>()),
       in_game_menu(std::make_unique<InGameMenu>()),
       addons(std::make_unique<AddonState>()),

@@ -106,7 +106,7 @@ struct ProcessState {
     // The world and the local player.
     std::shared_ptr<const BlockStateTable> blocks;
     BlockPhysicsTable physics;
-    std::shared_ptr<const ItemTable> items = std::make_shared<const ItemTable>();
+    std::shared_ptr<const ItemTable> items;  // an empty table until the boot's is installed
     const GamedataTables* tables = nullptr;  // block sounds and mining rules; none until installed
     World world;
     EntityStore entities;
@@ -124,7 +124,7 @@ struct ProcessState {
     float yaw = 0, pitch = 0;  // degrees
 
     // The world renderer's side of the chunk meshes, and where finished meshes come from.
-    std::shared_ptr<ChunkMeshSink> renderer = std::make_shared<NullChunkMeshSink>();
+    std::shared_ptr<ChunkMeshSink> renderer;  // one that keeps nothing until the world view starts
     MeshResultSource mesh_results;
 
     // Where connections come from and what the title menu and the pages show.

@@ -100,7 +100,7 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
         menu.click_sound = false;
         sound_play_click(game.sounds);
     }
-    if (request) game.menu_requests.push_back(std::move(*request));
+    if (request) menu_request_queue(game.menu_requests, std::move(*request));
     game.ui_dirty = true;
     return Routed::Taken;
 }

@@ -25,7 +25,8 @@ void apply_event(GameState& game, const LocalServerEvent& event) {
         case LocalServerEvent::Kind::Ready:
             // A start the player already cancelled must not be joined after all.
             if (!game.in_game && menu.screen.is<MenuScreen::Progress>() && !game.local_server->stop_requested_at)
-                game.menu_requests.push_back(MenuRequest{MenuRequest::Connect{"127.0.0.1:" + std::to_string(event.port)}});
+                menu_request_queue(game.menu_requests,
+                                   MenuRequest{MenuRequest::Connect{"127.0.0.1:" + std::to_string(event.port)}});
             break;
         case LocalServerEvent::Kind::Failed:
             // In a world the lost connection tells the player through the game channel.

@@ -22,6 +22,11 @@ bool title_mentions_world(std::string_view title) {
 
 }  // namespace
 
+TitleMenu::TitleMenu() noexcept = default;
+TitleMenu::TitleMenu(TitleMenu&&) noexcept = default;
+TitleMenu& TitleMenu::operator=(TitleMenu&&) noexcept = default;
+TitleMenu::~TitleMenu() = default;
+
 std::string choose_splash(std::span<const std::string> lines, uint64_t micros_since_1970) {
     std::vector<std::string_view> candidates;
     for (const std::string& line : lines) {
@@ -60,6 +65,10 @@ void title_menu_set_screen(TitleMenu& menu, MenuScreen screen) {
         server_list_refresh_pings(menu);
     }
     menu.screen = std::move(screen);
+}
+
+void menu_request_queue(std::vector<MenuRequest>& queue, MenuRequest&& request) {
+    queue.push_back(std::move(request));
 }
 
 bool title_menu_message_is_world(const TitleMenu& menu) {

@@ -25,6 +25,12 @@ inline constexpr const char* kDefaultSplash = "Zarn!";
 inline constexpr uint64_t kWorldClickRowBase = 10000;
 
 struct TitleMenu {
+    // Made, moved and freed in this library, once, not inline in every file of the game.
+    TitleMenu() noexcept;
+    TitleMenu(TitleMenu&&) noexcept;
+    TitleMenu& operator=(TitleMenu&&) noexcept;
+    ~TitleMenu();
+
     std::optional<MenuRequest> pending_start;  // a world start waiting for the EULA
     std::optional<size_t> server_selection;
     std::optional<size_t> world_selection;
@@ -67,6 +73,10 @@ TitleMenu title_menu_new(std::span<const std::string> splash_lines, const std::f
 
 // Switching to the server list from another screen restarts every ping first.
 void title_menu_set_screen(TitleMenu& menu, MenuScreen screen);
+
+// Adds a request to the game's queue; here, so that the queue's growth over every kind
+// of request is compiled once.
+void menu_request_queue(std::vector<MenuRequest>& queue, MenuRequest&& request);
 
 // The current screen is a Message about a world (its title holds "wereld", "Wereld",
 // "EULA" or "Verwijderen"), so Back returns to the world list.

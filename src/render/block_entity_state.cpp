@@ -60,6 +60,13 @@ void book_tick(BookState& book, BlockPosition position, std::span<const Vec3d> p
 
 }  // namespace
 
+BlockEntityState::BlockEntityState() noexcept = default;
+BlockEntityState::BlockEntityState(const BlockEntityState&) = default;
+BlockEntityState::BlockEntityState(BlockEntityState&&) noexcept = default;
+BlockEntityState& BlockEntityState::operator=(const BlockEntityState&) = default;
+BlockEntityState& BlockEntityState::operator=(BlockEntityState&&) noexcept = default;
+BlockEntityState::~BlockEntityState() = default;
+
 uint64_t block_entity_random_next(uint64_t& state) {
     uint64_t x = state;
     x ^= x << 13;

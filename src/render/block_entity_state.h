@@ -60,6 +60,14 @@ using BlockPositionMap = std::unordered_map<BlockPosition, V, BlockPositionHash>
 inline constexpr uint64_t kBlockEntityRandomSeed = 0x9E3779B97F4A7C15ULL;
 
 struct BlockEntityState {
+    // Made, copied, moved and freed in this library, once, not inline in every file of the game.
+    BlockEntityState() noexcept;
+    BlockEntityState(const BlockEntityState&);
+    BlockEntityState(BlockEntityState&&) noexcept;
+    BlockEntityState& operator=(const BlockEntityState&);
+    BlockEntityState& operator=(BlockEntityState&&) noexcept;
+    ~BlockEntityState();
+
     std::vector<PendingTexture> pending_textures;
     std::unordered_map<std::string, EntityTextureRef> textures;  // by asset path
     std::unordered_map<std::string, PngImage> banner_images;     // by file stem

@@ -38,6 +38,11 @@ void serve_lookup(const LookupPlayers& lookup, const ChannelSender<CosmeticsResu
 
 }  // namespace
 
+CosmeticsClient::CosmeticsClient() noexcept = default;
+CosmeticsClient::CosmeticsClient(CosmeticsClient&&) noexcept = default;
+CosmeticsClient& CosmeticsClient::operator=(CosmeticsClient&&) noexcept = default;
+CosmeticsClient::~CosmeticsClient() = default;
+
 CosmeticsClient cosmetics_thread_start() {
     auto [request_sender, request_receiver] = channel_new<CosmeticsRequest>();
     auto [result_sender, result_receiver] = channel_new<CosmeticsResult>();

@@ -51,6 +51,12 @@ struct ProfileCapeImage {
 using CosmeticsResult = std::variant<CosmeticPlayers, CosmeticImage, ProfileCapeImage>;
 
 struct CosmeticsClient {
+    // Made, moved and freed in this library, once, not inline in every file of the game.
+    CosmeticsClient() noexcept;
+    CosmeticsClient(CosmeticsClient&&) noexcept;
+    CosmeticsClient& operator=(CosmeticsClient&&) noexcept;
+    ~CosmeticsClient();
+
     std::optional<ChannelSender<CosmeticsRequest>> requests;  // absent when the worker did not start
     ChannelReceiver<CosmeticsResult> results;
     std::unordered_map<Uuid, uint64_t, UuidHash> last_lookup;  // monotonic nanoseconds

@@ -35,6 +35,11 @@ void mesh_worker_main(std::shared_ptr<MeshJobQueue> jobs, ChannelSender<ChunkMes
     }
 }
 
+MeshResults::MeshResults() noexcept = default;
+MeshResults::MeshResults(MeshResults&&) noexcept = default;
+MeshResults& MeshResults::operator=(MeshResults&&) noexcept = default;
+MeshResults::~MeshResults() = default;
+
 MeshPool mesh_pool_start(size_t threads, std::shared_ptr<const BlockStateTable> table) {
     auto [job_sender, job_receiver] = channel_new<MeshJob>();
     auto [result_sender, result_receiver] = channel_new<ChunkMesh>();

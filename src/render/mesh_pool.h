@@ -35,6 +35,12 @@ struct MeshWorkerCount {
 };
 
 struct MeshResults {
+    // Made, moved and freed in this library, once, not inline in every file of the game.
+    MeshResults() noexcept;
+    MeshResults(MeshResults&&) noexcept;
+    MeshResults& operator=(MeshResults&&) noexcept;
+    ~MeshResults();
+
     ChannelReceiver<ChunkMesh> receiver;
     std::shared_ptr<MeshWorkerCount> workers;
 };

@@ -15,6 +15,11 @@ constexpr size_t kSkinsWorkerStack = 512 * 1024;
 
 }  // namespace
 
+SkinsClient::SkinsClient() noexcept = default;
+SkinsClient::SkinsClient(SkinsClient&&) noexcept = default;
+SkinsClient& SkinsClient::operator=(SkinsClient&&) noexcept = default;
+SkinsClient::~SkinsClient() = default;
+
 SkinsClient skins_thread_start() {
     auto [request_sender, request_receiver] = channel_new<SkinRequest>();
     auto [result_sender, result_receiver] = channel_new<SkinResult>();

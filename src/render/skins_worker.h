@@ -27,6 +27,12 @@ struct SkinResult {
 };
 
 struct SkinsClient {
+    // Made, moved and freed in this library, once, not inline in every file of the game.
+    SkinsClient() noexcept;
+    SkinsClient(SkinsClient&&) noexcept;
+    SkinsClient& operator=(SkinsClient&&) noexcept;
+    ~SkinsClient();
+
     std::optional<ChannelSender<SkinRequest>> requests;  // absent when the worker did not start
     ChannelReceiver<SkinResult> results;
     std::unordered_set<Uuid, UuidHash> requested;  // never cleared: one attempt per player and run

@@ -99,6 +99,8 @@ void write_stop_once(LocalServer& server) {
 
 LocalServerClock local_server_system_clock() { return {clock_monotonic_millis, clock_sleep_millis}; }
 
+LocalServer::LocalServer(LocalServer&&) noexcept = default;
+
 LocalServer& LocalServer::operator=(LocalServer&& other) noexcept {
     if (this != &other) {
         local_server_drop(*this);

@@ -31,7 +31,7 @@ LocalServerClock local_server_system_clock();
 // Owned by the game thread. Moving is fine; destroying it is local_server_drop.
 struct LocalServer {
     LocalServer() = default;
-    LocalServer(LocalServer&&) noexcept = default;
+    LocalServer(LocalServer&&) noexcept;  // defined beside the assignment, not in every file that moves one
     LocalServer& operator=(LocalServer&& other) noexcept;
     ~LocalServer();
 

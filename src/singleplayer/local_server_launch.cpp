@@ -37,6 +37,11 @@ LocalServerLaunchOutcome lost_worker() {
 
 }  // namespace
 
+LocalServerLaunch::LocalServerLaunch() noexcept = default;
+LocalServerLaunch::LocalServerLaunch(LocalServerLaunch&&) noexcept = default;
+LocalServerLaunch& LocalServerLaunch::operator=(LocalServerLaunch&&) noexcept = default;
+LocalServerLaunch::~LocalServerLaunch() = default;
+
 LocalServerLaunch local_server_launch(LocalServerLaunchRequest request) {
     auto [sender, receiver] = channel_new<LocalServerLaunchOutcome>();
     // Detached: the outcome travels through the channel, and a game that has gone

@@ -32,6 +32,12 @@ struct LocalServerLaunchOutcome {
 
 // Owned by the game thread.
 struct LocalServerLaunch {
+    // Made, moved and freed in this library, once, not inline in every file of the game.
+    LocalServerLaunch() noexcept;
+    LocalServerLaunch(LocalServerLaunch&&) noexcept;
+    LocalServerLaunch& operator=(LocalServerLaunch&&) noexcept;
+    ~LocalServerLaunch();
+
     ChannelReceiver<LocalServerLaunchOutcome> outcome;
     bool cancelled = false;  // the player left the progress screen; the server is stopped once it is there
 };
