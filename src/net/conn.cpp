@@ -97,15 +97,31 @@ std::vector<uint8_t> conn_build_frame(FrameCompression compression, int32_t id,
     return frame;
 }
 
-Result<void> conn_send_packet(ConnWriter& writer, int32_t id, std::span<const uint8_t> body) {
+namespace {
+
+// The caller holds the writer's lock.
+Result<void> send_locked(ConnWriter& writer, int32_t id, std::span<const uint8_t> body) {
     writer.counts.sent.fetch_add(1, std::memory_order_relaxed);
-    std::lock_guard guard(writer.lock);
     std::vector<uint8_t> frame = conn_build_frame(
         writer.compression ? FrameCompression::On : FrameCompression::Off, id, body);
     if (writer.cipher) aes_cfb8_encrypt(*writer.cipher, frame);
     Result<void> sent = socket_send_all(writer.socket, frame);
     if (!sent) writer.send_failed.store(true);
     return sent;
+}
+
+}  // namespace
+
+Result<void> conn_send_packet(ConnWriter& writer, int32_t id, std::span<const uint8_t> body) {
+    std::lock_guard guard(writer.lock);
+    return send_locked(writer, id, body);
+}
+
+Result<void> conn_send_packet_while(ConnWriter& writer, const std::atomic<bool>& open, int32_t id,
+                                    std::span<const uint8_t> body) {
+    std::lock_guard guard(writer.lock);
+    if (!open.load()) return {};
+    return send_locked(writer, id, body);
 }
 
 Result<void> conn_read_exact_decrypt(Connection& connection, std::span<uint8_t> destination) {

@@ -97,6 +97,11 @@ Result<Connection> conn_open(Socket socket);
 // Frames, encrypts when on, and writes one packet. Callable from any thread. The id
 // goes out as one byte: every id we send is below 128.
 Result<void> conn_send_packet(ConnWriter& writer, int32_t id, std::span<const uint8_t> body);
+// The same, only while `open` holds, read under the writer's lock; else nothing is sent.
+// The session clears the play flag before it sends the packet that ends play, so a play
+// packet that read the flag first goes out before that packet, never after it.
+Result<void> conn_send_packet_while(ConnWriter& writer, const std::atomic<bool>& open, int32_t id,
+                                    std::span<const uint8_t> body);
 
 // Blocks until one whole frame has arrived and returns its packet. Session thread only.
 Result<ReceivedPacket> conn_read_packet(Connection& connection);

@@ -19,10 +19,15 @@ Result<void> send_body(ConnWriter& writer, int32_t id, const PacketBuffer& body)
     return conn_send_packet(writer, id, body.bytes);
 }
 
-// The sender of every checking packet: nothing at all outside the play phase.
-Result<void> send_in_play(const PlaySender& sender, int32_t id, const PacketBuffer& body) {
+// The sender of every checking packet: nothing at all outside the play phase. The early
+// check spares building a packet; the one that counts is made under the writer's lock,
+// so that no play packet follows the acknowledgement of a reconfiguration.
+Result<void> send_in_play(const PlaySender& sender, int32_t id, std::span<const uint8_t> body) {
     if (!in_play(sender)) return {};
-    return send_body(*sender.conn_writer, id, body);
+    return conn_send_packet_while(*sender.conn_writer, *sender.in_play, id, body);
+}
+Result<void> send_in_play(const PlaySender& sender, int32_t id, const PacketBuffer& body) {
+    return send_in_play(sender, id, std::span<const uint8_t>(body.bytes));
 }
 
 void write_i16(PacketBuffer& buffer, int16_t value) { packet_write_u16(buffer, static_cast<uint16_t>(value)); }
@@ -173,7 +178,7 @@ Result<void> send_respawn(const PlaySender& sender) {
 Result<void> send_client_information(const PlaySender& sender, uint8_t view_distance) {
     if (sender.settings) sender.settings->view_distance.store(view_distance);
     if (!in_play(sender)) return {};
-    return conn_send_packet(*sender.conn_writer, kPlaySbClientInformation, build_client_information(view_distance));
+    return send_in_play(sender, kPlaySbClientInformation, build_client_information(view_distance));
 }
 
 Result<void> send_command_suggestion_request(const PlaySender& sender, int32_t transaction_id,
@@ -316,9 +321,9 @@ Result<void> send_movement(const SessionHandles& handles, const std::optional<Mo
         const int32_t id = update->has_position
                                ? (update->has_rotation ? int32_t{kPlaySbMovePlayerPosRot} : int32_t{kPlaySbMovePosition})
                                : (update->has_rotation ? int32_t{kPlaySbMoveRotation} : int32_t{kPlaySbMoveFlags});
-        TRY(send_body(*sender.conn_writer, id, body));
+        TRY(send_in_play(sender, id, body));
     }
-    return send_body(*sender.conn_writer, kPlaySbClientTickEnd, PacketBuffer{});
+    return send_in_play(sender, kPlaySbClientTickEnd, PacketBuffer{});
 }
 
 RaycastHit send_use_item_on_block(const std::optional<PlaySender>& sender, uint32_t& sequence,

@@ -7,11 +7,13 @@
 // The senders write through a real ConnWriter on a loopback socket (play_send_rig.h).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/json.h"
@@ -233,6 +235,49 @@ TEST(PlaySend, AfterShutdownCheckingSendersAreSilent) {
         EXPECT_TRUE(result.ok()) << row.name;
     }
     EXPECT_FALSE(send_select_trade(*rig.sender.conn_writer, 1).ok());  // the unchecked one does try
+}
+
+// The session ends play by clearing the flag and then sending its acknowledgement; a
+// sender that read the flag before that and wrote after it would put a play packet into
+// the configuration phase, where the server kicks. A sender swings without pause while
+// the session ends and resumes play over and over: every acknowledgement must be followed
+// at once by the packet the session sends next, never by a swing. A sender that checks
+// the flag outside the lock put a swing there within these rounds in every try.
+TEST(PlaySend, NoPlayPacketFollowsTheAcknowledgementThatEndsPlay) {
+    SenderRig rig = SenderRig::make();
+    const int32_t ack = wire::play_sb("configuration_acknowledged");
+    const int32_t resumed = kMarkerId - 1;
+    std::atomic<bool> stop{false};
+    std::thread swinger([&] {
+        while (!stop.load()) (void)send_arm_swing(rig.sender);
+    });
+    std::vector<int32_t> ids;
+    std::thread reader([&] {
+        for (;;) {
+            Result<ReceivedPacket> packet = conn_read_packet(rig.server);
+            if (!packet.ok() || packet->id == kMarkerId) return;
+            ids.push_back(packet->id);
+        }
+    });
+    constexpr int kRounds = 20000;
+    for (int round = 0; round < kRounds; ++round) {
+        rig.handles.in_play->store(false);
+        ASSERT_TRUE(conn_send_packet(*rig.handles.conn_writer, ack, {}).ok());
+        ASSERT_TRUE(conn_send_packet(*rig.handles.conn_writer, resumed, {}).ok());
+        rig.handles.in_play->store(true);
+    }
+    stop.store(true);
+    swinger.join();
+    ASSERT_TRUE(conn_send_packet(*rig.handles.conn_writer, kMarkerId, {}).ok());
+    reader.join();
+    int acknowledgements = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] != ack) continue;
+        ++acknowledgements;
+        ASSERT_LT(i + 1, ids.size());
+        ASSERT_EQ(ids[i + 1], resumed) << "packet " << ids[i + 1] << " after acknowledgement " << acknowledgements;
+    }
+    EXPECT_EQ(acknowledgements, kRounds);
 }
 
 TEST(PlaySend, ChatMessageFields) {
