@@ -78,6 +78,12 @@ if python=$(python3 -c 'import os, sys; print(os.path.realpath(sys.executable))'
   [[ "$(realpath "$(command -v python3)")" != "$python" ]]; then
   export PATH="$(dirname "$python"):$PATH"
 fi
+# llvmpipe, the software OpenGL the window tests draw with, starts a drawing thread for
+# every core of the machine in each game it renders for, whatever cores this run may
+# use; the tests already run side by side on every core, and the threads' hand-offs cost
+# the window tests a fifteenth of their CPU time. Drawn on the game's own thread, every
+# pixel comes out the same. The Wine phase below draws through the same llvmpipe.
+export LP_NUM_THREADS=0
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The window tests load X11 and Mesa, whose process-long allocations are not ours.
