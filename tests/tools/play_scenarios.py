@@ -904,7 +904,8 @@ def dig_by_hand(reader):
     the press and the start with the next sequence; one swing in each tick while the
     block breaks (dirt has hardness 0.5: by hand 1 / 0.5 / 30 of it a tick, 15 ticks);
     then the finish with the sequence after. The finish leaves in the frame after the
-    15th tick, so that frame's other ticks (four at most) may end before it."""
+    15th tick, so that frame's other ticks (four at most) may end before it: the block is
+    still there for them, and each swings once more."""
     reader.expect("the press's swing", SWING, b"")
     reader.expect("dig start", ACTION, player_action(0, DIRT_AT, FACE_NORTH, reader.next_sequence()))
     first_tick = reader.ticks
@@ -918,8 +919,9 @@ def dig_by_hand(reader):
     ls.check((packet_id, body) == (ACTION, player_action(3, DIRT_AT, FACE_NORTH, reader.next_sequence())),
              "dig finish: packet %d %s" % (packet_id, body.hex()))
     ticks = reader.ticks - first_tick
-    ls.check(swings == list(range(1, 16)), "swings in ticks %r, wanted one in each of ticks 1 to 15" % swings)
     ls.check(15 <= ticks <= 19, "the finish after %d ticks, wanted 15" % ticks)
+    ls.check(swings == list(range(1, max(ticks, 15) + 1)),
+             "swings in ticks %r, wanted one in each of ticks 1 to %d" % (swings, max(ticks, 15)))
     reader.conn.recorder.write({"event": "dig_finished", "ticks": ticks})
 
 
