@@ -40,6 +40,23 @@ static_assert(std::is_nothrow_move_constructible_v<JsonMember>);
 
 const JsonValue& json_null() { return kSharedNull; }
 
+JsonValue::JsonValue(const JsonValue& other) = default;
+JsonValue::JsonValue(JsonValue&& other) noexcept = default;
+JsonValue& JsonValue::operator=(const JsonValue& other) = default;
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept = default;
+JsonValue::~JsonValue() = default;
+
+bool operator==(const JsonValue& a, const JsonValue& b) { return a.data == b.data; }
+bool operator==(const JsonMember& a, const JsonMember& b) { return a.key == b.key && a.value == b.value; }
+
+JsonObject::JsonObject() = default;
+JsonObject::~JsonObject() = default;
+JsonObject::JsonObject(const JsonObject& other) = default;
+JsonObject::JsonObject(JsonObject&& other) noexcept = default;
+JsonObject& JsonObject::operator=(const JsonObject& other) = default;
+JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
+bool operator==(const JsonObject& a, const JsonObject& b) { return a.members_ == b.members_; }
+
 JsonObject JsonObject::from_members(std::vector<JsonMember> members) {
     JsonObject object;
     bool sorted_unique = true;

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +32,7 @@ using JsonArray = std::vector<JsonValue>;
 // members sorts once. Keys cannot be changed in place, so the order always holds.
 class JsonObject {
 public:
-    // Declared here and defaulted below, once JsonMember is complete.
+    // Defaulted in json.cpp, where the copies of the members' values are compiled once.
     JsonObject();
     ~JsonObject();
     JsonObject(const JsonObject& other);
@@ -77,6 +76,13 @@ struct JsonValue {
     std::variant<std::monostate, bool, double, std::string, JsonArray, JsonObject> data;
 
     JsonValue() = default;
+    // Copied, moved and freed in json.cpp: the variant's work over all six kinds is
+    // compiled there once, not in every file that keeps a JSON value.
+    JsonValue(const JsonValue& other);
+    JsonValue(JsonValue&& other) noexcept;
+    JsonValue& operator=(const JsonValue& other);
+    JsonValue& operator=(JsonValue&& other) noexcept;
+    ~JsonValue();
     JsonValue(std::nullptr_t) {}
     JsonValue(bool b) : data(b) {}
     // Every arithmetic type but bool is a Number (integers above 2^53 lose precision).
@@ -118,30 +124,21 @@ struct JsonValue {
     const JsonValue& operator[](size_t index) const;
 
     // Deep equality; Numbers compare as doubles (so -0 equals 0).
-    friend bool operator==(const JsonValue& a, const JsonValue& b) { return a.data == b.data; }
+    friend bool operator==(const JsonValue& a, const JsonValue& b);
 };
 
 struct JsonMember {
     std::string key;
     JsonValue value;
 
-    friend bool operator==(const JsonMember& a, const JsonMember& b) {
-        return a.key == b.key && a.value == b.value;
-    }
+    friend bool operator==(const JsonMember& a, const JsonMember& b);
 };
 
-inline JsonObject::JsonObject() = default;
-inline JsonObject::~JsonObject() = default;
-inline JsonObject::JsonObject(const JsonObject& other) = default;
-inline JsonObject::JsonObject(JsonObject&& other) noexcept = default;
-inline JsonObject& JsonObject::operator=(const JsonObject& other) = default;
-inline JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
 inline size_t JsonObject::size() const { return members_.size(); }
 inline bool JsonObject::empty() const { return members_.empty(); }
 inline std::vector<JsonMember>::const_iterator JsonObject::begin() const { return members_.begin(); }
 inline std::vector<JsonMember>::const_iterator JsonObject::end() const { return members_.end(); }
 inline void JsonObject::clear() { members_.clear(); }
-inline bool operator==(const JsonObject& a, const JsonObject& b) { return a.members_ == b.members_; }
 
 // Nesting limit of the reader: the top-level value has depth 0, and a value deeper
 // than this fails with "te diep genest".
