@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,6 +29,12 @@
 #include "net/scoreboard.h"
 #include "net/session_handles.h"
 #include "net/session_shared.h"
+
+// Whether T is one of the variant's alternatives.
+template <class T, class Variant> inline constexpr bool is_alternative = false;
+template <class T, class... Alternatives>
+inline constexpr bool is_alternative<T, std::variant<Alternatives...>> =
+    (std::is_same_v<T, Alternatives> || ...);
 
 // A tagged union; the alternatives are declared in the order of their tags and each
 // owns its data. Construct from any of the records: SessionEvent{SessionEvent::Chat{"hoi"}}.
@@ -124,10 +129,14 @@ struct SessionEvent {
 
     Value value;
 
+    // Only the records themselves convert. Asking the variant whether it is constructible
+    // from T resolved an overload set of all 68 alternatives for every record that a file
+    // hands on, a third of the net library's largest compile; naming the alternative
+    // directly skips that search.
     template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, SessionEvent> &&
-                 std::is_constructible_v<Value, T &&>)
-    SessionEvent(T&& payload) : value(std::forward<T>(payload)) {}
+        requires is_alternative<std::remove_cvref_t<T>, Value>
+    SessionEvent(T&& payload)
+        : value(std::in_place_type<std::remove_cvref_t<T>>, std::forward<T>(payload)) {}
     // An event is handed on, never copied or assigned over: the copy and the assignments
     // of 68 alternatives (and of the variants inside them) were two fifths of the net library's
     // largest compile. The move and the destruction are out of line, generated once, not
