@@ -131,8 +131,7 @@ struct SessionEvent {
 
     // Only the records themselves convert. Asking the variant whether it is constructible
     // from T resolved an overload set of all 68 alternatives for every record that a file
-    // hands on, a third of the net library's largest compile; naming the alternative
-    // directly skips that search.
+    // hands on; naming the alternative directly skips that search.
     template <class T>
         requires is_alternative<std::remove_cvref_t<T>, Value>
     SessionEvent(T&& payload)
