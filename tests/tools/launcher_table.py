@@ -550,12 +550,24 @@ def stderr_tail(proc):
 def scenario_three_starts(zarn, scratch):
     """Rounds of three starts at once on one home end with one launcher each time: in
     even rounds on a home where none runs (after the first, on the lock a killed
-    launcher left), in odd rounds beside the one that won the round before while 500
-    idle connections keep it busy.
+    launcher left), in odd rounds beside the one that won the round before while idle
+    connections keep it busy.
     Under Wine six rounds, each kind three times: every start there is a Wine process,
     some seconds each on a slow machine, and the twenty take a minute of two cores.
     Each start still takes or reads the Windows hold; the hand-over between the starts,
-    whose races more rounds find more often, is shared code that Linux runs twenty times."""
+    whose races more rounds find more often, is shared code that Linux runs twenty times.
+    Under Wine 32 idle connections instead of 500. The launcher closes an idle one after
+    2 s and the keeper opens a new one, so each costs the launcher an accept, a close and
+    a few socket settings every 2 s. Under Wine each such call is a round trip to the one
+    Wine server of the run, which the starting Wine processes (the three starts, and the
+    window opened for each hand-over) keep busy: on two loaded cores accepting took 20
+    to 115 ms a connection (2 to 5 ms at quieter moments). With 500 one round of the
+    launcher took 24 s for 256 accepts and 245 closes, a hand-over request waited that
+    long between its accept and its read, and the three starts gave up after their 60 s;
+    with 100 a round still took 12 s for 101 accepts, and the table's request for the
+    state after the round waited past its 15 s. The launcher does the same work per
+    connection on Linux, where every odd round keeps 500, and idle-connections holds
+    1,000 under Wine without Wine processes starting beside it."""
     base = Launcher(zarn, scratch, browser=False)
     survivor = None
     for round_ in range(6 if WINE else 20):
@@ -567,10 +579,10 @@ def scenario_three_starts(zarn, scratch):
                 base.read_lock()
                 # Used as its page would use it, from before the idle connections open until
                 # the round ends: a launcher without a window ends once unused for 15 s, less
-                # than opening 500 connections and three Wine starts can take on a slow machine.
+                # than opening the connections and three Wine starts can take on a slow machine.
                 user = threading.Thread(target=use_until, args=(base, stop), daemon=True)
                 user.start()
-                keeper = attackers(base.port, 500, stop)
+                keeper = attackers(base.port, 32 if WINE else 500, stop)
             except (OSError, ValueError):
                 check(False, "round %d: no lock to read" % round_)
         starts = [Launcher(zarn, scratch, browser=False, name="r%d-%d" % (round_, i)).start(wait=False)
