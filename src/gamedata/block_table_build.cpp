@@ -389,14 +389,15 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
 
 std::vector<const JsonValue*> model_chain(AssetCache& assets, std::string_view model) {
     std::vector<const JsonValue*> chain;
-    std::string name(strip_minecraft_prefix(model));
+    // The parents' names point into the cached files, which stay for the whole pass.
+    std::string_view name = strip_minecraft_prefix(model);
     for (int files = 0; files < kModelChainFiles; ++files) {
         const JsonValue* file = assets_load_model_json(assets, name);
         if (!file) break;
         chain.push_back(file);
         const std::string* parent = (*file)["parent"].as_string();
         if (!parent) break;
-        name = std::string(strip_minecraft_prefix(*parent));
+        name = strip_minecraft_prefix(*parent);
     }
     return chain;
 }
