@@ -196,9 +196,7 @@ uint32_t block_model_index(BlockTableBuilder& builder, std::span<const ModelRef>
 }
 
 ModelOutcome block_model_for_state(BlockTableBuilder& builder, uint16_t state, const BlockListLine& line,
-                                   TintKind tint, StateInfo& info) {
-    std::optional<std::vector<ModelRef>> refs =
-        assets_read_blockstate(builder.assets, StateProperties{line.name, line.properties});
+                                   TintKind tint, const std::optional<std::vector<ModelRef>>& refs, StateInfo& info) {
     if (!refs) {
         const bool has_file = builder.jar->entries.contains("assets/minecraft/blockstates/" + line.name + ".json");
         if (!has_file) return ModelOutcome::PlainColour;
