@@ -1,6 +1,7 @@
 #include "gamedata/block_model_bake.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -32,9 +33,18 @@ uint32_t corner_word(const std::array<float, 2>& uv, uint8_t tint, float shade) 
 }
 
 std::vector<BakedQuad> bake(BlockTableBuilder& builder, std::span<const ModelRef> refs, TintKind tint) {
-    std::vector<BakedQuad> quads;
+    // Resolved first, so the list is allocated once: a multipart block bakes thousands
+    // of models, and growing each quad by quad cost more than the rest of the bake.
+    std::vector<std::shared_ptr<const ResolvedModel>> models;
+    models.reserve(refs.size());
+    size_t most = 0;
     for (const ModelRef& ref : refs) {
-        std::shared_ptr<const ResolvedModel> model = assets_resolve_model(builder.assets, ref);
+        models.push_back(assets_resolve_model(builder.assets, ref));
+        most += models.back()->quads.size();
+    }
+    std::vector<BakedQuad> quads;
+    quads.reserve(most);
+    for (const std::shared_ptr<const ResolvedModel>& model : models) {
         for (const ModelQuad& quad : model->quads) {
             auto [layer, kind] = blocks_texture_layer(builder.textures, *builder.jar, quad.texture, false);
             if (kind == AlphaKind::Missing) continue;
@@ -145,10 +155,27 @@ std::optional<std::vector<ModelVariantParams>> model_variant_params(const JsonAr
 }
 
 std::string block_model_key(std::span<const ModelRef> refs, TintKind tint) {
+    // Every state builds its key: written into one buffer, without a string per piece.
+    size_t length = 8;
+    for (const ModelRef& ref : refs) length += ref.model.size() + 8;
     std::string key;
-    for (const ModelRef& ref : refs)
-        key += ref.model + "/" + std::to_string(ref.x) + "/" + std::to_string(ref.y) + ";";
-    return key + "tint" + std::to_string(tint);
+    key.reserve(length);
+    const auto append_number = [&key](uint64_t value) {
+        char digits[20];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        key.append(digits, end);
+    };
+    for (const ModelRef& ref : refs) {
+        key += ref.model;
+        key += '/';
+        append_number(ref.x);
+        key += '/';
+        append_number(ref.y);
+        key += ';';
+    }
+    key += "tint";
+    append_number(tint);
+    return key;
 }
 
 BoxKey block_box_key(std::span<const ModelBox> boxes) {
@@ -169,9 +196,7 @@ uint32_t block_model_index(BlockTableBuilder& builder, std::span<const ModelRef>
 }
 
 ModelOutcome block_model_for_state(BlockTableBuilder& builder, uint16_t state, const BlockListLine& line,
-                                   TintKind tint, StateInfo& info) {
-    std::optional<std::vector<ModelRef>> refs =
-        assets_read_blockstate(builder.assets, StateProperties{line.name, line.properties});
+                                   TintKind tint, const std::optional<std::vector<ModelRef>>& refs, StateInfo& info) {
     if (!refs) {
         const bool has_file = builder.jar->entries.contains("assets/minecraft/blockstates/" + line.name + ".json");
         if (!has_file) return ModelOutcome::PlainColour;

@@ -32,9 +32,10 @@ BoxKey block_box_key(std::span<const ModelBox> boxes);
 uint32_t block_model_index(BlockTableBuilder& builder, std::span<const ModelRef> refs, TintKind tint);
 
 // Fills model, collision_shape and render_kind of the state (the rest of its record
-// is left alone) and the table's lists the model path owns.
+// is left alone) and the table's lists the model path owns. refs: what
+// assets_read_blockstate gives for the state.
 ModelOutcome block_model_for_state(BlockTableBuilder& builder, uint16_t state, const BlockListLine& line,
-                                   TintKind tint, StateInfo& info);
+                                   TintKind tint, const std::optional<std::vector<ModelRef>>& refs, StateInfo& info);
 
 // The exact variant matching of the builder: every comma piece "key=value" (a piece
 // without '=' has an empty value) must be a property of the state, no alternatives.

@@ -86,10 +86,12 @@ std::optional<CubeFaces> test_full_cube(AssetCache& assets, const std::string& m
     return cube;
 }
 
-const std::optional<CubeFaces>& cube_faces(BlockTableBuilder& builder, const std::string& model) {
+const std::optional<CubeFaces>& cube_faces(BlockTableBuilder& builder, std::string_view model) {
     auto found = builder.cube_cache.find(model);
-    if (found == builder.cube_cache.end())
-        found = builder.cube_cache.emplace(model, test_full_cube(builder.assets, model)).first;
+    if (found == builder.cube_cache.end()) {
+        const std::string name(model);
+        found = builder.cube_cache.emplace(name, test_full_cube(builder.assets, name)).first;
+    }
     return found->second;
 }
 
@@ -220,7 +222,7 @@ bool try_full_cube(BlockTableBuilder& builder, uint16_t state, const BlockListLi
     if (!variant || !variant->is_object()) return false;
     const std::string* model = (*variant)["model"].as_string();
     if (!model) return false;
-    const std::optional<CubeFaces>& cube = cube_faces(builder, std::string(strip_minecraft_prefix(*model)));
+    const std::optional<CubeFaces>& cube = cube_faces(builder, strip_minecraft_prefix(*model));
     if (!cube) return false;
 
     std::array<std::string, 6> textures = cube->textures;
@@ -249,16 +251,23 @@ bool try_full_cube(BlockTableBuilder& builder, uint16_t state, const BlockListLi
     return true;
 }
 
-// The state's particle texture from its first model's "particle" entry.
+// The texture the "particle" entry of the model's chain names.
+const std::optional<std::string>& particle_name(BlockTableBuilder& builder, const std::string& model) {
+    auto found = builder.particle_names.find(model);
+    if (found != builder.particle_names.end()) return found->second;
+    const TextureEntries entries = collect_textures(model_chain(builder.assets, model));
+    auto particle = entries.find("particle");
+    std::optional<std::string> name;
+    if (particle != entries.end()) name = follow_texture(entries, particle->second.texture, nullptr);
+    return builder.particle_names.emplace(model, std::move(name)).first->second;
+}
+
+// The state's particle texture from its first model's "particle" entry; refs are what
+// assets_read_blockstate gives for the state.
 void set_particle(BlockTableBuilder& builder, uint16_t state, const BlockListLine& line, const StateInfo& info,
-                  bool visible) {
-    std::optional<std::vector<ModelRef>> refs =
-        assets_read_blockstate(builder.assets, StateProperties{line.name, line.properties});
+                  bool visible, const std::optional<std::vector<ModelRef>>& refs) {
     if (refs) {
-        const TextureEntries entries = collect_textures(model_chain(builder.assets, refs->front().model));
-        auto particle = entries.find("particle");
-        std::optional<std::string> name;
-        if (particle != entries.end()) name = follow_texture(entries, particle->second.texture, nullptr);
+        const std::optional<std::string>& name = particle_name(builder, refs->front().model);
         if (name) {
             auto [layer, alpha] = blocks_texture_layer(builder.textures, *builder.jar, *name, false);
             if (alpha != AlphaKind::Missing) {
@@ -289,6 +298,13 @@ void build_state(BlockTableBuilder& builder, const BlockListLine& line) {
     const uint16_t state = static_cast<uint16_t>(line.id);
     const std::string& block = line.name;
     StateInfo info;
+    // The models the blockstate file gives the state, read once for both the model
+    // path and the particle.
+    std::optional<std::optional<std::vector<ModelRef>>> read_refs;
+    const auto refs = [&]() -> const std::optional<std::vector<ModelRef>>& {
+        if (!read_refs) read_refs.emplace(assets_read_blockstate(builder.assets, StateProperties{line.name, line.properties}));
+        return *read_refs;
+    };
     enum class Fate { Visible, Hidden, Plain, Done } fate = Fate::Hidden;
 
     if (block == "air" || block == "cave_air" || block == "void_air" || block == "bubble_column") {
@@ -312,7 +328,7 @@ void build_state(BlockTableBuilder& builder, const BlockListLine& line) {
         } else {
             info.face_layers.fill(layer);
             ++builder.invisible;
-            set_particle(builder, state, line, info, false);
+            set_particle(builder, state, line, info, false, refs());
             fate = Fate::Done;
         }
     } else {
@@ -321,7 +337,7 @@ void build_state(BlockTableBuilder& builder, const BlockListLine& line) {
             fate = plain ? Fate::Plain : Fate::Visible;
         } else {
             const TintKind tint = blocks_tint_kind(block, line.properties);
-            switch (block_model_for_state(builder, state, line, tint, info)) {
+            switch (block_model_for_state(builder, state, line, tint, refs(), info)) {
                 case ModelOutcome::Drawn: fate = Fate::Visible; break;
                 case ModelOutcome::Hidden: fate = Fate::Hidden; break;
                 case ModelOutcome::PlainColour: fate = Fate::Plain; break;
@@ -332,17 +348,17 @@ void build_state(BlockTableBuilder& builder, const BlockListLine& line) {
     switch (fate) {
         case Fate::Visible:
             ++builder.visible;
-            set_particle(builder, state, line, info, true);
+            set_particle(builder, state, line, info, true, refs());
             break;
         case Fate::Plain:
             make_plain(builder, state, block, info);
-            set_particle(builder, state, line, info, true);
+            set_particle(builder, state, line, info, true, refs());
             break;
         case Fate::Hidden:
             info = StateInfo{};
             ++builder.invisible;
             if (block.ends_with("_sign") || block.find("banner") != std::string::npos)
-                set_particle(builder, state, line, info, false);
+                set_particle(builder, state, line, info, false, refs());
             break;
         case Fate::Done: break;
     }
@@ -389,14 +405,15 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
 
 std::vector<const JsonValue*> model_chain(AssetCache& assets, std::string_view model) {
     std::vector<const JsonValue*> chain;
-    std::string name(strip_minecraft_prefix(model));
+    // The parents' names point into the cached files, which stay for the whole pass.
+    std::string_view name = strip_minecraft_prefix(model);
     for (int files = 0; files < kModelChainFiles; ++files) {
         const JsonValue* file = assets_load_model_json(assets, name);
         if (!file) break;
         chain.push_back(file);
         const std::string* parent = (*file)["parent"].as_string();
         if (!parent) break;
-        name = std::string(strip_minecraft_prefix(*parent));
+        name = strip_minecraft_prefix(*parent);
     }
     return chain;
 }

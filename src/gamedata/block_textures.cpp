@@ -112,8 +112,8 @@ TextureLoad blocks_read_texture_animation(ZipArchive& jar, std::string_view name
 
 std::pair<uint16_t, AlphaKind> blocks_texture_layer(BlockTextureStore& store, ZipArchive& jar,
                                                     std::string_view name, bool opaque) {
+    if (auto hit = store.cache.find(TextureLayerKeyView{name, opaque}); hit != store.cache.end()) return hit->second;
     TextureLayerKey key{std::string(name), opaque};
-    if (auto hit = store.cache.find(key); hit != store.cache.end()) return hit->second;
 
     std::pair<uint16_t, AlphaKind> result{0, AlphaKind::Missing};
     if (store.layers->size() <= std::numeric_limits<uint16_t>::max()) {

@@ -35,16 +35,34 @@ struct TextureLayerKey {
     friend bool operator==(const TextureLayerKey&, const TextureLayerKey&) = default;
 };
 
+// A key to look up without copying the name: every face of every state asks.
+struct TextureLayerKeyView {
+    std::string_view name;
+    bool opaque = false;
+};
+
 struct TextureLayerKeyHash {
-    size_t operator()(const TextureLayerKey& key) const {
-        return std::hash<std::string>{}(key.name) * 2 + (key.opaque ? 1 : 0);
+    using is_transparent = void;
+    size_t operator()(TextureLayerKeyView key) const {
+        return std::hash<std::string_view>{}(key.name) * 2 + (key.opaque ? 1 : 0);
+    }
+    size_t operator()(const TextureLayerKey& key) const { return (*this)(TextureLayerKeyView{key.name, key.opaque}); }
+};
+
+struct TextureLayerKeyEqual {
+    using is_transparent = void;
+    static TextureLayerKeyView view(const TextureLayerKey& key) { return {key.name, key.opaque}; }
+    static TextureLayerKeyView view(TextureLayerKeyView key) { return key; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return view(a).name == view(b).name && view(a).opaque == view(b).opaque;
     }
 };
 
 // The layer list and animations belong to the table being built; the cache remembers
 // misses too, so a missing texture is looked for once.
 struct BlockTextureStore {
-    std::unordered_map<TextureLayerKey, std::pair<uint16_t, AlphaKind>, TextureLayerKeyHash> cache;
+    std::unordered_map<TextureLayerKey, std::pair<uint16_t, AlphaKind>, TextureLayerKeyHash, TextureLayerKeyEqual> cache;
     std::vector<TextureLayer>* layers = nullptr;
     std::vector<TextureAnimation>* animations = nullptr;
     std::vector<std::string>* entries_read = nullptr;  // as AssetCache::entries_read

@@ -24,9 +24,9 @@ std::string number_text(double value) {
 }
 
 bool property_test_holds(const std::string& name, const JsonValue& wanted, const StateProperties& state) {
+    if (const std::string* s = wanted.as_string()) return blockstate_value_matches(state.properties, name, *s);
     std::string text;
-    if (const std::string* s = wanted.as_string()) text = *s;
-    else if (std::optional<bool> b = wanted.as_bool()) text = *b ? "true" : "false";
+    if (std::optional<bool> b = wanted.as_bool()) text = *b ? "true" : "false";
     else if (std::optional<double> n = wanted.as_number()) text = number_text(*n);
     else return false;
     return blockstate_value_matches(state.properties, name, text);
@@ -42,7 +42,7 @@ std::optional<ModelRef> model_ref_of(const JsonValue& value) {
 }  // namespace
 
 std::shared_ptr<const JsonValue> assets_load_blockstate_json(AssetCache& cache, std::string_view block) {
-    auto found = cache.blockstate_files.find(std::string(block));
+    auto found = cache.blockstate_files.find(block);
     if (found != cache.blockstate_files.end()) return found->second;
     std::shared_ptr<const JsonValue> parsed;
     Result<std::string> text = asset_read_text(cache, "assets/minecraft/blockstates/" + std::string(block) + ".json");

@@ -251,16 +251,16 @@ Direction turn_direction_y(Direction face) {
     }
 }
 
-const JsonValue* assets_load_model_json(AssetCache& cache, const std::string& name) {
+const JsonValue* assets_load_model_json(AssetCache& cache, std::string_view name) {
     auto found = cache.model_files.find(name);
     if (found == cache.model_files.end()) {
         std::optional<JsonValue> parsed;
-        Result<std::string> text = asset_read_text(cache, "assets/minecraft/models/" + name + ".json");
+        Result<std::string> text = asset_read_text(cache, "assets/minecraft/models/" + std::string(name) + ".json");
         if (text) {
             Result<JsonValue> value = json_parse(*text);
             if (value) parsed = std::move(value).value();
         }
-        found = cache.model_files.emplace(name, std::move(parsed)).first;
+        found = cache.model_files.emplace(std::string(name), std::move(parsed)).first;
     }
     return found->second ? &*found->second : nullptr;
 }
@@ -276,12 +276,13 @@ void model_add_texture_variables(const JsonValue& file, TextureVariables& variab
 }
 
 std::shared_ptr<const ResolvedModel> assets_resolve_model(AssetCache& cache, const ModelRef& ref) {
-    ModelKey key{ref.model, ref.x, ref.y};
-    if (auto hit = cache.resolved_models.find(key); hit != cache.resolved_models.end()) return hit->second;
+    if (auto hit = cache.resolved_models.find(ModelKeyView{ref.model, ref.x, ref.y}); hit != cache.resolved_models.end())
+        return hit->second;
 
     TextureVariables variables;
     const JsonArray* elements = nullptr;
-    std::string name(strip_minecraft_prefix(ref.model));
+    // The names point into the cached files, which stay for the whole pass.
+    std::string_view name = strip_minecraft_prefix(ref.model);
     for (int files = 0; files < kModelChainFiles; ++files) {
         const JsonValue* file = assets_load_model_json(cache, name);
         if (!file) break;
@@ -289,16 +290,17 @@ std::shared_ptr<const ResolvedModel> assets_resolve_model(AssetCache& cache, con
         if (!elements) elements = (*file)["elements"].as_array();
         const std::string* parent = (*file)["parent"].as_string();
         if (!parent) break;
-        name = std::string(strip_minecraft_prefix(*parent));
+        name = strip_minecraft_prefix(*parent);
     }
 
     auto model = std::make_shared<ResolvedModel>();
     if (elements) {
+        model->quads.reserve(elements->size() * kDirectionCount);
         const TurnedModel turns{ref.x, ref.y};
         for (const JsonValue& element : *elements)
             if (element.is_object()) add_element(*model, element, variables, turns);
     }
     std::shared_ptr<const ResolvedModel> shared = std::move(model);
-    cache.resolved_models.emplace(std::move(key), shared);
+    cache.resolved_models.emplace(ModelKey{ref.model, ref.x, ref.y}, shared);
     return shared;
 }

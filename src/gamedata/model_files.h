@@ -45,21 +45,47 @@ struct ModelKey {
     friend bool operator==(const ModelKey&, const ModelKey&) = default;
 };
 
+// A key to look up without copying the model's name.
+struct ModelKeyView {
+    std::string_view model;
+    uint64_t x = 0;
+    uint64_t y = 0;
+};
+
 struct ModelKeyHash {
-    size_t operator()(const ModelKey& key) const {
-        size_t h = std::hash<std::string>{}(key.model);
+    using is_transparent = void;
+    size_t operator()(ModelKeyView key) const {
+        size_t h = std::hash<std::string_view>{}(key.model);
         h ^= std::hash<uint64_t>{}(key.x * 4 + key.y) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         return h;
     }
+    size_t operator()(const ModelKey& key) const { return (*this)(ModelKeyView{key.model, key.x, key.y}); }
+};
+
+struct ModelKeyEqual {
+    using is_transparent = void;
+    static ModelKeyView view(const ModelKey& key) { return {key.model, key.x, key.y}; }
+    static ModelKeyView view(ModelKeyView key) { return key; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return view(a).model == view(b).model && view(a).x == view(b).x && view(a).y == view(b).y;
+    }
+};
+
+// Transparent, so a table keyed by std::string is searched with a string_view.
+struct ModelNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
 // The open client jar and what one loading pass has read from it. Entries are never
 // removed, so references into the maps stay valid for the whole pass.
 struct AssetCache {
     ZipArchive* jar = nullptr;  // borrowed; the pass that made the cache owns it
-    std::unordered_map<std::string, std::optional<JsonValue>> model_files;
-    std::unordered_map<std::string, std::shared_ptr<const JsonValue>> blockstate_files;  // null: absent
-    std::unordered_map<ModelKey, std::shared_ptr<const ResolvedModel>, ModelKeyHash> resolved_models;
+    std::unordered_map<std::string, std::optional<JsonValue>, ModelNameHash, std::equal_to<>> model_files;
+    // null: absent
+    std::unordered_map<std::string, std::shared_ptr<const JsonValue>, ModelNameHash, std::equal_to<>> blockstate_files;
+    std::unordered_map<ModelKey, std::shared_ptr<const ResolvedModel>, ModelKeyHash, ModelKeyEqual> resolved_models;
     // When set, every jar entry read is appended (benchmarks check each is read once).
     std::vector<std::string>* entries_read = nullptr;
 };
@@ -77,7 +103,7 @@ inline constexpr int kTextureReferenceSteps = 8;
 
 // The parsed model file "assets/minecraft/models/<name>.json", or nothing when it
 // cannot be read or parsed (remembered as well).
-const JsonValue* assets_load_model_json(AssetCache& cache, const std::string& name);
+const JsonValue* assets_load_model_json(AssetCache& cache, std::string_view name);
 
 // Adds the texture variables of one model file ("#name" or {"sprite": …}) that are
 // not set yet: walking from a model up its parents, the child's definition wins.

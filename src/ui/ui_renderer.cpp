@@ -49,8 +49,9 @@ Result<UiDrawList> ui_renderer_new(const GlFunctions& gl, const std::vector<GuiS
     const char* const samplers[] = {"u_atlas", "u_icons", "u_ui", "u_map"};
     for (GLint unit = 0; unit < 4; ++unit) gl.glUniform1i(gl.glGetUniformLocation(program, samplers[unit]), unit);
 
-    // Without texels: no text quad samples it before the first glyph, which uploads all.
-    list.text_texture = make_texture(gl, static_cast<GLsizei>(kUiTextAtlasSide), nullptr, GL_LINEAR);
+    // The text texture is made with the first glyph, which uploads all: no text quad
+    // samples it before, and a list that never shows text (the crosshair's) never
+    // clears the 16 MB of an empty one.
     list.u_screen = gl.glGetUniformLocation(program, "u_screen");
     list.u_glint_rect = gl.glGetUniformLocation(program, "u_glint_rect");
     list.u_glint_offset = gl.glGetUniformLocation(program, "u_glint_offset");
@@ -60,7 +61,9 @@ Result<UiDrawList> ui_renderer_new(const GlFunctions& gl, const std::vector<GuiS
 
 void ui_finish_frame(UiDrawList& list, const GlFunctions& gl) {
     const std::optional<UiDirtyRows> rows = ui_text_atlas_take_dirty_rows(list.text_atlas);
-    if (rows && !list.text_atlas.pixels.empty()) {
+    if (rows && !list.text_atlas.pixels.empty() && list.text_texture == 0) {
+        list.text_texture = make_texture(gl, static_cast<GLsizei>(kUiTextAtlasSide), list.text_atlas.pixels.data(), GL_LINEAR);
+    } else if (rows && !list.text_atlas.pixels.empty()) {
         gl.glBindTexture(GL_TEXTURE_2D, list.text_texture);
         gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(rows->first), static_cast<GLsizei>(kUiTextAtlasSide),
                            static_cast<GLsizei>(rows->end - rows->first), GL_RGBA, GL_UNSIGNED_BYTE,
