@@ -211,16 +211,21 @@ Result<Socket> socket_duplicate(const Socket& socket) {
     return own(copy);
 }
 
-Result<Socket> socket_listen_loopback(uint16_t port) {
-    Socket listener = TRY(new_socket(AF_INET));
+Result<Socket> socket_bind_loopback(uint16_t port) {
+    Socket bound = TRY(new_socket(AF_INET));
     // Exclusive: no other program may bind the same port and take connections meant here.
     BOOL on = TRUE;
-    setsockopt(raw(listener), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
+    setsockopt(raw(bound), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(raw(listener), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return last_socket_error();
+    if (::bind(raw(bound), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return last_socket_error();
+    return bound;
+}
+
+Result<Socket> socket_listen_loopback(uint16_t port) {
+    Socket listener = TRY(socket_bind_loopback(port));
     if (::listen(raw(listener), SOMAXCONN) != 0) return last_socket_error();
     return listener;
 }
