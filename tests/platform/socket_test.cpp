@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -125,11 +126,18 @@ TEST(SocketTest, ReceiveTimeOutIsAnErrorThatNamesTheTimeOut) {
 TEST(SocketTest, ShutdownEndsReadsOnEveryHandle) {
     Pair pair = connected_pair();
     Socket reader = MUST(socket_duplicate(pair.client));
+    std::promise<void> reading;
+    std::future<void> read_starts = reading.get_future();
     std::thread blocked([&] {
         uint8_t byte;
+        reading.set_value();
         // A read blocked on the other handle returns the end, not an error or a hang.
         EXPECT_EQ(MUST(socket_receive(reader, std::span(&byte, 1))), 0u);
     });
+    // Mostly the read waits by now: Winsock, unlike Linux, left a waiting read waiting
+    // until the peer closed, which here is never. A read that starts after the
+    // shutdown sees it at once on both systems.
+    read_starts.wait();
     ASSERT_TRUE(socket_shutdown(pair.client, ShutdownDirection::Both).ok());
     blocked.join();
     EXPECT_TRUE(receive_exactly(pair.server, 1).empty());
