@@ -119,10 +119,28 @@ logged() {
 }
 logged_seconds() { cat "$logs/$1.seconds" 2>/dev/null || echo ?; }
 logged_code() { cat "$logs/$1.code" 2>/dev/null || echo 1; }
+# A test program that has not ended after this long waits for something that will not
+# come: a passing one takes seconds (the slowest some twenty on a loaded machine). The
+# bound leaves room in CI's time for a hang in each of the two phases below and the
+# failure lines that name them. Wine ends a program on the TERM; the KILL is for a
+# program that does not.
+program_limit=600
+bounded() { timeout -k 30 "$program_limit" "$@"; }
+ran_out_of_time() { [[ $1 == 124 || $1 == 137 ]]; }
+# The failure line of a test program: one stopped at the bound names that and its last
+# output, since a hang leaves no failed test behind to name.
+report_failure() {
+  local what=$1 code=$2 log=$3
+  if ran_out_of_time "$code"; then
+    echo "$what under Wine: FAILED: did not end within $program_limit s; its last output: $(grep -v '^[[:space:]]*$' "$log" | tail -n1)"
+  else
+    echo "$what under Wine: FAILED (exit code $code)"
+  fi
+}
 headless() {
   local filter
   filter=$(display_filter "$(folder_of "$1")")
-  timeout 1200 wine "./$1" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"}
+  bounded wine "./$1" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"}
 }
 programs=(zarn_*_tests.exe)
 for program in "${programs[@]}"; do
@@ -136,23 +154,27 @@ failed_filter() {
 }
 # The Linux trees give a failing test a second try (ctest --repeat until-pass:2); a
 # program here gets the same: its failed tests run once more alone, and only a test
-# that fails both times fails the run. A crash that names no test fails at once.
+# that fails both times fails the run. A program that ended otherwise than with failed
+# tests (GoogleTest's exit code 1) fails at once, even when it named a failed test
+# first: a crash, or a hang stopped at the bound, is no failed test to try again.
 second_try() {
-  local program=$1 log=$2 failed
+  local program=$1 log=$2 code=$3 failed
+  [[ $code == 1 ]] || return 1
   failed=$(failed_filter "$log")
   [[ -z "$failed" ]] && return 1
   echo "-- $program: a second try for $failed"
-  timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$failed" >"$log.again" 2>&1
-  local code=$?
+  bounded wine "./$program" --gtest_brief=1 "--gtest_filter=$failed" >"$log.again" 2>&1
+  local again=$?
   cat "$log.again"
-  return $code
+  ran_out_of_time "$again" && echo "-- $program: the second try did not end within $program_limit s"
+  return $again
 }
 for program in "${programs[@]}"; do
   echo "== $program under Wine ($(logged_seconds "$program") s)"
   cat "$logs/$program.txt"
   code=$(logged_code "$program")
-  if [[ "$code" != 0 ]] && ! second_try "$program" "$logs/$program.txt"; then
-    echo "$program under Wine: FAILED (exit code $code)"
+  if [[ "$code" != 0 ]] && ! second_try "$program" "$logs/$program.txt" "$code"; then
+    report_failure "$program" "$code" "$logs/$program.txt"
     status=1
   fi
 done
@@ -247,7 +269,7 @@ for program in "${programs[@]}"; do
   filter=$(display_filter "$(folder_of "$program")")
   [[ -z "$filter" ]] && continue
   display_programs+=("$program")
-  start_logged "$program.display" timeout 1200 wine "./$program" --gtest_brief=1 "--gtest_filter=$filter"
+  start_logged "$program.display" bounded wine "./$program" --gtest_brief=1 "--gtest_filter=$filter"
 done
 wait
 for program in "${display_programs[@]}"; do
@@ -255,8 +277,8 @@ for program in "${display_programs[@]}"; do
   display_log="$logs/$program.display.txt"
   cat "$display_log"
   code=$(logged_code "$program.display")
-  if [[ "$code" != 0 ]] && ! second_try "$program" "$display_log"; then
-    echo "$program, window and OpenGL tests, under Wine: FAILED (exit code $code)"
+  if [[ "$code" != 0 ]] && ! second_try "$program" "$display_log" "$code"; then
+    report_failure "$program, window and OpenGL tests," "$code" "$display_log"
     status=1
   fi
 done

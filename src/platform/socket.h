@@ -106,6 +106,10 @@ void socket_close(Socket& socket);
 // A listener on 127.0.0.1 (port 0 lets the system pick a free port), with the
 // longest queue of waiting connections the system allows.
 Result<Socket> socket_listen_loopback(uint16_t port);
+// A socket bound to 127.0.0.1 that never listens: while it is held, a connection to its
+// port is refused and no other program can take the port. A port that is merely closed
+// again is free for any program beside this one to listen on.
+Result<Socket> socket_bind_loopback(uint16_t port);
 Result<Socket> socket_accept(Socket& listener);
 
 // Switches the socket between waiting (the default) and non-waiting operations. A

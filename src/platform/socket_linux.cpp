@@ -181,16 +181,21 @@ Result<Socket> socket_duplicate(const Socket& socket) {
     return Socket(fd);
 }
 
-Result<Socket> socket_listen_loopback(uint16_t port) {
+Result<Socket> socket_bind_loopback(uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) return os_error(errno);
-    Socket listener(fd);
+    Socket bound(fd);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return os_error(errno);
-    if (::listen(fd, SOMAXCONN) != 0) return os_error(errno);
+    return bound;
+}
+
+Result<Socket> socket_listen_loopback(uint16_t port) {
+    Socket listener = TRY(socket_bind_loopback(port));
+    if (::listen(fd_of(listener), SOMAXCONN) != 0) return os_error(errno);
     return listener;
 }
 

@@ -188,7 +188,8 @@ Result<size_t> socket_receive(Socket& socket, std::span<uint8_t> bytes) {
         const int got = ::recv(raw(socket), reinterpret_cast<char*>(bytes.data()), want, 0);
         if (got != SOCKET_ERROR) return static_cast<size_t>(got);
         const int code = WSAGetLastError();
-        if (code == WSAEINTR) continue;
+        // Aborted: a shutdown woke this receive (socket_shutdown); the next one sees it.
+        if (code == WSAEINTR || code == WSA_OPERATION_ABORTED) continue;
         // After a shutdown of the reading side Winsock fails the receive; the portable
         // meaning is "no more data".
         if (code == WSAESHUTDOWN) return size_t{0};
@@ -198,6 +199,10 @@ Result<size_t> socket_receive(Socket& socket, std::span<uint8_t> bytes) {
 
 Result<void> socket_shutdown(Socket& socket, ShutdownDirection direction) {
     if (::shutdown(raw(socket), shutdown_how(direction)) != 0) return last_socket_error();
+    // A receive that already waits, on this handle or a duplicate of it, would go on
+    // waiting until the peer closes: Winsock fails only the receives that start after
+    // the shutdown. Cancelling wakes it, and it tries again into the shutdown.
+    if (direction != ShutdownDirection::Write) CancelIoEx(reinterpret_cast<HANDLE>(raw(socket)), nullptr);
     return {};
 }
 
@@ -211,16 +216,21 @@ Result<Socket> socket_duplicate(const Socket& socket) {
     return own(copy);
 }
 
-Result<Socket> socket_listen_loopback(uint16_t port) {
-    Socket listener = TRY(new_socket(AF_INET));
+Result<Socket> socket_bind_loopback(uint16_t port) {
+    Socket bound = TRY(new_socket(AF_INET));
     // Exclusive: no other program may bind the same port and take connections meant here.
     BOOL on = TRUE;
-    setsockopt(raw(listener), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
+    setsockopt(raw(bound), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(raw(listener), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return last_socket_error();
+    if (::bind(raw(bound), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return last_socket_error();
+    return bound;
+}
+
+Result<Socket> socket_listen_loopback(uint16_t port) {
+    Socket listener = TRY(socket_bind_loopback(port));
     if (::listen(raw(listener), SOMAXCONN) != 0) return last_socket_error();
     return listener;
 }

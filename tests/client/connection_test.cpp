@@ -264,10 +264,9 @@ TEST(GameConnection, RefusedAndEarlyKickedConnectionsShowWhy) {
         peer->wait();
     }
     {
-        // A port that was just free: nobody listens there.
-        Socket listener = MUST(socket_listen_loopback(0));
-        const uint16_t port = MUST(socket_local_port(listener));
-        listener = Socket{};
+        // Held, never listening: a port closed again could be taken by a program beside this one.
+        Socket refusing = MUST(socket_bind_loopback(0));
+        const uint16_t port = MUST(socket_local_port(refusing));
         GameFixture f;
         f.game.start_session = nullptr;
         start_connection(f.game, "127.0.0.1", port);

@@ -382,10 +382,9 @@ TEST(ConnShutdownTest, EndsTheSessionReadAndLaterSendsFailWithoutSignal) {
 }
 
 TEST(ConnConnectTest, NoServerIsAnErrorNotAHang) {
-    Socket listener = MUST(socket_listen_loopback(0));
-    uint16_t port = MUST(socket_local_port(listener));
-    socket_close(listener);  // nobody listens on that port now
-    auto refused = conn_connect("127.0.0.1", port);
+    // Held, never listening: a port closed again could be taken by a program beside this one.
+    Socket refusing = MUST(socket_bind_loopback(0));
+    auto refused = conn_connect("127.0.0.1", MUST(socket_local_port(refusing)));
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().message.find("(os error"), std::string::npos) << refused.error().message;
 }

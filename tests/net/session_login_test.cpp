@@ -215,9 +215,9 @@ TEST(SessionLoginJoinTest, ServiceAnswersAndWhatReachesIt) {
 
 TEST(SessionLoginJoinTest, NoServiceIsAnErrorWithoutTheToken) {
     AccountEnv env;
-    Socket listener = MUST(socket_listen_loopback(0));
-    const uint16_t port = MUST(socket_local_port(listener));
-    socket_close(listener);  // nobody listens there now
+    // Held, never listening: a port closed again could be taken by a program beside this one.
+    Socket refusing = MUST(socket_bind_loopback(0));
+    const uint16_t port = MUST(socket_local_port(refusing));
     env.set("ZARN_SESSION_URL", "http://127.0.0.1:" + std::to_string(port));
     Result<void> joined = mojang_session_join(SessionCredentials{Uuid{}, "geheim-token-42"}, "0");
     ASSERT_FALSE(joined.ok());

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -40,12 +41,6 @@ std::vector<uint8_t> receive_exactly(Socket& socket, size_t count) {
     return out;
 }
 
-// A loopback port with nobody listening on it.
-uint16_t closed_port() {
-    Socket listener = MUST(socket_listen_loopback(0));
-    return MUST(socket_local_port(listener));
-}
-
 }  // namespace
 
 TEST(SocketTest, ResolvesLiteralsWithoutTheNetwork) {
@@ -67,7 +62,8 @@ TEST(SocketTest, ResolvesLiteralsWithoutTheNetwork) {
 TEST(SocketTest, ConnectTriesEachAddressUntilOneAnswers) {
     Socket listener = MUST(socket_listen_loopback(0));
     uint16_t live = MUST(socket_local_port(listener));
-    SocketAddress dead_address = MUST(socket_resolve("127.0.0.1", closed_port()))[0];
+    Socket refusing = MUST(socket_bind_loopback(0));
+    SocketAddress dead_address = MUST(socket_resolve("127.0.0.1", MUST(socket_local_port(refusing))))[0];
     SocketAddress live_address = MUST(socket_resolve("127.0.0.1", live))[0];
 
     const SocketAddress dead_then_live[] = {dead_address, live_address};
@@ -130,11 +126,18 @@ TEST(SocketTest, ReceiveTimeOutIsAnErrorThatNamesTheTimeOut) {
 TEST(SocketTest, ShutdownEndsReadsOnEveryHandle) {
     Pair pair = connected_pair();
     Socket reader = MUST(socket_duplicate(pair.client));
+    std::promise<void> reading;
+    std::future<void> read_starts = reading.get_future();
     std::thread blocked([&] {
         uint8_t byte;
+        reading.set_value();
         // A read blocked on the other handle returns the end, not an error or a hang.
         EXPECT_EQ(MUST(socket_receive(reader, std::span(&byte, 1))), 0u);
     });
+    // Mostly the read waits by now: Winsock, unlike Linux, left a waiting read waiting
+    // until the peer closed, which here is never. A read that starts after the
+    // shutdown sees it at once on both systems.
+    read_starts.wait();
     ASSERT_TRUE(socket_shutdown(pair.client, ShutdownDirection::Both).ok());
     blocked.join();
     EXPECT_TRUE(receive_exactly(pair.server, 1).empty());
@@ -160,4 +163,18 @@ TEST(SocketTest, ListenerOnLoopbackGetsAPortAndAcceptsMany) {
         EXPECT_EQ(MUST(socket_local_port(server)), port);
     }
     EXPECT_FALSE(socket_listen_loopback(port).ok());  // the port is taken
+}
+
+// A port freed again is anyone's: a program beside this one may listen there, and a
+// connection meant to be refused then succeeds. A bound port that never listens stays
+// refusing for as long as it is held.
+TEST(SocketTest, ABoundPortRefusesConnectionsAndNobodyElseTakesIt) {
+    Socket bound = MUST(socket_bind_loopback(0));
+    const uint16_t port = MUST(socket_local_port(bound));
+    EXPECT_NE(port, 0);
+    auto refused = socket_connect_host("127.0.0.1", port, 5000ms);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find(" (os error "), std::string::npos) << refused.error().message;
+    EXPECT_FALSE(socket_listen_loopback(port).ok());
+    EXPECT_FALSE(socket_bind_loopback(port).ok());
 }
