@@ -34,10 +34,10 @@ struct BlockTableBuilder {
     ZipArchive* jar = nullptr;
     AssetCache assets;
     BlockTextureStore textures;
-    std::unordered_map<std::string, std::optional<CubeFaces>, ModelNameHash, std::equal_to<>> cube_cache;
+    TextMap<std::optional<CubeFaces>> cube_cache;
     // The particle texture of a model's chain, by the model's name: most states share
     // their model with others.
-    std::unordered_map<std::string, std::optional<std::string>, ModelNameHash, std::equal_to<>> particle_names;
+    TextMap<std::optional<std::string>> particle_names;
     std::unordered_map<std::string, uint32_t> model_keys;
     std::map<BoxKey, uint16_t> box_shapes;
     uint32_t visible = 0;

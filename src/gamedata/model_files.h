@@ -15,6 +15,7 @@
 #include "foundation/json.h"
 #include "foundation/zip.h"
 #include "gamedata/direction.h"
+#include "gamedata/gamedata_tables.h"  // TextMap
 #include "gamedata/model_box.h"
 #include "net/namespaced_name.h"  // strip_minecraft_prefix: other namespaces are kept as they are
 
@@ -72,19 +73,13 @@ struct ModelKeyEqual {
     }
 };
 
-// Transparent, so a table keyed by std::string is searched with a string_view.
-struct ModelNameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
 // The open client jar and what one loading pass has read from it. Entries are never
 // removed, so references into the maps stay valid for the whole pass.
 struct AssetCache {
     ZipArchive* jar = nullptr;  // borrowed; the pass that made the cache owns it
-    std::unordered_map<std::string, std::optional<JsonValue>, ModelNameHash, std::equal_to<>> model_files;
+    TextMap<std::optional<JsonValue>> model_files;
     // null: absent
-    std::unordered_map<std::string, std::shared_ptr<const JsonValue>, ModelNameHash, std::equal_to<>> blockstate_files;
+    TextMap<std::shared_ptr<const JsonValue>> blockstate_files;
     std::unordered_map<ModelKey, std::shared_ptr<const ResolvedModel>, ModelKeyHash, ModelKeyEqual> resolved_models;
     // When set, every jar entry read is appended (benchmarks check each is read once).
     std::vector<std::string>* entries_read = nullptr;

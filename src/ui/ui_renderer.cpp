@@ -61,13 +61,16 @@ Result<UiDrawList> ui_renderer_new(const GlFunctions& gl, const std::vector<GuiS
 
 void ui_finish_frame(UiDrawList& list, const GlFunctions& gl) {
     const std::optional<UiDirtyRows> rows = ui_text_atlas_take_dirty_rows(list.text_atlas);
-    if (rows && !list.text_atlas.pixels.empty() && list.text_texture == 0) {
-        list.text_texture = make_texture(gl, static_cast<GLsizei>(kUiTextAtlasSide), list.text_atlas.pixels.data(), GL_LINEAR);
-    } else if (rows && !list.text_atlas.pixels.empty()) {
-        gl.glBindTexture(GL_TEXTURE_2D, list.text_texture);
-        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(rows->first), static_cast<GLsizei>(kUiTextAtlasSide),
-                           static_cast<GLsizei>(rows->end - rows->first), GL_RGBA, GL_UNSIGNED_BYTE,
-                           list.text_atlas.pixels.data() + rows->first * kUiTextAtlasRowBytes);
+    if (rows && !list.text_atlas.pixels.empty()) {
+        if (list.text_texture == 0) {
+            list.text_texture =
+                make_texture(gl, static_cast<GLsizei>(kUiTextAtlasSide), list.text_atlas.pixels.data(), GL_LINEAR);
+        } else {
+            gl.glBindTexture(GL_TEXTURE_2D, list.text_texture);
+            gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(rows->first),
+                               static_cast<GLsizei>(kUiTextAtlasSide), static_cast<GLsizei>(rows->end - rows->first),
+                               GL_RGBA, GL_UNSIGNED_BYTE, list.text_atlas.pixels.data() + rows->first * kUiTextAtlasRowBytes);
+        }
     }
     list.vertex_count = static_cast<int32_t>(list.vertices.size() / kUiVertexFloats);
     list.marker_copy.clear();
