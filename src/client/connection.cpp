@@ -46,7 +46,6 @@ void leave(GameState& game) {
 }
 
 void reconnect(GameState& game) {
-    world_clear(game.world);
     game.renderer->clear_chunks();
     // Dropping the handles alone would leave the old session running on the server.
     shut_current(game);
@@ -78,16 +77,11 @@ void abandon_connection(GameState& game) {
 void clear_connection_state(GameState& game) {
     addon_waypoints_leave_world(game);
     sound_stop_all(game.sounds);
-    game.entities.players.clear();
-    world_clear(game.world);
     game.renderer->clear_chunks();
-    entity_store_clear(game.entities);
 }
 
 void start_connection(GameState& game, const std::string& host, uint16_t port) {
-    world_clear(game.world);
     game.renderer->clear_chunks();
-    entity_store_clear(game.entities);
     // The old session must end on the server too, not only lose its receiver here.
     shut_current(game);
     game_state_new_connection(game);

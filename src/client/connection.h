@@ -29,8 +29,9 @@ void start_connection(GameState& game, const std::string& host, uint16_t port);
 // as connecting.
 void connect_at_start(GameState& game, const std::string& host, uint16_t port);
 
-// The resets shared by leaving and a lost connection: the player list, the world, the
-// renderer's chunks and the entities.
+// What leaving and a lost connection do outside the records: the world map is saved,
+// every sound stops and the renderer drops its chunks. The records themselves go with
+// game_state_new_connection, which both call.
 void clear_connection_state(GameState& game);
 
 // Shuts the current connection's socket, drops its sending handles and puts a channel

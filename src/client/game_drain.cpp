@@ -41,9 +41,9 @@ const char* game_mode_name(uint8_t mode) {
 }
 
 void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
-    // Also the next position is a first spawn again.
+    // The old world's record goes whole: its model, entities, particles, predictions,
+    // weather, sky flash and breaking progress; the next position is a first spawn again.
     game_state_new_world(game);
-    world_clear(game.world);
     game.world.dimension = joined.dimension;
     game.addons->waypoints.dimension = joined.dimension_name;
     game.environment = dimension_environment(joined.dimension_data, joined.timelines, game.default_timelines);
@@ -54,11 +54,8 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
     addon_minimap_world_joined(game);
-    entity_store_clear(game.entities);
-    // Nothing of the world left behind lasts into the next: its particles, its sounds
-    // and the local player's effects (the server sends the ones that stay). The weather,
-    // the sky flash and the breaking progress go with the world's own record above.
-    game.particles.particles.clear();
+    // Nothing of the world left behind lasts into the next: its sounds and the local
+    // player's effects (the server sends the ones that stay).
     sound_stop_world(game.sounds);
     if (!game.gui.effects.empty()) {
         game.gui.effects.clear();

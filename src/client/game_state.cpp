@@ -56,14 +56,63 @@ GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelS
     return game;
 }
 
+namespace {
+
+// An empty world over the old one's block tables and mesh channel. Its generations go
+// on from the old one's, so that no mesh of the old world still on its way matches a
+// column of the new.
+World world_after(World& old) {
+    World next;
+    next.mesh_jobs = std::move(old.mesh_jobs);
+    next.blocks = std::move(old.blocks);
+    next.block_entity_states = std::move(old.block_entity_states);
+    next.block_entities = decltype(next.block_entities)(0, old.block_entities.hash_function());
+    next.mesh_generation_counter = old.mesh_generation_counter;
+    return next;
+}
+
+}  // namespace
+
+WorldState world_state_after(WorldState& old, WorldCarry carry) {
+    WorldState next;
+    next.world = world_after(old.world);
+    // The boot's entity kinds and particle sprites, the clocks and generators of the run.
+    next.entities.types = std::move(old.entities.types);
+    next.entities.clock = std::move(old.entities.clock);
+    next.particles.item_sprites = std::move(old.particles.item_sprites);
+    next.particles.sprite_sets = std::move(old.particles.sprite_sets);
+    next.particles.item_model_index = std::move(old.particles.item_model_index);
+    next.particles.rng = old.particles.rng;
+    // The option, and where the camera stands until the server places the player.
+    PlayerState& player = next.player;
+    player.auto_jump = old.player.auto_jump;
+    player.x = player.prev_x = old.player.x;
+    player.y = player.prev_y = old.player.y;
+    player.z = player.prev_z = old.player.z;
+    player.yaw = old.player.yaw;
+    if (carry == WorldCarry::RunTables) return next;
+    // A respawn or a change of dimension comes after the game mode and the abilities the
+    // server sent for it, and within one server the player list, its names, the local
+    // player's id and its food stay.
+    next.entities.players = std::move(old.entities.players);
+    next.entities.names_by_uuid = std::move(old.entities.names_by_uuid);
+    next.entities.local_player_id = old.entities.local_player_id;
+    player.flying = old.player.flying;
+    player.no_clip = old.player.no_clip;
+    player.may_fly = old.player.may_fly;
+    player.food_level = old.player.food_level;
+    return next;
+}
+
 void game_state_new_connection(GameState& game) {
     static_cast<ConnectionState&>(game) = ConnectionState{};
     gui_start_connection(game.gui, game.now_nanos);
-    game_state_new_world(game);
+    static_cast<WorldState&>(game) = world_state_after(game, WorldCarry::RunTables);
+    dragonfight_reset(*game.dragon_fight);
 }
 
 void game_state_new_world(GameState& game) {
-    static_cast<WorldState&>(game) = WorldState{};
+    static_cast<WorldState&>(game) = world_state_after(game, WorldCarry::ConnectionToo);
     dragonfight_reset(*game.dragon_fight);
 }
 

@@ -93,8 +93,8 @@ struct BlockPrediction {
     uint16_t previous_state = 0;
 };
 
-// What lives for the whole run: the tables, the world model and its renderer, the
-// title menu and the pages, the input and the camera.
+// What lives for the whole run: the tables, the renderer, the title menu and the pages,
+// the input and the camera.
 struct ProcessState {
     // Made once and moved out of game_state_new, never assigned over: the run keeps its
     // process state, so no assignment is generated for all of its members.
@@ -108,11 +108,8 @@ struct ProcessState {
     BlockPhysicsTable physics;
     std::shared_ptr<const ItemTable> items;  // an empty table until the boot's is installed
     const GamedataTables* tables = nullptr;  // block sounds and mining rules; none until installed
-    World world;
-    EntityStore entities;
     EntityTextures entity_textures = entity_textures_new();
     std::vector<EntityVertex> entity_vertices;  // the entity pass's, reused every frame
-    VariantRegistries entity_variants;           // kept whole: a later registry replaces its namesake
     // Lids, bells, books and pots in motion, and the block-entity textures. Never
     // reset: what a left world set going runs out by itself.
     std::unique_ptr<BlockEntityState> block_entities;
@@ -120,7 +117,6 @@ struct ProcessState {
     // tests) they queue nothing.
     std::unique_ptr<SkinsClient> skins;
     std::unique_ptr<CosmeticsClient> cosmetics;
-    PlayerState player;
     float yaw = 0, pitch = 0;  // degrees
 
     // The world renderer's side of the chunk meshes, and where finished meshes come from.
@@ -185,9 +181,8 @@ struct ProcessState {
     DimensionEnvironment environment = environment_default_attributes({});
     std::vector<Timeline> default_timelines;  // the client jar's
 
-    // The world's own effects: the particles, the clock the rain draws its columns
-    // from, and the generator of the random pitch of the server's sounds.
-    ParticleSystem particles;
+    // The clock the rain draws its columns from, and the generator of the random pitch
+    // of the server's sounds.
     double animation_ticks = 0;  // ticks of frame time, carried over between frames
     WalkAnimation walk;
     uint64_t sound_rng = 1;      // xorshift64, never 0
@@ -223,6 +218,7 @@ struct ConnectionState {
     float day_time_rate = 0.0f;
     std::vector<BiomeEntry> biomes;
     std::vector<std::string> damage_type_names;  // by protocol id
+    VariantRegistries entity_variants;           // a later registry replaces its namesake
     CommandTree command_tree;  // the server's, for the chat's command checks; empty until sent
     std::unique_ptr<Scoreboard> scoreboard;
     std::vector<BossBarEntry> boss_bars;
@@ -239,8 +235,14 @@ struct ConnectionState {
 };
 
 // What lives for one world: made at the join and at every respawn or change of
-// dimension.
+// dimension. A new record takes over only what world_state_after names: the tables the
+// old one was built over, and, within one connection, what the server said before it
+// named the new world.
 struct WorldState {
+    World world;
+    EntityStore entities;
+    PlayerState player;
+    ParticleSystem particles;
     bool spawned = false;  // the server placed the player in this world
     std::unordered_map<BlockPosition, BlockPrediction, BlockPredictionHash> block_predictions;
     int32_t hurt_time = 0;
@@ -269,6 +271,14 @@ struct WorldState {
 // whole record (game_state_new_connection, game_state_new_world) and nothing is left
 // to be reset by hand. A field goes into the record of the shortest life it has.
 struct GameState : ProcessState, ConnectionState, WorldState {};
+
+// How much of the old world a new world record takes over.
+enum class WorldCarry {
+    RunTables,      // a new connection: the tables and the settings of the run
+    ConnectionToo,  // a respawn or a change of dimension: also what the server said
+};
+// A fresh world record over the old one's tables; takes from `old` what it keeps.
+WorldState world_state_after(WorldState& old, WorldCarry carry);
 
 // A new connection: fresh connection and world records. Shut the old connection first.
 void game_state_new_connection(GameState& game);
