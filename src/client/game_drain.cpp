@@ -254,8 +254,13 @@ void apply_message(GameState& game, GameMessage::BiomesReceived& m) {
 }
 void apply_message(GameState& game, GameMessage::TextLine& m) {
     game_log_line(m.text);
-    if (m.text.starts_with("[chat] ")) autogg_chat_line(game, std::string_view(m.text).substr(7));
-    chat_add_line(game, m.text.starts_with("[chat] ") ? std::string_view(m.text).substr(7) : m.text);
+    chat_add_line(game, m.text);
+}
+void apply_message(GameState& game, GameMessage::ChatMessage& m) {
+    // The log tells the server's chat from its notices by the prefix.
+    game_log_line("[chat] " + m.body);
+    autogg_chat_line(game, m.body);
+    chat_add_line(game, m.body);
 }
 void apply_message(GameState& game, GameMessage::CommandTree& m) { chat_take_command_tree(game, std::move(m.tree)); }
 void apply_message(GameState& game, GameMessage::CommandSuggestions& m) {

@@ -78,7 +78,7 @@ void forward_event(GameEventHandler& to, E::CommandTree& e) { send_game(to, M::C
 void forward_event(GameEventHandler& to, E::CommandSuggestions& e) {
     send_game(to, M::CommandSuggestions{std::move(e.suggestions)});
 }
-void forward_event(GameEventHandler& to, E::Chat& e) { send_game(to, M::TextLine{"[chat] " + e.text}); }
+void forward_event(GameEventHandler& to, E::Chat& e) { send_game(to, M::ChatMessage{std::move(e.text)}); }
 void forward_event(GameEventHandler& to, E::Notice& e) { send_game(to, M::TextLine{std::move(e.text)}); }
 void forward_event(GameEventHandler& to, E::Health& e) { send_game(to, M::Health{e.health, e.food, e.saturation}); }
 void forward_event(GameEventHandler& to, E::Attributes& e) { send_game(to, M::Attributes{std::move(e.attributes)}); }

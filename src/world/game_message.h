@@ -84,7 +84,8 @@ struct GameMessage {
     struct Abilities { bool may_fly = false; bool flying = false; };
     struct PermissionLevel { uint8_t level = 0; };
     struct BiomesReceived { std::vector<BiomeEntry> biomes; };
-    struct TextLine { std::string text; };  // "[chat] " in front marks a server chat line
+    struct TextLine { std::string text; };  // a notice or a line of the client's own, shown whole
+    struct ChatMessage { std::string body; };  // a chat line of the server or a player
     struct Disconnected { std::string text; };
     struct LoggedIn { std::string name; };
     // What the server switches off on "zarn:features", names as they came.
@@ -159,12 +160,13 @@ struct GameMessage {
         DamageTypes, DamageEvent, EffectAdded, EffectRemoved, Experience, ActionBar, Title, Subtitle, TitleTimes,
         ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer, CloseContainer,
         ContainerProperty, CursorItem, MerchantOffers, OpenBook, BlockEntityData, BlockEvent, ScoreboardChange,
-        BossBarChange, ItemTags, RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe, ServerFeatures>;
+        BossBarChange, ItemTags, RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe, ServerFeatures,
+        ChatMessage>;
     static constexpr size_t kKindCount = game_message_detail::count(Kinds{});
 
     // Made from one of the records above. The record lives in the message's own storage
     // under a tag, not in a std::variant: every file that sees a message would otherwise
-    // build the variant's 63-level class machinery again, the costliest template work of
+    // build the variant's 64-level class machinery again, the costliest template work of
     // the client's files. The copy, move and destruction by kind are generated once, in
     // game_message.cpp.
     template <class T>
@@ -202,7 +204,7 @@ private:
     uint8_t tag_;
 };
 
-static_assert(GameMessage::kKindCount == 63);
+static_assert(GameMessage::kKindCount == 64);
 
 using GameChannelSender = ChannelSender<GameMessage>;
 using GameChannelReceiver = ChannelReceiver<GameMessage>;

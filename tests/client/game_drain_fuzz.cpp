@@ -127,7 +127,9 @@ GameMessage some_message(DrainInput& in, const SessionHandles& handles) {
         case 11: return M{M::Abilities{(in.byte() & 1) != 0, (in.byte() & 1) != 0}};
         case 12: return M{M::PermissionLevel{in.byte()}};
         case 13: return M{M::BiomesReceived{std::vector<BiomeEntry>(in.byte() % 3)}};
-        case 14: return M{M::TextLine{(in.byte() & 1) ? "[chat] gg" : "hallo"}};
+        case 14:
+            if (in.byte() & 1) return M{M::ChatMessage{"gg"}};
+            return M{M::TextLine{"hallo"}};
         case 15: return M{M::LoggedIn{"tester"}};
         case 16: return M{M::ContainerContent{in.small() % 2, in.small(), std::vector<ItemStack>(in.byte()), {}}};
         case 17: return M{M::ContainerSlot{in.small() % 2, in.small(), static_cast<int16_t>(in.small()), {}}};

@@ -45,6 +45,7 @@ std::vector<std::string> text_lines(const std::vector<GameMessage>& messages) {
     std::vector<std::string> out;
     for (const GameMessage& m : messages)
         if (const auto* line = m.get<GameMessage::TextLine>()) out.push_back(line->text);
+        else if (const auto* chat = m.get<GameMessage::ChatMessage>()) out.push_back("[chat] " + chat->body);
     return out;
 }
 
@@ -61,7 +62,7 @@ enum Tag : size_t {
     TitleTimes, ClearTitles, TabList, EntityVariants, Death, CommandTree, CommandSuggestions, OpenContainer,
     CloseContainer, ContainerProperty, CursorItem, MerchantOffers, OpenBook, BlockEntityData, BlockEvent,
     ScoreboardChange, BossBarChange, ItemTags, RecipesAdded, RecipesRemoved, RecipeBookSettings, GhostRecipe,
-    ServerFeatures
+    ServerFeatures, ChatMessage
 };
 
 TEST(GameHandler, EachEventBecomesItsMessages) {
@@ -120,7 +121,7 @@ TEST(GameHandler, EachEventBecomesItsMessages) {
     const std::vector<GameMessage> messages = r.drain();
     const std::vector<size_t> expected = {LoggedIn, TextLine, GameModeChanged, LocalEntityId, WorldJoined,
                                           ChunkUnloaded, BlocksChanged, LightUpdate, TimeUpdate, PlayerPosition,
-                                          Abilities, PermissionLevel, BiomesReceived, TextLine, TextLine, Health,
+                                          Abilities, PermissionLevel, BiomesReceived, ChatMessage, TextLine, Health,
                                           EntityUpdate, Title, Experience, Attributes, ContainerContent,
                                           ContainerSlot, InventorySlot, HeldSlot, BlockChangeAck, LevelEvent,
                                           WeatherLevel, WeatherLevel, SoundAt, EntitySound, StopSound, Particles,
