@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "world/entity_store_fixture.h"
-#include "world/entity_messages.h"
+#include "client/game_drain.h"
+#include "client/game_log.h"
+#include "client/game_state.h"
 #include "client/session_forward.h"
 
 namespace {
@@ -21,12 +23,18 @@ protected:
         handler.game_channel = std::move(sender);
     }
 
-    // Sends the events through the handler, then drains the channel into the store.
-    // Returns how many messages the store did not take.
+    // Sends the events through the handler, then applies the channel's messages as the
+    // game thread does, with the store as the game's. Returns how many messages were
+    // not the store's.
     size_t deliver(std::vector<SessionEvent> events) {
         for (SessionEvent& event : events) game_on_session_event(handler, std::move(event));
+        game.entities = std::move(store);
         size_t others = 0;
-        while (auto message = receiver.poll()) others += !entity_store_apply_message(store, *message);
+        while (auto message = receiver.poll()) {
+            others += !message->get<GameMessage::EntityUpdate>() && !message->get<GameMessage::LocalEntityId>();
+            apply_game_message(game, std::move(*message));
+        }
+        store = std::move(game.entities);
         return others;
     }
     size_t deliver(SessionEvent event) {
@@ -37,6 +45,12 @@ protected:
 
     GameChannelReceiver receiver;
     GameEventHandler handler;
+    GameState game = game_state_new(nullptr, ChannelSender<MeshJob>(), "tester");
+    // The game's log lines of the other messages go nowhere.
+    struct QuietLog {
+        GameLogTarget before = game_log_redirect({});
+        ~QuietLog() { game_log_redirect(std::move(before)); }
+    } quiet_log;
 };
 
 SessionEvent entity_event(EntityPacket packet) { return SessionEvent::Entity{std::move(packet)}; }
