@@ -14,6 +14,11 @@
 namespace {
 
 constexpr uint32_t kCommandWords = 5;
+// The lists in the order they are drawn: the opaque and cutout faces, the block
+// models, then the translucent faces after the entities, and the water last. The
+// joined command buffer keeps the same order, so each list's commands start where its
+// draw expects them.
+constexpr std::array<int, kChunkListCount> kListDrawOrder = {0, 1, 3, 2, 4};
 
 int64_t saturating_floor(double v) {
     if (std::isnan(v)) return 0;
@@ -247,7 +252,7 @@ std::array<uint32_t, kChunkListCount> world_pass_join(WorldRenderer& r) {
     r.frame_commands.clear();
     r.frame_origins.clear();
     std::array<uint32_t, kChunkListCount> base{};
-    for (int list : {0, 1, 3, 2, 4}) {
+    for (int list : kListDrawOrder) {
         base[list] = static_cast<uint32_t>(r.frame_commands.size() / kCommandWords);
         const auto& commands = r.pass_commands[list];
         const auto& origins = r.pass_origins[list];
@@ -374,7 +379,7 @@ WorldPassStats world_render_frame(WorldRenderer& r, const FrameCamera& camera, u
         gl.glActiveTexture(GL_TEXTURE0 + 1);
         gl.glBindTexture(GL_TEXTURE_2D_ARRAY, r.biome_texture);
         gl.glActiveTexture(GL_TEXTURE0);
-        for (int list : {0, 1, 3, 2, 4}) {
+        for (int list : kListDrawOrder) {
             if (list == 2) {
                 draw_entities(r, eye);
                 stamp(r, set, 5);
