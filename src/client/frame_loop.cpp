@@ -3,11 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "client/addon_minimap.h"
-#include "client/addon_dragonfight.h"
-#include "client/addon_pages.h"
-#include "client/addon_screenshots.h"
-#include "client/addon_world_map.h"
+#include "client/addon_hooks.h"
 #include "client/connection.h"
 #include "client/discord_product.h"
 #include "client/game_audio.h"
@@ -34,6 +30,11 @@ namespace {
 constexpr uint64_t kStatsPeriodNanos = 500'000'000;
 
 double seconds_between(uint64_t from, uint64_t to) { return to > from ? static_cast<double>(to - from) / 1e9 : 0.0; }
+
+AddonFrame addon_frame_of(const FrameState& state, uint64_t now_nanos) {
+    return {now_nanos, static_cast<float>(state.width), static_cast<float>(state.height), state.stats.fps,
+            state.timing.frame_delta};
+}
 
 // What Discord shows; with the option off a started thread is told once to clear it.
 void refresh_presence(FrameState& state, FrameIo& io) {
@@ -130,13 +131,10 @@ void take_in_game_messages(GameState& game, FrameIo& io) {
 // and the main list is rebuilt when the game or the window changed.
 void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
     interface_frame_sync(game, state.interface, now, state.timing.frame_delta);
-    addon_waypoints_frame(game);
     const bool overlay_shown = state.show_stats && !game.in_game_menu->open();
     interface_frame_debug_axes(game, overlay_shown);
-    // The chunks the tile step rebuilt are the world map's.
-    addon_world_map_frame(game, addon_minimap_step(game, now), static_cast<float>(state.width),
-                          static_cast<float>(state.height));
-    addon_hud_frame(game, state.stats.fps, now);
+    const AddonFrame frame = addon_frame_of(state, now);
+    for (auto hook : addon_hooks().interface) hook(game, frame);
     if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
         return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);
@@ -235,7 +233,8 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
 
     // 5, 6. The game channel and the chunk meshes.
     if (state.game) take_in_game_messages(*state.game, io);
-    if (state.game) addon_screenshots_frame(*state.game);
+    if (state.game)
+        for (auto hook : addon_hooks().after_messages) hook(*state.game);
     // The chat's suggestion request and the bed screen, after the frame's news.
     if (state.game && state.game->in_game) chat_frame(*state.game, state.game->gui.sleep_timer > 0);
 
@@ -250,7 +249,8 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         // pass draws of the entities.
         camera_frame_step(game, state.timing.partial_tick);
         view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
-        dragonfight_frame_step(game, state.timing.frame_delta);
+        const AddonFrame frame = addon_frame_of(state, game.now_nanos);
+        for (auto hook : addon_hooks().after_camera) hook(game, frame);
         day_time_step(game, state.timing.frame_delta);
         if (game.in_game) {
             if (io.take_in_skins) io.take_in_skins();
@@ -297,13 +297,11 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         if (state.crosshair_list) {
             UiDrawList& layer = *state.crosshair_list;
             const bool debug_shown = state.show_stats && !state.game->in_game_menu->open();
-            if (addon_custom_crosshair_wanted(*state.game, debug_shown)) {
-                // The addon's crosshair blends normally; the standard sprite inverts.
-                ui_clear(layer);
-                layer.invert = false;
-                addon_draw_custom_crosshair(*state.game, layer, static_cast<float>(state.width),
-                                            static_cast<float>(state.height));
-            } else {
+            const AddonFrame frame = addon_frame_of(state, interface_start);
+            bool drawn = false;
+            for (auto hook : addon_hooks().crosshair)
+                if (!drawn) drawn = hook(*state.game, layer, frame, debug_shown);
+            if (!drawn) {
                 layer.invert = true;
                 hud_draw_vanilla_crosshair(state.game->gui, layer, state.width, state.height);
             }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "client/addon_minimap.h"
-#include "client/addon_dragonfight.h"
+#include "client/addon_hooks.h"
 #include "client/block_sound.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
@@ -259,7 +259,7 @@ void apply_message(GameState& game, GameMessage::TextLine& m) {
 void apply_message(GameState& game, GameMessage::ChatMessage& m) {
     // The log tells the server's chat from its notices by the prefix.
     game_log_line("[chat] " + m.body);
-    autogg_chat_line(game, m.body);
+    for (auto hook : addon_hooks().chat_line) hook(game, m.body);
     chat_add_line(game, m.body);
 }
 void apply_message(GameState& game, GameMessage::CommandTree& m) { chat_take_command_tree(game, std::move(m.tree)); }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "client/addon_dragonfight.h"
+#include "client/addon_hooks.h"
 #include "client/addon_pages.h"
 #include "client/block_entity_step.h"
 #include "client/local_player_step.h"
@@ -315,7 +315,7 @@ void game_tick(GameState& game) {
         }
         other_entities_step(game, context);
     }
-    dragonfight_tick_step(game);
+    for (auto hook : addon_hooks().tick) hook(game);
     hand_equip_step(game);
     const bool connected = game.play_sender.has_value();
     if (connected) input_and_sprint_reports(game);

@@ -1,5 +1,6 @@
 #include "client/input_routing.h"
 
+#include "client/addon_hooks.h"
 #include "client/addon_pages.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
@@ -194,7 +195,9 @@ void route_key(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     }
     if (event.a == kVkCtrl) game->input.ctrl_held = down;
     if (event.a == kVkShift) game->input.shift_held = down;
-    if (down && event.a == kVkRightShift && addon_right_shift(*game)) return;
+    if (down)
+        for (auto hook : addon_hooks().key_down)
+            if (hook(*game, event.a)) return;
     receivers_route(game->receivers, state, event, at_nanos);
 }
 
@@ -202,7 +205,7 @@ void focus_lost(FrameState& state, GameState& game) {
     InputState& input = game.input;
     game.in_game_menu->held_slider = kNoSlider;
     input.held_keys.fill(false);
-    addon_pages_focus_lost(game);
+    for (auto hook : addon_hooks().focus_lost) hook(game);
     receivers_focus_lost(game.receivers, state);
     game.gui.switcher_open = false;
     input.f3_held = false;
@@ -263,8 +266,8 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
             container_mouse_move(*game, state.width, state.height);
             if (game->gui.creative_open) creative_mouse_move(*game, state.width, state.height);
             switcher_mouse_move(*game, state.width, state.height);
-            addon_pages_mouse_move(*game, static_cast<float>(state.width), static_cast<float>(state.height));
-            addon_waypoints_mouse_move(*game);
+            for (auto hook : addon_hooks().mouse_move)
+                hook(*game, static_cast<float>(state.width), static_cast<float>(state.height));
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again.
             if (game->in_game_menu->open()) {

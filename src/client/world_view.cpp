@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "client/addon_dragonfight.h"
+#include "client/addon_hooks.h"
 #include "client/first_person_hand.h"
 #include "client/hand_motion.h"
 #include "client/frame_environment.h"
@@ -22,19 +22,20 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     world_renderer_animate_textures(renderer, animation_clock_ticks(renderer.animation_ticks));
     renderer.render_distance = static_cast<float>(view_distance_setting.load()) * 16.0f;
     FrameEnvironment environment = frame_environment_sample(game, partial_tick);
-    dragonfight_tint_sky(game, environment.attributes);
+    const AddonHooks& hooks = addon_hooks();
+    for (auto hook : hooks.sky) hook(game, environment.attributes);
     frame_environment_apply(renderer, environment, game.camera.in_fluid);
     world_overlays_frame(renderer, game);
     const FrameCamera camera = world_view_camera(game);
     world_effects_frame(renderer, game, camera, partial_tick);
-    dragonfight_append_effects(game, renderer, camera);
+    for (auto hook : hooks.world_effects) hook(game, renderer, camera);
     renderer.bob_matrix = view_base_matrix(game.in_game, game.view_bobbing, view_bobbing_at(game.walk, partial_tick));
-    dragonfight_shake_view(game, renderer.bob_matrix);
+    for (auto hook : hooks.view) hook(game, renderer.bob_matrix);
     (void)world_render_frame(renderer, camera, width, height);
     // The hand over the finished world, with its own projection and depth.
     if (first_person_hand_shown(game))
         hand_render(renderer, first_person_hand_frame(game, renderer, partial_tick, game.view_bobbing, width, height));
-    dragonfight_post_process(game, renderer, width, height);
+    for (auto hook : hooks.post_process) hook(game, renderer, width, height);
     // Motion blur belongs to its addon: while that is absent the pass stays off, which
     // only drops a kept image.
     motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, false, 0.0f);
