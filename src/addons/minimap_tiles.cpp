@@ -292,14 +292,6 @@ std::vector<MinimapBlockColour> minimap_colour_table(const BlockStateTable& bloc
     return table;
 }
 
-Minimap minimap_new(const BlockStateTable& blocks, uint64_t now_nanos, const std::string& settings_path) {
-    Minimap minimap;
-    minimap.settings = minimap_settings_load(settings_path);
-    minimap.tiles.colours = minimap_colour_table(blocks);
-    minimap.tiles.last_composed = now_nanos;
-    return minimap;
-}
-
 void minimap_queue_chunk(MinimapTiles& tiles, int32_t chunk_x, int32_t chunk_z) {
     const ChunkPos pos{chunk_x, chunk_z};
     if (tiles.queued.insert(pos).second) tiles.queue.push_back(pos);

@@ -74,9 +74,6 @@ struct Minimap {
     MinimapTiles tiles;
 };
 
-// Reads the settings file and builds the colour table from the block textures.
-Minimap minimap_new(const BlockStateTable& blocks, uint64_t now_nanos,
-                    const std::string& settings_path = std::string(kMinimapFileName));
 std::vector<MinimapBlockColour> minimap_colour_table(const BlockStateTable& blocks);
 
 void minimap_queue_chunk(MinimapTiles& tiles, int32_t chunk_x, int32_t chunk_z);

@@ -277,18 +277,6 @@ std::string bot_event_text(uint32_t& last_chunks_printed, const SessionEvent& ev
     return std::visit(EventText{last_chunks_printed}, event.value);
 }
 
-void bot_print_event(uint32_t& last_chunks_printed, SessionEvent event) {
-    std::string text = bot_event_text(last_chunks_printed, event);
-    if (!text.empty()) console_write(ConsoleStream::Out, text);
-}
-
-// A thread that cannot be made leaves the session running without typed input; the
-// printer goes on either way.
-void bot_console_start(SessionHandles handles) {
-    console_write(ConsoleStream::Out, kBotConsoleHint);
-    (void)bot_console_thread_start(std::move(handles));
-}
-
 BotHandler::BotHandler(uint32_t& last_chunks_printed, BotOutput out, BotConsoleInput console)
     : last_chunks_printed_(last_chunks_printed), out_(std::move(out)), console_(console) {
     if (!out_) out_ = [](std::string_view text) { console_write(ConsoleStream::Out, text); };

@@ -19,13 +19,6 @@ inline constexpr const char* kBotConsoleHint = "Typ een bericht of /commando en 
 // text is made safe for a terminal. Updates the chunk-progress counter.
 std::string bot_event_text(uint32_t& last_chunks_printed, const SessionEvent& event);
 
-// Prints the event's lines on standard output, one write per event.
-void bot_print_event(uint32_t& last_chunks_printed, SessionEvent event);
-
-// Play has begun: prints the console hint on standard output and starts the console
-// input thread, which takes the handles.
-void bot_console_start(SessionHandles handles);
-
 using BotOutput = std::function<void(std::string_view)>;
 
 // Whether play start also starts the console input thread. Tests that run a session
