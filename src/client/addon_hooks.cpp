@@ -44,7 +44,6 @@ AddonHooks addon_hooks_in_order() {
     h.chat_line = {autogg_chat_line};
     h.explosion = {dragonfight_explosion_step};
     h.key_down = {[](GameState& game, uint32_t key) { return key == kVkRightShift && addon_right_shift(game); }};
-    h.mouse_move = {addon_pages_mouse_move, [](GameState& game, float, float) { addon_waypoints_mouse_move(game); }};
     h.focus_lost = {addon_pages_focus_lost};
     return h;
 }

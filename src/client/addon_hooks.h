@@ -45,10 +45,10 @@ struct AddonHooks {
     // A server chat line, and an explosion the server reports.
     std::vector<void (*)(GameState&, std::string_view line)> chat_line;
     std::vector<void (*)(GameState&, const Vec3d& centre)> explosion;
-    // Input before the receiver stack: a key pressed (true: taken), the pointer moved,
-    // the window lost the focus.
+    // Input: a key pressed, heard by the receiver at the top of the stack before any
+    // page (true: taken); the window lost the focus. The pages follow the pointer
+    // through their own receivers.
     std::vector<bool (*)(GameState&, uint32_t key)> key_down;
-    std::vector<void (*)(GameState&, float width, float height)> mouse_move;
     std::vector<void (*)(GameState&)> focus_lost;
 };
 

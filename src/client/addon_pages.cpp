@@ -199,6 +199,10 @@ Routed rules_page_event(FrameState& state, GameState& game, const WindowEvent& e
 Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
     AddonPages& pages = game.addons->pages;
+    if (event.tag == WindowEventTag::MouseMove) {
+        addon_pages_mouse_move(game, static_cast<float>(state.width), static_cast<float>(state.height));
+        return Routed::Passed;
+    }
     if (pages.minimap_page.open) {
         const Routed routed = addon_minimap_page_event(state, game, event);
         back_to_game(game);

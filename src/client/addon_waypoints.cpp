@@ -192,6 +192,10 @@ Routed map_event(FrameState& state, GameState& game, const WindowEvent& event) {
 Routed waypoint_pages_route(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
     WaypointsAddon& addon = game.addons->waypoints;
+    if (event.tag == WindowEventTag::MouseMove) {
+        addon_waypoints_mouse_move(game);
+        return Routed::Passed;
+    }
     if (addon.editor.open) return editor_event(state, game, event);
     if (addon.list_open) return list_event(state, game, event);
     if (addon.map_view.open) return map_event(state, game, event);

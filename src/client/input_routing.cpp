@@ -47,6 +47,11 @@ Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64
     if (!menu.open()) return Routed::Passed;
     game.ui_dirty = true;
     switch (event.tag) {
+        case WindowEventTag::MouseMove:
+            // The held slider follows the mouse even off its track; the pages' hover
+            // needs the interface drawn again. Every layer below hears the move too.
+            queue_menu_result(state, menu_drag_slider(menu, state.options, menu_pointer(state, game)));
+            return Routed::Passed;
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kVkEscape) queue_menu_result(state, MenuResult{menu_go_back(menu), 0});
             break;
@@ -76,7 +81,7 @@ Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64
 // for the end of the input, and a click that should sound sounds at once.
 Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState& game = *state.game;
-    if (game.in_game) return Routed::Passed;
+    if (game.in_game || event.tag == WindowEventTag::MouseMove) return Routed::Passed;
     TitleMenu& menu = *game.title_menu;
     std::optional<MenuRequest> request;
     switch (event.tag) {
@@ -111,6 +116,11 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
 // releases always reach the world, and typed text its text field once it exists.
 Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState& game = *state.game;
+    if (event.tag == WindowEventTag::MouseMove) {
+        container_mouse_move(game, state.width, state.height);
+        if (game.gui.creative_open) creative_mouse_move(game, state.width, state.height);
+        return Routed::Passed;
+    }
     if (!game_screens_open(game)) return Routed::Passed;
     const bool blocks_buttons = container_open(game) || game.gui.creative_open;
     const bool container_has_input = container_open(game) && !game.gui.chat.open;
@@ -163,6 +173,16 @@ Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64
     }
 }
 
+// The top of the stack, above every page: the addons' keys that work whatever is open
+// (Right Shift and the mod menu); everything else passes.
+constexpr uint8_t kAddonKeysRank = 255;
+Routed addon_keys_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
+    if (event.tag != WindowEventTag::Key || event.flag == 0) return Routed::Passed;
+    for (auto hook : addon_hooks().key_down)
+        if (hook(*state.game, event.a)) return Routed::Taken;
+    return Routed::Passed;
+}
+
 // The bottom of the stack: the key table, the world's buttons and the hotbar wheel.
 Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState& game = *state.game;
@@ -177,6 +197,7 @@ Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t
         case WindowEventTag::Char:
             if (!chat_char(game, static_cast<char32_t>(event.a))) typed_char(game);
             break;
+        case WindowEventTag::MouseMove: switcher_mouse_move(game, state.width, state.height); break;
         default: break;
     }
     return Routed::Taken;
@@ -195,9 +216,6 @@ void route_key(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     }
     if (event.a == kVkCtrl) game->input.ctrl_held = down;
     if (event.a == kVkShift) game->input.shift_held = down;
-    if (down)
-        for (auto hook : addon_hooks().key_down)
-            if (hook(*game, event.a)) return;
     receivers_route(game->receivers, state, event, at_nanos);
 }
 
@@ -263,17 +281,9 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
         case WindowEventTag::MouseMove:
             if (!game) break;
             game->input.mouse_x = event.fa(), game->input.mouse_y = event.fb();
-            container_mouse_move(*game, state.width, state.height);
-            if (game->gui.creative_open) creative_mouse_move(*game, state.width, state.height);
-            switcher_mouse_move(*game, state.width, state.height);
-            for (auto hook : addon_hooks().mouse_move)
-                hook(*game, static_cast<float>(state.width), static_cast<float>(state.height));
-            // The held slider follows the mouse even off its track; the pages' hover
-            // needs the interface drawn again.
-            if (game->in_game_menu->open()) {
-                game->ui_dirty = true;
-                queue_menu_result(state, menu_drag_slider(*game->in_game_menu, state.options, menu_pointer(state, *game)));
-            }
+            // Every receiver hears the move and passes it on: the pages, the menu, the
+            // game's screens and the game-mode switcher each follow the pointer.
+            receivers_route(game->receivers, state, event, at_nanos);
             break;
     }
     return true;
@@ -287,6 +297,7 @@ bool input_drain_events(FrameState& state, uint64_t now_nanos) {
 
 ReceiverStack input_resident_receivers() {
     ReceiverStack stack;
+    receiver_push(stack, InputReceiver{kAddonKeysRank, addon_keys_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kGameLayer, game_layer_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kGameScreens, game_screens_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kTitle, title_receiver, nullptr});

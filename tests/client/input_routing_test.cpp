@@ -276,13 +276,14 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
         const uint32_t closing =
             receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, passing(), [](FrameState&) { return true; }});
         receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, passing()});
-        ASSERT_EQ(r.game.receivers.receivers.size(), 6u);
+        const size_t resident = input_resident_receivers().receivers.size();
+        ASSERT_EQ(r.game.receivers.receivers.size(), resident + 2);
         r.run({plain(Tag::Focus, 0)});
         EXPECT_FALSE(r.state.focused);
         EXPECT_FALSE(r.game.input.held_keys[kW]);
         EXPECT_FALSE(r.game.input.f3_held);
         EXPECT_FALSE(r.game.gui.switcher_open);
-        EXPECT_EQ(r.game.receivers.receivers.size(), 5u);
+        EXPECT_EQ(r.game.receivers.receivers.size(), resident + 1);
         EXPECT_TRUE(std::none_of(r.game.receivers.receivers.begin(), r.game.receivers.receivers.end(),
                                  [closing](const InputReceiver& x) { return x.id == closing; }));
         EXPECT_EQ(r.game.in_game_menu->page, c.page);
