@@ -36,6 +36,7 @@ void fill_world_and_connection(GameState& g) {
     g.rain_level = 1;
     g.crosshair_targets_living = true;
     g.spawned = true;
+    g.gui.effects.push_back(ActiveEffect{});
 
     g.in_game = true;
     g.permission_level = 4;
@@ -70,6 +71,7 @@ void expect_fresh_world(const GameState& g, bool same_server) {
     EXPECT_EQ(g.rain_level, fresh.rain_level);
     EXPECT_EQ(g.crosshair_targets_living, fresh.crosshair_targets_living);
     EXPECT_FALSE(g.spawned);
+    EXPECT_TRUE(g.gui.effects.empty());
     EXPECT_EQ(g.entities.players.size(), same_server ? 1u : 0u);
     EXPECT_EQ(g.entities.names_by_uuid.size(), same_server ? 1u : 0u);
     EXPECT_EQ(g.entities.local_player_id, same_server ? std::optional<int32_t>(42) : std::nullopt);
