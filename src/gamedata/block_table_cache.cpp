@@ -12,6 +12,7 @@
 #include "gamedata/block_textures.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 
 namespace {
 
@@ -429,14 +430,22 @@ Result<BlockStateTable> blocks_load_cached(const std::filesystem::path& data_fol
     if (!texts) return texts.error();
     const std::filesystem::path list_path = data_folder / "blocks.txt";
     const std::string jar_path = client_jar_path_parse(texts->jar_list);
-    Result<std::vector<uint8_t>> jar_bytes = file_read_all_bytes(path_from_utf8(jar_path));
-    // Without the jar's bytes there is no key: the build names the fault.
-    if (!jar_bytes) return blocks_load_listed(list_path, block_list_parse(texts->block_list), texts->jar_list);
-    const BlockTableCacheKey key = block_table_cache_key(*jar_bytes, texts->block_list, texts->jar_list);
-    std::vector<uint8_t>().swap(*jar_bytes);
+    BlockTableCacheKey key{};
+    {
+        // Without the jar's bytes there is no key: the build names the fault.
+        Result<MappedFile> jar = mapped_file_open(jar_path);
+        if (!jar) return blocks_load_listed(list_path, block_list_parse(texts->block_list), texts->jar_list);
+        key = block_table_cache_key(jar->bytes(), texts->block_list, texts->jar_list);
+    }
     const std::filesystem::path cache_path = data_folder / kBlockTableCacheName;
-    if (Result<std::vector<uint8_t>> cached = file_read_all_bytes(cache_path)) {
-        if (Result<BlockStateTable> table = block_table_cache_decode(*cached, key)) return table;
+    {
+        // Mapped, not read: the file's pages come from the page cache as the decode
+        // reaches them, with no copy of the whole file. Unmapped before the file may be
+        // written again below.
+        Result<MappedFile> cached = mapped_file_open(path_to_utf8(cache_path));
+        if (cached) {
+            if (Result<BlockStateTable> table = block_table_cache_decode(cached->bytes(), key)) return table;
+        }
     }
     Result<BlockStateTable> built = blocks_load_listed(list_path, block_list_parse(texts->block_list), texts->jar_list);
     if (built) (void)file_write_replace(cache_path, block_table_cache_encode(*built, key));
