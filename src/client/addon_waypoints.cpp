@@ -5,6 +5,7 @@
 #include "addons/waypoints_list_page.h"
 #include "addons/waypoints_markers.h"
 #include "client/addon_pages.h"
+#include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
@@ -89,7 +90,9 @@ Routed editor_event(FrameState& state, GameState& game, const WindowEvent& event
     WaypointsAddon& addon = game.addons->waypoints;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (event.flag != 0) apply_editor(game, waypoint_editor_key(addon.editor, event.a, game.input.ctrl_held));
+            if (event.flag != 0)
+                apply_editor(game, waypoint_editor_key(addon.editor, event.a, game_text_key_mods(game),
+                                                       game_text_clipboard(game)));
             break;
         case WindowEventTag::Char:
             if (game.input.swallow_next_char)

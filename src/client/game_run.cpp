@@ -31,6 +31,7 @@
 #include "hud/gui_scale.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "platform/window_hide.h"
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
 #include "render/mesh_pool.h"
@@ -275,6 +276,9 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     while (frame_run(state, io) == FrameEnd::Continue) {
     }
+    // The player sees the window go at once; the way out below (a local world saving,
+    // the connection's end) runs without it.
+    window_hide(window);
     // The way out: a local world's server gets its chance to save before anything else
     // goes, the sound last. No thread is joined and the window and its context are not
     // taken down one piece at a time: the end of the process releases them.

@@ -136,7 +136,7 @@ float hud_text_width(const UiDrawList& list, std::string_view text) {
 }
 
 void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
-              Instant now, std::span<const DebugLine> debug_lines) {
+              Instant now, std::span<const DebugLine> debug_lines, const GuiUnderChat& under_chat) {
     ui_clear(list);
     state.player_preview = PlayerPreview{};
     const HudFrame f = hud_frame_at(state, width, height, now);
@@ -158,6 +158,7 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
                           gui_ticks(state, now));
     creative_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                          gui_seconds_since(state.gui_clock_origin, now));
+    if (under_chat) under_chat(list);
     chat_screen_draw(state.chat, list, {f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y});
     hud_draw_gamemode_switcher(state, list, items, f);
 }

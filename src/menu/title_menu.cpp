@@ -44,6 +44,7 @@ TitleMenu title_menu_new(std::span<const std::string> splash_lines, const std::f
     menu.servers = std::move(read.entries);
     if (read.damaged) {
         menu.servers_file_damaged = true;
+        menu.servers_notice = path_to_utf8(servers_path.filename()) + " onleesbaar; het blijft bewaard";
         menu.log_lines.push_back(path_to_utf8(servers_path) + " kan niet worden gelezen (" + read.reason +
                                  "); de lijst begint leeg en het bestand wordt bewaard");
     }
@@ -65,6 +66,7 @@ void title_menu_set_screen(TitleMenu& menu, MenuScreen screen) {
         server_list_refresh_pings(menu);
     }
     menu.screen = std::move(screen);
+    menu.field_caret_key = 0;
 }
 
 void menu_request_queue(std::vector<MenuRequest>& queue, MenuRequest&& request) {
@@ -138,6 +140,7 @@ void title_menu_save_servers(TitleMenu& menu) {
         }
         if (aside) {
             menu.log_lines.push_back("Onleesbare serverlijst bewaard als " + path_to_utf8(*aside));
+            menu.servers_notice = "Oude lijst bewaard als " + path_to_utf8(aside->filename());
         }
         menu.servers_file_damaged = false;
     }

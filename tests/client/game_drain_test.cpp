@@ -142,6 +142,12 @@ TEST(GameDrain, DisconnectTitlesAndMessages) {
         EXPECT_EQ(f.game.title_menu->screen, (MenuScreen{MenuScreen::Message{c.title, c.message}}));
         EXPECT_EQ(f.game.window_title_extra, std::string(" | ") + c.text);
         EXPECT_EQ(f.log.back(), c.text);
+        // The title keeps the reason while the message shows, and loses it after "Terug".
+        EXPECT_TRUE(lifecycle_menu_requests(f.game));
+        EXPECT_EQ(f.game.window_title_extra, std::string(" | ") + c.text);
+        title_menu_set_screen(*f.game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
+        EXPECT_TRUE(lifecycle_menu_requests(f.game));
+        EXPECT_EQ(f.game.window_title_extra, "");
         EXPECT_FALSE(f.game.play_sender || f.game.in_game || f.game.spawned || f.game.mouse_grabbed);
         EXPECT_FALSE(world_get_block(f.game.world, 0, 0, 0).has_value());
         // The channel has no sender left: the drain ends at once from now on.
