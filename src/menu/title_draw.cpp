@@ -21,6 +21,7 @@ using S = MenuScreen;
 
 constexpr UiColor kMenuWhite{1, 1, 1, 1};
 constexpr UiColor kMenuGrey{0xA0 / 255.0f, 0xA0 / 255.0f, 0xA0 / 255.0f, 1};
+constexpr UiColor kMenuNoticeYellow{1, 1, 0x55 / 255.0f, 1};
 constexpr UiColor kMenuHintGrey{0x80 / 255.0f, 0x80 / 255.0f, 0x80 / 255.0f, 1};
 constexpr UiColor kSplashYellow{1, 1, 0x55 / 255.0f, 1};
 constexpr UiColor kSplashShadow{0x40 / 255.0f, 0x40 / 255.0f, 0x15 / 255.0f, 1};
@@ -83,6 +84,8 @@ void draw_title(const Frame& f, const TitleMenu& menu) {
                                 {std::round(f.xm - 64 * f.s), 81 * f.s, 128 * f.s, 16 * f.s}, kMenuWhite);
     draw_splash(f, menu.splash);
     text_at(f, 2 * f.s, f.h - 10 * f.s, kMenuWhite, title_version_line());
+    if (!menu.settings_notice.empty())
+        ui_draw_text_centered(f.list, f.xm, f.h - 22 * f.s, f.s, kMenuNoticeYellow, menu.settings_notice);
     const std::string_view notice = "Niet van Mojang of Microsoft";
     const float width = bitmap_font_text_width(ui_bitmap_font(f.list), notice, f.s);
     text_at(f, std::round(f.w - 2 * f.s - width), f.h - 10 * f.s, kMenuWhite, notice);

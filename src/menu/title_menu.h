@@ -57,6 +57,13 @@ struct TitleMenu {
     // The server file could not be used when it was read: it is moved aside before
     // the first save, so the player's servers are never written over.
     bool servers_file_damaged = false;
+    // Elements of the file that are not servers, written back after them; when they
+    // stood between servers the old file is copied aside before the first save.
+    JsonArray servers_kept;
+    bool servers_file_reordered = false;
+    // One line for the player under the title's buttons: a settings file that could
+    // not be read (and is kept), say. Empty: nothing shown.
+    std::string settings_notice;
     // Lines for the game's log, taken by the frame loop.
     std::vector<std::string> log_lines;
 };
