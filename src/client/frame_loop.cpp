@@ -24,6 +24,7 @@
 #include "hud/gui_draw.h"
 #include "ui/own_texts.h"
 #include "net/play_send.h"
+#include "foundation/settings_file.h"
 #include "foundation/shared_settings.h"
 #include "platform/clock.h"
 #include "menu/in_game_menu.h"
@@ -116,6 +117,11 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
         if (server_pings_drain(menu)) state.game->ui_dirty = true;
         for (const std::string& line : menu.log_lines) game_log_line(line);
         menu.log_lines.clear();
+        for (const std::string& line : settings_file_take_log_lines()) game_log_line(line);
+        for (std::string& notice : settings_file_take_notices()) {
+            menu.settings_notice = std::move(notice);
+            state.game->ui_dirty = true;
+        }
     }
     return true;
 }

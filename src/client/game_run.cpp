@@ -22,6 +22,7 @@
 #include "client/game_log.h"
 #include "client/world_view.h"
 #include "client/loading_screen.h"
+#include "client/local_world.h"
 #include "client/particle_item_sprites.h"
 #include "client/sound_system.h"
 #include "client/startup_sounds.h"
@@ -276,8 +277,10 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     while (frame_run(state, io) == FrameEnd::Continue) {
     }
-    // The player sees the window go at once; the way out below (a local world saving,
-    // the connection's end) runs without it.
+    // A local world's server saves before the way out; the window shows the wait.
+    local_world_stop_frames(game, io);
+    // The player sees the window go at once; the way out below (the connection's
+    // end) runs without it.
     window_hide(window);
     // The way out: a local world's server gets its chance to save before anything else
     // goes, the sound last. No thread is joined and the window and its context are not

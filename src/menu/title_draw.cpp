@@ -85,6 +85,8 @@ void draw_title(const Frame& f, const TitleMenu& menu) {
                                 {std::round(f.xm - 64 * f.s), 81 * f.s, 128 * f.s, 16 * f.s}, kMenuWhite);
     draw_splash(f, menu.splash);
     text_at(f, 2 * f.s, f.h - 10 * f.s, kMenuWhite, title_version_line());
+    if (!menu.settings_notice.empty())
+        ui_draw_text_centered(f.list, f.xm, f.h - 22 * f.s, f.s, kMenuNotice, menu.settings_notice);
     const std::string_view notice = "Niet van Mojang of Microsoft";
     const float width = bitmap_font_text_width(ui_bitmap_font(f.list), notice, f.s);
     text_at(f, std::round(f.w - 2 * f.s - width), f.h - 10 * f.s, kMenuWhite, notice);

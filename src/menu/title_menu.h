@@ -67,6 +67,13 @@ struct TitleMenu {
     // One line for the server list's screen while a damaged file is kept: the file's
     // name, and after the first save the name it was put aside under. Empty otherwise.
     std::string servers_notice;
+    // Elements of the file that are not servers, written back after them; when they
+    // stood between servers the old file is copied aside before the first save.
+    JsonArray servers_kept;
+    bool servers_file_reordered = false;
+    // One line for the player under the title's buttons: a settings file that could
+    // not be read (and is kept), say. Empty: nothing shown.
+    std::string settings_notice;
     // Lines for the game's log, taken by the frame loop.
     std::vector<std::string> log_lines;
 };
