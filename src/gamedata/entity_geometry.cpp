@@ -192,6 +192,14 @@ std::string side_checked(std::string name, const GeoBone& bone) {
     return name;
 }
 
+// A name as one field of a model-text line: blanks, line breaks and other control
+// bytes would split or end the line, so they become '_'; an empty name is "part".
+std::string field_name(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) c = '_';
+    return name.empty() ? "part" : name;
+}
+
 bool contains(const std::vector<std::string>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -381,7 +389,7 @@ std::string geometry_layer_text(const Geometry& geometry, std::string_view layer
     for (const GeoBone& bone : geometry.bones) {
         if (!kept(bone)) continue;
         OutPart part;
-        part.name = side_checked(bone_part_name(bone.name, naming, leg_count), bone);
+        part.name = field_name(side_checked(bone_part_name(bone.name, naming, leg_count), bone));
         const GeoBone* parent = find_bone(bone.parent);
         for (int hops = 0; parent && !kept(*parent) && hops < 64; ++hops) parent = find_bone(parent->parent);
         if (parent && !kept(*parent)) parent = nullptr;
@@ -389,7 +397,8 @@ std::string geometry_layer_text(const Geometry& geometry, std::string_view layer
         const Geo3 pivot = scaled(bone.pivot, divisor);
         part.pivot = minus(flip(pivot), parent ? flip(scaled(parent->pivot, divisor)) : Geo3{});
         part.rotation = bone.rotation;
-        if (part.name == "body" && part.rotation == Geo3{}) part.rotation = recipe.body_turn;
+        if ((part.name == "body" || part.name == "upper_body") && part.rotation == Geo3{})
+            part.rotation = recipe.body_turn;
         for (size_t i = 0; i < bone.cubes.size(); ++i) {
             const GeoCube& cube = bone.cubes[i];
             if (!cube.rotated) {

@@ -78,7 +78,7 @@ struct LayerRecipe {
     std::vector<std::string> left_out;   // vendor bone names
     std::vector<std::pair<std::string, std::string>> renames;  // before the geometry's own
     double scale_divisor = 1;            // geometry stored larger than it is drawn
-    Geo3 body_turn{};                    // degrees added to the part "body" when it has none
+    Geo3 body_turn{};  // degrees: the turn of "body" and "upper_body" when the geometry gives none
     double texture_width = 0, texture_height = 0;  // 0: the geometry's own
 };
 

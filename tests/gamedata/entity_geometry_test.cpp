@@ -89,6 +89,9 @@ TEST(EntityGeometry, EveryTransformRuleGivesTheLinesOurModelTextHolds) {
           "p 1 left_hind_leg 3 18 7 0 0 0 1 1 1", "c 0 16 -2 0 -2 4 6 4 0 0 0 0 1 1 63",
           "p 1 right_front_leg 3 18 -5 0 0 0 1 1 1", "c 0 16 -8 0 -2 4 6 4 0 0 0 0 1 1 63",
           "p 1 right_hind_leg -3 18 7 0 0 0 1 1 1", "c 0 16 -2 0 -2 4 6 4 0 0 0 0 1 1 63"}},
+        {"a blank or line break in a bone name cannot split the line",
+         "{\"name\":\"a b\\nc\",\"pivot\":[0,24,0],\"cubes\":[{\"origin\":[0,24,0],\"size\":[1,1,1],\"uv\":[0,0]}]}",
+         {"p 1 a_b_c 0 0 0 0 0 0 1 1 1", "c 0 0 0 -1 0 1 1 1 0 0 0 0 1 1 63"}},
         {"camelCase becomes snake_case; the rest pose kept as the bind pose is the rotation",
          R"({"name":"upperBody","pivot":[0,24,0],"bind_pose_rotation":[90,0,0],)"
          R"("cubes":[{"origin":[0,24,0],"size":[1,1,1],"uv":[0,0]}]})",
