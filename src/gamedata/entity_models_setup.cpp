@@ -228,6 +228,12 @@ ConvertedModels entity_models_convert(const GeometryFacts& facts, const std::map
     out.text = std::string(kEntityModelsHeader) + facts.commit + "\n";
     std::map<std::string, std::vector<Geometry>, std::less<>> parsed;
     for (const GeometryLayerFact& layer : facts.layers) {
+        // The player family is built in as it is, already exact; the converter only has
+        // to agree with it (its tests check that), never to replace it.
+        if (layer.layer == "player#main" || layer.layer == "player_slim#main" || layer.layer == "player#cape") {
+            out.built_in.push_back(layer.layer);
+            continue;
+        }
         std::string text;
         if (layer.grade != "none") {
             auto known = parsed.find(layer.path);

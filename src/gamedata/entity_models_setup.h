@@ -65,7 +65,8 @@ LayerRecipe layer_recipe(const GeometryLayerFact& layer, const GeometryFacts& fa
 struct ConvertedModels {
     std::string text;  // the whole "entity-models.txt"
     std::vector<std::string> converted;
-    std::vector<std::string> stand_ins;  // layers left to the built-in text
+    std::vector<std::string> stand_ins;  // layers left to the built-in stand-ins
+    std::vector<std::string> built_in;   // the player family, kept as built in
 };
 
 // Converts every graded layer whose file is among `files` (path to its text); a

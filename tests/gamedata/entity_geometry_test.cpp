@@ -154,7 +154,7 @@ TEST(EntityGeometry, TheOlderLayoutInheritsItsParentsBones) {
         EXPECT_FALSE(geometry_file_parse(bad).ok()) << bad;
 }
 
-TEST(EntityGeometry, LayersWithoutAFileOrGradedNoneStayStandIns) {
+TEST(EntityGeometry, LayersWithoutAFileOrGradedNoneStayStandInsAndThePlayerStaysBuiltIn) {
     const std::string bones = R"({"name":"head","pivot":[0,24,0],"cubes":[{"origin":[0,24,0],"size":[1,1,1],"uv":[0,0]}]})";
     GeometryFacts facts = geometry_facts_parse(
         "commit abc\n"
@@ -163,12 +163,14 @@ TEST(EntityGeometry, LayersWithoutAFileOrGradedNoneStayStandIns) {
         "l cow#saddle a/test.geo.json geometry.other partial 64 64\n"
         "l boat#main - - none 128 64\n"
         "l pig#main a/missing.geo.json geometry.test likely 64 64\n"
+        "l player#main a/test.geo.json geometry.test exact 64 64\n"
         "n geometry.test head skull\n");
     ASSERT_EQ(facts.files.size(), 1u);
-    ASSERT_EQ(facts.layers.size(), 4u);
+    ASSERT_EQ(facts.layers.size(), 5u);
     const ConvertedModels models = entity_models_convert(facts, {{"a/test.geo.json", file_with(bones)}});
     EXPECT_EQ(models.converted, std::vector<std::string>{"cow#main"});
     EXPECT_EQ(models.stand_ins, (std::vector<std::string>{"cow#saddle", "boat#main", "pig#main"}));
+    EXPECT_EQ(models.built_in, std::vector<std::string>{"player#main"});
     EXPECT_EQ(models.text,
               "# zarn entity-models abc\nm cow#main 64 64\np 0 root 0 0 0 0 0 0 1 1 1\np 1 skull 0 0 0 0 0 0 1 1 1\n"
               "c 0 0 0 -1 0 1 1 1 0 0 0 0 1 1 63\n# einde\n");
