@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "gamedata/entity_models_setup.h"
@@ -174,6 +175,39 @@ TEST(EntityGeometry, LayersWithoutAFileOrGradedNoneStayStandInsAndThePlayerStays
     EXPECT_EQ(models.text,
               "# zarn entity-models abc\nm cow#main 64 64\np 0 root 0 0 0 0 0 0 1 1 1\np 1 skull 0 0 0 0 0 0 1 1 1\n"
               "c 0 0 0 -1 0 1 1 1 0 0 0 0 1 1 63\n# einde\n");
+}
+
+TEST(EntityGeometry, RecipesCutLayersFromLargerGeometryAndFixRestPoses) {
+    const GeometryFacts& facts = geometry_facts_builtin();
+    auto recipe_of = [&](std::string_view name) {
+        const auto layer = std::find_if(facts.layers.begin(), facts.layers.end(),
+                                        [&](const GeometryLayerFact& l) { return l.layer == name; });
+        EXPECT_NE(layer, facts.layers.end()) << name;
+        return layer == facts.layers.end() ? LayerRecipe{} : layer_recipe(*layer, facts);
+    };
+    auto has = [](const std::vector<std::string>& list, std::string_view name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    // The tack of the shared horse geometry: the saddle layer alone, left out of the body.
+    EXPECT_TRUE(has(recipe_of("horse#saddle").only, "Saddle"));
+    EXPECT_TRUE(has(recipe_of("horse#main").left_out, "Saddle"));
+    EXPECT_TRUE(has(recipe_of("horse#main").left_out, "BagL"));
+    // Donkeys keep their chests and long ears, under our names.
+    const LayerRecipe donkey = recipe_of("donkey#main");
+    EXPECT_FALSE(has(donkey.left_out, "BagL"));
+    EXPECT_TRUE(has(donkey.left_out, "EarL"));
+    EXPECT_TRUE(std::find(donkey.renames.begin(), donkey.renames.end(),
+                          std::pair<std::string, std::string>{"BagL", "left_chest"}) != donkey.renames.end());
+    // The drowned's outer layer from its jacket and sleeves; hatless villagers.
+    EXPECT_TRUE(has(recipe_of("drowned#outer").only, "jacket"));
+    EXPECT_TRUE(has(recipe_of("zombie_villager_no_hat#main").left_out, "brim"));
+    // Scaled geometry and lying bodies.
+    EXPECT_EQ(recipe_of("ghast#main").scale_divisor, 4.5);
+    EXPECT_EQ(recipe_of("happy_ghast_harness#main").scale_divisor, 4);
+    EXPECT_EQ(recipe_of("wolf#main").body_turn, (Geo3{90, 0, 0}));
+    EXPECT_EQ(recipe_of("wolf_baby#main").body_turn, Geo3{});
+    // Boxes laid out on the game's texture: its size, not the vendor's.
+    EXPECT_EQ(recipe_of("zombie#main").texture_height, 64);
 }
 
 TEST(EntityGeometry, TheBuiltInFactsCoverEveryLayerAndFile) {
