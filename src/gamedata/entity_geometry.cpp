@@ -122,6 +122,30 @@ Result<Geometry> legacy_geometry(const JsonObject& file, std::string_view key, i
     return geometry;
 }
 
+// The vendor's game reads its JSON with comments allowed; they are blanked here, outside
+// strings, so the strict reader takes such a file too.
+std::string without_comments(std::string_view text) {
+    std::string out(text);
+    bool in_string = false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (in_string) {
+            if (out[i] == '\\') ++i;
+            else if (out[i] == '"') in_string = false;
+        } else if (out[i] == '"') {
+            in_string = true;
+        } else if (out[i] == '/' && i + 1 < out.size() && out[i + 1] == '/') {
+            while (i < out.size() && out[i] != '\n') out[i++] = ' ';
+        } else if (out[i] == '/' && i + 1 < out.size() && out[i + 1] == '*') {
+            const size_t end = out.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? out.size() : end + 2;
+            for (; i < stop; ++i)
+                if (out[i] != '\n') out[i] = ' ';
+            --i;
+        }
+    }
+    return out;
+}
+
 // Our space from the vendor's: y turned over around the feet.
 Geo3 flip(const Geo3& p) { return {p[0], kGeoFeetY - p[1], p[2]}; }
 Geo3 minus(const Geo3& a, const Geo3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -335,7 +359,7 @@ void sort_children(OutPart& part) {
 }  // namespace
 
 Result<std::vector<Geometry>> geometry_file_parse(std::string_view text) {
-    const JsonValue document = TRY(json_parse(text));
+    const JsonValue document = TRY(json_parse(without_comments(text)));
     const JsonObject* file = document.as_object();
     if (!file) return other_error("geen geometriebestand");
     std::vector<Geometry> out;

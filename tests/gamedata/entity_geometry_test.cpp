@@ -151,6 +151,13 @@ TEST(EntityGeometry, TheOlderLayoutInheritsItsParentsBones) {
     EXPECT_EQ(child.bones[0].cubes[0].u, 32);  // replaced by name
     EXPECT_EQ(child.bones[1].name, "body");    // kept from the parent
 
+    // Comments, as the vendor's game allows them, outside strings only.
+    auto commented = geometry_file_parse("// a file\n{\"geometry.c\":{/* no bones */\"texturewidth\":16,"
+                                         "\"bones\":[{\"name\":\"a//b/*c\"}]}}");
+    ASSERT_TRUE(commented.ok()) << commented.error().message;
+    EXPECT_EQ(commented->front().texture_width, 16);
+    EXPECT_EQ(commented->front().bones.at(0).name, "a//b/*c");
+
     for (const char* bad : {"", "[]", "{}", R"({"geometry.a:geometry.a":{}})", R"({"geometry.a:geometry.none":{}})"})
         EXPECT_FALSE(geometry_file_parse(bad).ok()) << bad;
 }
