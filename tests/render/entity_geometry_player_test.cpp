@@ -137,7 +137,8 @@ TEST(EntityGeometryPlayer, ConvertedShapeDrawsEachTextureRegionOnItsFace) {
     const auto head = std::find_if(drawn->root.children.begin(), drawn->root.children.end(),
                                    [](const ModelPart& p) { return p.name == "head"; });
     ASSERT_NE(head, drawn->root.children.end());
-    if (head->cubes.size() != 6) GTEST_SKIP() << "the model store was built before this test (ctest runs it alone)";
+    if (head->cubes.size() != 6)
+        GTEST_SKIP() << "the model store was built before this test (ctest runs this suite in a process of its own)";
 
     const Uuid uuid{3, 4};
     EntityTextures textures = coded_skin_textures(uuid);
