@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "foundation/folders.h"
+#include "gamedata/entity_models_setup.h"
 #include "gamedata/game_version.h"
 #include "gamedata/block_list.h"
 #include "platform/files.h"
@@ -35,7 +36,7 @@ std::optional<std::string> check_data_folder(const fs::path& folder) {
     if (jar.empty() || !path_exists(jar_path)) return "de Minecraft-jar is weg: " + jar;
     if (path_to_utf8(jar_path.filename()).find(kGameVersion) == std::string::npos)
         return "de texturen zijn niet van Minecraft " + std::string(kGameVersion);
-    return std::nullopt;
+    return entity_models_check(folder, geometry_facts_in_use());
 }
 
 std::optional<std::string> setup_check_data() { return check_data_folder(data_dir()); }

@@ -11,6 +11,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "support/scoped_env.h"
+#include "support/server_port.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -61,13 +62,7 @@ protected:
         auto started = process_start(options);
         ASSERT_TRUE(started.ok()) << started.error().message;
         server_ = new ChildProcess(std::move(started).value());
-        std::string line;
-        uint8_t c = 0;
-        while (line.size() < 16) {
-            auto n = server_->stdout_pipe.read(std::span(&c, 1));
-            if (!n.ok() || n.value() == 0 || c == '\n') break;
-            line += static_cast<char>(c);
-        }
+        const std::string line = server_port_line(*server_);
         base_ = "http://127.0.0.1:" + line;
     }
 

@@ -99,6 +99,8 @@ TEST_F(SetupCommand, InstalledGameAndJavaOnPathPrepareEveryFile) {
               "      Java 25: " + (fixture_root() / "bin-java" / "java").string() + "\n"
               "[3/4] Server-jar van Minecraft 26.3 downloaden bij Mojang ...\n"
               "[4/4] Lijsten van blokken en voorwerpen maken (dit duurt ongeveer een halve minuut) ...\n"
+              "      Vormen van mobs ophalen bij " + (fixture_root() / "geometry").string() + " ...\n"
+              "      Vormen van mobs: 1 lagen omgezet, 0 blijven eenvoudig\n"
               "      Taal: Nederlands (" + (fixture_root() / "home" / ".minecraft" / "assets" / "objects").string() +
               "/04/04acd41c374f88cc966954d914d6171ebf44846c)\n"
               "\n"
@@ -111,6 +113,7 @@ TEST_F(SetupCommand, InstalledGameAndJavaOnPathPrepareEveryFile) {
     EXPECT_EQ(read_text(data / "lang.json"), read_text(fixture_root() / "expected" / "lang.json"));
     EXPECT_TRUE(fs::is_regular_file(data / "server-26.3.jar"));
     EXPECT_FALSE(fs::exists(data / "tmp"));
+    EXPECT_TRUE(read_text(data / "entity-models.txt").starts_with("# zarn entity-models 2222222222222222222222222222222222222222\nm slime#main 64 32\n"));
 
     const std::vector<std::string>& curl = installed_run().curl;
     ASSERT_EQ(curl.size(), 3u);
@@ -216,6 +219,11 @@ TEST_F(SetupCommand, CheckDataNamesEachBrokenOrMissingFile) {
          "de Minecraft-jar is weg: " + jar + ".weg"},
         {"a jar without the version in its name", [&] { write_text(env_.data / "client-jar.txt", renamed_jar.string()); },
          "de texturen zijn niet van Minecraft 26.3"},
+        {"entity-models.txt missing", [&] { fs::remove(env_.data / "entity-models.txt"); },
+         "nog geen vormen van mobs (entity-models.txt)"},
+        {"entity-models.txt of another commit",
+         [&] { write_text(env_.data / "entity-models.txt", "# zarn entity-models 3333333333333333333333333333333333333333\n"); },
+         "entity-models.txt is van een andere versie"},
     };
     const fs::path good = env_.scratch / "good";
     fs::copy(env_.data, good, fs::copy_options::recursive);
@@ -280,6 +288,8 @@ TEST_F(SetupCommand, BadInputEndsTheRunWithNothingHalfWritten) {
             EXPECT_FALSE(fs::exists(env_.data / "runtime" / "java-runtime-epsilon"));
         }
         for (const char* name : kData) EXPECT_FALSE(fs::exists(env_.data / name)) << name;
+        // The mobs' shapes need none of what failed.
+        EXPECT_TRUE(fs::exists(env_.data / "entity-models.txt"));
     }
 }
 

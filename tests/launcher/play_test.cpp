@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "gamedata/block_list.h"
+#include "gamedata/entity_models_setup.h"
 #include "gamedata/game_version.h"
 #include "launcher/page.h"
 #include "launcher/play.h"
@@ -133,6 +134,7 @@ protected:
         const fs::path jar = data / ("client-" + std::string(kGameVersion) + ".jar");
         spit(jar, "jar");
         spit(data / "client-jar.txt", path_to_utf8(jar));
+        spit(data / "entity-models.txt", std::string(kEntityModelsHeader) + geometry_facts_builtin().commit + "\n");
     }
 
     HttpResponse post(const std::string& path, const std::string& body) {
