@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "client/addon_pages.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "foundation/shared_settings.h"
@@ -193,8 +194,28 @@ void chat_wheel(GameState& game, float delta) {
     }
 }
 
+namespace {
+
+// Copying the line under the mouse, with the chat addon's "chat.copy"; a press beside
+// every line is taken and does nothing.
+bool chat_copy_press(FrameState& state, GameState& game) {
+    if (!game_addon_active(game, addon_index::kChat) ||
+        addon_setting_get(game.addons->settings, "chat.copy") < 0.5f)
+        return false;
+    const std::optional<std::string> line =
+        chat_line_at(game.gui.chat, state.width, state.height, game.input.mouse_x, game.input.mouse_y);
+    if (!line) return true;
+    if (game.clipboard_set) game.clipboard_set(*line);
+    sound_play_click(game.sounds);
+    hud_set_action_bar(game.gui, "Gekopieerd", game.now_nanos);
+    game.ui_dirty = true;
+    return true;
+}
+
+}  // namespace
+
 bool chat_left_press(FrameState& state, GameState& game) {
-    if (!game.gui.chat.bed_mode) return false;  // copying a line comes with the chat addon
+    if (!game.gui.chat.bed_mode) return chat_copy_press(state, game);
     const uint32_t k = gui_scale_rule(state.width, state.height, gui_scale_setting.load(std::memory_order_relaxed));
     const float w = static_cast<float>(gui_units(state.width, k)), h = static_cast<float>(gui_units(state.height, k));
     const UiRect button = chat_bed_button(w, h);

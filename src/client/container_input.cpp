@@ -12,6 +12,7 @@
 #include "hud/gui_scale.h"
 #include "hud/merchant_list.h"
 #include "hud/recipe_book_panel.h"
+#include "platform/window.h"
 
 namespace {
 
