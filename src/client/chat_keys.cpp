@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "client/addon_pages.h"
+#include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "foundation/shared_settings.h"
@@ -233,10 +234,15 @@ void chat_frame(GameState& game, bool sleeping) {
         chat.open = chat.bed_mode = true;
         chat_input_open(chat.input, "");
         chat_input_parse_command(chat.input, game.command_tree);
+        // The leave-bed button takes a click.
+        game_grab_mouse(game, false);
         game.ui_dirty = true;
     } else if (!sleeping && chat.bed_mode) {
         chat.bed_mode = false;
-        if (chat.input.text.empty()) close_chat(game);
+        if (chat.input.text.empty()) {
+            close_chat(game);
+            game_grab_mouse(game, true);
+        }
         game.ui_dirty = true;
     }
     if (!chat.open) return;
