@@ -84,6 +84,11 @@ const std::array<UiColor, kPaletteSize> kSettingPalette = {{
     {0, 0, 0, 1},
 }};
 
+size_t addon_palette_index(float value) {
+    if (!(value > 0)) return 0;
+    return static_cast<size_t>(std::fmod(std::round(value), static_cast<float>(kPaletteSize)));
+}
+
 std::span<const SettingDef> setting_group_of_addon(uint8_t addon_index) {
     for (const SettingGroupRange& group : kSettingGroups)
         if (group.addon == addon_index) return std::span<const SettingDef>(kSettingDefs).subspan(group.first, group.length);

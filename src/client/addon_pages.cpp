@@ -199,11 +199,7 @@ Routed rules_page_event(FrameState& state, GameState& game, const WindowEvent& e
 Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
     AddonPages& pages = game.addons->pages;
-    if (pages.minimap_page.open) {
-        const Routed routed = addon_minimap_page_event(state, game, event);
-        back_to_game(game);
-        return routed;
-    }
+    // The HUD editor lies over every page, the minimap page only over the mod menu.
     if (pages.hud_editor.open) {
         const Routed routed = addon_hud_editor_event(state, game, event);
         if (std::exchange(game.addons->minimap_page_requested, false)) open_requested_page(game, addon_index::kMinimap);
@@ -213,6 +209,11 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
     if (pages.rules_page_open) return rules_page_event(state, game, event);
     if (pages.settings_page.addon != kNoAddon) return settings_page_event(state, game, event);
     if (pages.gallery.open) return addon_gallery_event(state, game, event);
+    if (pages.minimap_page.open) {
+        const Routed routed = addon_minimap_page_event(state, game, event);
+        back_to_game(game);
+        return routed;
+    }
     if (pages.mod_menu.open) return mod_menu_event(state, game, event);
     return Routed::Passed;
 }
@@ -246,7 +247,9 @@ bool addon_pages_open(const AddonPages& pages) {
 }
 
 void addon_pages_focus_lost(GameState& game) {
-    if (addon_hud_focus_lost(game)) sync_receiver(game);
+    const bool editor_closed = addon_hud_focus_lost(game);
+    const bool minimap_closed = std::exchange(game.addons->pages.minimap_page.open, false);
+    if (editor_closed || minimap_closed) sync_receiver(game);
 }
 
 bool game_addon_active(const GameState& game, uint8_t addon_index) {

@@ -1,6 +1,7 @@
 #include "client/addon_waypoints.h"
 
 #include <cmath>
+#include <utility>
 
 #include "addons/waypoints_list_page.h"
 #include "addons/waypoints_markers.h"
@@ -27,7 +28,8 @@ bool waypoint_pages_any_open(const WaypointsAddon& addon) {
 bool waypoint_focus_lost(FrameState& state) {
     WaypointsAddon& addon = state.game->addons->waypoints;
     addon.list_open = false;
-    addon.map_view.open = false;
+    // The minimap's texture held the world map's image meanwhile.
+    if (std::exchange(addon.map_view.open, false)) state.game->input.minimap_texture_stale = true;
     addon.map_view.dragging = false;
     state.game->ui_dirty = true;
     if (addon.editor.open) return false;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "client/addon_pages.h"
+#include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "foundation/shared_settings.h"
@@ -175,8 +177,28 @@ void chat_wheel(GameState& game, float delta) {
     }
 }
 
+namespace {
+
+// Copying the line under the mouse, with the chat addon's "chat.copy"; a press beside
+// every line is taken and does nothing.
+bool chat_copy_press(FrameState& state, GameState& game) {
+    if (!game_addon_active(game, addon_index::kChat) ||
+        addon_setting_get(game.addons->settings, "chat.copy") < 0.5f)
+        return false;
+    const std::optional<std::string> line =
+        chat_line_at(game.gui.chat, state.width, state.height, game.input.mouse_x, game.input.mouse_y);
+    if (!line) return true;
+    if (game.clipboard_set) game.clipboard_set(*line);
+    sound_play_click(game.sounds);
+    hud_set_action_bar(game.gui, "Gekopieerd", game.now_nanos);
+    game.ui_dirty = true;
+    return true;
+}
+
+}  // namespace
+
 bool chat_left_press(FrameState& state, GameState& game) {
-    if (!game.gui.chat.bed_mode) return false;  // copying a line comes with the chat addon
+    if (!game.gui.chat.bed_mode) return chat_copy_press(state, game);
     const uint32_t k = gui_scale_rule(state.width, state.height, gui_scale_setting.load(std::memory_order_relaxed));
     const float w = static_cast<float>(gui_units(state.width, k)), h = static_cast<float>(gui_units(state.height, k));
     const UiRect button = chat_bed_button(w, h);
@@ -194,10 +216,15 @@ void chat_frame(GameState& game, bool sleeping) {
         chat.open = chat.bed_mode = true;
         chat_input_open(chat.input, "");
         chat_input_parse_command(chat.input, game.command_tree);
+        // The leave-bed button takes a click.
+        game_grab_mouse(game, false);
         game.ui_dirty = true;
     } else if (!sleeping && chat.bed_mode) {
         chat.bed_mode = false;
-        if (chat.input.text.empty()) close_chat(game);
+        if (chat.input.text.empty()) {
+            close_chat(game);
+            game_grab_mouse(game, true);
+        }
         game.ui_dirty = true;
     }
     if (!chat.open) return;

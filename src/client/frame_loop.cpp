@@ -243,7 +243,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     if (state.game) take_in_game_messages(*state.game, io);
     if (state.game) addon_screenshots_frame(*state.game);
     // The chat's suggestion request and the bed screen, after the frame's news.
-    if (state.game && state.game->in_game) chat_frame(*state.game, state.game->gui.sleep_timer > 0);
+    if (state.game && state.game->in_game) chat_frame(*state.game, state.game->sleep.sleeping);
 
     // 7. Frame delta and the 20 Hz ticks.
     // The game span, from after the skin intake to the end of the entity passes; it is

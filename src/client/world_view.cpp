@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "client/addon_dragonfight.h"
+#include "client/addon_frame_hooks.h"
 #include "client/first_person_hand.h"
 #include "client/hand_motion.h"
 #include "client/frame_environment.h"
@@ -29,15 +30,20 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     world_effects_frame(renderer, game, camera, partial_tick);
     dragonfight_append_effects(game, renderer, camera);
     renderer.bob_matrix = view_base_matrix(game.in_game, game.view_bobbing, view_bobbing_at(game.walk, partial_tick));
+    addon_hurt_tilt(game, partial_tick, renderer.bob_matrix);
     dragonfight_shake_view(game, renderer.bob_matrix);
     (void)world_render_frame(renderer, camera, width, height);
     // The hand over the finished world, with its own projection and depth.
     if (first_person_hand_shown(game))
         hand_render(renderer, first_person_hand_frame(game, renderer, partial_tick, game.view_bobbing, width, height));
+    world_view_post_passes(renderer, game, width, height);
+}
+
+void world_view_post_passes(WorldRenderer& renderer, const GameState& game, uint32_t width, uint32_t height) {
+    // Motion blur before the screen filter; switched off it only drops a kept image.
+    const MotionBlurFrame blur = addon_motion_blur_frame(game);
+    motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, blur.on, blur.strength);
     dragonfight_post_process(game, renderer, width, height);
-    // Motion blur belongs to its addon: while that is absent the pass stays off, which
-    // only drops a kept image.
-    motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, false, 0.0f);
 }
 
 std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,
