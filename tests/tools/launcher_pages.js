@@ -21,7 +21,8 @@ const { scratch, bin, failures, check, startLauncher: start, startServices, endS
 fs.writeFileSync(path.join(bin, 'curl'), `#!/bin/sh
 for a; do
   case "$a" in
-    *unreachable.invalid*|-o) echo "curl: (6) Could not resolve host: unreachable.invalid" >&2; printf '\\n000'; exit 6;;
+    -o) echo "curl: (6) Could not resolve host: piston-meta.mojang.com" >&2; exit 6;;
+    *unreachable.invalid*) echo "curl: (6) Could not resolve host: unreachable.invalid" >&2; printf '\\n000'; exit 6;;
   esac
 done
 exec /usr/bin/curl "$@"
@@ -104,7 +105,8 @@ async function unreachable (browser) {
     await page.keyboard.press('Escape')
 
     // Fetching the game data with no way out: the failed task and its log.
-    check((await request(l.port, '/api/setup', {}, l.token)).status === 200, 'setup start')
+    // Started as the page's button does: the page sees the task begin, however soon it fails.
+    check(await page.evaluate(() => act('/api/setup', {})), 'setup start') // eslint-disable-line no-undef
     await page.waitForSelector('.task >> text=Mislukt', { timeout: 60000 })
     await page.click('.task button >> text=Logboek tonen')
     await looksRight(page, 'failed setup with its log')
