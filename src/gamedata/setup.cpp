@@ -71,9 +71,10 @@ Result<JavaRuntime> stage_java(const UserHomeDirs& homes, const fs::path& tmp,
             component = *name;
         version = std::move(fetched).value();
     }
-    JavaRuntime java = TRY(java_download_runtime(tmp, component, out));
-    print_java(java, out);
-    return java;
+    Result<JavaRuntime> java = java_download_runtime(tmp, component, out);
+    if (!java) return other_error(java_missing_error(java.error().message));
+    print_java(*java, out);
+    return std::move(java).value();
 }
 
 Result<void> stage_jars(const fs::path& data, const fs::path& tmp, ClientJar& jar,

@@ -36,7 +36,7 @@ Result<std::filesystem::path> java_program() {
     const std::filesystem::path scratch = absolute_data_dir() / "tmp-java";
     Result<JavaRuntime> downloaded = java_download_runtime(scratch, std::nullopt, progress_to_stdout());
     path_remove_quietly(scratch);
-    if (!downloaded) return std::move(downloaded).error();
+    if (!downloaded) return other_error(java_missing_error(downloaded.error().message));
     return downloaded->exe;
 }
 

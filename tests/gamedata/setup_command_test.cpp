@@ -147,6 +147,21 @@ TEST_F(SetupCommand, SecondRunCopiesTheKeptServerJarInsteadOfDownloadingIt) {
     EXPECT_NE(read_text(env_.data / "server-26.3.jar"), "changed");
 }
 
+// No Java here and Mojang unreachable: the message says first that Java is missing,
+// then which download failed and why, in Dutch; curl's own English line is no part of
+// what the player sees.
+TEST_F(SetupCommand, WithoutJavaOrServiceTheMissingJavaComesFirst) {
+    without_installation();
+    const ProgramRun run = setup();
+    ASSERT_NE(run.exit_code, 0) << run.out << run.err;
+    const std::string told = run.out + run.err;
+    const size_t java = told.find("Java 25 of nieuwer is nodig en staat niet op deze computer; ophalen bij Mojang lukte niet: "
+                                  "downloaden van https://");
+    ASSERT_NE(java, std::string::npos) << told;
+    EXPECT_NE(told.find("(curl-foutcode 22)", java), std::string::npos) << told;
+    EXPECT_EQ(told.find("curl: ("), std::string::npos) << told;
+}
+
 TEST_F(SetupCommand, WithoutInstallationEverythingComesFromMojangChecked) {
     without_installation();
     make_services(env_.scratch);
@@ -250,6 +265,8 @@ TEST_F(SetupCommand, BadInputEndsTheRunWithNothingHalfWritten) {
         bool runtime_download_fails = false;
     };
     const fs::path folder_arg = fixture_root() / "home" / ".minecraft";
+    // Without a Java of its own the missing Java is said first, then why none came.
+    const std::string java_missing = "Java 25 of nieuwer is nodig en staat niet op deze computer; ophalen bij Mojang lukte niet: ";
     const std::vector<Case> cases = {
         {"a jar argument that is a folder", "", true, {folder_arg.string()}, {}, folder_arg.string() + " bestaat niet"},
         {"a version list without 26.3", "no-version", true, {}, {},
@@ -257,18 +274,18 @@ TEST_F(SetupCommand, BadInputEndsTheRunWithNothingHalfWritten) {
         {"a download address outside the prefixes", "outside-prefix", true, {}, {},
          "onverwacht download-adres: https://evil.example/server.jar"},
         {"a runtime file name with ..", "dotdot-runtime", false, {}, {},
-         "vreemde bestandsnaam in de Java-lijst: bin/../../x", true},
+         java_missing + "vreemde bestandsnaam in de Java-lijst: bin/../../x", true},
         {"a server jar whose sha1 differs", "server-sha1", true, {}, {},
          "https://piston-data.mojang.com/v1/objects/"},
         {"a client jar whose size differs", "client-size", false, {}, {}, "https://piston-data.mojang.com/v1/objects/"},
         {"a runtime file whose sha1 differs", "runtime-file-sha1", false, {}, {},
-         (env_.data / "runtime" / "java-runtime-epsilon" / "lib" / "f00").string() +
+         java_missing + (env_.data / "runtime" / "java-runtime-epsilon" / "lib" / "f00").string() +
              " is niet goed binnengekomen; probeer het opnieuw", true},
         {"a generator that writes no report", "", true, {}, {{"FAKE_JAVA_MODE", "no-report"}},
          "de data-generator heeft geen blokkenlijst gemaakt. Laatste regels:\n[Worker-Main] INFO regel 7\n"},
         {"a generator that exits non-zero", "", true, {}, {{"FAKE_JAVA_MODE", "fail"}},
          "de data-generator is mislukt (code 3). Laatste regels:\n[Worker-Main] INFO regel 6\n"},
-        {"no curl on PATH", "", true, {}, {}, "kon curl niet starten ("},
+        {"no curl on PATH", "", true, {}, {}, java_missing + "kon curl niet starten ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
