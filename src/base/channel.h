@@ -33,6 +33,11 @@ struct Shared {
     size_t max_messages = SIZE_MAX;
     size_t max_weight = SIZE_MAX;
     std::function<size_t(const T&)> weight_of;  // empty: nothing is weighed
+    // Messages the receiver must see however far it falls behind (a server's "ready"
+    // line among a flood of others): passed over when the oldest give way, as long as
+    // a few of them stand at the front; empty: every message may go.
+    std::function<bool(const T&)> keep;
+    static constexpr size_t kKeptAtFront = 16;
     size_t weight = 0;                          // of what the queue holds now
     uint64_t dropped = 0;                       // oldest messages pushed out since the last take
 
@@ -48,7 +53,15 @@ struct Shared {
     void push_bounded(T value) {
         const size_t incoming = weigh(value);
         while (!queue.empty() && (queue.size() >= max_messages || weight + incoming > max_weight)) {
-            (void)take_front();
+            auto oldest = queue.begin();
+            if (keep) {
+                const auto scan_end = queue.size() > kKeptAtFront ? queue.begin() + kKeptAtFront : queue.end();
+                while (oldest != scan_end && keep(*oldest)) ++oldest;
+                // Nothing but kept messages at the front (a flood of them): the bound wins.
+                if (oldest == scan_end) oldest = queue.begin();
+            }
+            weight -= weigh(*oldest);
+            queue.erase(oldest);
             ++dropped;
         }
         weight += incoming;
@@ -220,11 +233,13 @@ std::pair<ChannelSender<T>, ChannelReceiver<T>> channel_new() {
 // their summed `weight_of`; a send into a full one drops the oldest (see above).
 template <class T>
 std::pair<ChannelSender<T>, ChannelReceiver<T>> channel_new_bounded(size_t max_messages, size_t max_weight = SIZE_MAX,
-                                                                    std::function<size_t(const T&)> weight_of = {}) {
+                                                                    std::function<size_t(const T&)> weight_of = {},
+                                                                    std::function<bool(const T&)> keep = {}) {
     auto shared = std::make_shared<channel_detail::Shared<T>>();
     shared->max_messages = max_messages == 0 ? 1 : max_messages;
     shared->max_weight = max_weight;
     shared->weight_of = std::move(weight_of);
+    shared->keep = std::move(keep);
     ChannelSender<T> sender(shared);
     return {std::move(sender), ChannelReceiver<T>(std::move(shared))};
 }

@@ -46,8 +46,11 @@ std::string shown_line(const std::string& line) {
 
 std::pair<ChannelSender<std::string>, ChannelReceiver<std::string>> server_line_channel() {
     // A line's bytes plus what the string and the queue's slot cost beside them.
-    return channel_new_bounded<std::string>(kQueuedLines, kQueuedLineBytes,
-                                            [](const std::string& line) { return line.size() + 64; });
+    // The line that says the world is ready is never among those that give way: lost,
+    // the game would wait for a server that is long running.
+    return channel_new_bounded<std::string>(
+        kQueuedLines, kQueuedLineBytes, [](const std::string& line) { return line.size() + 64; },
+        [](const std::string& line) { return server_line_says_ready(line); });
 }
 
 std::string LineSplitter::take() {
@@ -108,13 +111,15 @@ std::string server_failure_text(const std::deque<std::string>& lines, uint64_t s
     return out;
 }
 
+bool server_line_says_ready(std::string_view line) { return contains(line, "Done (") && contains(line, "For help"); }
+
 void ServerWatch::on_line(std::string line, std::vector<LocalServerEvent>& events) {
     using Kind = LocalServerEvent::Kind;
     if (contains(line, "Preparing level")) {
         events.push_back({Kind::Progress, "Wereld voorbereiden...", 0});
     } else if (contains(line, "Upgrading") || contains(line, "file fix") || contains(line, "Fixing")) {
         events.push_back({Kind::Progress, "Wereld omzetten naar deze versie...", 0});
-    } else if (!ready_ && contains(line, "Done (") && contains(line, "For help")) {
+    } else if (!ready_ && server_line_says_ready(line)) {
         events.push_back({Kind::Progress, "Verbinden met de wereld...", 0});
         events.push_back({Kind::Ready, "", port_});
         ready_ = true;

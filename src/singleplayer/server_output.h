@@ -81,6 +81,8 @@ private:
 inline constexpr size_t kQueuedLines = 4096;
 inline constexpr size_t kQueuedLineBytes = size_t{4} << 20;
 std::pair<ChannelSender<std::string>, ChannelReceiver<std::string>> server_line_channel();
+// The server's line that the world is ready to join ("Done (…)! For help, …").
+bool server_line_says_ready(std::string_view line);
 
 // Reads the stream to its end (or to a read failure, or until nobody listens),
 // sending each line.

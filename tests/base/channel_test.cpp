@@ -54,6 +54,20 @@ TEST(Channel, ABoundedChannelDropsTheOldestAndCountsThem) {
     EXPECT_EQ(taken.back(), 7);
 }
 
+TEST(Channel, ABoundedChannelKeepsWhatItIsToldToKeepButStaysBounded) {
+    // One message that must arrive, deep in a flood: it survives, the bound holds.
+    auto [sender, receiver] = channel_new_bounded<int>(8, SIZE_MAX, {}, [](const int& v) { return v == 5; });
+    for (int i = 0; i < 1'000'000; ++i) ASSERT_TRUE(sender.send(i));
+    std::deque<int> taken;
+    receiver.drain_into(taken);
+    EXPECT_EQ(taken, (std::deque<int>{5, 999'993, 999'994, 999'995, 999'996, 999'997, 999'998, 999'999}));
+    // A flood of nothing but kept messages still costs a bounded queue.
+    for (int i = 0; i < 1'000; ++i) ASSERT_TRUE(sender.send(5));
+    taken.clear();
+    receiver.drain_into(taken);
+    EXPECT_EQ(taken.size(), 8u);
+}
+
 TEST(Channel, ABoundedChannelAlsoHoldsItsWeightAndAlwaysTakesTheNewest) {
     auto [sender, receiver] = channel_new_bounded<std::string>(100, 10, [](const std::string& s) { return s.size(); });
     for (const char* text : {"aaaa", "bbbb", "cc"}) ASSERT_TRUE(sender.send(text));

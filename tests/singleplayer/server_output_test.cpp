@@ -130,6 +130,19 @@ TEST(ServerFailureText, SkippedLinesAreNamedAndLongLinesCut) {
 // A stand-in server that floods both its outputs at full speed while the watcher is
 // held (the test keeps the child's lock, which the watcher takes once per pass), so
 // the whole flood has to pass the queue between readers and watcher.
+TEST(LocalServerWatch, TheReadyLineOutlivesAFloodInTheQueue) {
+    // A flood right after the ready line must not push it out before the watcher looks.
+    auto [sender, receiver] = server_line_channel();
+    ASSERT_TRUE(sender.send("[Server thread/INFO]: Done (3.2s)! For help, type \"help\""));
+    for (size_t i = 0; i < 10 * kQueuedLines; ++i) ASSERT_TRUE(sender.send("[Server thread/ERROR]: tick mislukt"));
+    std::deque<std::string> lines;
+    EXPECT_GT(receiver.drain_into(lines), 0u);
+    ServerWatch watch(25565);
+    std::vector<LocalServerEvent> events;
+    for (std::string& line : lines) watch.on_line(std::move(line), events);
+    EXPECT_TRUE(watch.ready());
+}
+
 TEST(LocalServerWatch, AFloodingServerCostsABoundedQueueAndAShortFailureText) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("zarn-flood-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
