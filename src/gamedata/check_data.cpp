@@ -18,6 +18,11 @@ constexpr size_t kFirstLineLimit = 4096;
 }  // namespace
 
 std::optional<std::string> check_data_folder(const fs::path& folder) {
+    if (std::optional<std::string> reason = check_playable_data_folder(folder)) return reason;
+    return entity_models_check(folder, geometry_facts_in_use());
+}
+
+std::optional<std::string> check_playable_data_folder(const fs::path& folder) {
     const fs::path blocks = folder / "blocks.txt";
     if (is_dir(blocks)) return "nog geen blokkenlijst";
     auto start = file_read_prefix(blocks, kFirstLineLimit);
@@ -36,7 +41,7 @@ std::optional<std::string> check_data_folder(const fs::path& folder) {
     if (jar.empty() || !path_exists(jar_path)) return "de Minecraft-jar is weg: " + jar;
     if (path_to_utf8(jar_path.filename()).find(kGameVersion) == std::string::npos)
         return "de texturen zijn niet van Minecraft " + std::string(kGameVersion);
-    return entity_models_check(folder, geometry_facts_in_use());
+    return std::nullopt;
 }
 
 std::optional<std::string> setup_check_data() { return check_data_folder(data_dir()); }
