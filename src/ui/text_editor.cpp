@@ -17,16 +17,6 @@ bool kept_in_line(char32_t c, bool section_sign) {
 }
 
 // The code point of every character of the text, for the word walks.
-std::vector<char32_t> code_points(std::string_view text) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8_decode(text, i);
-        out.push_back(c.code_point);
-        i += c.length;
-    }
-    return out;
-}
-
 void collapse_or_keep(TextEdit edit, size_t cursor, bool shift) {
     const size_t length = utf8_char_count(edit.text);
     edit.anchor = std::min(edit.anchor, length);
@@ -56,7 +46,7 @@ size_t text_byte_offset(std::string_view text, size_t chars) {
 }
 
 size_t text_word_boundary(std::string_view text, size_t position, bool forward) {
-    const std::vector<char32_t> c = code_points(text);
+    const std::vector<char32_t> c = utf8_code_points(text);
     const size_t n = c.size();
     if (forward) {
         if (position >= n) return position;
