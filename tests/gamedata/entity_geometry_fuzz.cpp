@@ -9,6 +9,7 @@
 #include "support/fuzz_agree.h"
 
 namespace {
+namespace entity_geometry_fuzz {
 
 size_t field_count(std::string_view line) {
     size_t fields = 1;
@@ -38,9 +39,11 @@ void check_text(const std::string& text) {
     }
 }
 
+}  // namespace entity_geometry_fuzz
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int entity_geometry_fuzz_one_input(const uint8_t* data, size_t size) {
+    using namespace entity_geometry_fuzz;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     auto geometries = geometry_file_parse(input);
     if (!geometries) return 0;
