@@ -19,6 +19,19 @@ inline void bench_require(bool same, const std::string& what) {
     if (!same) bench_fail(what);
 }
 
+// A frame-drawing benchmark without a reference: the frame it times draws something,
+// and drawing it once more into the cleared list gives the very same vertices (the
+// timed loop repeats the frame, so nothing may carry over from the one before).
+// draw(list) clears the list and draws one frame.
+template <class List, class Draw>
+void bench_require_repeatable_draw(List& list, Draw draw, const std::string& what) {
+    draw(list);
+    const auto first = list.vertices;
+    bench_require(!first.empty(), what + " draws something");
+    draw(list);
+    bench_require(list.vertices == first, what + " draws the same frame twice");
+}
+
 // main() of a side-by-side benchmark: the flags, then the check, then the timings.
 inline int bench_main(int argc, char** argv, void (*check_same)()) {
     benchmark::Initialize(&argc, argv);

@@ -14,8 +14,8 @@ Chunk hill_chunk(int32_t x, int32_t z) {
     c.z = z;
     c.min_section = -4;
     c.sections.resize(24);
-    for (size_t s = 0; s < 8; ++s) c.sections[s] = {SectionKind::Uniform, 1, {}};
-    c.sections[8] = {SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells, 0)};
+    for (size_t s = 0; s < 8; ++s) c.sections[s] = {SectionKind::Uniform, 1, {}, {}};
+    c.sections[8] = {SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells, 0), {}};
     for (size_t i = 0; i < kSectionCells; ++i) c.sections[8].cells[i] = (i >> 8) < ((i & 15) % 7) ? 2 : 0;
     c.biomes.resize(24);
     for (size_t s = 0; s < 24; ++s)

@@ -6,9 +6,12 @@
 //   build-bench/block_entity_bench
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "render/block_entity_banner.h"
 #include "render/block_entity_fixture.h"
 
@@ -86,6 +89,31 @@ void tick_30_books_50_lids(benchmark::State& s) {
 }
 BENCHMARK(tick_30_books_50_lids)->Unit(benchmark::kMicrosecond);
 
+// Before timing: the pass gives the same vertices every time, with the signs' texts;
+// the banner's layers compose, the same twice; a lid that opens moves.
+void check_result() {
+    BlockEntityScene scene = busy_base();
+    scene.render();
+    const std::vector<EntityVertex> first = scene.vertices;
+    bench_require(!first.empty() && scene.texts.size() >= 50, "the chests, signs and banners are drawn");
+    scene.render();
+    bench_require(scene.vertices.size() == first.size() &&
+                      std::memcmp(scene.vertices.data(), first.data(), first.size() * sizeof(EntityVertex)) == 0,
+                  "the pass gives the same vertices twice");
+    std::unordered_map<std::string, PngImage> images;
+    images["banner_base"] = bench_image(1);
+    images["base"] = bench_image(2);
+    images["stripe_top"] = bench_image(3);
+    const std::vector<BannerLayer> layers{{"stripe_top", "lime"}};
+    const auto banner = banner_compose(images, "red", layers);
+    bench_require(banner.has_value() && !banner->rgba.empty(), "the banner composes");
+    bench_require(banner_compose(images, "red", layers)->rgba == banner->rgba, "the same banner twice");
+    BlockEntityState state;
+    state.lids[BlockPosition{0, 64, 9}] = LidState{0, 0, true};
+    block_entities_tick(state, {});
+    bench_require(state.lids.at(BlockPosition{0, 64, 9}).progress > 0, "an opening lid moves");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

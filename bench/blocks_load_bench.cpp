@@ -1,13 +1,16 @@
 // blocks_load on the game-data fixture (the 26.3 block list over the npm minecraft-assets
 // jar that the tests use), on one core: its time and the process's peak memory, and
 // beside it the time to merely read and inflate every jar entry the loader reads. Before
-// any timing the loader is checked to read each entry once.
+// any timing the loader is checked to read each entry once. Beside the build, the same
+// table read back from the cache file a previous start wrote (checked first to be the
+// built table's summary, states and texture pixels).
 //
 // Run from a build folder: build-*/blocks_load_bench. The fixture is made (or found) in
 // ./gamedata-fixture by tests/tools/gamedata_fixture.py, which needs the npm peers
 // (tests/peers/node_modules).
 #include "bench_check.h"
 #include "gamedata/block_table_build.h"
+#include "gamedata/block_table_cache.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -47,7 +50,27 @@ std::vector<std::string> entries_the_loader_reads() {
     return read;
 }
 
+// A data folder of the fixture's two lists, where the cache file is written.
+const std::filesystem::path& cache_folder() {
+    static const std::filesystem::path dir = [] {
+        const std::filesystem::path out = std::filesystem::current_path() / "blocks-load-bench-data";
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        for (const char* file : {"blocks.txt", "client-jar.txt"}) std::filesystem::copy_file(fixture() / file, out / file);
+        return out;
+    }();
+    return dir;
+}
+
 void check_once() {
+    const BlockStateTable built = blocks_load(fixture()).value();
+    (void)blocks_load_cached(cache_folder());  // writes the file
+    Result<BlockStateTable> cached = blocks_load_cached(cache_folder());
+    if (!cached) bench_fail(cached.error().message);
+    bench_require(cached->summary == built.summary && cached->states.size() == built.states.size() &&
+                      cached->texture_layers == built.texture_layers,
+                  "the table read from the cache file is the built one");
+
     std::vector<std::string> read = entries_the_loader_reads();
     std::sort(read.begin(), read.end());
     const auto repeated = std::adjacent_find(read.begin(), read.end());
@@ -60,6 +83,15 @@ double peak_rss_mb() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
+
+void BM_BlocksLoadFromCacheFile(benchmark::State& state) {
+    for (auto _ : state) {
+        Result<BlockStateTable> table = blocks_load_cached(cache_folder());
+        if (!table) bench_fail(table.error().message);
+        benchmark::DoNotOptimize(table->models.data());
+    }
+}
+BENCHMARK(BM_BlocksLoadFromCacheFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BlocksLoad(benchmark::State& state) {
     size_t states = 0;

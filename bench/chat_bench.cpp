@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "bench_font.h"
 #include "hud/chat_screen.h"
 #include "hud/chat_suggestions.h"
@@ -70,6 +71,28 @@ void BM_ChatWrapALongWord(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatWrapALongWord)->Arg(4096)->Arg(262144)->Unit(benchmark::kMillisecond);
 
+// Before timing: the open chat draws the same frame every time, a full store stays at
+// its 100 lines with the newest last, and a long word wraps into several lines that
+// together are the word.
+void check_result() {
+    UiDrawList list = font_list();
+    ChatState chat = full_chat();
+    chat.open = true;
+    chat_input_open(chat.input, "/give @p minecraft:diamond_sword 1");
+    bench_require_repeatable_draw(list, [&](UiDrawList& l) {
+        ui_clear(l);
+        chat_screen_draw(chat, l, ChatScreenView{3, 427, 240, 20 * kSecond, 0, 0, 0});
+    }, "the open chat");
+    ChatState store = full_chat();
+    chat_add_message(store, "<Alex> hoi steve, nummer 1", 20 * kSecond, {12, 0});
+    bench_require(store.lines.size() == 100, "a full store keeps 100 lines: " + std::to_string(store.lines.size()));
+    const std::string word(4096, 'w');
+    const std::vector<std::string> lines = chat_wrap_message(ui_bitmap_font(list), word, 320);
+    std::string joined;
+    for (const std::string& line : lines) joined += line;
+    bench_require(lines.size() > 1 && joined == word, "a long word wraps into lines that make the word");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/container_click.h"
 #include "hud/container_draw.h"
@@ -146,6 +147,38 @@ void container_six_slot_drag(benchmark::State& state) {
 }
 BENCHMARK(container_six_slot_drag)->Unit(benchmark::kMicrosecond);
 
+// Before timing: the double chest draws the same frame every time; a right click on 40
+// stones takes half of them; 60 stones dragged over six empty slots leave ten in each.
+void check_result() {
+    const GamedataTables* before = gamedata_install(gamedata_init());
+    GuiState gui = gui_state_new(0);
+    gui.container = container_screen_layout(3, 5, "Grote kist");
+    for (size_t i = 0; i < gui.container->slots.size(); ++i)
+        gui.container->slots[i] = item_stack_of(static_cast<uint32_t>(i % 4), static_cast<int32_t>(1 + i % 64));
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(screen_sprites()));
+    ui_set_bitmap_font(list, plain_font());
+    const ItemTable items = bench_items();
+    bench_require_repeatable_draw(list, [&](UiDrawList& l) {
+        ui_clear(l);
+        container_screen_draw(gui, l, items, 3, 427, 240, 1280, 720);
+    }, "the double chest");
+    gamedata_restore(before);
+
+    ContainerScreen screen = *container_screen_layout(3, 5, "Grote kist");
+    const MaxStackSize max_stack = max_64;
+    ItemStack carried;
+    screen.slots[7] = item_stack_of(1, 40);
+    (void)container_slot_click(screen, true, 7, false, 1, false, false, carried, max_stack, 1'000'000'000);
+    bench_require(carried.count == 20 && screen.slots[7].count == 20, "a right click takes half of 40");
+    carried = item_stack_of(1, 60);
+    for (size_t slot = 10; slot < 16; ++slot) screen.slots[slot] = ItemStack{};
+    container_begin_drag(screen, 0, 10);
+    for (size_t slot = 11; slot < 16; ++slot) container_drag_add_slot(screen, slot, carried);
+    (void)container_finish_drag(screen, carried, false, max_stack, 0);
+    for (size_t slot = 10; slot < 16; ++slot) bench_require(screen.slots[slot].count == 10, "ten in each dragged slot");
+    bench_require(carried.empty || carried.count == 0, "nothing left carried");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

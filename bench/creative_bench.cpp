@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/creative_screen.h"
 #include "hud/item_stack_draw.h"
@@ -55,9 +56,33 @@ void creative_search_keystroke(benchmark::State& state, const char* text) {
 void creative_search_one_word(benchmark::State& state) { creative_search_keystroke(state, "copper"); }
 void creative_search_two_words(benchmark::State& state) { creative_search_keystroke(state, "Stairs oAk"); }
 
+// Before timing: each search shows exactly the stacks whose names hold every word,
+// counted here from the names themselves.
+void check_result() {
+    const GamedataTables* before = gamedata_install(gamedata_init());
+    SearchBench b = search_bench();
+    const ItemTable& items = b.items;
+    const CreativeTitleOf title_of = [&items](const ItemStack& stack) { return item_title(items, stack); };
+    for (const auto& [text, words] : {std::pair<const char*, std::vector<std::string>>{"copper", {"copper"}},
+                                      {"Stairs oAk", {"stairs", "oak"}}}) {
+        size_t want = 0;
+        for (const ItemEntry& entry : items.entries) {
+            bool all = true;
+            for (const std::string& word : words) all = all && entry.display_name.find(word) != std::string::npos;
+            want += all ? 1 : 0;
+        }
+        b.screen.search_text = text;
+        creative_set_search(b.screen, title_of);
+        bench_require(want > 0 && b.screen.visible.size() == want,
+                      std::string("search \"") + text + "\" shows " + std::to_string(b.screen.visible.size()) +
+                          " stacks, not " + std::to_string(want));
+    }
+    gamedata_restore(before);
+}
+
 }  // namespace
 
 BENCHMARK(creative_search_one_word)->Unit(benchmark::kMicrosecond);
 BENCHMARK(creative_search_two_words)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -6,6 +6,7 @@
 // Run: build-*/discord_bench
 #include <benchmark/benchmark.h>
 
+#include "bench_check.h"
 #include "client/discord_activity.h"
 #include "client/discord_presence.h"
 
@@ -51,6 +52,28 @@ void BM_DiscordSetActivityPayload(benchmark::State& bench) {
 }
 BENCHMARK(BM_DiscordSetActivityPayload);
 
+
+// Before timing: the activity names the server and the game mode, an unchanged
+// activity is not sent again while a changed one is, and the payload carries its texts.
+void check_result() {
+    DiscordActivityTrack track;
+    const DiscordActivity activity = discord_activity_build(kServer, track, 1700000000);
+    bench_require(activity.details.find("mc.example.net") != std::string::npos && !activity.state.empty(),
+                  "the activity names the server and the mode: " + activity.details + " / " + activity.state);
+    auto [sender, receiver] = channel_new<DiscordMessage>();
+    DiscordPresence presence{sender, std::nullopt};
+    discord_activity_update(presence, activity);
+    discord_activity_update(presence, activity);
+    bench_require(receiver.poll().has_value() && !receiver.poll().has_value(), "an unchanged activity is sent once");
+    DiscordActivity changed = activity;
+    ++changed.start;
+    discord_activity_update(presence, changed);
+    bench_require(receiver.poll().has_value(), "a changed activity is sent");
+    const std::string payload = discord_set_activity_payload(7, activity, 4242);
+    bench_require(payload.find(activity.details) != std::string::npos && payload.find("4242") != std::string::npos,
+                  "the payload carries the details and the process id: " + payload);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -10,6 +10,8 @@
 #include "addons/dragonfight.h"
 #include "addons/dragonfight_world.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void place(EntityStore& store, int32_t id, const char* type, Vec3d at) {
@@ -33,7 +35,9 @@ EntityStore busy_store() {
     return store;
 }
 
-void BM_DragonFightBuildWorstFrame(benchmark::State& state) {
+// The fight on its worst frame: the dragon dead with its 60 rays, a crystal healing it
+// and 8 live shock effects.
+DragonFight worst_frame_fight() {
     const EntityStore store = busy_store();
     DragonFight fight = dragonfight_new();
     for (int i = 0; i < 10; ++i) (void)dragonfight_tick(fight, store, {0, 70, 30}, true, true);
@@ -43,6 +47,11 @@ void BM_DragonFightBuildWorstFrame(benchmark::State& state) {
     fight.healing_crystal = 10;
     fight.effects.clear();
     for (int i = 0; i < 8; ++i) fight.effects.push_back({Vec3d{double(i * 4), 64, 0}, 0.1f * float(i)});
+    return fight;
+}
+
+void BM_DragonFightBuildWorstFrame(benchmark::State& state) {
+    const DragonFight fight = worst_frame_fight();
     std::vector<float> out;
     for (auto _ : state) {
         out.clear();
@@ -73,6 +82,22 @@ void BM_AutoGgDetect256(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoGgDetect256)->Unit(benchmark::kNanosecond);
 
+// Before timing: the worst frame draws the same effects every time, and the chat line
+// of the timing is a match end while a player's own line saying the same is not.
+void check_result() {
+    const DragonFight fight = worst_frame_fight();
+    struct Effects {
+        std::vector<float> vertices;
+    } out;
+    bench_require_repeatable_draw(out, [&](Effects& o) {
+        o.vertices.clear();
+        dragonfight_build_effects(o.vertices, fight, {0, 70, 30}, 180, 10, true);
+    }, "the dragon's worst frame");
+    bench_require(out.vertices.size() % kDragonVertexFloats == 0, "whole vertices");
+    bench_require(autogg_detect_match_end("\xC2\xA7" "6[Bedwars] Rood heeft gewonnen!"), "a match end");
+    bench_require(!autogg_detect_match_end("<Steve> Rood heeft gewonnen!"), "a player's own line");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "addons/hud_elements.h"
+#include "bench_check.h"
 #include "addons/hud_item_status.h"
 #include "ui/primitives.h"
 #include "ui/sprite_atlas.h"
@@ -40,26 +41,63 @@ void BM_HudDrawModElements(benchmark::State& state) {
 }
 BENCHMARK(BM_HudDrawModElements)->Unit(benchmark::kMicrosecond);
 
-void BM_HudItemStatusFullInventory(benchmark::State& state) {
-    const GamedataTables tables = gamedata_init();
+// Armour in its four slots, stone, tools and the three kinds of arrow in the rest, and
+// a bow in the first hotbar slot, held: every arrow kind is counted.
+struct FullInventory {
+    GamedataTables tables = gamedata_init();
     ItemTable items;
+    std::vector<ItemStack> slots = std::vector<ItemStack>(46);
+};
+
+FullInventory full_inventory() {
+    FullInventory inv;
     for (const char* name : {"air", "stone", "diamond_helmet", "diamond_chestplate", "diamond_leggings",
                              "diamond_boots", "bow", "arrow", "spectral_arrow", "tipped_arrow", "iron_pickaxe"}) {
         ItemEntry entry;
         entry.name = name;
         entry.display_name = name;
-        items.entries.push_back(entry);
+        inv.items.entries.push_back(entry);
     }
-    std::vector<ItemStack> slots(46);
-    for (size_t slot = 5; slot <= 8; ++slot) slots[slot] = item_stack_of(static_cast<uint32_t>(slot - 3), 1);
-    for (size_t slot = 9; slot < 46; ++slot) slots[slot] = item_stack_of(static_cast<uint32_t>(1 + slot % 10), 16);
-    slots[36] = item_stack_of(6, 1);  // a bow: every arrow kind counted
+    for (size_t slot = 5; slot <= 8; ++slot) inv.slots[slot] = item_stack_of(static_cast<uint32_t>(slot - 3), 1);
+    for (size_t slot = 9; slot < 46; ++slot) inv.slots[slot] = item_stack_of(static_cast<uint32_t>(1 + slot % 10), 16);
+    inv.slots[36] = item_stack_of(6, 1);
+    return inv;
+}
+
+void BM_HudItemStatusFullInventory(benchmark::State& state) {
+    const FullInventory inv = full_inventory();
     for (auto _ : state) {
-        HudItemStatus status = hud_item_status(items, &tables, slots, 0);
+        HudItemStatus status = hud_item_status(inv.items, &inv.tables, inv.slots, 0);
         benchmark::DoNotOptimize(status.worn.data());
     }
 }
 BENCHMARK(BM_HudItemStatusFullInventory)->Unit(benchmark::kMicrosecond);
 
+// Before timing: the elements draw the same frame every time, the four armour pieces
+// and the held bow are worn, and the bow counts the 128 arrows of the eight arrow
+// slots (each of 16).
+void check_result() {
+    const FullInventory inv = full_inventory();
+    const HudItemStatus status = hud_item_status(inv.items, &inv.tables, inv.slots, 0);
+    bench_require(status.worn.size() == 5, "four armour pieces and the held bow: " + std::to_string(status.worn.size()));
+    bench_require(status.held_count && status.held_count->value == "128",
+                  "the bow's arrows: " + (status.held_count ? status.held_count->value : std::string("none")));
+
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
+    HudLayout layout = hud_layout_default();
+    for (HudElement& element : layout.elements) element.enabled = true;
+    HudFrameInputs in;
+    in.effects = {{0, 1, 3020, 6}};
+    in.ping_known = true;
+    in.ping_ms = 42;
+    in.fps = 144;
+    HudAllowed allowed;
+    allowed.fill(true);
+    bench_require_repeatable_draw(list, [&](UiDrawList& l) {
+        ui_clear(l);
+        (void)hud_draw_mod_elements(l, 1920, 1080, in, layout, false, false, allowed);
+    }, "the addon HUD");
+}
+
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_font.h"
 #include "gamedata/gamedata_tables.h"
 #include "gamedata/item_table.h"
@@ -134,6 +135,26 @@ void hud_two_plain_quads(benchmark::State& bench) {
 }
 BENCHMARK(hud_two_plain_quads);
 
+// Before timing: the survival HUD and one stack draw the same frame every time (gui_draw
+// clears the list itself), and the two plain quads are two quads.
+void check_result() {
+    UiDrawList list = bench_list();
+    const ItemTable items = bench_items();
+    const Instant start = 100 * kSecond;
+    GuiState state = survival_state(start);
+    bench_require_repeatable_draw(list, [&](UiDrawList& l) { gui_draw(state, l, items, 1920, 1080, start + kSecond); },
+                                  "the survival HUD");
+    const ItemStack stack = full_stack(3);
+    bench_require_repeatable_draw(list, [&](UiDrawList& l) {
+        ui_clear(l);
+        gui_draw_item_stack(l, items, 4, 100, 100, stack);
+    }, "one item stack");
+    ui_clear(list);
+    ui_fill_rect(list, 100, 100, 64, 64, {0.5f, 0.5f, 0.5f, 1});
+    ui_fill_rect(list, 104, 152, 52, 8, {0, 0, 0, 1});
+    bench_require(list.vertices.size() == 2 * kUiQuadFloats, "two plain quads");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

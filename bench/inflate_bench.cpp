@@ -1,8 +1,10 @@
-// Our DEFLATE decoder against zlib's, side by side on the same inputs: the deflated
+// Our DEFLATE decoder against zlib's and libdeflate's, side by side on the same inputs: the deflated
 // entries of real jar files, one large compressible packet, a run of small packets,
 // level-1 and level-9 streams of real class-file data, and gzip files (small ones and
 // the class data) whose trailer states the size. Checksums are measured too.
-// Before any timing, every input is checked to decode to zlib's bytes.
+// Before any timing, every input is checked to decode to zlib's bytes, on our side and
+// on libdeflate's. libdeflate decodes whole buffers into memory it is handed, made
+// here the same way as for the others: a fresh buffer of the known size each time.
 //
 // Run: build-*/inflate_bench [--benchmark_filter=...]
 #include "foundation/checksum.h"
@@ -10,6 +12,7 @@
 #include "bench_check.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -261,6 +264,52 @@ void BM_Zlib_Zlib(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(int64_t(state.iterations() * c.raw.size()));
 }
 
+// One decompressor for the program, as a caller of libdeflate keeps one.
+libdeflate_decompressor* deflate_decompressor() {
+    static libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    return d;
+}
+
+// libdeflate's whole-buffer call of each wrapper, into a fresh buffer of the known size.
+enum class Wrapper { Raw, Zlib, Gzip };
+Bytes libdeflate_decode(Wrapper wrapper, const Bytes& in, size_t size) {
+    Bytes out(size);
+    size_t actual = 0;
+    libdeflate_result r = LIBDEFLATE_BAD_DATA;
+    switch (wrapper) {
+        case Wrapper::Raw: r = libdeflate_deflate_decompress(deflate_decompressor(), in.data(), in.size(), out.data(), size, &actual); break;
+        case Wrapper::Zlib: r = libdeflate_zlib_decompress(deflate_decompressor(), in.data(), in.size(), out.data(), size, &actual); break;
+        case Wrapper::Gzip: r = libdeflate_gzip_decompress(deflate_decompressor(), in.data(), in.size(), out.data(), size, &actual); break;
+    }
+    out.resize(r == LIBDEFLATE_SUCCESS ? actual : 0);
+    return out;
+}
+
+void BM_Jar_Libdeflate(benchmark::State& state, const char* name) {
+    const auto& entries = jar(name);
+    size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const Entry& e : entries) {
+            Bytes out = libdeflate_decode(Wrapper::Raw, e.deflated, e.size);
+            if (out.size() != e.size) state.SkipWithError("libdeflate failed");
+            total += e.size;
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * total));
+}
+
+void BM_Zlib_Libdeflate(benchmark::State& state, const char* name) {
+    const ZlibCase& c = zlib_case(name);
+    for (auto _ : state) {
+        Bytes out = libdeflate_decode(Wrapper::Zlib, c.compressed, c.raw.size());
+        if (out.size() != c.raw.size()) state.SkipWithError("libdeflate failed");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.raw.size()));
+}
+
 // Gzip files: the 2,000 small packets each as one file, or the class data as one.
 struct GzipCase {
     std::vector<Bytes> raw;
@@ -317,6 +366,18 @@ void BM_Gzip_Zlib(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(int64_t(state.iterations() * c.total));
 }
 
+void BM_Gzip_Libdeflate(benchmark::State& state, const char* name) {
+    const GzipCase& c = gzip_case(name);
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            Bytes out = libdeflate_decode(Wrapper::Gzip, c.files[i], c.raw[i].size());
+            if (out.size() != c.raw[i].size()) state.SkipWithError("libdeflate failed");
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * c.total));
+}
+
 void BM_SmallPackets_Zarn(benchmark::State& state) {
     const SmallPackets& p = small_packets();
     for (auto _ : state) {
@@ -343,6 +404,18 @@ void BM_SmallPackets_Zlib(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * p.total));
 }
 
+void BM_SmallPackets_Libdeflate(benchmark::State& state) {
+    const SmallPackets& p = small_packets();
+    for (auto _ : state) {
+        for (size_t i = 0; i < p.raw.size(); ++i) {
+            Bytes out = libdeflate_decode(Wrapper::Zlib, p.compressed[i], p.raw[i].size());
+            if (out.size() != p.raw[i].size()) state.SkipWithError("libdeflate failed");
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * p.total));
+}
+
 void BM_Crc32_Zarn(benchmark::State& state) {
     const Bytes& d = zlib_case("packet8M").raw;
     for (auto _ : state) benchmark::DoNotOptimize(crc32(kCrc32Initial, d));
@@ -363,6 +436,16 @@ void BM_Adler32_Zlib(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(::adler32(1, d.data(), uInt(d.size())));
     state.SetBytesProcessed(int64_t(state.iterations() * d.size()));
 }
+void BM_Crc32_Libdeflate(benchmark::State& state) {
+    const Bytes& d = zlib_case("packet8M").raw;
+    for (auto _ : state) benchmark::DoNotOptimize(libdeflate_crc32(0, d.data(), d.size()));
+    state.SetBytesProcessed(int64_t(state.iterations() * d.size()));
+}
+void BM_Adler32_Libdeflate(benchmark::State& state) {
+    const Bytes& d = zlib_case("packet8M").raw;
+    for (auto _ : state) benchmark::DoNotOptimize(libdeflate_adler32(1, d.data(), d.size()));
+    state.SetBytesProcessed(int64_t(state.iterations() * d.size()));
+}
 
 constexpr const char* kJars[] = {"commons-io.jar", "commons-lang3.jar", "guava.jar"};
 constexpr const char* kZlibCases[] = {"packet8M", "classes_l1", "classes_l9"};
@@ -377,8 +460,11 @@ void check_same() {
         for (size_t i = 0; i < entries.size(); ++i) {
             InflateBitReader reader{entries[i].deflated};
             auto ours = inflate_raw(reader, entries[i].size);
-            bench_require(ours.ok() && *ours == zlib_inflate_entry(entries[i]),
+            const Bytes reference = zlib_inflate_entry(entries[i]);
+            bench_require(ours.ok() && *ours == reference,
                           std::string(name) + ", deflated entry " + std::to_string(i) + ": inflated bytes differ from zlib's");
+            bench_require(libdeflate_decode(Wrapper::Raw, entries[i].deflated, entries[i].size) == reference,
+                          std::string(name) + ", deflated entry " + std::to_string(i) + ": libdeflate's bytes differ from zlib's");
         }
     }
     for (const char* name : kZlibCases) {
@@ -386,12 +472,16 @@ void check_same() {
         auto ours = zlib_decompress(c.compressed, c.raw.size());
         bench_require(ours.ok() && *ours == zlib_uncompress(c.compressed, c.raw.size()),
                       std::string(name) + ": inflated bytes differ from zlib's");
+        bench_require(libdeflate_decode(Wrapper::Zlib, c.compressed, c.raw.size()) == c.raw,
+                      std::string(name) + ": libdeflate's bytes differ from the data");
     }
     const SmallPackets& p = small_packets();
     for (size_t i = 0; i < p.raw.size(); ++i) {
         auto ours = zlib_decompress(p.compressed[i], p.raw[i].size());
         bench_require(ours.ok() && *ours == zlib_uncompress(p.compressed[i], p.raw[i].size()),
                       "small packet " + std::to_string(i) + ": inflated bytes differ from zlib's");
+        bench_require(libdeflate_decode(Wrapper::Zlib, p.compressed[i], p.raw[i].size()) == p.raw[i],
+                      "small packet " + std::to_string(i) + ": libdeflate's bytes differ from the data");
     }
     for (const char* name : {"small", "classes"}) {
         const GzipCase& c = gzip_case(name);
@@ -399,11 +489,15 @@ void check_same() {
             auto ours = gzip_decompress(c.files[i]);
             bench_require(ours.ok() && *ours == zlib_gunzip(c.files[i], c.raw[i].size()),
                           std::string("gzip ") + name + " " + std::to_string(i) + ": bytes differ from zlib's");
+            bench_require(libdeflate_decode(Wrapper::Gzip, c.files[i], c.raw[i].size()) == c.raw[i],
+                          std::string("gzip ") + name + " " + std::to_string(i) + ": libdeflate's bytes differ from the data");
         }
     }
     const Bytes& d = zlib_case("packet8M").raw;
     bench_require(crc32(kCrc32Initial, d) == ::crc32(0, d.data(), uInt(d.size())), "CRC-32 of packet8M differs from zlib's");
     bench_require(adler32(kAdler32Initial, d) == ::adler32(1, d.data(), uInt(d.size())), "Adler-32 of packet8M differs from zlib's");
+    bench_require(libdeflate_crc32(0, d.data(), d.size()) == ::crc32(0, d.data(), uInt(d.size())), "libdeflate's CRC-32 differs from zlib's");
+    bench_require(libdeflate_adler32(1, d.data(), d.size()) == ::adler32(1, d.data(), uInt(d.size())), "libdeflate's Adler-32 differs from zlib's");
     for (size_t offset : {0, 1, 3, 7}) {
         for (size_t length : {0, 1, 15, 16, 17, 63, 64, 65, 255, 1000, 5552, 5553, 70000}) {
             std::span<const uint8_t> piece(d.data() + offset, length);
@@ -419,25 +513,36 @@ void check_same() {
 
 BENCHMARK_CAPTURE(BM_Jar_Zarn, commons_io, "commons-io.jar");
 BENCHMARK_CAPTURE(BM_Jar_Zlib, commons_io, "commons-io.jar");
+BENCHMARK_CAPTURE(BM_Jar_Libdeflate, commons_io, "commons-io.jar");
 BENCHMARK_CAPTURE(BM_Jar_Zarn, commons_lang3, "commons-lang3.jar");
 BENCHMARK_CAPTURE(BM_Jar_Zlib, commons_lang3, "commons-lang3.jar");
+BENCHMARK_CAPTURE(BM_Jar_Libdeflate, commons_lang3, "commons-lang3.jar");
 BENCHMARK_CAPTURE(BM_Jar_Zarn, guava, "guava.jar");
 BENCHMARK_CAPTURE(BM_Jar_Zlib, guava, "guava.jar");
+BENCHMARK_CAPTURE(BM_Jar_Libdeflate, guava, "guava.jar");
 BENCHMARK_CAPTURE(BM_Zlib_Zarn, packet8M, "packet8M");
 BENCHMARK_CAPTURE(BM_Zlib_Zlib, packet8M, "packet8M");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, packet8M, "packet8M");
 BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level1, "classes_l1");
 BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level1, "classes_l1");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, classes_level1, "classes_l1");
 BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level9, "classes_l9");
 BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level9, "classes_l9");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, classes_level9, "classes_l9");
 BENCHMARK_CAPTURE(BM_Gzip_Zarn, small, "small");
 BENCHMARK_CAPTURE(BM_Gzip_Zlib, small, "small");
+BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, small, "small");
 BENCHMARK_CAPTURE(BM_Gzip_Zarn, classes, "classes");
 BENCHMARK_CAPTURE(BM_Gzip_Zlib, classes, "classes");
+BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, classes, "classes");
 BENCHMARK(BM_SmallPackets_Zarn);
 BENCHMARK(BM_SmallPackets_Zlib);
+BENCHMARK(BM_SmallPackets_Libdeflate);
 BENCHMARK(BM_Crc32_Zarn);
 BENCHMARK(BM_Crc32_Zlib);
+BENCHMARK(BM_Crc32_Libdeflate);
 BENCHMARK(BM_Adler32_Zarn);
 BENCHMARK(BM_Adler32_Zlib);
+BENCHMARK(BM_Adler32_Libdeflate);
 
 int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }

@@ -12,6 +12,7 @@
 #include <bit>
 #include <memory>
 
+#include "bench_check.h"
 #include "client/camera_step.h"
 #include "client/frame_environment.h"
 #include "client/game_drain.h"
@@ -26,7 +27,7 @@ Chunk flat_chunk(int32_t x, int32_t z) {
     chunk.x = x;
     chunk.z = z;
     chunk.min_section = -4;
-    chunk.sections.assign(24, ChunkSection{SectionKind::Uniform, 0, {}});
+    chunk.sections.assign(24, ChunkSection{SectionKind::Uniform, 0, {}, {}});
     for (size_t s = 0; s < 8; ++s) chunk.sections[s].uniform = 1;
     chunk.biomes.assign(24, BiomeCells{});
     return chunk;
@@ -130,6 +131,30 @@ void BM_CameraAndEnvironment(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraAndEnvironment)->Unit(benchmark::kMicrosecond);
 
+// Before timing: full rain makes drops and none makes none; each sound message plays
+// one sound; a burst of 2,000 flames adds particles.
+void check_result() {
+    for (const bool raining : {true, false}) {
+        GameState game = rainy_world();
+        game.rain_level = raining ? 1.0f : 0.0f;
+        for (int i = 0; i < 20; ++i) {
+            game.animation_ticks += 1;
+            rain_prepare(game);
+            rain_tick_step(game);
+        }
+        bench_require(game.particles.particles.empty() != raining, raining ? "rain makes drops" : "no rain, no drops");
+    }
+    GameState game = rainy_world();
+    size_t played = 0;
+    game.sounds.play_event = [&played](const SoundRequest&) { ++played; };
+    for (int32_t i = 0; i < 10; ++i)
+        apply_game_message(game, GameMessage{GameMessage::SoundAt{SoundAtPosition{"ambient.cave", 1, 2, 3, 1, 1, 8}}});
+    bench_require(played == 10, "ten sounds played: " + std::to_string(played));
+    const size_t before = game.particles.particles.size();
+    apply_game_message(game, GameMessage{GameMessage::Particles{flame_burst(0)}});
+    bench_require(game.particles.particles.size() > before, "a burst adds flames");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -3,8 +3,10 @@
 // 256 x 256 composition alone over 169 loaded chunks of grass, stone and water.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "bench_check.h"
 #include "addons/minimap_tiles.h"
 #include "base/channel.h"
 #include "world/world.h"
@@ -119,6 +121,21 @@ void BM_MinimapCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_MinimapCompose)->Unit(benchmark::kMicrosecond);
 
+// Before timing: every queued tile was made, the composed image holds the world's
+// colours, and one block over it is composed anew, the same when it comes back.
+void check_result() {
+    BenchWorld w;
+    bench_require(w.minimap.tiles.queue.empty(), "every queued tile made");
+    uint64_t now = 1'000'000'000'000;
+    minimap_update_tiles(w.minimap, w.world, w.tints, 8, 8, false, 40, now += kFrameGap);
+    const std::vector<uint8_t> at_8 = w.minimap.tiles.image;
+    bench_require(std::any_of(at_8.begin(), at_8.end(), [](uint8_t b) { return b != 0; }), "the image has colours");
+    minimap_update_tiles(w.minimap, w.world, w.tints, 9, 8, false, 40, now += kFrameGap);
+    bench_require(w.minimap.tiles.image != at_8, "one block over gives another image");
+    minimap_update_tiles(w.minimap, w.world, w.tints, 8, 8, false, 40, now += kFrameGap);
+    bench_require(w.minimap.tiles.image == at_8, "back again gives the same image");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -9,6 +9,8 @@
 #include "render/crack_overlay.h"
 #include "render/text3d.h"
 
+#include "bench_check.h"
+
 namespace {
 
 Text3dRenderer bench_text() {
@@ -85,6 +87,28 @@ void OutlineEdgesOfEightBoxes(benchmark::State& state) {
 }
 BENCHMARK(OutlineEdgesOfEightBoxes)->Unit(benchmark::kMicrosecond);
 
+// Before timing: the tags lay out the same lists every time, the cracks give geometry,
+// one full box has the cube's 12 edges and the staircase more.
+void check_result() {
+    Text3dRenderer text = bench_text();
+    const std::vector<WorldTextRun> runs = name_tags();
+    text3d_layout_runs(text, runs);
+    const auto first = text.lists;
+    bench_require(!first[1].empty(), "the name tags lay out glyphs");
+    text3d_layout_runs(text, runs);
+    bench_require(text.lists == first, "the name tags lay out the same twice");
+    std::vector<float> crack_vertices;
+    const std::vector<CrackEntry> crack{{0, 64, 0, 3, {{0, 0, 0, 1, 1, 1}}}};
+    crack_geometry_append(crack, {0, 60, 0}, crack_vertices);
+    bench_require(!crack_vertices.empty(), "a cracked block gives geometry");
+    const std::vector<BlockBox> cube{{0, 0, 0, 1, 1, 1}};
+    bench_require(block_outline_edges(cube).size() == 12, "a full box has 12 edges");
+    std::vector<BlockBox> steps;
+    for (int i = 0; i < 8; ++i) steps.push_back({0, 0, float(i) / 8, 1, float(i + 1) / 8, float(i + 1) / 8});
+    bench_require(block_outline_edges(steps).size() > 12, "the staircase has more edges than a cube");
+    bench_require(font_measure_text(text.layout.glyphs, "Speler_7") > 0, "a name tag has a width");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

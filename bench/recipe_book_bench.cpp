@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "hud/recipe_book.h"
 
 namespace {
@@ -97,6 +98,26 @@ void recipe_craftable_late_failure(benchmark::State& state) {
 }
 BENCHMARK(recipe_craftable_late_failure)->Unit(benchmark::kNanosecond);
 
+// Before timing: the book lists recipes and the search fewer of them; nine ingredients
+// over eight single items cannot be made, and can once a ninth item is there.
+void check_result() {
+    const PageBench b = page_bench();
+    RecipeBookUi ui;
+    const size_t all = recipe_book_update(b.book, ui, RecipeBookType::Crafting, b.screen, b.items, b.tags).slots.size();
+    ui.search_text = "item 7";
+    const size_t found = recipe_book_update(b.book, ui, RecipeBookType::Crafting, b.screen, b.items, b.tags).slots.size();
+    bench_require(all > 0 && found > 0 && found < all, "the search narrows the list: " + std::to_string(found) + " of " +
+                                                           std::to_string(all));
+    RecipeBookEntry entry;
+    entry.ingredients = std::vector<IdSet>(9, IdSet{IdSet::Ids{{1, 2, 3, 4, 5, 6, 7, 8}}});
+    ItemCounts counts;
+    for (uint32_t id = 1; id <= 8; ++id) counts[id] = 1;
+    const ItemTagMap tags;
+    bench_require(!recipe_craftable(tags, counts, entry), "eight items for nine ingredients");
+    counts[8] = 2;
+    bench_require(recipe_craftable(tags, counts, entry), "nine items for nine ingredients");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_check.h"
 #include "foundation/json.h"
 #include "gamedata/check_data.h"
 #include "gamedata/generated_lists.h"
@@ -40,6 +41,8 @@ void run_or_die(const std::string& command) {
     }
 }
 
+fs::path reports_dir(const fs::path& fixture_dir) { return fixture_dir / "base" / "reports"; }
+
 struct Fixture {
     fs::path dir;
     std::string blocks_json;
@@ -54,8 +57,10 @@ const Fixture& fixture() {
         run_or_die("python3 " + tools + "setup_fixture.py base '" + (f.dir / "base").string() + "'");
         run_or_die("python3 " + tools + "setup_fixture.py serve '" + (f.dir / "serve").string() + "'");
         fs::create_directories(f.dir / "gen");
-        run_or_die("cd '" + (f.dir / "gen").string() + "' && touch server.jar && FAKE_REPORTS=" ZARN_SOURCE_DIR
-                   "/tests/gamedata/fixtures/reports26 python3 " + tools +
+        // The fixture expands the compact reports of the repository into base/reports,
+        // which the fake generator copies.
+        run_or_die("cd '" + (f.dir / "gen").string() + "' && touch server.jar && FAKE_REPORTS='" +
+                   reports_dir(f.dir).string() + "' python3 " + tools +
                    "fake_java.py -DbundlerMainClass=net.minecraft.data.Main -jar server.jar --reports >/dev/null");
         f.blocks_json = read_text(f.dir / "gen" / "generated" / "reports" / "blocks.json");
         return f;
@@ -88,7 +93,7 @@ void use_fixture_environment(const fs::path& data) {
     set_env("PATH", (f.dir / "base" / "bin-java").string());
     set_env("ZARN_DATA", data.string());
     set_env("FAKE_CURL_ROOT", (f.dir / "serve").string());
-    set_env("FAKE_REPORTS", ZARN_SOURCE_DIR "/tests/gamedata/fixtures/reports26");
+    set_env("FAKE_REPORTS", reports_dir(f.dir).string());
     (void)env_unset("APPDATA");
     (void)env_unset("LOCALAPPDATA");
 }
@@ -122,14 +127,23 @@ void BM_CheckData(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckData)->Unit(benchmark::kMicrosecond);
 
+// The block list made from the report holds one line per state of the report, and
+// the fixture's expected list is that same text.
+void check_same() {
+    const Fixture& f = fixture();
+    auto report = json_parse(f.blocks_json);
+    bench_require(report.ok(), "the blocks report parses");
+    auto list = setup_write_block_list(report.value());
+    bench_require(list.ok(), "the block list is written");
+    bench_require(list.value() == read_text(f.dir / "base" / "expected" / "blocks.txt"),
+                  "the block list equals the fixture's expected blocks.txt");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench_main(argc, argv, check_same);
     std::error_code ec;
     fs::remove_all(fixture().dir, ec);
-    return 0;
+    return status;
 }

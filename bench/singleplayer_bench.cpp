@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -21,6 +23,8 @@
 
 namespace {
 
+using BenchClock = std::chrono::steady_clock;
+
 std::string flood_bytes(size_t lines) {
     std::string out;
     for (size_t i = 0; i < lines; ++i)
@@ -32,7 +36,7 @@ void BM_OutputFlood(benchmark::State& state) {
     const size_t lines = 100'000;
     const std::string bytes = flood_bytes(lines);
     for (auto _ : state) {
-        auto [sender, receiver] = channel_new<std::string>();
+        auto [sender, receiver] = server_line_channel();
         std::thread reader([&bytes, sender = std::move(sender)]() mutable {
             LineSplitter splitter;
             const auto send = [&](std::string line) { sender.send(std::move(line)); };
@@ -41,11 +45,17 @@ void BM_OutputFlood(benchmark::State& state) {
             splitter.finish(send);
             sender.reset();
         });
+        // As the watcher takes them: everything ready at once, the dropped ones counted.
         ServerWatch watch(25565);
         std::vector<LocalServerEvent> events;
-        while (std::optional<std::string> line = receiver.receive()) {
-            watch.on_line(std::move(*line), events);
+        std::deque<std::string> batch;
+        for (;;) {
+            const bool waiting = receiver.wait_for(std::chrono::milliseconds(100));
+            watch.on_skipped(receiver.drain_into(batch));
+            for (std::string& line : batch) watch.on_line(std::move(line), events);
+            batch.clear();
             events.clear();
+            if (!waiting && receiver.senders_gone()) break;
         }
         reader.join();
         benchmark::DoNotOptimize(watch.last_lines().size());
@@ -53,6 +63,77 @@ void BM_OutputFlood(benchmark::State& state) {
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OutputFlood)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's frames while a stand-in server floods both its outputs at full speed
+// through the real pipes, readers, queue and watcher: the frame time of a fixed frame
+// (2 ms of work and the frame's look at the server's events) with the flood beside the
+// same frames without it, and the lines a second the output path took in. The queue
+// holds at most kQueuedLines lines whatever the rate, so memory stays flat.
+double frame_work(std::vector<double>& numbers) {
+    double sum = 0;
+    for (double& x : numbers) {
+        x = x * 1.0000001 + 0.5;
+        sum += x / (1.0 + x * 1e-9);
+    }
+    return sum;
+}
+
+double mean_frame_millis(std::vector<double>& numbers, ChannelReceiver<LocalServerEvent>& events, size_t frames) {
+    const auto start = BenchClock::now();
+    for (size_t i = 0; i < frames; ++i) {
+        benchmark::DoNotOptimize(frame_work(numbers));
+        while (std::optional<LocalServerEvent> event = events.poll()) benchmark::DoNotOptimize(event->text.size());
+    }
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count() / static_cast<double>(frames);
+}
+
+void BM_OutputFloodBesideFrames(benchmark::State& state) {
+    constexpr size_t kLines = 4'000'000;  // two streams of this many
+    constexpr size_t kFrames = 200;
+    std::vector<double> numbers(1 << 16, 1.0);
+    double quiet = 0, flooded = 0, lines_per_second = 0;
+    for (auto _ : state) {
+        auto [idle_sender, idle_receiver] = channel_new<LocalServerEvent>();
+        quiet = mean_frame_millis(numbers, idle_receiver, kFrames);
+
+        ProcessOptions options;
+        options.program = "/bin/sh";
+        const std::string line = "[12:34:56] [Server thread/ERROR]: Could not pass event TickEvent to Plugin v1.0";
+        options.args = {"-c", "yes '" + line + "' | head -n " + std::to_string(kLines) + " & yes '" + line +
+                                  "' | head -n " + std::to_string(kLines) + " >&2; wait; exit 1"};
+        options.stdin_mode = StdioMode::Null;
+        options.stdout_mode = options.stderr_mode = StdioMode::Pipe;
+        Result<ChildProcess> started = process_start(options);
+        if (!started) {
+            state.SkipWithError(started.error().message.c_str());
+            return;
+        }
+        const auto flood_start = BenchClock::now();
+        auto child = std::make_shared<SharedChild>();
+        child->process = std::move(started).value();
+        auto flags = std::make_shared<LocalServerFlags>();
+        auto [line_sender, line_receiver] = server_line_channel();
+        std::thread out(server_output_reader, std::move(child->process.stdout_pipe), line_sender);
+        std::thread err(server_output_reader, std::move(child->process.stderr_pipe), line_sender);
+        line_sender.reset();
+        auto [event_sender, event_receiver] = channel_new<LocalServerEvent>();
+        WorldEntry world;
+        world.saves_folder = std::filesystem::temp_directory_path() / "zarn-bench-no-world";
+        world.folder = "w";
+        std::thread watcher(local_server_watch, WatchSetup{child, flags, std::move(line_receiver), std::move(event_sender),
+                                                           1, world.saves_folder / "server.pid", world, PlayerUuid{}});
+        flooded = mean_frame_millis(numbers, event_receiver, kFrames);
+        out.join();
+        err.join();
+        lines_per_second = 2.0 * kLines / std::chrono::duration<double>(BenchClock::now() - flood_start).count();
+        watcher.join();
+    }
+    state.counters["frame_ms_quiet"] = quiet;
+    state.counters["frame_ms_flood"] = flooded;
+    state.counters["frame_ms_rise"] = flooded - quiet;
+    state.counters["lines/s"] = lines_per_second;
+}
+BENCHMARK(BM_OutputFloodBesideFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_ConfigurationFiles(benchmark::State& state) {
     WorldEntry world;
@@ -72,7 +153,6 @@ void BM_FreePorts(benchmark::State& state) {
 }
 BENCHMARK(BM_FreePorts)->Unit(benchmark::kMicrosecond);
 
-using BenchClock = std::chrono::steady_clock;
 
 double seconds_since(BenchClock::time_point start) {
     return std::chrono::duration<double>(BenchClock::now() - start).count();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_check.h"
 #include "render/player_models.h"
 #include "render/skin_intake.h"
 #include "render/skin_normalise.h"
@@ -61,44 +62,80 @@ EntityStore listed_players() {
     return store;
 }
 
-void BM_IntakeWithNothingNew(benchmark::State& state) {
-    auto [skin_sender, skin_receiver] = channel_new<SkinRequest>();
-    auto [cosmetic_sender, cosmetic_receiver] = channel_new<CosmeticsRequest>();
+// The intake of the listed players after its first frames, which read every property
+// and look every player up; what those frames asked for is taken away.
+struct SettledIntake {
+    std::pair<ChannelSender<SkinRequest>, ChannelReceiver<SkinRequest>> skin_requests = channel_new<SkinRequest>();
+    std::pair<ChannelSender<CosmeticsRequest>, ChannelReceiver<CosmeticsRequest>> cosmetic_requests =
+        channel_new<CosmeticsRequest>();
     SkinsClient skins;
-    skins.requests = skin_sender;
     CosmeticsClient cosmetics;
-    cosmetics.requests = cosmetic_sender;
     EntityTextures textures = bench_textures();
     const EntityStore store = listed_players();
-    // The first frames read every property and look every player up.
     uint64_t now = 1;
-    for (int i = 0; i < 12; ++i) (void)skin_intake_frame(skins, cosmetics, textures, store, now++);
-    while (skin_receiver.poll()) {}
-    while (cosmetic_receiver.poll()) {}
-    for (auto _ : state) benchmark::DoNotOptimize(skin_intake_frame(skins, cosmetics, textures, store, now++));
+
+    SettledIntake() {
+        skins.requests = skin_requests.first;
+        cosmetics.requests = cosmetic_requests.first;
+        for (int i = 0; i < 12; ++i) (void)frame();
+        while (skin_requests.second.poll()) {}
+        while (cosmetic_requests.second.poll()) {}
+    }
+    bool frame() { return skin_intake_frame(skins, cosmetics, textures, store, now++); }
+};
+
+void BM_IntakeWithNothingNew(benchmark::State& state) {
+    SettledIntake intake;
+    for (auto _ : state) benchmark::DoNotOptimize(intake.frame());
 }
 BENCHMARK(BM_IntakeWithNothingNew)->Unit(benchmark::kMicrosecond);
 
-void BM_TwentySkinsInOneFrame(benchmark::State& state) {
-    auto [result_sender, result_receiver] = channel_new<SkinResult>();
+// An intake with no players, to which downloaded skins arrive twenty at a time.
+struct ArrivingSkins {
+    std::pair<ChannelSender<SkinResult>, ChannelReceiver<SkinResult>> results = channel_new<SkinResult>();
     SkinsClient skins;
-    skins.results = std::move(result_receiver);
     CosmeticsClient cosmetics;
     EntityTextures textures = bench_textures();
     const EntityStore store;
     const PngImage skin{std::vector<uint8_t>(64 * 64 * 4, 9), 64, 64};
+
+    ArrivingSkins() { skins.results = std::move(results.second); }
+    void arrive() {
+        for (uint64_t i = 0; i < 20; ++i) results.first.send(SkinResult{Uuid{7, i}, skin, false});
+    }
+    bool frame() { return skin_intake_frame(skins, cosmetics, textures, store, 0); }
+};
+
+void BM_TwentySkinsInOneFrame(benchmark::State& state) {
+    ArrivingSkins arriving;
     int64_t changes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (uint64_t i = 0; i < 20; ++i) result_sender.send(SkinResult{Uuid{7, i}, skin, false});
+        arriving.arrive();
         state.ResumeTiming();
-        changes += skin_intake_frame(skins, cosmetics, textures, store, 0) ? 1 : 0;
+        changes += arriving.frame() ? 1 : 0;
     }
     // One change a frame, so one upload of the array, however many skins arrived.
     state.counters["uploads_per_frame"] = benchmark::Counter(double(changes) / double(state.iterations()));
 }
 BENCHMARK(BM_TwentySkinsInOneFrame)->Unit(benchmark::kMicrosecond);
 
+// Before timing: an old skin becomes 64 x 64; the intake with
+// nothing new asks for nothing; twenty skins in one frame are one change.
+void check_result() {
+    const PngImage old = old_skin();
+    const std::optional<PngImage> normal = skin_normalise(old);
+    bench_require(normal && normal->width == 64 && normal->height == 64, "an old skin becomes 64 x 64");
+    SettledIntake intake;
+    (void)intake.frame();
+    bench_require(!intake.skin_requests.second.poll().has_value(), "nothing new asks for nothing");
+
+    ArrivingSkins arriving;
+    arriving.arrive();
+    bench_require(arriving.frame(), "twenty skins are a change");
+    bench_require(!arriving.frame(), "and then nothing is");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_main(argc, argv, check_result); }

@@ -1,6 +1,6 @@
 // Chunk decoding per 24-section column (uniform, 4-bit, 8-bit and direct palettes, and
 // a typical surface column with light), beside a plain copy of the same body as the
-// floor; a block lookup in a loaded world; a block change with and without the copy a
+// floor; decoding and handing the column to the world, beside decoding alone; a block lookup in a loaded world; a block change with and without the copy a
 // mesh job forces; and the memory of the loaded columns at render distance 12 and 32.
 //
 //   build-bench/world_bench
@@ -121,6 +121,32 @@ LoadedWorld loaded_world(int32_t radius) {
     return loaded;
 }
 
+// Decoding a column and handing it to the world, as the game thread takes a chunk in
+// (block entities, their render positions, heights, the column and its mesh jobs),
+// beside BM_DecodeColumn, which decodes alone. The column goes in amid its eight
+// loaded neighbours, so its five mesh jobs are made too; the jobs are dropped as the
+// mesher would take them.
+// With walk set, the sections' palettes are dropped before the hand-over, so the world
+// looks for block-entity states in every cell, as it did before it asked the palettes.
+void decode_and_hand_over(benchmark::State& state, bool walk) {
+    const Bytes body = column_body(static_cast<Form>(state.range(0)));
+    LoadedWorld loaded = loaded_world(1);
+    uint32_t n = 0;
+    for (auto _ : state) {
+        Chunk chunk = std::move(chunk_decode_packet(body, kOverworld)).value();
+        if (walk)
+            for (ChunkSection& section : chunk.sections) section.palette.clear();
+        world_insert_chunk(loaded.world, std::move(chunk));
+        if ((++n & 63) == 0)
+            while (auto job = loaded.jobs.poll()) benchmark::DoNotOptimize(job);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
+}
+void BM_DecodeAndHandOver(benchmark::State& state) { decode_and_hand_over(state, false); }
+void BM_DecodeAndHandOverWalkingEveryCell(benchmark::State& state) { decode_and_hand_over(state, true); }
+BENCHMARK(BM_DecodeAndHandOver)->ArgName("form")->DenseRange(Uniform, Surface);
+BENCHMARK(BM_DecodeAndHandOverWalkingEveryCell)->ArgName("form")->DenseRange(Uniform, Surface);
+
 // Range 0: anywhere in 9 x 9 columns (mostly cache misses); range 1: within one 16-block
 // cube, as physics, ray casts and particles ask.
 void BM_GetBlock(benchmark::State& state) {
@@ -167,7 +193,8 @@ BENCHMARK(BM_SetBlock)->ArgName("held_by_job")->Arg(0)->Arg(1);
 size_t chunk_bytes(const Chunk& chunk) {
     size_t bytes = sizeof(Chunk) + chunk.sections.capacity() * sizeof(ChunkSection) +
                    chunk.biomes.capacity() * sizeof(BiomeCells) + chunk.light.capacity() * sizeof(SectionLight);
-    for (const ChunkSection& section : chunk.sections) bytes += section.cells.capacity() * sizeof(uint16_t);
+    for (const ChunkSection& section : chunk.sections)
+        bytes += (section.cells.capacity() + section.palette.capacity()) * sizeof(uint16_t);
     for (const SectionLight& light : chunk.light) bytes += light.sky.capacity() + light.block.capacity();
     return bytes;
 }

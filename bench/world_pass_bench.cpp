@@ -1,6 +1,8 @@
 // The world pass's CPU side (the section walk and the joining of the command lists)
 // at render distances 12 and 32 over full columns, the scene frame on Mesa's llvmpipe
-// as a ratio to an empty frame, and the arena bytes a loaded section takes.
+// as a ratio to an empty frame, and the arena bytes a loaded section takes. Beside
+// the walk, the same frame's CPU work with the view addons' per-frame hooks, with the
+// five addons off and all on.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,11 @@
 #include "bench_check.h"
 #include "bench_gl_window.h"
 
+#include "addons/addon_catalogue.h"
+#include "client/addon_frame_hooks.h"
+#include "client/addon_pages.h"
+#include "client/world_overlays.h"
+#include "render/mat4_ops.h"
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
 
@@ -50,9 +57,8 @@ WorldRenderer loaded_world(int chunks, bool terrain) {
     return r;
 }
 
-void walk(benchmark::State& state) {
-    const int chunks = int(state.range(0));
-    WorldRenderer r = loaded_world(chunks, state.range(1) != 0);
+// The camera of the walk benchmarks: 30 degrees round, 10 down, at 16:9.
+SectionWalkFrame bench_walk_frame(const WorldRenderer& r) {
     const std::array<float, 3> eye{0.5f, 0.62f, 0.5f};
     Mat4 view_proj{};
     mat4_mul(view_proj, world_projection(70, 16.0f / 9.0f, r.render_distance, r.cloud_range), world_view(30, 10, eye));
@@ -60,6 +66,13 @@ void walk(benchmark::State& state) {
     frame.planes = frustum_planes_from_matrix(view_proj);
     frame.eye = eye;
     frame.camera_block = {8, 70, 8};
+    return frame;
+}
+
+void walk(benchmark::State& state) {
+    const int chunks = int(state.range(0));
+    WorldRenderer r = loaded_world(chunks, state.range(1) != 0);
+    const SectionWalkFrame frame = bench_walk_frame(r);
     size_t commands = 0;
     for (auto _ : state) {
         WorldPassStats stats;
@@ -72,6 +85,64 @@ void walk(benchmark::State& state) {
     state.counters["commands"] = double(commands);
 }
 BENCHMARK(walk)->Args({12, 0})->Args({32, 0})->Args({12, 1})->Args({32, 1})->Unit(benchmark::kMicrosecond);
+
+// A game in a world, hurt a moment ago, with the outline, chat, item-physics, hits and
+// motion-blur addons all off or all on.
+GameState hooked_game(bool on) {
+    GameState game = game_state_new(nullptr, ChannelSender<MeshJob>(), "tester");
+    game.in_game = game.spawned = true;
+    game.hurt_time = 5;
+    game.player_name = "tester";
+    for (const uint8_t index : {addon_index::kOutline, addon_index::kChat, addon_index::kItemPhysics,
+                                addon_index::kHits, addon_index::kMotionBlur})
+        addons_set_enabled(game.addons->enabled, index, on);
+    return game;
+}
+
+// What the hooks give one frame; kept from the optimiser by the caller.
+struct HookResults {
+    EntitySwitches switches;
+    Mat4 bob = mat4_identity();
+    MotionBlurFrame blur;
+};
+
+HookResults frame_hooks(WorldRenderer& r, GameState& game) {
+    HookResults out;
+    world_overlays_frame(r, game);
+    out.switches = addon_entity_switches(game);
+    addon_hurt_tilt(game, 0.5f, out.bob);
+    out.blur = addon_motion_blur_frame(game);
+    return out;
+}
+
+// The walk and join at distance 12 over terrain with the frame's hooks, the addons off
+// (0) or on (1): the difference is what the hooks cost a frame.
+void walk_with_addon_hooks(benchmark::State& state) {
+    WorldRenderer r = loaded_world(12, true);
+    GameState game = hooked_game(state.range(0) != 0);
+    const SectionWalkFrame frame = bench_walk_frame(r);
+    for (auto _ : state) {
+        const HookResults hooks = frame_hooks(r, game);
+        WorldPassStats stats;
+        world_pass_walk(r, frame, stats);
+        world_pass_join(r);
+        benchmark::DoNotOptimize(r.frame_commands.data());
+        benchmark::DoNotOptimize(hooks);
+    }
+    state.counters["styled"] = r.outline_style ? 1 : 0;
+}
+BENCHMARK(walk_with_addon_hooks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The hooks alone, off (0) and on (1).
+void addon_hooks_alone(benchmark::State& state) {
+    WorldRenderer r;
+    GameState game = hooked_game(state.range(0) != 0);
+    for (auto _ : state) {
+        const HookResults hooks = frame_hooks(r, game);
+        benchmark::DoNotOptimize(hooks);
+    }
+}
+BENCHMARK(addon_hooks_alone)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 // The sections the walk hands on, against every section of every column tested on its
 // own: within reach of the camera's column (render distance plus 24 blocks, by the

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -56,9 +58,24 @@ struct BenchMaps {
     }
 };
 
+// The folders are written once per size for the whole run: the framework calls each
+// benchmark several times while it finds its iteration count, and writing 100
+// regions costs more than reading them.
+const BenchMaps& bench_maps(int regions) {
+    static std::map<int, std::unique_ptr<BenchMaps>> made;
+    std::unique_ptr<BenchMaps>& maps = made[regions];
+    if (!maps) maps = std::make_unique<BenchMaps>(regions);
+    return *maps;
+}
+
+WorldMap& bench_full_map_100() {
+    static WorldMap map = bench_full_map(100);
+    return map;
+}
+
 // The whole reading, now on the loader's thread.
 void BM_WorldMapOpen(benchmark::State& state) {
-    const BenchMaps maps(static_cast<int>(state.range(0)));
+    const BenchMaps& maps = bench_maps(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         WorldMap map;
         map.maps_dir = maps.root;
@@ -76,7 +93,7 @@ BENCHMARK(BM_WorldMapOpen)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisec
 // What of it stays on the game thread: the call that starts the reading and the frame's
 // call that takes the finished tiles in.
 void BM_WorldMapOpenGameThread(benchmark::State& state) {
-    const BenchMaps maps(static_cast<int>(state.range(0)));
+    const BenchMaps& maps = bench_maps(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         WorldMap map;
         map.maps_dir = maps.root;
@@ -91,11 +108,14 @@ void BM_WorldMapOpenGameThread(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WorldMapOpenGameThread)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+// A fixed count: the timed calls take microseconds while the reading between them,
+// outside the timer, takes up to a second, so the framework's own choice of count
+// (enough iterations for half a second of timed work) would read for hours.
+BENCHMARK(BM_WorldMapOpenGameThread)->Arg(1)->Arg(20)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The zoom in thousandths.
 void BM_WorldMapRenderImage(benchmark::State& state) {
-    WorldMap map = bench_full_map(100);
+    WorldMap& map = bench_full_map_100();
     WorldMapView view;
     view.zoom = static_cast<float>(state.range(0)) / 1000;
     worldmap_view_open(view, 0, 0);
@@ -110,7 +130,7 @@ void BM_WorldMapRenderImage(benchmark::State& state) {
 BENCHMARK(BM_WorldMapRenderImage)->Arg(125)->Arg(500)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 void check_images() {
-    WorldMap map = bench_full_map(100);
+    WorldMap& map = bench_full_map_100();
     for (const float zoom : {0.125f, 0.5f, 2.0f, 16.0f}) {
         for (const double centre : {0.0, -2600.3, 1234.56}) {
             WorldMapView view;

@@ -13,7 +13,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     python3 python3-cryptography openssl   # independent references in the tests
     python3-numpy                          # the float32 references of the start-up sounds and the mixer
     libasound2 libasound2-data             # ALSA at run time (never linked) and Debian's alsa.conf, for the sound tests
-    zlib1g-dev libssl-dev libpng-dev rapidjson-dev nlohmann-json3-dev  # bench references
+    zlib1g-dev libdeflate-dev libssl-dev libpng-dev rapidjson-dev nlohmann-json3-dev  # bench references
     imagemagick pngcheck libcommons-io-java
     default-jdk-headless                   # javac and java for the stand-in of the official server
     libvorbis-dev vorbis-tools sox         # the Vorbis reference decoder and test sounds

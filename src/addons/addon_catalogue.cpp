@@ -5,6 +5,7 @@
 #include "addons/key_value_lines.h"
 #include "addons/server_rules.h"
 #include "base/utf8.h"
+#include "foundation/settings_file.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
 #include "ui/own_texts.h"
@@ -79,13 +80,13 @@ std::string addons_file_text(const AddonSet& set) {
 }
 
 AddonSet addons_load(const std::string& path) {
-    Result<std::string> text = file_read_all(path);
-    if (!text || !text_is_utf8(*text)) return addons_default_set();
-    return addons_parse_text(*text);
+    if (!path_exists(path_from_utf8(path))) return addons_default_set();
+    const std::string text = settings_file_read(path_from_utf8(path));
+    return text.empty() ? addons_default_set() : addons_parse_text(text);
 }
 
 Result<void> addons_save(const AddonSet& set, const std::string& path) {
-    return file_write_replace(path, addons_file_text(set));
+    return settings_file_write(path_from_utf8(path), addons_file_text(set));
 }
 
 void addons_set_enabled(AddonSet& set, uint8_t index, bool enabled) {

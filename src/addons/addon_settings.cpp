@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "addons/key_value_lines.h"
+#include "foundation/settings_file.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
 #include "ui/own_texts.h"
@@ -82,6 +83,11 @@ const std::array<UiColor, kPaletteSize> kSettingPalette = {{
     {0.753f, 0.55f, 1.0f, 1},
     {0, 0, 0, 1},
 }};
+
+size_t addon_palette_index(float value) {
+    if (!(value > 0)) return 0;
+    return static_cast<size_t>(std::fmod(std::round(value), static_cast<float>(kPaletteSize)));
+}
 
 std::span<const SettingDef> setting_group_of_addon(uint8_t addon_index) {
     for (const SettingGroupRange& group : kSettingGroups)
@@ -194,11 +200,9 @@ std::string addon_settings_file_text(const AddonSettings& settings) {
 }
 
 AddonSettings addon_settings_load(const std::string& path) {
-    Result<std::string> text = file_read_all(path);
-    if (!text) return {};
-    return addon_settings_parse_text(*text);
+    return addon_settings_parse_text(settings_file_read(path_from_utf8(path)));
 }
 
 Result<void> addon_settings_save(const AddonSettings& settings, const std::string& path) {
-    return file_write_replace(path, addon_settings_file_text(settings));
+    return settings_file_write(path_from_utf8(path), addon_settings_file_text(settings));
 }

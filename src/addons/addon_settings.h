@@ -43,6 +43,9 @@ extern const std::array<SettingDef, kSettingCount> kSettingDefs;
 // blue, purple, black).
 inline constexpr size_t kPaletteSize = 9;
 extern const std::array<UiColor, kPaletteSize> kSettingPalette;
+// The palette entry of a colour setting: rounded half away from 0, modulo 9; a value
+// below 0 or not a number is the first.
+size_t addon_palette_index(float value);
 
 // The definitions of an addon's group, in group order; empty for an addon without one.
 std::span<const SettingDef> setting_group_of_addon(uint8_t addon_index);

@@ -9,11 +9,6 @@ namespace {
 
 constexpr UiColor kCrosshairOutline{0, 0, 0, 0.45f};
 
-// Only setting values arrive here, but a value that is not a number must not index.
-size_t palette_index_of(float value) {
-    if (!(value > 0)) return 0;
-    return static_cast<size_t>(std::fmod(std::round(value), static_cast<float>(kPaletteSize)));
-}
 
 void crosshair_bar(UiDrawList& list, float x, float y, float width, float height, UiColor colour) {
     ui_fill_rect(list, x - 1, y - 1, width + 2, height + 2, kCrosshairOutline);
@@ -28,7 +23,7 @@ void hud_draw_custom_crosshair(UiDrawList& list, float centre_x, float centre_y,
                                const AddonSettings& settings, bool on_target) {
     const bool target = on_target && addon_setting_get(settings, "crosshair.target") >= 0.5f;
     const UiColor colour =
-        kSettingPalette[palette_index_of(addon_setting_get(settings, target ? "crosshair.target_color" : "crosshair.color"))];
+        kSettingPalette[addon_palette_index(addon_setting_get(settings, target ? "crosshair.target_color" : "crosshair.color"))];
     const float f = addon_setting_get(settings, "crosshair.size") / 100;
     const float t = std::max(1.0f, std::round(addon_setting_get(settings, "crosshair.thickness") * scale));
     const float a = std::round(9 * f * scale);

@@ -10,6 +10,7 @@
 #include "addons/key_value_lines.h"
 #include "base/terminal_text.h"
 #include "base/utf8.h"
+#include "foundation/settings_file.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
 
@@ -111,9 +112,8 @@ HudLayout hud_layout_parse_text(std::string_view text) {
 }
 
 HudLayout hud_layout_load(const std::string& path) {
-    Result<std::string> text = file_read_all(path);
-    if (!text) return hud_layout_default();
-    return hud_layout_parse_text(*text);
+    const std::string text = settings_file_read(path_from_utf8(path));
+    return text.empty() ? hud_layout_default() : hud_layout_parse_text(text);
 }
 
 std::string hud_layout_file_text(const HudLayout& layout) {
@@ -133,7 +133,7 @@ std::string hud_layout_file_text(const HudLayout& layout) {
 
 void hud_layout_save(const HudLayout& layout, const std::string& path) {
     // A failed write keeps the layout in memory; the editor's next change writes again.
-    (void)file_write_replace(path, hud_layout_file_text(layout));
+    (void)settings_file_write(path_from_utf8(path), hud_layout_file_text(layout));
 }
 
 float hud_ui_scale(float window_width, float window_height) {

@@ -4,6 +4,7 @@
 
 #include "addons/key_value_lines.h"
 #include "addons/server_rules.h"
+#include "foundation/settings_file.h"
 #include "platform/file_write.h"
 #include "platform/files.h"
 
@@ -82,14 +83,12 @@ std::string minimap_settings_file_text(const MinimapSettings& s) {
 }
 
 MinimapSettings minimap_settings_load(const std::string& path) {
-    const Result<std::string> text = file_read_all(path);
-    if (!text) return MinimapSettings{};
-    return minimap_settings_parse_text(*text);
+    return minimap_settings_parse_text(settings_file_read(path_from_utf8(path)));
 }
 
 void minimap_settings_save(const MinimapSettings& settings, const std::string& path) {
     // Through a temporary file, so a crash mid-write keeps the old options.
-    (void)file_write_replace(path, minimap_settings_file_text(settings));
+    (void)settings_file_write(path_from_utf8(path), minimap_settings_file_text(settings));
 }
 
 MinimapAllowances minimap_server_allowances(const ServerRules& rules) {

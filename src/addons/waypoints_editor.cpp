@@ -41,11 +41,16 @@ std::optional<size_t> waypoint_editor_find(const WaypointEditor& editor, const s
     return std::nullopt;
 }
 
+TextEdit name_edit(WaypointEditor& editor) {
+    return text_edit(editor.name, editor.name_caret, {kWaypointNameMaxChars, true});
+}
+
 }  // namespace
 
 void waypoint_editor_open_new(WaypointEditor& editor, int32_t x, int32_t y, int32_t z, std::string name) {
     editor = {};
     editor.name = std::move(name);
+    editor.name_caret = {};
     editor.x = x;
     editor.y = y;
     editor.z = z;
@@ -58,6 +63,7 @@ void waypoint_editor_open_existing(WaypointEditor& editor, uint32_t index, const
     editor.index = index;
     editor.original = waypoint;
     editor.name = waypoint.name;
+    editor.name_caret = {};
     editor.colour = waypoint.colour % 8;
     editor.x = waypoint.x;
     editor.y = waypoint.y;
@@ -65,17 +71,16 @@ void waypoint_editor_open_existing(WaypointEditor& editor, uint32_t index, const
     editor.open = true;
 }
 
-WaypointEditorAction waypoint_editor_key(WaypointEditor& editor, uint32_t key, bool ctrl) {
+WaypointEditorAction waypoint_editor_key(WaypointEditor& editor, uint32_t key, TextKeyMods mods,
+                                         const TextClipboard& clipboard) {
     switch (key) {
         case 8:
-            if (ctrl) {
+            if (mods.ctrl) {
                 editor.name.clear();
-            } else {
-                size_t last = 0;
-                for (size_t i = 0; i < editor.name.size(); i += utf8_char_length(editor.name, i)) last = i;
-                editor.name.resize(last);
+                editor.name_caret = {};
+                return WaypointEditorAction::None;
             }
-            return WaypointEditorAction::None;
+            break;
         case 13:
             if (waypoint_trimmed_name(editor.name).empty()) return WaypointEditorAction::None;
             editor.open = false;
@@ -83,15 +88,17 @@ WaypointEditorAction waypoint_editor_key(WaypointEditor& editor, uint32_t key, b
         case 27:
             editor.open = false;
             return WaypointEditorAction::Cancel;
-        default:
-            return WaypointEditorAction::None;
+        default: break;
     }
+    text_edit_key(name_edit(editor), key, mods, clipboard);
+    return WaypointEditorAction::None;
 }
 
 void waypoint_editor_input_char(WaypointEditor& editor, char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
-    if (utf8_char_count(editor.name) >= kWaypointNameMaxChars) return;
-    utf8_append(editor.name, c);
+    std::string typed;
+    utf8_append(typed, c);
+    text_edit_insert(name_edit(editor), typed);
 }
 
 WaypointEditorAction waypoint_editor_handle_click(WaypointEditor& editor, float width, float height, float mouse_x,
@@ -167,8 +174,20 @@ void waypoint_editor_draw(const WaypointEditor& editor, UiDrawList& list, float 
     addon_ui_draw_text_top(ui, 450, 284, 12, 0, muted, "Naam");
     addon_ui_bordered_rect(ui, {450, 306, 380, 38}, 10, addon_ui_colour(0xB3C6F35E), addon_ui_colour(0xFF0C0D10));
     const std::string shown = addon_ui_fit_text(ui, 14, 0, editor.name, 352);
-    const float text_width = addon_ui_draw_text(ui, 462, 306, 38, 14, 0, light, shown);
-    addon_ui_vertical_line(ui, 463 + text_width, 316, 334, addon_ui_colour(0xFFC6F35E));
+    // The caret and the selection where the editor has them; a name cut short to fit
+    // keeps the caret after its shown end.
+    const size_t length = utf8_char_count(editor.name);
+    const size_t cursor = std::min(editor.name_caret.cursor, length), anchor = std::min(editor.name_caret.anchor, length);
+    const auto x_at = [&](size_t chars) {
+        if (shown != editor.name) return addon_ui_text_width(ui, 14, 0, shown);
+        return addon_ui_text_width(ui, 14, 0, std::string_view(editor.name).substr(0, text_byte_offset(editor.name, chars)));
+    };
+    if (cursor != anchor) {
+        const float from = x_at(std::min(cursor, anchor)), to = x_at(std::max(cursor, anchor));
+        addon_ui_fill_rect(ui, {462 + from, 315, to - from, 20}, 0, addon_ui_colour(0x80C6F35E));
+    }
+    addon_ui_draw_text(ui, 462, 306, 38, 14, 0, light, shown);
+    addon_ui_vertical_line(ui, 463 + x_at(cursor), 316, 334, addon_ui_colour(0xFFC6F35E));
     addon_ui_draw_text_top(ui, 450, 360, 12, 0, muted, "Kleur");
     for (uint32_t i = 0; i < 8; ++i) {
         const float x = 450 + 40.0f * i;

@@ -10,6 +10,7 @@
 
 #include "addons/waypoints_store.h"
 #include "ui/draw_list.h"
+#include "ui/text_editor.h"
 
 enum class WaypointEditorAction : uint8_t { None = 0, Save = 1, Delete = 2, Cancel = 3 };
 
@@ -20,6 +21,7 @@ struct WaypointEditor {
     // list, so Save and Delete look it up again by this copy rather than by the index.
     Waypoint original;
     std::string name;
+    TextCaret name_caret;
     uint32_t colour = 0;
     int32_t x = 0, y = 0, z = 0;
     bool open = false;
@@ -29,7 +31,10 @@ inline constexpr size_t kWaypointNameMaxChars = 32;
 
 void waypoint_editor_open_new(WaypointEditor& editor, int32_t x, int32_t y, int32_t z, std::string name);
 void waypoint_editor_open_existing(WaypointEditor& editor, uint32_t index, const Waypoint& waypoint);
-WaypointEditorAction waypoint_editor_key(WaypointEditor& editor, uint32_t key, bool ctrl);
+// The name field's editing keys (the shared text editor's, but Ctrl+Backspace empties the
+// name), Enter to save a name that is not blank, Escape to cancel.
+WaypointEditorAction waypoint_editor_key(WaypointEditor& editor, uint32_t key, TextKeyMods mods,
+                                         const TextClipboard& clipboard = {});
 void waypoint_editor_input_char(WaypointEditor& editor, char32_t c);
 WaypointEditorAction waypoint_editor_handle_click(WaypointEditor& editor, float width, float height, float mouse_x,
                                                   float mouse_y);

@@ -1,12 +1,19 @@
-// Unbounded multi-producer channels between threads. The receiving thread drains
+// Multi-producer channels between threads, unbounded or bounded. The receiving thread drains
 // without blocking once per frame, or waits when it has nothing else to do; a sender
 // learns that nobody listens any more from a failed send, a receiver that no sender
 // is left from a Closed answer, never from a message.
+//
+// A bounded channel never blocks its senders either: when it is full, the oldest
+// messages make room and are counted, so a producer that outruns its receiver costs
+// a fixed amount of memory and the receiver learns how much it missed.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +29,44 @@ struct Shared {
     std::deque<T> queue;
     size_t senders = 0;
     bool receiver_alive = true;
+    // Bounds; the defaults leave the channel unbounded.
+    size_t max_messages = SIZE_MAX;
+    size_t max_weight = SIZE_MAX;
+    std::function<size_t(const T&)> weight_of;  // empty: nothing is weighed
+    // Messages the receiver must see however far it falls behind (a server's "ready"
+    // line among a flood of others): passed over when the oldest give way, as long as
+    // a few of them stand at the front; empty: every message may go.
+    std::function<bool(const T&)> keep;
+    static constexpr size_t kKeptAtFront = 16;
+    size_t weight = 0;                          // of what the queue holds now
+    uint64_t dropped = 0;                       // oldest messages pushed out since the last take
+
+    size_t weigh(const T& value) const { return weight_of ? weight_of(value) : 0; }
+    // The oldest message, moved out, its weight taken off.
+    T take_front() {
+        weight -= weigh(queue.front());
+        T value = std::move(queue.front());
+        queue.pop_front();
+        return value;
+    }
+    // Makes room for `incoming` by dropping the oldest messages; the newest always fits.
+    void push_bounded(T value) {
+        const size_t incoming = weigh(value);
+        while (!queue.empty() && (queue.size() >= max_messages || weight + incoming > max_weight)) {
+            auto oldest = queue.begin();
+            if (keep) {
+                const auto scan_end = queue.size() > kKeptAtFront ? queue.begin() + kKeptAtFront : queue.end();
+                while (oldest != scan_end && keep(*oldest)) ++oldest;
+                // Nothing but kept messages at the front (a flood of them): the bound wins.
+                if (oldest == scan_end) oldest = queue.begin();
+            }
+            weight -= weigh(*oldest);
+            queue.erase(oldest);
+            ++dropped;
+        }
+        weight += incoming;
+        queue.push_back(std::move(value));
+    }
 };
 
 }  // namespace channel_detail
@@ -50,7 +95,7 @@ public:
         {
             std::lock_guard lock(shared_->mutex);
             if (!shared_->receiver_alive) return false;
-            shared_->queue.push_back(std::move(value));
+            shared_->push_bounded(std::move(value));
         }
         shared_->arrived.notify_one();
         return true;
@@ -127,20 +172,51 @@ public:
         return take_locked();
     }
 
+    // Every message waiting now, oldest first, appended to `out` under one lock, so a
+    // receiver that falls behind catches up in one step. Returns how many older
+    // messages a bounded channel dropped since the last call (and resets that count).
+    uint64_t drain_into(std::deque<T>& out) {
+        if (!shared_) return 0;
+        std::lock_guard lock(shared_->mutex);
+        if (out.empty()) out.swap(shared_->queue);
+        else {
+            for (T& value : shared_->queue) out.push_back(std::move(value));
+            shared_->queue.clear();
+        }
+        shared_->weight = 0;
+        return std::exchange(shared_->dropped, 0);
+    }
+
+    // Waits at most `timeout` until a message is there or every sender is gone; true
+    // when a message is waiting.
+    template <class Rep, class Period>
+    bool wait_for(std::chrono::duration<Rep, Period> timeout) {
+        if (!shared_) return false;
+        std::unique_lock lock(shared_->mutex);
+        shared_->arrived.wait_for(lock, timeout, [&] { return !shared_->queue.empty() || shared_->senders == 0; });
+        return !shared_->queue.empty();
+    }
+
+    // True once every sender is gone (messages may still wait).
+    bool senders_gone() const {
+        if (!shared_) return true;
+        std::lock_guard lock(shared_->mutex);
+        return shared_->senders == 0;
+    }
+
     // Drops the queue; later sends fail. The destructor does the same.
     void close() {
         if (!shared_) return;
         std::lock_guard lock(shared_->mutex);
         shared_->receiver_alive = false;
         shared_->queue.clear();
+        shared_->weight = 0;
     }
 
 private:
     std::variant<T, ChannelEmpty> take_locked() {
         if (shared_->queue.empty()) return shared_->senders == 0 ? ChannelEmpty::Closed : ChannelEmpty::Empty;
-        T value = std::move(shared_->queue.front());
-        shared_->queue.pop_front();
-        return value;
+        return shared_->take_front();
     }
 
     std::shared_ptr<channel_detail::Shared<T>> shared_;
@@ -149,6 +225,21 @@ private:
 template <class T>
 std::pair<ChannelSender<T>, ChannelReceiver<T>> channel_new() {
     auto shared = std::make_shared<channel_detail::Shared<T>>();
+    ChannelSender<T> sender(shared);
+    return {std::move(sender), ChannelReceiver<T>(std::move(shared))};
+}
+
+// A channel that holds at most `max_messages` messages and at most `max_weight` of
+// their summed `weight_of`; a send into a full one drops the oldest (see above).
+template <class T>
+std::pair<ChannelSender<T>, ChannelReceiver<T>> channel_new_bounded(size_t max_messages, size_t max_weight = SIZE_MAX,
+                                                                    std::function<size_t(const T&)> weight_of = {},
+                                                                    std::function<bool(const T&)> keep = {}) {
+    auto shared = std::make_shared<channel_detail::Shared<T>>();
+    shared->max_messages = max_messages == 0 ? 1 : max_messages;
+    shared->max_weight = max_weight;
+    shared->weight_of = std::move(weight_of);
+    shared->keep = std::move(keep);
     ChannelSender<T> sender(shared);
     return {std::move(sender), ChannelReceiver<T>(std::move(shared))};
 }

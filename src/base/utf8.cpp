@@ -140,3 +140,13 @@ void utf8_append(std::string& out, char32_t code_point) {
         out.append(b, 4);
     }
 }
+
+std::vector<char32_t> utf8_code_points(std::string_view text) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_decode(text, i);
+        out.push_back(c.code_point);
+        i += c.length;
+    }
+    return out;
+}

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // U+FFFD REPLACEMENT CHARACTER, encoded.
 inline constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
@@ -36,6 +37,9 @@ inline size_t utf8_char_count(std::string_view text) {
     for (size_t i = 0; i < text.size(); i += utf8_char_length(text, i)) ++n;
     return n;
 }
+
+// Each character's code point, as utf8_decode reads them (U+FFFD for a broken piece).
+std::vector<char32_t> utf8_code_points(std::string_view text);
 
 // Whether the bytes are well-formed UTF-8.
 bool text_is_utf8(std::string_view text);

@@ -66,10 +66,11 @@ void dragonfight_frame_step(GameState& game, float frame_delta) {
     const bool on = fight_addon_on(game);
     const DragonFightView view =
         dragonfight_card_state(*game.dragon_fight, on && setting_on(game, "dragon.hud"), on && setting_on(game, "dragon.card"));
-    DragonBarView bar{view.hud_visible, view.shown_health, view.hud_visible ? crystals_line(view) : std::string()};
+    DragonBarView bar{view.hud_visible, view.shown_health, view.hud_visible ? crystals_line(view) : std::string(),
+                      view.crystals_known && view.crystals_alive == 0};
     DragonBarView& shown = game.gui.dragon_bar;
     if (bar.visible != shown.visible || bar.shown_health != shown.shown_health ||
-        bar.crystals_line != shown.crystals_line) {
+        bar.crystals_line != shown.crystals_line || bar.crystals_gone != shown.crystals_gone) {
         shown = std::move(bar);
         game.ui_dirty = true;
     }

@@ -1,6 +1,7 @@
 #include "client/addon_hooks.h"
 
 #include "client/addon_dragonfight.h"
+#include "client/addon_frame_hooks.h"
 #include "client/addon_hud.h"
 #include "client/addon_minimap.h"
 #include "client/addon_pages.h"
@@ -8,6 +9,8 @@
 #include "client/addon_waypoints.h"
 #include "client/addon_world_map.h"
 #include "platform/window.h"
+#include "render/post_process.h"
+#include "render/world_renderer.h"
 #include "ui/draw_list.h"
 
 namespace {
@@ -29,9 +32,18 @@ AddonHooks addon_hooks_in_order() {
     };
     h.tick = {dragonfight_tick_step};
     h.sky = {dragonfight_tint_sky};
-    h.view = {dragonfight_shake_view};
+    // The hurt tilt, then the fight's shake, in front of the view's base matrix.
+    h.view = {addon_hurt_tilt,
+              [](const GameState& game, float, Mat4& view) { dragonfight_shake_view(game, view); }};
     h.world_effects = {dragonfight_append_effects};
-    h.post_process = {dragonfight_post_process};
+    // Motion blur runs every frame: switched off it only drops a kept image.
+    h.post_process = {
+        [](const GameState& game, WorldRenderer& renderer, uint32_t width, uint32_t height) {
+            const MotionBlurFrame blur = addon_motion_blur_frame(game);
+            motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, blur.on, blur.strength);
+        },
+        dragonfight_post_process,
+    };
     // The addon's crosshair blends normally; the standard sprite, drawn when no hook
     // takes the layer, inverts.
     h.crosshair = {[](const GameState& game, UiDrawList& layer, const AddonFrame& frame, bool debug_shown) {

@@ -35,9 +35,10 @@ struct AddonHooks {
     // The 20 Hz tick, after the entities moved.
     std::vector<void (*)(GameState&)> tick;
     // The world view: the sky's attributes, the view matrix, the effects drawn with the
-    // world, and the finished world's picture.
+    // world, and the finished world's picture, over which motion blur runs first and
+    // the screen filters after it.
     std::vector<void (*)(const GameState&, EnvironmentAttributes&)> sky;
-    std::vector<void (*)(const GameState&, Mat4&)> view;
+    std::vector<void (*)(const GameState&, float partial_tick, Mat4&)> view;
     std::vector<void (*)(const GameState&, WorldRenderer&, const FrameCamera&)> world_effects;
     std::vector<void (*)(const GameState&, WorldRenderer&, uint32_t width, uint32_t height)> post_process;
     // The crosshair layer: the first hook that draws takes it; true when it drew.

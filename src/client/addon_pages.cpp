@@ -203,11 +203,7 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
         addon_pages_mouse_move(game, static_cast<float>(state.width), static_cast<float>(state.height));
         return Routed::Passed;
     }
-    if (pages.minimap_page.open) {
-        const Routed routed = addon_minimap_page_event(state, game, event);
-        back_to_game(game);
-        return routed;
-    }
+    // The HUD editor lies over every page, the minimap page only over the mod menu.
     if (pages.hud_editor.open) {
         const Routed routed = addon_hud_editor_event(state, game, event);
         if (std::exchange(game.addons->minimap_page_requested, false)) open_requested_page(game, addon_index::kMinimap);
@@ -217,6 +213,11 @@ Routed addon_pages_route(FrameState& state, const WindowEvent& event, uint64_t) 
     if (pages.rules_page_open) return rules_page_event(state, game, event);
     if (pages.settings_page.addon != kNoAddon) return settings_page_event(state, game, event);
     if (pages.gallery.open) return addon_gallery_event(state, game, event);
+    if (pages.minimap_page.open) {
+        const Routed routed = addon_minimap_page_event(state, game, event);
+        back_to_game(game);
+        return routed;
+    }
     if (pages.mod_menu.open) return mod_menu_event(state, game, event);
     return Routed::Passed;
 }
@@ -250,7 +251,9 @@ bool addon_pages_open(const AddonPages& pages) {
 }
 
 void addon_pages_focus_lost(GameState& game) {
-    if (addon_hud_focus_lost(game)) sync_receiver(game);
+    const bool editor_closed = addon_hud_focus_lost(game);
+    const bool minimap_closed = std::exchange(game.addons->pages.minimap_page.open, false);
+    if (editor_closed || minimap_closed) sync_receiver(game);
 }
 
 bool game_addon_active(const GameState& game, uint8_t addon_index) {

@@ -1,10 +1,12 @@
 #include "client/addon_waypoints.h"
 
 #include <cmath>
+#include <utility>
 
 #include "addons/waypoints_list_page.h"
 #include "addons/waypoints_markers.h"
 #include "client/addon_pages.h"
+#include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
@@ -26,7 +28,8 @@ bool waypoint_pages_any_open(const WaypointsAddon& addon) {
 bool waypoint_focus_lost(FrameState& state) {
     WaypointsAddon& addon = state.game->addons->waypoints;
     addon.list_open = false;
-    addon.map_view.open = false;
+    // The minimap's texture held the world map's image meanwhile.
+    if (std::exchange(addon.map_view.open, false)) state.game->input.minimap_texture_stale = true;
     addon.map_view.dragging = false;
     state.game->ui_dirty = true;
     if (addon.editor.open) return false;
@@ -89,7 +92,9 @@ Routed editor_event(FrameState& state, GameState& game, const WindowEvent& event
     WaypointsAddon& addon = game.addons->waypoints;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (event.flag != 0) apply_editor(game, waypoint_editor_key(addon.editor, event.a, game.input.ctrl_held));
+            if (event.flag != 0)
+                apply_editor(game, waypoint_editor_key(addon.editor, event.a, game_text_key_mods(game),
+                                                       game_text_clipboard(game)));
             break;
         case WindowEventTag::Char:
             if (game.input.swallow_next_char)

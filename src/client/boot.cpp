@@ -13,7 +13,7 @@
 #include "client/boot_pictures.h"
 #include "client/loading_screen.h"
 #include "foundation/folders.h"
-#include "gamedata/block_table_build.h"
+#include "gamedata/block_table_cache.h"
 #include "gamedata/tool_rules.h"
 #include "menu/options.h"
 #include "platform/files.h"
@@ -51,7 +51,7 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     boot_install_languages(config.data_folder, options_load_from(config.settings_path).language);
 
     boot_set_progress(progress, kBootStageBlocks, "Blokken en texturen laden");
-    auto blocks = blocks_load(config.data_folder);
+    auto blocks = blocks_load_cached(config.data_folder);
     if (blocks) {
         data.blocks = std::move(blocks).value();
     } else {

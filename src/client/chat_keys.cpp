@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "client/addon_pages.h"
+#include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "foundation/shared_settings.h"
@@ -18,9 +20,7 @@
 namespace {
 
 namespace vk {
-inline constexpr uint32_t kBackspace = 8, kTab = 9, kEnter = 13, kEscape = 27, kPageUp = 33, kPageDown = 34,
-                          kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kDelete = 46,
-                          kA = 65, kC = 67, kV = 86, kX = 88;
+inline constexpr uint32_t kTab = 9, kEnter = 13, kEscape = 27, kPageUp = 33, kPageDown = 34, kUp = 38, kDown = 40;
 }
 
 constexpr size_t kPageLines = 19;
@@ -85,24 +85,14 @@ void tab(GameState& game, bool shift) {
     chat_input_tab(input, shift);
 }
 
-void copy_selection(GameState& game) {
-    if (game.clipboard_set) game.clipboard_set(chat_input_selection(game.gui.chat.input));
-}
-
 void edit_key(GameState& game, uint32_t code) {
     ChatState& chat = game.gui.chat;
     ChatInput& input = chat.input;
     const bool ctrl = game.input.ctrl_held, shift = game.input.shift_held;
     switch (code) {
-        case vk::kBackspace: chat_input_delete(input, false, ctrl); break;
-        case vk::kDelete: chat_input_delete(input, true, ctrl); break;
-        case vk::kTab: tab(game, shift); break;
-        case vk::kPageUp: chat.scroll = chat.scroll + kPageLines; break;
-        case vk::kPageDown: chat.scroll = chat.scroll > kPageLines ? chat.scroll - kPageLines : 0; break;
-        case vk::kEnd: chat_input_home_end(input, SIZE_MAX, shift); break;
-        case vk::kHome: chat_input_home_end(input, 0, shift); break;
-        case vk::kLeft: chat_input_cursor_left(input, ctrl, shift); break;
-        case vk::kRight: chat_input_cursor_right(input, ctrl, shift); break;
+        case vk::kTab: tab(game, shift); return;
+        case vk::kPageUp: chat.scroll = chat.scroll + kPageLines; return;
+        case vk::kPageDown: chat.scroll = chat.scroll > kPageLines ? chat.scroll - kPageLines : 0; return;
         case vk::kUp:
         case vk::kDown: {
             const int delta = code == vk::kUp ? -1 : 1;
@@ -111,30 +101,24 @@ void edit_key(GameState& game, uint32_t code) {
             } else {
                 chat_input_history_step(input, delta);
             }
-            break;
+            return;
         }
-        case vk::kA:
-            if (ctrl) chat_input_select_all(input);
-            break;
-        case vk::kC:
-            if (ctrl) copy_selection(game);
-            break;
-        case vk::kX:
-            if (ctrl) {
-                copy_selection(game);
-                chat_input_insert(input, "");
-            }
-            break;
-        case vk::kV:
-            if (ctrl && game.clipboard_get) {
-                if (const std::optional<std::string> text = game.clipboard_get()) chat_input_insert(input, *text);
-            }
-            break;
         default: break;
     }
+    // The line's own editing keys are every text field's.
+    text_edit_key(chat_edit(input), code, {ctrl, shift}, game_text_clipboard(game));
 }
 
 }  // namespace
+
+TextClipboard game_text_clipboard(GameState& game) {
+    TextClipboard clipboard;
+    if (game.clipboard_set) clipboard.set = [&game](const std::string& text) { game.clipboard_set(text); };
+    if (game.clipboard_get) clipboard.get = [&game] { return game.clipboard_get(); };
+    return clipboard;
+}
+
+TextKeyMods game_text_key_mods(const GameState& game) { return {game.input.ctrl_held, game.input.shift_held}; }
 
 void chat_open(GameState& game, std::string_view initial) {
     game.gui.chat.open = true;
@@ -193,8 +177,28 @@ void chat_wheel(GameState& game, float delta) {
     }
 }
 
+namespace {
+
+// Copying the line under the mouse, with the chat addon's "chat.copy"; a press beside
+// every line is taken and does nothing.
+bool chat_copy_press(FrameState& state, GameState& game) {
+    if (!game_addon_active(game, addon_index::kChat) ||
+        addon_setting_get(game.addons->settings, "chat.copy") < 0.5f)
+        return false;
+    const std::optional<std::string> line =
+        chat_line_at(game.gui.chat, state.width, state.height, game.input.mouse_x, game.input.mouse_y);
+    if (!line) return true;
+    if (game.clipboard_set) game.clipboard_set(*line);
+    sound_play_click(game.sounds);
+    hud_set_action_bar(game.gui, "Gekopieerd", game.now_nanos);
+    game.ui_dirty = true;
+    return true;
+}
+
+}  // namespace
+
 bool chat_left_press(FrameState& state, GameState& game) {
-    if (!game.gui.chat.bed_mode) return false;  // copying a line comes with the chat addon
+    if (!game.gui.chat.bed_mode) return chat_copy_press(state, game);
     const uint32_t k = gui_scale_rule(state.width, state.height, gui_scale_setting.load(std::memory_order_relaxed));
     const float w = static_cast<float>(gui_units(state.width, k)), h = static_cast<float>(gui_units(state.height, k));
     const UiRect button = chat_bed_button(w, h);
@@ -212,10 +216,15 @@ void chat_frame(GameState& game, bool sleeping) {
         chat.open = chat.bed_mode = true;
         chat_input_open(chat.input, "");
         chat_input_parse_command(chat.input, game.command_tree);
+        // The leave-bed button takes a click.
+        game_grab_mouse(game, false);
         game.ui_dirty = true;
     } else if (!sleeping && chat.bed_mode) {
         chat.bed_mode = false;
-        if (chat.input.text.empty()) close_chat(game);
+        if (chat.input.text.empty()) {
+            close_chat(game);
+            game_grab_mouse(game, true);
+        }
         game.ui_dirty = true;
     }
     if (!chat.open) return;

@@ -8,9 +8,15 @@
 #include <string_view>
 
 #include "net/command_tree.h"
+#include "ui/text_editor.h"
 
 struct FrameState;
 struct GameState;
+
+// The game's clipboard as every text field's Ctrl+C, Ctrl+X and Ctrl+V use it.
+TextClipboard game_text_clipboard(GameState& game);
+// Ctrl and Shift as held now.
+TextKeyMods game_text_key_mods(const GameState& game);
 
 // Opens the chat with the initial text ("" or "/"): parsed, held keys released.
 void chat_open(GameState& game, std::string_view initial);

@@ -156,5 +156,8 @@ bool lifecycle_menu_requests(GameState& game) {
         }
         game.ui_dirty = true;
     }
+    // A lost connection's reason stays in the window title while its message shows; once
+    // the player is back on another menu screen ("Terug") it would name a past session.
+    if (!game.in_game && !game.title_menu->screen.is<MenuScreen::Message>()) game.window_title_extra.clear();
     return true;
 }

@@ -80,12 +80,9 @@ void book_press(GameState& game, ContainerScreen& screen, const GuiPointer& p) {
     if (press == BookPress::None) return;
     if (press == BookPress::Back || press == BookPress::Forward) {
         const bool back = press == BookPress::Back;
-        if (screen.container_id < 0) {
-            book_turn_page(screen, back ? -1 : 1);
-            sound_play_event(game.sounds, SoundRequest{"item.book.page_turn", std::nullopt, 1.0f, 1.0f, sound_category::kMaster});
-        } else {
-            send_lectern_button(game, screen.container_id, back ? 1 : 2);
-        }
+        if (screen.container_id < 0) book_turn_page(screen, back ? -1 : 1);
+        else send_lectern_button(game, screen.container_id, back ? 1 : 2);
+        sound_play_event(game.sounds, SoundRequest{"item.book.page_turn", std::nullopt, 1.0f, 1.0f, sound_category::kInterface});
         return;
     }
     sound_play_click(game.sounds);

@@ -20,6 +20,7 @@
 #include "hud/gui_draw.h"
 #include "ui/own_texts.h"
 #include "net/play_send.h"
+#include "foundation/settings_file.h"
 #include "foundation/shared_settings.h"
 #include "platform/clock.h"
 #include "menu/in_game_menu.h"
@@ -117,6 +118,11 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
         if (server_pings_drain(menu)) state.game->ui_dirty = true;
         for (const std::string& line : menu.log_lines) game_log_line(line);
         menu.log_lines.clear();
+        for (const std::string& line : settings_file_take_log_lines()) game_log_line(line);
+        for (std::string& notice : settings_file_take_notices()) {
+            menu.settings_notice = std::move(notice);
+            state.game->ui_dirty = true;
+        }
     }
     return true;
 }
@@ -236,7 +242,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     if (state.game)
         for (auto hook : addon_hooks().after_messages) hook(*state.game);
     // The chat's suggestion request and the bed screen, after the frame's news.
-    if (state.game && state.game->in_game) chat_frame(*state.game, state.game->gui.sleep_timer > 0);
+    if (state.game && state.game->in_game) chat_frame(*state.game, state.game->sleep.sleeping);
 
     // 7. Frame delta and the 20 Hz ticks.
     // The game span, from after the skin intake to the end of the entity passes; it is

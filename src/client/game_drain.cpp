@@ -9,6 +9,7 @@
 #include "client/block_sound.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
+#include "client/entity_event_sounds.h"
 #include "client/frame_environment.h"
 #include "client/game_log.h"
 #include "client/kind_dispatch.h"
@@ -104,13 +105,9 @@ void entity_effects(GameState& game, const EntityPacket& packet) {
             game.hurt_direction = std::bit_cast<float>(hurt->direction_bits);
             game.hurt_time = 10;
         }
-    } else if (const auto* spawn = std::get_if<EntityPacket::Spawn>(&packet.value)) {
-        const int32_t kind = spawn->entity_type;
-        if (kind >= 0 && static_cast<size_t>(kind) < game.entities.types.size() &&
-            game.entities.types[static_cast<size_t>(kind)].name == "lightning_bolt") {
-            game.sky_flash_ticks = 3;
-        }
+        return;
     }
+    entity_event_sounds(game, packet);
 }
 
 void player_position(GameState& game, const GameMessage::PlayerPosition& at) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/terminal_text.h"
+#include "foundation/curl.h"
 #include "foundation/formatting_codes.h"
 #include "platform/file_write.h"
 
@@ -32,8 +33,13 @@ GameLogTarget game_log_redirect(GameLogTarget to) {
 }
 
 void game_log_start() {
-    std::lock_guard lock(target().mutex);
-    if (!target().to.path.empty()) file_remove_quietly(target().to.path);
+    {
+        std::lock_guard lock(target().mutex);
+        if (!target().to.path.empty()) file_remove_quietly(target().to.path);
+    }
+    // curl's own English error lines are worth keeping for whoever reads the log, but
+    // the player sees the Dutch message that says the same.
+    curl_set_error_log([](std::string_view line) { log_append_line(line); });
 }
 
 std::string game_log_entry(std::string_view text) {

@@ -9,7 +9,8 @@
 
 inline constexpr const char* kGameLogFileName = "tovi.log";
 
-// Removes the previous run's file; a missing file or a failure is ignored.
+// Removes the previous run's file (a missing file or a failure is ignored) and makes
+// the file the home of curl's own error lines.
 void game_log_start();
 
 // One entry: formatting codes stripped and the text made safe for a terminal (server

@@ -22,6 +22,7 @@
 #include "client/game_log.h"
 #include "client/world_view.h"
 #include "client/loading_screen.h"
+#include "client/local_world.h"
 #include "client/particle_item_sprites.h"
 #include "client/sound_system.h"
 #include "client/startup_sounds.h"
@@ -31,6 +32,7 @@
 #include "hud/gui_scale.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "platform/window_hide.h"
 #include "render/gl_functions.h"
 #include "render/gl_info.h"
 #include "render/mesh_pool.h"
@@ -275,6 +277,11 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     while (frame_run(state, io) == FrameEnd::Continue) {
     }
+    // A local world's server saves before the way out; the window shows the wait.
+    local_world_stop_frames(game, io);
+    // The player sees the window go at once; the way out below (the connection's
+    // end) runs without it.
+    window_hide(window);
     // The way out: a local world's server gets its chance to save before anything else
     // goes, the sound last. No thread is joined and the window and its context are not
     // taken down one piece at a time: the end of the process releases them.

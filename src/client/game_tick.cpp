@@ -300,22 +300,26 @@ void game_tick(GameState& game) {
     sleep_tick_step(game);
     hand_use_and_swing_step(game);
     if (game.blocks) particles_tick(game.particles, game.world, particle_spawn_context_of(*game.blocks));
-    if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
     block_entity_tick_step(game);
+    if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
+    // Before the physics: the addons' sounds and particles belong to the tick's start.
+    for (auto hook : addon_hooks().tick) hook(game);
     rain_tick_step(game);
     tick_interaction_step(game);
     if (game.blocks) {
         const WorldBlocks world_blocks(game.world);
         const CollisionContext context{world_blocks, *game.blocks, game.physics, game.player.y,
                                        game.movement_input.sneak};
-        // On a vehicle the player sits where the vehicle is; walking only on its own feet.
-        if (!riding_step(game)) {
+        // In bed nothing moves; on a vehicle the player sits where the vehicle is;
+        // walking only on its own feet.
+        if (game.sleep.sleeping) {
+            game.player.prev_x = game.player.x, game.player.prev_y = game.player.y, game.player.prev_z = game.player.z;
+        } else if (!riding_step(game)) {
             const double before_x = game.player.x, before_z = game.player.z;
             if (physics_step(game, context)) walk_step(game, before_x, before_z);
         }
         other_entities_step(game, context);
     }
-    for (auto hook : addon_hooks().tick) hook(game);
     hand_equip_step(game);
     const bool connected = game.play_sender.has_value();
     if (connected) input_and_sprint_reports(game);

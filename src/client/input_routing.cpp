@@ -91,7 +91,7 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
                 state.options.fullscreen = !state.options.fullscreen;
                 state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
             } else {
-                request = title_menu_handle_key(menu, event.a, at_nanos);
+                request = title_menu_handle_key(menu, event.a, at_nanos, game_text_key_mods(game), game_text_clipboard(game));
             }
             break;
         case WindowEventTag::Char: title_menu_input_char(menu, static_cast<char32_t>(event.a)); break;

@@ -74,8 +74,10 @@ void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
 
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
-    gui_draw(game.gui, list, *game.items, width, height, now, debug_lines);
-    addon_hud_draw(game, list, static_cast<float>(width), static_cast<float>(height));
+    // The HUD elements lie under the chat: typing must never be hidden by the keystrokes.
+    gui_draw(game.gui, list, *game.items, width, height, now, debug_lines, [&](UiDrawList& under_chat) {
+        addon_hud_draw(game, under_chat, static_cast<float>(width), static_cast<float>(height));
+    });
     dragonfight_draw_cards(game, list, width, height);
     addon_waypoints_draw(game, list, static_cast<float>(width), static_cast<float>(height));
     // The menu lies over everything else of the interface.

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "client/frame_loop.h"
 #include "client/game_log.h"
+#include "menu/in_game_menu.h"
 #include "foundation/shared_settings.h"
 #include "platform/files.h"
 #include "menu/title_menu.h"
@@ -125,4 +127,36 @@ void local_world_drop(GameState& game) {
         game.local_server_launch.reset();
     }
     release_server(game);
+}
+
+std::string local_world_stop_status(uint64_t seconds_left) {
+    return "Server stoppen... (nog " + std::to_string(seconds_left) + " s)";
+}
+
+void local_world_stop_frames(GameState& game, FrameIo& io) {
+    if (!game.local_server || local_server_exited(*game.local_server)) return;
+    constexpr uint64_t kWaitMillis = 45'000;
+    constexpr uint32_t kFrameMillis = 50;
+    LocalServer& server = *game.local_server;
+    local_server_request_stop(server);
+    // Only the title menu's screen is drawn from here on.
+    game.in_game = false;
+    game.in_game_menu = std::make_unique<InGameMenu>();
+    const uint64_t start = server.clock.now_millis();
+    std::vector<WindowEvent> events;
+    while (!local_server_exited(server)) {
+        const uint64_t waited = server.clock.now_millis() - start;
+        if (waited >= kWaitMillis) {
+            local_server_stop_wait(server, 0);
+            break;
+        }
+        title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Progress{
+                                                    "Wereld opslaan", local_world_stop_status((kWaitMillis - waited + 999) / 1000)}});
+        events.clear();
+        if (io.pump_events) io.pump_events(events);
+        const auto [width, height] = io.client_size ? io.client_size() : std::pair<uint32_t, uint32_t>{0, 0};
+        if (io.draw_title_backdrop) io.draw_title_backdrop(width, height);
+        if (io.present) io.present();
+        server.clock.sleep_millis(kFrameMillis);
+    }
 }

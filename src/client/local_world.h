@@ -33,3 +33,15 @@ bool local_world_request_stop(GameState& game);
 // to save, then it is ended. A start still at work is waited for and its server let
 // go the same way.
 void local_world_drop(GameState& game);
+
+// The status line while the closed window waits for the server: "Server stoppen..."
+// with the whole seconds left of the wait.
+std::string local_world_stop_status(uint64_t seconds_left);
+
+// The window was closed while the held server still runs: the 45 s that letting it go
+// waits for its save are waited here, frame by frame, with the seconds left on the
+// title menu's progress screen and the window's events taken (and let go), so the
+// window keeps answering. A server still running after that is ended; the drop that
+// follows then only sees it out.
+struct FrameIo;
+void local_world_stop_frames(GameState& game, FrameIo& io);

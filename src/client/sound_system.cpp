@@ -62,10 +62,13 @@ GameSounds game_sounds_for(std::shared_ptr<SoundSystem> sound) {
 std::optional<MusicDefinition> sound_music_definition(const GameState* game, const SoundView& camera) {
     if (!game || !game->in_game) return music_menu_definition();
     if (!game->spawned) return std::nullopt;
+    // The biome's music, else the dimension's.
     const BiomeEntry* biome = biome_at(*game, camera);
-    if (!biome || !biome->background_music) return std::nullopt;
-    const BackgroundMusic& music = *biome->background_music;
-    if (game->player.eye_in_water && music.underwater) return music.underwater;
+    const std::optional<BackgroundMusic>& chosen =
+        biome && biome->background_music ? biome->background_music : game->environment.background_music;
+    if (!chosen) return std::nullopt;
+    const BackgroundMusic& music = *chosen;
+    if (game->camera.in_fluid && music.underwater) return music.underwater;
     if (game->game_mode == 1 && music.creative) return music.creative;
     return music.default_music;
 }
@@ -78,8 +81,9 @@ void sound_system_frame(SoundSystem& sound, float frame_seconds, const GameState
         music_tick(sound.library, sound_music_definition(game, camera));
         if (!in_world(game)) continue;
         const BiomeEntry* biome = biome_at(*game, camera);
-        const std::optional<AmbientSounds> ambient = biome ? biome->ambient_sounds : std::nullopt;
-        const AmbientPlace place{game->player.x, game->player.y, game->player.z, camera.y, game->player.eye_in_water};
+        const std::optional<AmbientSounds>& ambient =
+            biome && biome->ambient_sounds ? biome->ambient_sounds : game->environment.ambient_sounds;
+        const AmbientPlace place{game->player.x, game->player.y, game->player.z, camera.y, game->camera.in_fluid};
         const World& world = game->world;
         sound_ambient_tick(sound.ambient, sound.library, ambient, place,
                            [&world](int32_t x, int32_t y, int32_t z) { return world_get_light(world, x, y, z); });

@@ -1,5 +1,6 @@
 #include "client/world_overlays.h"
 
+#include "client/addon_frame_hooks.h"
 #include "world/mob_category.h"
 
 namespace {
@@ -72,9 +73,10 @@ void world_overlays_frame(WorldRenderer& renderer, GameState& game) {
     renderer.crack_entries.clear();
     renderer.outline.reset();
     renderer.outline_boxes.clear();
-    // Without the outline addon: the plain outline and the red hurt flash.
-    renderer.outline_style.reset();
-    renderer.hit_tint = kDefaultHitTint;
+    OutlineHooks hooks = addon_outline_hooks(game);
+    renderer.outline_style = hooks.style;
+    renderer.hit_tint = hooks.hit_tint;
+    addon_chat_settings_frame(game);
     const OutlineTarget target = outline_target(game);
     game.crosshair_targets_living = target.targets_living;
     if (!game.blocks) return;

@@ -30,15 +30,16 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     world_effects_frame(renderer, game, camera, partial_tick);
     for (auto hook : hooks.world_effects) hook(game, renderer, camera);
     renderer.bob_matrix = view_base_matrix(game.in_game, game.view_bobbing, view_bobbing_at(game.walk, partial_tick));
-    for (auto hook : hooks.view) hook(game, renderer.bob_matrix);
+    for (auto hook : hooks.view) hook(game, partial_tick, renderer.bob_matrix);
     (void)world_render_frame(renderer, camera, width, height);
     // The hand over the finished world, with its own projection and depth.
     if (first_person_hand_shown(game))
         hand_render(renderer, first_person_hand_frame(game, renderer, partial_tick, game.view_bobbing, width, height));
-    for (auto hook : hooks.post_process) hook(game, renderer, width, height);
-    // Motion blur belongs to its addon: while that is absent the pass stays off, which
-    // only drops a kept image.
-    motion_blur_apply(renderer.gl, renderer.motion_blur, width, height, false, 0.0f);
+    world_view_post_passes(renderer, game, width, height);
+}
+
+void world_view_post_passes(WorldRenderer& renderer, const GameState& game, uint32_t width, uint32_t height) {
+    for (auto hook : addon_hooks().post_process) hook(game, renderer, width, height);
 }
 
 std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,

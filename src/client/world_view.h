@@ -24,6 +24,10 @@ FrameCamera world_view_camera(const GameState& game);
 void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tick, uint32_t width, uint32_t height,
                      float frame_seconds = 0);
 
+// The full-screen passes over the finished world and hand: motion blur with its addon's
+// switch and strength, then the dragon fight's screen filter.
+void world_view_post_passes(WorldRenderer& renderer, const GameState& game, uint32_t width, uint32_t height);
+
 // What the world renderer draws with besides the block table: the sky images, the
 // crack stages, the bitmap font with its page sprites for the text in the world, the
 // clouds, the particle sprites, the rain and snow images and the item textures the

@@ -1,10 +1,12 @@
 #include "foundation/curl.h"
 
+#include <atomic>
 #include <charconv>
 #include <string>
 #include <vector>
 
 #include "foundation/formatting_codes.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -87,7 +89,79 @@ bool url_has_odd_bytes(std::string_view url) {
     return false;
 }
 
+std::atomic<CurlErrorLog> g_error_log{nullptr};
+
+// Each non-blank line of curl's standard error to the error log.
+void log_curl_lines(std::string_view text) {
+    const CurlErrorLog log = g_error_log.load();
+    if (!log) return;
+    while (!text.empty()) {
+        const size_t end = text.find_first_of("\r\n");
+        const std::string_view line = trim(text.substr(0, end));
+        if (!line.empty()) log(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// curl's standard error while it downloads: the progress bar goes on to this
+// program's standard error when it is wanted, and every line that curl starts with
+// its own name (its error lines) goes to the error log instead. The bar redraws
+// itself with carriage returns, so a piece ends at either line end.
+class DownloadErrorStream {
+public:
+    explicit DownloadErrorStream(bool progress) : progress_(progress) {}
+
+    void feed(std::string_view bytes) {
+        for (char c : bytes) {
+            piece_ += c;
+            if (c == '\r' || c == '\n') flush();
+        }
+    }
+    void flush() {
+        if (piece_.empty()) return;
+        if (trim(piece_).starts_with("curl:")) log_curl_lines(piece_);
+        else if (progress_) console_write(ConsoleStream::Err, piece_);
+        piece_.clear();
+    }
+
+private:
+    bool progress_;
+    std::string piece_;
+};
+
 }  // namespace
+
+std::string curl_failure_reason(int exit_code) {
+    struct Meaning {
+        int code;
+        const char* text;
+    };
+    static constexpr Meaning kMeanings[] = {
+        {0, "geen geldig antwoord"},
+        {1, "dit soort adres wordt niet ondersteund"},
+        {5, "de proxy is niet gevonden"},
+        {6, "de servernaam is niet gevonden"},
+        {7, "de server neemt niet op"},
+        {18, "het antwoord kwam niet helemaal binnen"},
+        {22, "de server gaf een foutcode"},
+        {23, "het bestand kon niet worden geschreven"},
+        {28, "de tijd is verstreken"},
+        {35, "de beveiligde verbinding lukte niet"},
+        {47, "te vaak doorverwezen"},
+        {52, "de server gaf geen antwoord"},
+        {55, "de verbinding werd verbroken"},
+        {56, "de verbinding werd verbroken"},
+        {60, "het certificaat van de server is niet te vertrouwen"},
+        {63, "het bestand is groter dan verwacht"},
+    };
+    std::string text = "onbekende fout";
+    for (const Meaning& meaning : kMeanings)
+        if (meaning.code == exit_code) text = meaning.text;
+    return text + " (curl-foutcode " + std::to_string(exit_code) + ")";
+}
+
+void curl_set_error_log(CurlErrorLog log) { g_error_log.store(log); }
 
 std::string curl_url_host(std::string_view url) {
     const size_t first = url.find('/');
@@ -194,17 +268,15 @@ Result<CurlResult> curl_request(std::string_view method, std::string_view url,
         response_body = text.substr(0, last_newline);
         status_text = std::string_view(text).substr(last_newline + 1);
     }
-    const std::string reason(trim(utf8_lossy(output.err)));
+    // curl's own English line is for the log; the message says the same in Dutch.
+    log_curl_lines(utf8_lossy(output.err));
     const auto status = parse_status(status_text);
-    if (!status || *status == 0) return other_error("geen verbinding met " + host + ": " + reason);
+    if (!status || *status == 0)
+        return other_error("geen verbinding met " + host + ": " + curl_failure_reason(output.exit_code));
     // A status alone does not mean the body is whole: curl also prints it when the
     // transfer broke off after the headers (a time-out, a cut connection).
-    if (output.exit_code != 0) {
-        std::string message = "verzoek aan " + host + " is mislukt (curl-foutcode " +
-                              std::to_string(output.exit_code) + ")";
-        if (!reason.empty()) message += ": " + reason;
-        return other_error(std::move(message));
-    }
+    if (output.exit_code != 0)
+        return other_error("verzoek aan " + host + " is mislukt: " + curl_failure_reason(output.exit_code));
     return CurlResult{*status, std::move(response_body)};
 }
 
@@ -238,9 +310,22 @@ Result<int> curl_download_files(std::span<const CurlFile> files, const CurlDownl
     if (options.silent) {
         run.stdout_mode = StdioMode::Null;
         run.stderr_mode = StdioMode::Null;
+    } else {
+        run.stderr_mode = StdioMode::Pipe;
     }
     auto started = process_start(run);
     if (!started.ok()) return other_error("kon curl niet starten (" + started.error().message + ")");
     ChildProcess child = std::move(started).value();
+    if (child.stderr_pipe.is_open()) {
+        DownloadErrorStream errors(options.progress);
+        uint8_t buffer[4096];
+        for (;;) {
+            Result<size_t> got = child.stderr_pipe.read(buffer);
+            if (!got || *got == 0) break;
+            errors.feed(std::string_view(reinterpret_cast<const char*>(buffer), *got));
+        }
+        errors.flush();
+        child.stderr_pipe.close();
+    }
     return process_wait(child);
 }

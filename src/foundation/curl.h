@@ -34,14 +34,25 @@ struct CurlLimits {
 // addresses are allowed, and plain http to a loopback address (127.x.x.x, [::1],
 // localhost); blanks, control characters and backslashes are refused. Fails with a
 // Dutch text when curl cannot be started ("kon curl niet starten ({os text})"), when
-// no status arrives ("geen verbinding met {host}: {curl's reason}"), when curl reports
-// a failed transfer although a status arrived (a body cut short, a time-out), when
+// no status arrives ("geen verbinding met {host}: {curl_failure_reason}"), when curl
+// reports a failed transfer although a status arrived (a body cut short, a time-out), when
 // the response passes max_response_bytes, or when the body holds a NUL byte or is too
 // large for one configuration line (64 KiB once quoted).
 Result<CurlResult> curl_request(std::string_view method, std::string_view url,
                                 const std::optional<std::string>& content_type,
                                 const std::optional<std::string>& bearer_token,
                                 const std::optional<std::string>& body, const CurlLimits& limits = {});
+
+// What a curl exit code means, in Dutch and with the code, for the messages people
+// read: "de servernaam is niet gevonden (curl-foutcode 6)". curl's own English line
+// never reaches a message; it goes to the error log below.
+std::string curl_failure_reason(int exit_code);
+
+// Where curl's own standard-error lines go ("curl: (6) Could not resolve host: …"):
+// a log file, never the console or a screen. Without a log they are dropped. Set once
+// at start, before any request runs.
+using CurlErrorLog = void (*)(std::string_view line);
+void curl_set_error_log(CurlErrorLog log);
 
 // The host part of an address as error texts show it: the text between its second
 // and third '/' (host and port), or the whole address when it has fewer than two.
@@ -58,7 +69,7 @@ struct CurlFile {
 };
 
 struct CurlDownloadOptions {
-    bool progress = false;      // curl's progress bar on the inherited standard error
+    bool progress = false;      // curl's progress bar on this program's standard error
     bool create_dirs = false;   // curl makes the destinations' missing folders
     uint32_t retries = 0;       // curl's own retries of a transient failure
     uint32_t connect_timeout_seconds = 20;
@@ -68,8 +79,10 @@ struct CurlDownloadOptions {
     bool silent = false;  // curl's standard output and error go to the null device
 };
 
-// Fetches every file in one curl run with the standard streams inherited (or silenced), and
-// returns curl's exit code (0 when every file arrived). Only https addresses, also
+// Fetches every file in one curl run and returns curl's exit code (0 when every file
+// arrived; curl_failure_reason says what it means). Standard output is inherited (or
+// silenced); curl's error lines go to the error log only, and its progress bar, when
+// asked for, to this program's standard error. Only https addresses, also
 // after redirects; an address with blanks, control characters or backslashes, or
 // any other scheme, is refused before curl starts ("alleen https-adressen zijn
 // toegestaan: {host}"). A curl that cannot be started fails with

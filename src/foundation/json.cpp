@@ -1,7 +1,7 @@
 // The JSON reader is one forward pass with recursion per nesting level (bounded by the
 // depth limit). Two things keep it quick without giving up the plain value tree:
-// elements and members are gathered on one shared stack and moved into vectors of
-// exactly the right size when their container closes, and strings without escapes go
+// elements and members are read in place on one shared stack and moved into vectors
+// of exactly the right size when their container closes, and strings without escapes go
 // straight from the input into their std::string after a word-at-a-time scan.
 // Numbers are checked against the grammar here and converted by std::from_chars,
 // which rounds correctly; short integers skip even that.
@@ -258,7 +258,6 @@ struct Cursor {
     }
 };
 
-bool json_parse_value(Cursor& c, int depth, JsonValue& out);
 
 bool json_expect_char(Cursor& c, char expected) {
     if (c.pos != c.end && *c.pos == expected) {
@@ -479,20 +478,47 @@ bool parse_number(Cursor& c, JsonValue& out) {
     return true;
 }
 
-bool parse_array(Cursor& c, int depth, JsonValue& out) {
+bool parse_array(Cursor& c, int depth, JsonArray& out);
+bool parse_object(Cursor& c, int depth, JsonObject& out);
+bool parse_scalar(Cursor& c, JsonValue& out);
+
+// Reads the value that starts at c.pos (whitespace skipped) into a slot that the
+// caller has made. Only a container recurses; it builds its vector in a local and
+// hands it over once, since its own children use the shared stacks meanwhile and a
+// slot on them could move.
+template <class PlaceValue>
+bool parse_into(Cursor& c, int depth, PlaceValue&& place) {
+    if (depth > kJsonMaxDepth) return c.fail_at(c.pos, "te diep genest");
+    c.skip_whitespace();
+    if (c.at_end()) return c.fail_at(c.end, "waarde verwacht");
+    switch (*c.pos) {
+        case '[': {
+            JsonArray array;
+            if (!parse_array(c, depth, array)) return false;
+            place().data.template emplace<JsonArray>(std::move(array));
+            return true;
+        }
+        case '{': {
+            JsonObject object;
+            if (!parse_object(c, depth, object)) return false;
+            place().data.template emplace<JsonObject>(std::move(object));
+            return true;
+        }
+        default: return parse_scalar(c, place());
+    }
+}
+
+bool parse_array(Cursor& c, int depth, JsonArray& out) {
     c.pos++;  // '['
     c.skip_whitespace();
     if (c.pos != c.end && *c.pos == ']') {
         c.pos++;
-        out.data = JsonArray();
         return true;
     }
     size_t base = c.value_stack.size();
     for (;;) {
-        // Parse into a local: the element's own children use the stack meanwhile.
-        JsonValue element;
-        if (!json_parse_value(c, depth + 1, element)) return false;
-        c.value_stack.push_back(std::move(element));
+        auto slot = [&c]() -> JsonValue& { return c.value_stack.emplace_back(); };
+        if (!parse_into(c, depth + 1, slot)) return false;
         c.skip_whitespace();
         if (c.pos != c.end && *c.pos == ',') {
             c.pos++;
@@ -505,29 +531,29 @@ bool parse_array(Cursor& c, int depth, JsonValue& out) {
         return c.fail_at(c.pos, "',' of ']' verwacht");
     }
     auto first = c.value_stack.begin() + static_cast<std::ptrdiff_t>(base);
-    JsonArray array(std::make_move_iterator(first), std::make_move_iterator(c.value_stack.end()));
+    out.assign(std::make_move_iterator(first), std::make_move_iterator(c.value_stack.end()));
     c.value_stack.erase(first, c.value_stack.end());
-    out.data = std::move(array);
     return true;
 }
 
-bool parse_object(Cursor& c, int depth, JsonValue& out) {
+bool parse_object(Cursor& c, int depth, JsonObject& out) {
     c.pos++;  // '{'
     c.skip_whitespace();
     if (c.pos != c.end && *c.pos == '}') {
         c.pos++;
-        out.data = JsonObject();
         return true;
     }
     size_t base = c.member_stack.size();
     for (;;) {
         c.skip_whitespace();
-        JsonMember member;
-        if (!json_parse_string(c, member.key)) return false;
+        // The member is made on the stack and filled there; its index stays valid
+        // while a nested container grows the stack.
+        size_t index = c.member_stack.size();
+        if (!json_parse_string(c, c.member_stack.emplace_back().key)) return false;
         c.skip_whitespace();
         if (!json_expect_char(c, ':')) return false;
-        if (!json_parse_value(c, depth + 1, member.value)) return false;
-        c.member_stack.push_back(std::move(member));
+        auto slot = [&c, index]() -> JsonValue& { return c.member_stack[index].value; };
+        if (!parse_into(c, depth + 1, slot)) return false;
         c.skip_whitespace();
         if (c.pos != c.end && *c.pos == ',') {
             c.pos++;
@@ -542,26 +568,17 @@ bool parse_object(Cursor& c, int depth, JsonValue& out) {
     auto first = c.member_stack.begin() + static_cast<std::ptrdiff_t>(base);
     std::vector<JsonMember> members(std::make_move_iterator(first), std::make_move_iterator(c.member_stack.end()));
     c.member_stack.erase(first, c.member_stack.end());
-    out.data = JsonObject::from_members(std::move(members));
+    out = JsonObject::from_members(std::move(members));
     return true;
 }
 
-bool json_parse_value(Cursor& c, int depth, JsonValue& out) {
-    if (depth > kJsonMaxDepth) return c.fail_at(c.pos, "te diep genest");
-    c.skip_whitespace();
-    if (c.at_end()) return c.fail_at(c.end, "waarde verwacht");
+// A value that is no container; c.pos is at its first byte.
+bool parse_scalar(Cursor& c, JsonValue& out) {
     switch (*c.pos) {
-        case '"': {
-            std::string text;
-            if (!json_parse_string(c, text)) return false;
-            out.data = std::move(text);
-            return true;
-        }
+        case '"': return json_parse_string(c, out.data.emplace<std::string>());
         case '-': case '0': case '1': case '2': case '3': case '4':
         case '5': case '6': case '7': case '8': case '9':
             return parse_number(c, out);
-        case '[': return parse_array(c, depth, out);
-        case '{': return parse_object(c, depth, out);
         case 't':
             if (!json_expect_literal(c, "true")) return false;
             out.data = true;
@@ -583,7 +600,7 @@ bool json_parse_value(Cursor& c, int depth, JsonValue& out) {
 Result<JsonValue> json_parse(std::string_view text) {
     Cursor c{text.data(), text.data(), text.data() + text.size(), {}, {}, {}, {}};
     JsonValue value;
-    if (!json_parse_value(c, 0, value)) return invalid_data(std::move(c.error));
+    if (!parse_into(c, 0, [&value]() -> JsonValue& { return value; })) return invalid_data(std::move(c.error));
     c.skip_whitespace();
     if (!c.at_end()) {
         c.fail_at(c.pos, "onverwachte tekst na het einde");

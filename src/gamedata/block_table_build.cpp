@@ -451,15 +451,31 @@ BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, Z
 }
 
 Result<BlockStateTable> blocks_load(const std::filesystem::path& data_folder) {
-    const std::filesystem::path list_path = data_folder / "blocks.txt";
-    Result<std::string> list_text = read_text_file(list_path);
-    if (!list_text) return other_error(list_path.string() + " ontbreekt");
-    const std::vector<BlockListLine> lines = block_list_parse(*list_text);
+    const BlockTableTexts texts = TRY(blocks_read_texts(data_folder));
+    return blocks_load_listed(data_folder / "blocks.txt", block_list_parse(texts.block_list), texts.jar_list);
+}
+
+Result<BlockStateTable> blocks_load_listed(const std::filesystem::path& list_path, std::span<const BlockListLine> lines,
+                                           std::string_view jar_list) {
     if (lines.empty()) return other_error(list_path.string() + " is leeg");
-    Result<std::string> jar_text = read_text_file(data_folder / "client-jar.txt");
-    if (!jar_text) return other_error("client-jar.txt ontbreekt");
-    const std::string jar_path = client_jar_path_parse(*jar_text);
+    const std::string jar_path = client_jar_path_parse(jar_list);
     Result<ZipArchive> jar = zip_open(jar_path);
     if (!jar) return other_error("kan " + jar_path + " niet openen: " + jar.error().message);
     return blocks_build_state_table(lines, *jar);
+}
+
+Result<BlockTableTexts> blocks_read_texts(const std::filesystem::path& data_folder) {
+    const std::filesystem::path list_path = data_folder / "blocks.txt";
+    BlockTableTexts texts;
+    Result<std::string> list_text = read_text_file(list_path);
+    if (!list_text) return other_error(list_path.string() + " ontbreekt");
+    texts.block_list = std::move(list_text).value();
+    Result<std::string> jar_text = read_text_file(data_folder / "client-jar.txt");
+    if (!jar_text) {
+        // The empty list is the first fault blocks_load names.
+        if (block_list_parse(texts.block_list).empty()) return other_error(list_path.string() + " is leeg");
+        return other_error("client-jar.txt ontbreekt");
+    }
+    texts.jar_list = std::move(jar_text).value();
+    return texts;
 }

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "foundation/folders.h"
+#include "gamedata/entity_models_setup.h"
 #include "gamedata/game_version.h"
 #include "gamedata/block_list.h"
 #include "platform/files.h"
@@ -17,6 +18,11 @@ constexpr size_t kFirstLineLimit = 4096;
 }  // namespace
 
 std::optional<std::string> check_data_folder(const fs::path& folder) {
+    if (std::optional<std::string> reason = check_playable_data_folder(folder)) return reason;
+    return entity_models_check(folder, geometry_facts_in_use());
+}
+
+std::optional<std::string> check_playable_data_folder(const fs::path& folder) {
     const fs::path blocks = folder / "blocks.txt";
     if (is_dir(blocks)) return "nog geen blokkenlijst";
     auto start = file_read_prefix(blocks, kFirstLineLimit);

@@ -11,3 +11,6 @@
 std::optional<std::string> setup_check_data();
 // The same check of another folder.
 std::optional<std::string> check_data_folder(const std::filesystem::path& folder);
+// Everything the game needs to start, which is all but the mobs' shapes: without
+// those it draws plain ones.
+std::optional<std::string> check_playable_data_folder(const std::filesystem::path& folder);

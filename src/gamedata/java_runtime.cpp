@@ -158,7 +158,8 @@ Result<void> fetch_runtime_files(const std::vector<RuntimeFile>& list, uint64_t 
                 return other_error(code.error().message + ". Curl hoort bij Windows 10 en 11");
             return std::move(code).error();
         }
-        if (*code != 0) return other_error("downloaden van Java is mislukt. Heb je internet?");
+        if (*code != 0)
+            return other_error("downloaden van Java is mislukt: " + curl_failure_reason(*code) + ". Heb je internet?");
         for (size_t i = start; i < end; ++i) done += list[i].size;  // cannot overflow: total did not
         out(percent_text(done, total) + "\n");
     }
@@ -286,6 +287,12 @@ Result<JavaRuntime> java_download_runtime(const fs::path& scratch, const std::op
     auto result = download_into(staging, folder, *files, component, out);
     if (!result) (void)path_remove_all(staging);
     return result;
+}
+
+std::string java_missing_error(std::string_view fetch_error) {
+    return "Java " + std::to_string(kJavaMajorRequired) +
+           " of nieuwer is nodig en staat niet op deze computer; ophalen bij Mojang lukte niet: " +
+           std::string(fetch_error);
 }
 
 std::string java_start_error(std::string_view os_error) { return "kon Java niet starten: " + std::string(os_error); }

@@ -50,5 +50,10 @@ std::optional<JavaRuntime> java_find_runtime(const UserHomeDirs& homes);
 Result<JavaRuntime> java_download_runtime(const std::filesystem::path& scratch,
                                           const std::optional<std::string>& component, const ProgressOut& out);
 
+// The message for a machine without a usable Java where the download failed too: the
+// missing Java first, since that is what the player can act on, and then why it
+// could not be fetched (that text holds an address and curl's reason).
+std::string java_missing_error(std::string_view fetch_error);
+
 // "kon Java niet starten: {}".
 std::string java_start_error(std::string_view os_error);

@@ -111,7 +111,8 @@ Result<void> mojang_download(std::string_view url, const fs::path& destination, 
     }
     if (*code != 0) {
         path_remove_quietly(part);
-        return other_error("downloaden van " + std::string(url) + " is mislukt. Heb je internet?");
+        return other_error("downloaden van " + std::string(url) + " is mislukt: " + curl_failure_reason(*code) +
+                           ". Heb je internet?");
     }
     if (auto mismatch = check_mismatch(part, check)) {
         path_remove_quietly(part);

@@ -6,6 +6,7 @@
 #include "foundation/folders.h"
 #include "foundation/json_file.h"
 #include "gamedata/game_files_search.h"
+#include "gamedata/entity_models_setup.h"
 #include "gamedata/game_version.h"
 #include "gamedata/generated_lists.h"
 #include "gamedata/java_runtime.h"
@@ -70,9 +71,10 @@ Result<JavaRuntime> stage_java(const UserHomeDirs& homes, const fs::path& tmp,
             component = *name;
         version = std::move(fetched).value();
     }
-    JavaRuntime java = TRY(java_download_runtime(tmp, component, out));
-    print_java(java, out);
-    return java;
+    Result<JavaRuntime> java = java_download_runtime(tmp, component, out);
+    if (!java) return other_error(java_missing_error(java.error().message));
+    print_java(*java, out);
+    return std::move(java).value();
 }
 
 Result<void> stage_jars(const fs::path& data, const fs::path& tmp, ClientJar& jar,
@@ -165,10 +167,11 @@ std::string last_output_lines(std::string_view out, std::string_view err, size_t
     return joined;
 }
 
-Result<void> setup_run(const std::optional<std::string>& jar_argument, const SetupContext& context) {
+namespace {
+
+Result<void> setup_client_files(const std::optional<std::string>& jar_argument, const SetupContext& context,
+                                const UserHomeDirs& homes, const fs::path& data) {
     const ProgressOut& out = context.out;
-    const UserHomeDirs homes = user_home_dirs();
-    const fs::path data = data_dir();
     const fs::path tmp = data / "tmp";
     // Reports left by an earlier run must never pass for this run's.
     if (auto cleared = path_remove_all(tmp); !cleared)
@@ -185,6 +188,28 @@ Result<void> setup_run(const std::optional<std::string>& jar_argument, const Set
     const GeneratedTexts texts = TRY(run_generator(java, tmp));
     TRY(write_data_files(data, tmp, texts, jar.path));
     (void)path_remove_all(tmp);
+    return {};
+}
+
+}  // namespace
+
+Result<void> setup_run(const std::optional<std::string>& jar_argument, const SetupContext& context) {
+    const ProgressOut& out = context.out;
+    const UserHomeDirs homes = user_home_dirs();
+    const fs::path data = data_dir();
+    const Result<void> client_files = setup_client_files(jar_argument, context, homes, data);
+
+    // The mobs' shapes need none of the client files: they are fetched even when those
+    // failed, and that failure is reported first.
+    Result<void> shapes = dir_create_all(data);
+    if (shapes) {
+        const GeometryFacts facts = geometry_facts_in_use();
+        const std::string source = env_get(kEntityGeometryEnv).value_or(geometry_default_source(facts));
+        if (auto models = setup_entity_models(data, source, facts, out); !models)
+            shapes = other_error("vormen van mobs niet opgehaald (het spel toont eenvoudige vormen): " +
+                                 models.error().message);
+    }
+    if (!client_files) return client_files.error();
 
     if (auto language = setup_fetch_language_file(homes, data))
         out(kIndent + "Taal: Nederlands (" + path_to_utf8(*language) + ")\n");
@@ -192,6 +217,7 @@ Result<void> setup_run(const std::optional<std::string>& jar_argument, const Set
         out(kIndent + "Taal: geen Nederlands gevonden; Engels uit de jar\n");
 
     const std::string summary = TRY(context.load_block_table(data));
+    if (!shapes) return shapes.error();
     out("\nKlaar. " + summary + "\n");
     out("Start nu het spel met: scripts/run.sh play <serveradres> <naam>\n");
     return {};

@@ -44,11 +44,12 @@ float dragon_bar_extras(UiDrawList& list, const HudFrame& f, const BossBarPlace&
     if (trail > progress) {
         const UiRect region{progress, 0, trail - progress, 5};
         const UiRect destination{(at.x + progress) * at.k, at.y * at.k, (trail - progress) * at.k, 5 * at.k};
-        ui_draw_sprite_region(list, "boss_bar/white_progress", region, destination, UiColor{1, 1, 1, 1});
+        ui_draw_sprite_region(list, "boss_bar/white_progress", region, destination, UiColor{1, 1, 1, 0.75f});
     }
     if (dragon.crystals_line.empty()) return 0;
     const float w = std::ceil(hud_text_width(list, dragon.crystals_line));
-    hud_text(list, f, f.cx - std::floor(w / 2), at.y + 7, {1, 1, 1, 1}, dragon.crystals_line);
+    const UiColor colour = dragon.crystals_gone ? UiColor{0.6f, 0.6f, 0.65f, 1} : UiColor{0.85f, 0.62f, 1.0f, 1};
+    hud_text(list, f, f.cx - std::floor(w / 2), at.y + 7, colour, dragon.crystals_line);
     return 10;
 }
 

@@ -3,42 +3,12 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "ui/text_editor.h"
 
-namespace {
-
-bool kept_in_line(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xA7; }
-
-size_t char_count(std::string_view text) { return utf8_char_count(text); }
-
-void collapse_or_keep(ChatInput& input, size_t cursor, bool shift) {
-    input.cursor = std::min(cursor, char_count(input.text));
-    if (!shift) input.anchor = input.cursor;
-}
-
-// The code point of every character of the text, for the word walks.
-std::vector<char32_t> code_points(std::string_view text) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8_decode(text, i);
-        out.push_back(c.code_point);
-        i += c.length;
-    }
-    return out;
-}
-
-}  // namespace
+TextEdit chat_edit(ChatInput& input) { return {input.text, input.cursor, input.anchor, {kChatInputMaxChars, false}}; }
 
 std::string chat_text_filtered(std::string_view text, size_t max_chars) {
-    std::string out;
-    size_t kept = 0;
-    for (size_t i = 0; i < text.size() && kept < max_chars;) {
-        const Utf8Char c = utf8_decode(text, i);
-        i += c.length;
-        if (!kept_in_line(c.code_point)) continue;
-        utf8_append(out, c.code_point);
-        ++kept;
-    }
-    return out;
+    return text_edit_filtered(text, max_chars, false);
 }
 
 std::string chat_lower_ascii(std::string_view text) {
@@ -48,79 +18,35 @@ std::string chat_lower_ascii(std::string_view text) {
     return out;
 }
 
-size_t chat_byte_offset(std::string_view text, size_t chars) {
-    size_t i = 0;
-    for (size_t n = 0; n < chars && i < text.size(); ++n) i += utf8_char_length(text, i);
-    return i;
-}
+size_t chat_byte_offset(std::string_view text, size_t chars) { return text_byte_offset(text, chars); }
 
 void chat_input_open(ChatInput& input, std::string_view initial) {
     input.text = chat_text_filtered(initial, kChatInputMaxChars);
-    input.cursor = input.anchor = char_count(input.text);
+    input.cursor = input.anchor = utf8_char_count(input.text);
     input.history_pos.reset();
     input.suggestions.reset();
     input.dismissed_text.reset();
     input.last_request_text.clear();
 }
 
-void chat_input_insert(ChatInput& input, std::string_view text) {
-    const size_t length = char_count(input.text);
-    const size_t lo = std::min({input.cursor, input.anchor, length});
-    const size_t hi = std::min(std::max(input.cursor, input.anchor), length);
-    const size_t remaining = length - (hi - lo);
-    const size_t room = remaining <= kChatInputMaxChars ? kChatInputMaxChars - remaining : 0;
-    const std::string kept = chat_text_filtered(text, room);
-    const size_t from = chat_byte_offset(input.text, lo);
-    const size_t to = chat_byte_offset(input.text, hi);
-    input.text.replace(from, to - from, kept);
-    input.cursor = input.anchor = lo + char_count(kept);
-}
+void chat_input_insert(ChatInput& input, std::string_view text) { text_edit_insert(chat_edit(input), text); }
 
-void chat_input_delete(ChatInput& input, bool forward, bool ctrl) {
-    if (input.cursor == input.anchor) {
-        const size_t length = char_count(input.text);
-        if (ctrl) {
-            input.anchor = chat_word_boundary(input.text, input.cursor, forward);
-        } else if (forward) {
-            input.anchor = std::min(input.cursor + 1, length);
-        } else {
-            input.anchor = input.cursor > 0 ? input.cursor - 1 : 0;
-        }
-    }
-    chat_input_insert(input, "");
-}
+void chat_input_delete(ChatInput& input, bool forward, bool ctrl) { text_edit_delete(chat_edit(input), forward, ctrl); }
 
-void chat_input_cursor_left(ChatInput& input, bool ctrl, bool shift) {
-    const size_t to = ctrl ? chat_word_boundary(input.text, input.cursor, false) : (input.cursor > 0 ? input.cursor - 1 : 0);
-    collapse_or_keep(input, to, shift);
-}
+void chat_input_cursor_left(ChatInput& input, bool ctrl, bool shift) { text_edit_left(chat_edit(input), ctrl, shift); }
 
 void chat_input_cursor_right(ChatInput& input, bool ctrl, bool shift) {
-    const size_t to = ctrl ? chat_word_boundary(input.text, input.cursor, true) : input.cursor + 1;
-    collapse_or_keep(input, to, shift);
+    text_edit_right(chat_edit(input), ctrl, shift);
 }
 
-void chat_input_home_end(ChatInput& input, size_t position, bool shift) { collapse_or_keep(input, position, shift); }
-
-void chat_input_select_all(ChatInput& input) {
-    input.anchor = 0;
-    input.cursor = char_count(input.text);
+void chat_input_home_end(ChatInput& input, size_t position, bool shift) {
+    text_edit_home_end(chat_edit(input), position, shift);
 }
+
+void chat_input_select_all(ChatInput& input) { text_edit_select_all(chat_edit(input)); }
 
 size_t chat_word_boundary(std::string_view text, size_t position, bool forward) {
-    const std::vector<char32_t> c = code_points(text);
-    const size_t n = c.size();
-    if (forward) {
-        if (position >= n) return position;
-        size_t p = position;
-        while (p < n && c[p] != U' ') ++p;
-        while (p < n && c[p] == U' ') ++p;
-        return p;
-    }
-    size_t p = std::min(position, n);
-    while (p > 0 && c[p - 1] == U' ') --p;
-    while (p > 0 && c[p - 1] != U' ') --p;
-    return p;
+    return text_word_boundary(text, position, forward);
 }
 
 void chat_input_history_step(ChatInput& input, int delta) {
@@ -138,7 +64,7 @@ void chat_input_history_step(ChatInput& input, int delta) {
         input.text = input.history[next];
         input.history_pos = next;
     }
-    input.cursor = input.anchor = char_count(input.text);
+    input.cursor = input.anchor = utf8_char_count(input.text);
     input.suggestions.reset();
 }
 
@@ -151,7 +77,6 @@ void chat_history_push(ChatInput& input, std::string_view text) {
 }
 
 std::string chat_input_selection(const ChatInput& input) {
-    const size_t lo = std::min(input.cursor, input.anchor), hi = std::max(input.cursor, input.anchor);
-    const size_t from = chat_byte_offset(input.text, lo);
-    return input.text.substr(from, chat_byte_offset(input.text, hi) - from);
+    return text_edit_selection(input.text, input.cursor, input.anchor);
 }
+

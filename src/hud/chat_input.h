@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/command_tree.h"
+#include "ui/text_editor.h"
 
 inline constexpr size_t kChatInputMaxChars = 256;
 inline constexpr size_t kChatHistoryMax = 100;
@@ -51,6 +52,9 @@ std::string chat_lower_ascii(std::string_view text);
 
 // Byte offset of character position `chars` in a text, clamped to its end.
 size_t chat_byte_offset(std::string_view text, size_t chars);
+
+// The line as the shared text editor works on it: at most 256 characters, no section sign.
+TextEdit chat_edit(ChatInput& input);
 
 // A fresh field holding the initial text, cursor at its end, list and history step gone.
 void chat_input_open(ChatInput& input, std::string_view initial);

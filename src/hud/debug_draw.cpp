@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "ui/bitmap_text.h"
 #include "ui/primitives.h"
@@ -22,14 +23,24 @@ struct AxisArm {
 
 void hud_draw_debug_text(UiDrawList& list, const HudFrame& frame, std::span<const DebugLine> lines) {
     const float k = frame.k;
+    // The right edge of each left-column row's panel (0 for an empty row), so a right-column
+    // line too wide for its row can give way instead of covering the left column's text.
+    std::vector<float> left_edges;
+    for (const DebugLine& line : lines) {
+        if (line.column != 0) continue;
+        left_edges.push_back(line.text.empty() ? 0 : 2 + hud_text_width(list, line.text) + 2);
+    }
     for (uint8_t column : {uint8_t{0}, uint8_t{1}}) {
-        float row = 0;
+        size_t row = 0;
         for (const DebugLine& line : lines) {
             if (line.column != column) continue;
             if (!line.text.empty()) {
                 const float w = hud_text_width(list, line.text);
                 const float x = column == 0 ? 2 : frame.w - w - 3;
-                const float y = 9 * row + 2;
+                // Right-aligned still, but moved below the left column's last line once it
+                // would reach that row's left text; the lines after it follow on from there.
+                if (column == 1 && row < left_edges.size() && left_edges[row] > x - 1) row = left_edges.size();
+                const float y = 9 * static_cast<float>(row) + 2;
                 ui_fill_rect(list, (x - 1) * k, (y - 1) * k, (w + 3) * k, 9 * k, kDebugPanel);
                 ui_draw_bitmap_text(list, x * k, y * k, k, kDebugText, line.text, false);
             }

@@ -136,7 +136,7 @@ float hud_text_width(const UiDrawList& list, std::string_view text) {
 }
 
 void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
-              Instant now, std::span<const DebugLine> debug_lines) {
+              Instant now, std::span<const DebugLine> debug_lines, const GuiUnderChat& under_chat) {
     ui_clear(list);
     state.player_preview = PlayerPreview{};
     const HudFrame f = hud_frame_at(state, width, height, now);
@@ -151,14 +151,19 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     titles(state, list, f);
     hud_draw_boss_bars(state, list, f);
     hud_draw_sidebar(state, list, f);
+    // The closed chat's fading lines lie under every screen, the open chat above them.
+    const ChatScreenView chat_view{f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y};
+    if (!state.chat.open) chat_screen_draw(state.chat, list, chat_view);
     hud_draw_debug_text(list, f, debug_lines);
     hud_draw_debug_axes(state, list, width, height, f.k);
     hud_draw_player_list(state, list, f);
-    container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
-                          gui_ticks(state, now));
     creative_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                          gui_seconds_since(state.gui_clock_origin, now));
-    chat_screen_draw(state.chat, list, {f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y});
+    container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
+                          gui_ticks(state, now));
+    // The addons' HUD elements lie under the open chat, so its input line stays readable.
+    if (under_chat) under_chat(list);
+    if (state.chat.open) chat_screen_draw(state.chat, list, chat_view);
     hud_draw_gamemode_switcher(state, list, items, f);
 }
 

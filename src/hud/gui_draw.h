@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "gamedata/item_table.h"
@@ -11,11 +12,16 @@
 #include "hud/gui_state.h"
 #include "ui/draw_list.h"
 
+// What the game adds to the HUD of its own (the movable HUD elements): drawn after the
+// HUD and its screens but before the chat, so an open chat's input line and its
+// suggestions always lie on top of them.
+using GuiUnderChat = std::function<void(UiDrawList&)>;
+
 // Empties the list and draws the interface for a window of width x height pixels. Of
 // the state it changes only the shown health and the held item's name. The debug lines
 // are given only while the debug overlay shows.
 void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
-              Instant now, std::span<const DebugLine> debug_lines = {});
+              Instant now, std::span<const DebugLine> debug_lines = {}, const GuiUnderChat& under_chat = {});
 
 // Empties the layer and draws the crosshair in its middle, unless a screen, spectating,
 // the third-person view or the debug axes hide it.

@@ -66,6 +66,7 @@ struct DragonBarView {
     bool visible = false;
     float shown_health = 0;     // where the trailing segment ends, 0 to 1
     std::string crystals_line;  // empty: none
+    bool crystals_gone = false;  // every crystal destroyed: the line turns grey
 };
 
 struct SidebarLine {

@@ -12,6 +12,7 @@ namespace {
 constexpr UiColor kFieldText{0.878f, 0.878f, 0.878f, 1.0f};
 constexpr UiColor kGrey{0.627f, 0.627f, 0.627f, 1.0f};
 constexpr UiColor kWhiteColour{1, 1, 1, 1};
+constexpr UiColor kSelection{0.0f, 0.0f, 1.0f, 0.5f};
 
 float width_of(const UiDrawList& list, std::string_view text, float scale) {
     return bitmap_font_text_width(ui_bitmap_font(list), text, scale);
@@ -36,7 +37,7 @@ std::string_view visible_end(const UiDrawList& list, std::string_view text, floa
 }  // namespace
 
 void ui_draw_text_field(UiDrawList& list, const UiRect& rect, float scale, std::string_view text, bool focused,
-                        bool caret_visible) {
+                        bool caret_visible, TextCaret caret) {
     const float s = scale;
     const char* sprite = focused ? "widget/text_field_highlighted" : "widget/text_field";
     if (!ui_draw_sprite_nine_slice(list, sprite, rect, s, {1, 1, 1, 1}, kWhiteColour)) {
@@ -45,8 +46,26 @@ void ui_draw_text_field(UiDrawList& list, const UiRect& rect, float scale, std::
     }
     const std::string_view shown = visible_end(list, text, s, rect.width - 10 * s);
     const float y = rect.y + (rect.height - 8 * s) / 2;
+    // A caret position as x within the shown tail: a position in the dropped head sits at
+    // the tail's start.
+    const size_t dropped = text.size() - shown.size();
+    const size_t length = utf8_char_count(text);
+    const size_t cursor = std::min(caret.cursor, length), anchor = std::min(caret.anchor, length);
+    const auto x_at = [&](size_t chars) {
+        const size_t byte = text_byte_offset(text, chars);
+        return rect.x + 4 * s + (byte <= dropped ? 0.0f : width_of(list, text.substr(dropped, byte - dropped), s));
+    };
+    if (focused && cursor != anchor) {
+        const float from = x_at(std::min(cursor, anchor)), to = x_at(std::max(cursor, anchor));
+        ui_fill_rect(list, from, y - s, to - from, 10 * s, kSelection);
+    }
     const float w = shown.empty() ? 0.0f : ui_draw_bitmap_text(list, rect.x + 4 * s, y, s, kFieldText, shown, true);
-    if (focused && caret_visible) ui_draw_bitmap_text(list, rect.x + 4 * s + w + s, y, s, kFieldText, "_", true);
+    if (!focused || !caret_visible) return;
+    if (cursor == length) {
+        ui_draw_bitmap_text(list, rect.x + 4 * s + w + s, y, s, kFieldText, "_", true);
+    } else {
+        ui_fill_rect(list, x_at(cursor), y - s, s, 10 * s, kFieldText);
+    }
 }
 
 float ui_draw_button(UiDrawList& list, const UiRect& rect, float scale, std::string_view label, bool hovered,

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "ui/draw_list.h"
+#include "ui/text_editor.h"
 
-// The frame, the end of the text that fits, and the caret "_" when focused and visible.
+// The frame, the end of the text that fits, and when focused the selection behind the
+// text and the caret while visible: "_" after the text at its end, a bar inside it.
 void ui_draw_text_field(UiDrawList& list, const UiRect& rect, float scale, std::string_view text, bool focused,
-                        bool caret_visible);
+                        bool caret_visible, TextCaret caret = {});
 
 // Returns the label's drawn width.
 float ui_draw_button(UiDrawList& list, const UiRect& rect, float scale, std::string_view label, bool hovered,

@@ -47,7 +47,8 @@ Result<void> launcher_play(LauncherState& state, std::string_view client_id, std
     // not send the game to work anywhere else.
     const std::optional<std::filesystem::path> folder = client_folder(state, client_id);
     if (!folder) return other_error("deze client heeft geen eigen map");
-    if (state.data_reason) return launcher_run_setup(state, PlayRequest{std::string(client_id), std::string(server)});
+    if (state.data_reason && !(state.setup_left_playable && !check_playable_data_folder(state.game_data_dir)))
+        return launcher_run_setup(state, PlayRequest{std::string(client_id), std::string(server)});
 
     Player player;
     if (account->kind == "microsoft") {
@@ -107,6 +108,10 @@ void launcher_stop_game(LauncherState& state) {
 
 void launcher_setup_ended(LauncherState& state, bool run_ok) {
     state.data_reason = check_data_folder(state.game_data_dir);
+    // Only the mobs' shapes missing (they come from the internet, the client files may
+    // come from an installed game): the game plays with plain shapes, as it did before.
+    const bool playable = !check_playable_data_folder(state.game_data_dir);
+    state.setup_left_playable = playable;
     std::optional<PlayRequest> request;
     if (state.task) {
         state.task->done = true;
@@ -116,15 +121,18 @@ void launcher_setup_ended(LauncherState& state, bool run_ok) {
         state.task->pending_play.reset();
     }
     launcher_state_changed(state);
-    if (!run_ok) {
+    if (!run_ok && !playable) {
         launcher_notice(state, "error", "Ophalen van de spelgegevens is mislukt (zie het logboek)");
         return;
     }
-    launcher_notice(state, "ok", "Spelgegevens zijn klaar");
+    launcher_notice(state, "ok",
+                    !playable || !state.data_reason
+                        ? "Spelgegevens zijn klaar"
+                        : "Spelgegevens zijn klaar, zonder de vormen van mobs: het spel toont eenvoudige vormen (zie het logboek)");
     if (!request) return;
     // A run that ended well but left the data unusable would start the same run again
     // for the same request, and again: the request ends here instead.
-    if (state.data_reason) {
+    if (!playable) {
         launcher_notice_owned(state, "error", "De spelgegevens zijn na het ophalen nog niet bruikbaar: " + *state.data_reason);
         return;
     }

@@ -85,6 +85,9 @@ struct LauncherState {
     std::weak_ptr<LauncherShared> self;
     std::string token;
     std::optional<std::string> data_reason;
+    // A set-up ran this run and left the game playable, if without the mobs' shapes (no
+    // internet, say): a play does not ask for it again, the game shows plain shapes.
+    bool setup_left_playable = false;
     std::optional<LauncherTask> task;
     std::optional<HardwareInfo> hardware;
     std::optional<std::string> update_available;

@@ -97,6 +97,9 @@ MenuWidgets menu_build_widgets(const InGameMenu& menu, const GameOptions& option
 MenuWidget menu_make_widget(float scale, const GameOptions& options, MenuAction action, uint8_t arg, float x, float y,
                             float width, bool enabled);
 std::vector<MenuRow> menu_page_rows(InGamePage page);
+// How far a list page scrolls at most, in GUI units: what its rows need beyond the list's
+// height; 0 when they all fit.
+float menu_list_largest_scroll(InGamePage page, float gui_height);
 std::string menu_page_title(InGamePage page);
 
 bool menu_is_slider(MenuAction action);

@@ -16,6 +16,9 @@ constexpr UiColor kEdgeDark{0, 0, 0, 0.75f};
 constexpr UiColor kHeaderYellow{1, 1, 0.33f, 1};
 constexpr UiColor kInfoGrey{0.627f, 0.627f, 0.627f, 1};
 constexpr UiColor kIconDisabled{0.63f, 0.63f, 0.63f, 1};
+constexpr UiColor kScrollTrack{0, 0, 0, 1};
+constexpr UiColor kScrollThumb{0x80 / 255.0f, 0x80 / 255.0f, 0x80 / 255.0f, 1};
+constexpr UiColor kScrollThumbLight{0xC0 / 255.0f, 0xC0 / 255.0f, 0xC0 / 255.0f, 1};
 constexpr UiColor kBareTrack{0, 0, 0, 0.9f};
 constexpr UiColor kBareHandle{0.65f, 0.65f, 0.65f, 1};
 
@@ -95,6 +98,16 @@ void draw_list_frame(UiDrawList& list, const InGameMenu& menu, const MenuWidgets
         const float y = header.y * s;
         if (y < 33 * s || y + 9 * s > (h - 33) * s) continue;
         text_centred(list, width, std::round(y), s, kHeaderYellow, "\xc2\xa7l" + header.text);
+    }
+    // A list longer than its frame shows a scrollbar beside the rows, so the rows below
+    // the edge are known to be there: the thumb's share of the track is the share shown.
+    const float largest = menu_list_largest_scroll(menu.page, h);
+    if (largest > 0) {
+        const float track = h - 66, thumb = std::max(std::floor(track * track / (track + largest)), 32.0f);
+        const float x = std::round((f.cx + 160) * s), top = 33 + (track - thumb) * std::clamp(menu.scroll / largest, 0.0f, 1.0f);
+        ui_fill_rect(list, x, 33 * s, 6 * s, track * s, kScrollTrack);
+        ui_fill_rect(list, x, std::round(top * s), 6 * s, thumb * s, kScrollThumb);
+        ui_fill_rect(list, x, std::round(top * s), 5 * s, (thumb - 1) * s, kScrollThumbLight);
     }
 }
 

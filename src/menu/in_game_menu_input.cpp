@@ -101,8 +101,7 @@ MenuResult menu_scroll_slider(InGameMenu& menu, GameOptions& options, const Menu
     }
     if (is_list_page(menu.page) && delta != 0) {
         const MenuFrame f = menu_frame_for(pointer.width, pointer.height);
-        const float rows = static_cast<float>(menu_page_rows(menu.page).size());
-        const float largest = std::max(rows * 25 + 4 - (f.gui_height - 66), 0.0f);
+        const float largest = menu_list_largest_scroll(menu.page, f.gui_height);
         menu.scroll = std::clamp(menu.scroll + (delta > 0 ? -12.5f : 12.5f), 0.0f, largest);
     }
     return {};

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/shared_settings.h"
@@ -183,6 +184,11 @@ std::string menu_page_title(InGamePage page) {
         case InGamePage::Controls: return menu_translate_owned("controls.title", "Besturing");
         default: return {};
     }
+}
+
+float menu_list_largest_scroll(InGamePage page, float gui_height) {
+    const float rows = static_cast<float>(menu_page_rows(page).size());
+    return std::max(rows * 25 + 4 - (gui_height - 66), 0.0f);
 }
 
 MenuWidgets menu_build_widgets(const InGameMenu& menu, const GameOptions& options, uint32_t width, uint32_t height,

@@ -1,11 +1,11 @@
 #include "menu/options.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "base/terminal_text.h"
+#include "foundation/settings_file.h"
+#include "platform/files.h"
 #include "platform/file_write.h"
 
 namespace {
@@ -121,18 +121,12 @@ std::string options_to_text(const GameOptions& o) {
 }
 
 GameOptions options_load_from(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return game_options_default();
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) return game_options_default();
-    const std::string text = bytes.str();
-    if (!text_is_utf8(text)) return game_options_default();
-    return options_parse(text);
+    // Every line that is UTF-8 counts; a file that cannot be read is kept for the player.
+    return options_parse(settings_file_read(path_from_utf8(path)));
 }
 
 void options_save_to(const std::string& path, const GameOptions& options) {
-    (void)file_write_replace(path, options_to_text(options));
+    (void)settings_file_write(path_from_utf8(path), options_to_text(options));
 }
 
 GameOptions options_load() { return options_load_from(kOptionsFileName); }

@@ -3,6 +3,7 @@
 #include "base/terminal_text.h"
 #include "base/utf8.h"
 #include "foundation/json.h"
+#include "foundation/settings_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -15,6 +16,9 @@ std::optional<ServerListEntry> server_entry_from_json(const JsonValue& value) {
     entry.address = std::string(trimmed);
     const std::string* name = json_index(value, "name").as_string();
     entry.name = name && !trim_white_space(*name).empty() ? *name : entry.address;
+    entry.extra = *value.as_object();
+    entry.extra.erase("address");
+    entry.extra.erase("name");
     return entry;
 }
 
@@ -37,44 +41,45 @@ ServerListRead server_list_parse(std::string_view text) {
     for (const JsonValue& element : *elements) {
         if (std::optional<ServerListEntry> entry = server_entry_from_json(element)) {
             read.entries.push_back(std::move(*entry));
+            if (!read.kept.empty()) read.reordered = true;
+        } else {
+            read.kept.push_back(element);
         }
     }
     return read;
 }
 
 ServerListRead server_list_load(const std::filesystem::path& path) {
-    if (!path_exists(path)) return {};
-    Result<std::string> text = file_read_all(path);
+    if (!path_exists(path) && !path_is_link(path)) return {};
+    // Regular files only, and no list of servers comes near this size.
+    Result<std::string> text = file_read_capped(path, kServersFileMaxBytes);
     if (!text) return ServerListRead{{}, true, text.error().message};
     if (!text_is_utf8(*text)) return ServerListRead{{}, true, "geen UTF-8"};
     return server_list_parse(*text);
 }
 
-std::string server_list_to_text(const std::vector<ServerListEntry>& entries) {
+std::string server_list_to_text(const std::vector<ServerListEntry>& entries, const JsonArray& kept) {
     JsonArray array;
-    array.reserve(entries.size());
+    array.reserve(entries.size() + kept.size());
     for (const ServerListEntry& entry : entries) {
-        JsonObject object;
+        JsonObject object = entry.extra;
         object.insert_or_assign("address", JsonValue(entry.address));
         object.insert_or_assign("name", JsonValue(entry.name));
         array.emplace_back(std::move(object));
     }
+    array.insert(array.end(), kept.begin(), kept.end());
     return json_to_string(JsonValue(std::move(array)));
 }
 
-Result<void> server_list_save(const std::filesystem::path& path, const std::vector<ServerListEntry>& entries) {
-    return file_write_replace(path, server_list_to_text(entries));
+Result<void> server_list_save(const std::filesystem::path& path, const std::vector<ServerListEntry>& entries,
+                              const JsonArray& kept) {
+    return file_write_replace(path, server_list_to_text(entries, kept));
 }
 
 Result<std::filesystem::path> server_list_move_aside(const std::filesystem::path& path) {
-    const uint64_t seconds = clock_unix_nanos() / 1'000'000'000;
-    for (uint64_t n = seconds; n < seconds + 100; ++n) {
-        std::filesystem::path aside = path;
-        aside += ".kapot-" + std::to_string(n);
-        if (path_exists(aside)) continue;
-        Result<void> moved = file_rename(path, aside);
-        if (!moved) return moved.error();
-        return aside;
-    }
-    return other_error("geen vrije naam naast " + path_to_utf8(path));
+    return file_move_aside(path);
+}
+
+Result<std::filesystem::path> server_list_copy_aside(const std::filesystem::path& path) {
+    return file_copy_aside(path, "oud");
 }

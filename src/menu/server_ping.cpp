@@ -35,30 +35,11 @@ void worker_main(const std::shared_ptr<PingQueue>& queue) {
 
 }  // namespace
 
-std::string motd_without_codes(std::string_view description) {
-    const std::string_view text = trim_white_space(description);
-    constexpr std::string_view kSectionSign = "\xC2\xA7";
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text.substr(i).starts_with(kSectionSign)) {
-            i += kSectionSign.size();
-            // The code character is one whole UTF-8 sequence, whatever its length.
-            if (i < text.size()) {
-                ++i;
-                while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-            }
-            continue;
-        }
-        out += text[i++];
-    }
-    return out;
-}
+std::string motd_text(std::string_view description_legacy) { return std::string(trim_white_space(description_legacy)); }
 
 PingResult ping_result_from_status(const ServerStatus& status) {
     PingResult result;
-    result.motd = motd_without_codes(status.description_text);
+    result.motd = motd_text(status.description_legacy);
     result.version = status.version_name;
     result.online = status.players_online;
     result.max = status.players_max;

@@ -24,7 +24,7 @@ inline constexpr size_t kPingWorkersMax = 16;
 inline constexpr uint32_t kServerPingTimeoutSeconds = 5;
 
 struct PingResult {
-    std::string motd;     // the description trimmed, section-sign codes removed
+    std::string motd;     // motd_text: the description with its formatting codes
     std::string version;  // the server's version name
     int64_t online = 0;
     int64_t max = 0;
@@ -54,9 +54,9 @@ struct PingMessage {
     std::optional<PingResult> result;
 };
 
-// The text with white space trimmed at both ends, then every section sign removed
-// together with the character after it.
-std::string motd_without_codes(std::string_view description);
+// The description as the server list shows it: its section-sign codes (colours, bold
+// and the other styles) kept for the text drawing, white space trimmed at both ends.
+std::string motd_text(std::string_view description_legacy);
 PingResult ping_result_from_status(const ServerStatus& status);
 
 // Parses the address (default port 25565) and pings it; nothing on any failure.

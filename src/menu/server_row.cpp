@@ -30,7 +30,9 @@ ServerRowView server_row_view(const PingState* state, uint64_t now_nanos) {
             return {"server_list/ping_" + std::to_string(ping_bars(result.latency_ms)), result.motd,
                     players_text(result)};
         }
-        return {"server_list/incompatible", result.motd + " (andere versie: " + result.version + ")",
+        // The version note in the row's own grey, whatever colour the description ended in.
+        const std::string reset = result.motd.find("\xC2\xA7") != std::string::npos ? "\xC2\xA7r" : "";
+        return {"server_list/incompatible", result.motd + reset + " (andere versie: " + result.version + ")",
                 players_text(result)};
     }
     return {kUnreachableIcon, "Kan geen verbinding maken met de server", ""};

@@ -13,7 +13,10 @@ using S = MenuScreen;
 constexpr uint64_t kDoubleClickNanos = 399'999'999;
 constexpr const char* kDefaultServerName = "Minecraft-server";
 
-void show(TitleMenu& menu, MenuScreen::Value screen) { menu.screen = MenuScreen{std::move(screen)}; }
+void show(TitleMenu& menu, MenuScreen::Value screen) {
+    menu.screen = MenuScreen{std::move(screen)};
+    menu.field_caret_key = 0;  // a new form's fields start with the caret at their end
+}
 
 void show_message(TitleMenu& menu, std::string title, std::string text) {
     show(menu, S::Message{std::move(title), std::move(text)});

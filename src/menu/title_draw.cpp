@@ -9,6 +9,7 @@
 #include "menu/title_actions.h"
 #include "foundation/shared_settings.h"
 #include "hud/widgets.h"
+#include "menu/title_input.h"
 #include "menu/title_layout.h"
 #include "ui/bitmap_font.h"
 #include "ui/bitmap_text.h"
@@ -21,6 +22,7 @@ using S = MenuScreen;
 
 constexpr UiColor kMenuWhite{1, 1, 1, 1};
 constexpr UiColor kMenuGrey{0xA0 / 255.0f, 0xA0 / 255.0f, 0xA0 / 255.0f, 1};
+constexpr UiColor kMenuNotice{1, 1, 0x55 / 255.0f, 1};
 constexpr UiColor kMenuHintGrey{0x80 / 255.0f, 0x80 / 255.0f, 0x80 / 255.0f, 1};
 constexpr UiColor kSplashYellow{1, 1, 0x55 / 255.0f, 1};
 constexpr UiColor kSplashShadow{0x40 / 255.0f, 0x40 / 255.0f, 0x15 / 255.0f, 1};
@@ -83,6 +85,8 @@ void draw_title(const Frame& f, const TitleMenu& menu) {
                                 {std::round(f.xm - 64 * f.s), 81 * f.s, 128 * f.s, 16 * f.s}, kMenuWhite);
     draw_splash(f, menu.splash);
     text_at(f, 2 * f.s, f.h - 10 * f.s, kMenuWhite, title_version_line());
+    if (!menu.settings_notice.empty())
+        ui_draw_text_centered(f.list, f.xm, f.h - 22 * f.s, f.s, kMenuNotice, menu.settings_notice);
     const std::string_view notice = "Niet van Mojang of Microsoft";
     const float width = bitmap_font_text_width(ui_bitmap_font(f.list), notice, f.s);
     text_at(f, std::round(f.w - 2 * f.s - width), f.h - 10 * f.s, kMenuWhite, notice);
@@ -100,20 +104,23 @@ void draw_panel(const Frame& f, float top) {
 
 void draw_message(const Frame& f, const S::Message& m) {
     const std::vector<std::string> lines =
-        ui_wrap_text(ui_bitmap_font(f.list), m.text, f.s, (f.w / f.s - 50) * f.s);
+        ui_wrap_text_breaking_words(ui_bitmap_font(f.list), m.text, f.s, (f.w / f.s - 50) * f.s);
     const float top = f.mid - 10 - 4.5f * static_cast<float>(lines.size());
     centred(f, top - 12, kMenuGrey, m.title);
     for (size_t i = 0; i < lines.size(); ++i) centred(f, top + 4 + 9 * static_cast<float>(i), kMenuWhite, lines[i]);
 }
 
-void draw_create_world(const Frame& f, const S::CreateWorld& form, const MenuUnits& u, bool caret) {
+void draw_create_world(const Frame& f, const S::CreateWorld& form, const MenuUnits& u, bool caret,
+                       TextCaret field_caret) {
     const NewWorldSettings& st = form.settings;
     const float s = f.s, label_x = std::round((u.cx - 100) * s);
     ui_draw_text_centered(f.list, f.xm, std::round(20 * s), s, kMenuWhite, "Nieuwe wereld maken");
     text_at(f, label_x, 40 * s, kMenuGrey, "Wereldnaam");
-    ui_draw_text_field(f.list, {label_x, std::round(52 * s), 200 * s, 20 * s}, s, st.name, form.focus == 0, caret);
+    ui_draw_text_field(f.list, {label_x, std::round(52 * s), 200 * s, 20 * s}, s, st.name, form.focus == 0, caret,
+                       field_caret);
     text_at(f, label_x, 164 * s, kMenuGrey, "Seed voor de wereldgenerator");
-    ui_draw_text_field(f.list, {label_x, std::round(176 * s), 200 * s, 20 * s}, s, st.seed, form.focus == 1, caret);
+    ui_draw_text_field(f.list, {label_x, std::round(176 * s), 200 * s, 20 * s}, s, st.seed, form.focus == 1, caret,
+                       field_caret);
     if (st.seed.empty() && form.focus != 1) {
         ui_draw_bitmap_text(f.list, std::round((u.cx - 96) * s), std::round(182 * s), s, kMenuHintGrey,
                             "Leeg voor een willekeurige seed", false);
@@ -136,6 +143,8 @@ void draw_screen(const Frame& f, const TitleMenu& menu, const MenuUnits& u, bool
                 centred(f, 13, kMenuWhite, "Multiplayer spelen");
                 draw_panel(f, 33);
                 if (menu.servers.empty()) centred(f, 63, kMenuGrey, "Nog geen servers. Klik op Server toevoegen.");
+                // Between the title and the list: the player's old file was not thrown away.
+                if (!menu.servers_notice.empty()) centred(f, 23, kMenuNotice, menu.servers_notice);
             } else if constexpr (std::is_same_v<T, S::WorldSelect>) {
                 centred(f, 13, kMenuWhite, "Wereld selecteren");
                 draw_panel(f, 32);
@@ -144,21 +153,22 @@ void draw_screen(const Frame& f, const TitleMenu& menu, const MenuUnits& u, bool
                 centred(f, 17, kMenuWhite, "Serverinformatie bewerken");
                 text_at(f, left, 53 * s, kMenuGrey, "Servernaam");
                 ui_draw_text_field(f.list, {left, std::round(66 * s), 200 * s, 20 * s}, s, screen.name,
-                                   screen.focus == 0, caret);
+                                   screen.focus == 0, caret, title_field_caret(menu));
                 text_at(f, left, 94 * s, kMenuGrey, "Serveradres");
                 ui_draw_text_field(f.list, {left, std::round(106 * s), 200 * s, 20 * s}, s, screen.address,
-                                   screen.focus == 1, caret);
+                                   screen.focus == 1, caret, title_field_caret(menu));
             } else if constexpr (std::is_same_v<T, S::DirectConnect>) {
                 centred(f, 20, kMenuWhite, "Direct verbinden");
                 text_at(f, left, 100 * s, kMenuGrey, "Serveradres");
-                ui_draw_text_field(f.list, {left, std::round(116 * s), 200 * s, 20 * s}, s, screen.address, true, caret);
+                ui_draw_text_field(f.list, {left, std::round(116 * s), 200 * s, 20 * s}, s, screen.address, true, caret,
+                                   title_field_caret(menu));
             } else if constexpr (std::is_same_v<T, S::Connecting>) {
                 centred(f, mid - 30, kMenuWhite, "Verbinden met de server" + dots(f.t));
                 centred(f, mid - 15, kMenuGrey, screen.address);
             } else if constexpr (std::is_same_v<T, S::Message>) {
                 draw_message(f, screen);
             } else if constexpr (std::is_same_v<T, S::CreateWorld>) {
-                draw_create_world(f, screen, u, caret);
+                draw_create_world(f, screen, u, caret, title_field_caret(menu));
             } else if constexpr (std::is_same_v<T, S::Eula>) {
                 const float b = mid - 60;
                 centred(f, b - 16, kMenuWhite, "Minecraft EULA");
@@ -218,7 +228,9 @@ void draw_server_row(const Frame& f, const TitleMenu& menu, const MenuButton& b,
         const float width = bitmap_font_text_width(ui_bitmap_font(f.list), view.players, s);
         text_at(f, b.x + b.width - 18 * s - width, b.y + 3 * s, kMenuGrey, view.players);
     }
-    const std::vector<std::string> lines = ui_wrap_text(ui_bitmap_font(f.list), view.status_text, s, b.width - 40 * s);
+    // The description keeps its colours and styles from line to line.
+    const std::vector<std::string> lines =
+        ui_wrap_formatted(ui_bitmap_font(f.list), view.status_text, s, b.width - 40 * s);
     for (size_t i = 0; i < lines.size() && i < 2; ++i) {
         text_at(f, b.x + 36 * s, b.y + (14 + 9 * static_cast<float>(i)) * s, kMenuGrey, lines[i]);
     }

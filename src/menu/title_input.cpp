@@ -12,32 +12,39 @@ namespace {
 using S = MenuScreen;
 
 enum : uint32_t {
-    kKeyBackspace = 8,
     kKeyTab = 9,
     kKeyEnter = 13,
     kKeyEscape = 27,
     kKeyUp = 38,
     kKeyDown = 40,
-    kKeyDelete = 46,
+    kKeyDelete = 46,  // on the server list, with no field to edit
 };
 
-// The field that typing goes into on this screen, if any.
-std::string* focused_field(MenuScreen& screen) {
-    if (S::EditServer* form = screen.get<S::EditServer>()) return form->focus == 0 ? &form->name : &form->address;
-    if (S::DirectConnect* form = screen.get<S::DirectConnect>()) return &form->address;
-    if (S::CreateWorld* form = screen.get<S::CreateWorld>()) {
+// The field that typing goes into on this screen, with its caret, if any. The caret
+// starts at the end of the text whenever the focus moved to another field.
+// The focused field's text, for a screen read (const) or edited alike.
+template <class Screen>
+auto focused_text(Screen& screen) -> decltype(&screen.template get<S::DirectConnect>()->address) {
+    if (auto* form = screen.template get<S::EditServer>()) return form->focus == 0 ? &form->name : &form->address;
+    if (auto* form = screen.template get<S::DirectConnect>()) return &form->address;
+    if (auto* form = screen.template get<S::CreateWorld>())
         return form->focus == 0 ? &form->settings.name : &form->settings.seed;
-    }
     return nullptr;
 }
 
-// Removes the last whole character; a broken byte at the end goes alone.
-void remove_last_char(std::string& text) {
-    size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    if (utf8_char_length(text, start) != text.size() - start) start = text.size() - 1;
-    text.erase(start);
+std::optional<TextEdit> focused_field(TitleMenu& menu) {
+    std::string* text = focused_text(menu.screen);
+    if (!text) return std::nullopt;
+    const uint32_t key = title_field_key(menu.screen);
+    if (key != menu.field_caret_key || *text != menu.field_caret_text) {
+        menu.field_caret = {};
+        menu.field_caret_key = key;
+    }
+    return text_edit(*text, menu.field_caret, {kTitleFieldMaxChars, true});
 }
+
+// After an edit: the caret belongs to the text as the editor left it.
+void keep_caret(TitleMenu& menu, const TextEdit& field) { menu.field_caret_text = field.text; }
 
 void switch_focus(MenuScreen& screen) {
     if (S::EditServer* form = screen.get<S::EditServer>()) form->focus = form->focus == 0 ? 1 : 0;
@@ -93,6 +100,20 @@ void scroll_list(size_t& scroll, float delta, size_t count, size_t visible) {
 
 }  // namespace
 
+uint32_t title_field_key(const MenuScreen& screen) {
+    const auto key = [&](uint8_t focus) { return static_cast<uint32_t>(screen.value.index() + 1) << 8 | focus; };
+    if (const S::EditServer* form = screen.get<S::EditServer>()) return key(form->focus);
+    if (screen.is<S::DirectConnect>()) return key(0);
+    if (const S::CreateWorld* form = screen.get<S::CreateWorld>()) return key(form->focus);
+    return 0;
+}
+
+TextCaret title_field_caret(const TitleMenu& menu) {
+    const std::string* text = focused_text(menu.screen);
+    const bool same = text && *text == menu.field_caret_text && menu.field_caret_key == title_field_key(menu.screen);
+    return same ? menu.field_caret : TextCaret{};
+}
+
 std::optional<MenuRequest> title_menu_handle_click(TitleMenu& menu, float x, float y, uint32_t width,
                                                    uint32_t height, uint64_t now_nanos) {
     for (const MenuButton& button : title_menu_layout(menu, width, height)) {
@@ -103,12 +124,15 @@ std::optional<MenuRequest> title_menu_handle_click(TitleMenu& menu, float x, flo
     return std::nullopt;
 }
 
-std::optional<MenuRequest> title_menu_handle_key(TitleMenu& menu, uint32_t key, uint64_t now_nanos) {
+std::optional<MenuRequest> title_menu_handle_key(TitleMenu& menu, uint32_t key, uint64_t now_nanos, TextKeyMods mods,
+                                                 const TextClipboard& clipboard) {
+    if (std::optional<TextEdit> field = focused_field(menu)) {
+        const bool edited = text_edit_key(*field, key, mods, clipboard);
+        keep_caret(menu, *field);
+        if (edited) return std::nullopt;
+    }
     std::optional<uint64_t> action;
     switch (key) {
-        case kKeyBackspace:
-            if (std::string* field = focused_field(menu.screen); field && !field->empty()) remove_last_char(*field);
-            break;
         case kKeyTab: switch_focus(menu.screen); break;
         case kKeyEnter: action = enter_action(menu.screen); break;
         case kKeyEscape: action = escape_action(menu.screen); break;
@@ -124,9 +148,12 @@ std::optional<MenuRequest> title_menu_handle_key(TitleMenu& menu, uint32_t key, 
 }
 
 void title_menu_input_char(TitleMenu& menu, char32_t code_point) {
-    std::string* field = focused_field(menu.screen);
-    if (!field || refused_char(code_point) || utf8_char_count(*field) >= kTitleFieldMaxChars) return;
-    utf8_append(*field, code_point);
+    std::optional<TextEdit> field = focused_field(menu);
+    if (!field || refused_char(code_point)) return;
+    std::string typed;
+    utf8_append(typed, code_point);
+    text_edit_insert(*field, typed);
+    keep_caret(menu, *field);
 }
 
 void title_menu_scroll(TitleMenu& menu, float delta, uint32_t width, uint32_t height) {

@@ -42,8 +42,11 @@ TitleMenu title_menu_new(std::span<const std::string> splash_lines, const std::f
     menu.servers_path = servers_path;
     ServerListRead read = server_list_load(servers_path);
     menu.servers = std::move(read.entries);
+    menu.servers_kept = std::move(read.kept);
+    menu.servers_file_reordered = read.reordered;
     if (read.damaged) {
         menu.servers_file_damaged = true;
+        menu.servers_notice = path_to_utf8(servers_path.filename()) + " onleesbaar; het blijft bewaard";
         menu.log_lines.push_back(path_to_utf8(servers_path) + " kan niet worden gelezen (" + read.reason +
                                  "); de lijst begint leeg en het bestand wordt bewaard");
     }
@@ -65,6 +68,7 @@ void title_menu_set_screen(TitleMenu& menu, MenuScreen screen) {
         server_list_refresh_pings(menu);
     }
     menu.screen = std::move(screen);
+    menu.field_caret_key = 0;
 }
 
 void menu_request_queue(std::vector<MenuRequest>& queue, MenuRequest&& request) {
@@ -83,8 +87,9 @@ void worlds_list_load(TitleMenu& menu) {
         selected.emplace(world.saves_folder, world.folder);
     }
     std::vector<WorldEntry> worlds;
-    list_worlds(worlds, menu.own_saves, false);
-    if (menu.launcher_saves && is_dir(*menu.launcher_saves)) list_worlds(worlds, *menu.launcher_saves, true);
+    list_worlds(worlds, menu.own_saves, false, &menu.log_lines);
+    if (menu.launcher_saves && is_dir(*menu.launcher_saves))
+        list_worlds(worlds, *menu.launcher_saves, true, &menu.log_lines);
     std::stable_sort(worlds.begin(), worlds.end(),
                      [](const WorldEntry& a, const WorldEntry& b) { return a.last_played > b.last_played; });
     menu.worlds = std::move(worlds);
@@ -138,9 +143,22 @@ void title_menu_save_servers(TitleMenu& menu) {
         }
         if (aside) {
             menu.log_lines.push_back("Onleesbare serverlijst bewaard als " + path_to_utf8(*aside));
+            menu.servers_notice = "Oude lijst bewaard als " + path_to_utf8(aside->filename());
         }
         menu.servers_file_damaged = false;
     }
-    Result<void> saved = server_list_save(menu.servers_path, menu.servers);
+    if (menu.servers_file_reordered) {
+        // The elements that are not servers go after them: the file as it was is kept.
+        Result<std::filesystem::path> copy = server_list_copy_aside(menu.servers_path);
+        if (!copy) {
+            menu.log_lines.push_back("Serverlijst niet opgeslagen: " + path_to_utf8(menu.servers_path) +
+                                     " kan niet worden bewaard (" + copy.error().message + ")");
+            return;
+        }
+        menu.log_lines.push_back("Serverlijst: onbekende elementen komen achteraan; het oude bestand is bewaard als " +
+                                 path_to_utf8(*copy));
+        menu.servers_file_reordered = false;
+    }
+    Result<void> saved = server_list_save(menu.servers_path, menu.servers, menu.servers_kept);
     if (!saved) menu.log_lines.push_back("Serverlijst niet opgeslagen: " + saved.error().message);
 }

@@ -19,6 +19,7 @@
 #include "menu/server_list.h"
 #include "menu/server_ping.h"
 #include "menu/world_entry.h"
+#include "ui/text_editor.h"
 
 inline constexpr const char* kDefaultSplash = "Zarn!";
 // A click on world row i is remembered as row i + this, apart from server rows.
@@ -48,6 +49,12 @@ struct TitleMenu {
     size_t server_scroll = 0;
     size_t world_scroll = 0;
     bool click_sound = false;  // the frame loop plays the click and clears it
+    // The focused text field's caret, which field it belongs to (title_field_key) and
+    // the text the editor left there: a caret left from another field, or from a text
+    // changed since by other means, is not used.
+    TextCaret field_caret;
+    uint32_t field_caret_key = 0;
+    std::string field_caret_text;
 
     // Where the worlds are listed from: the own saves folder, and the Minecraft
     // launcher's when there is one (listed only while it is a folder).
@@ -57,6 +64,16 @@ struct TitleMenu {
     // The server file could not be used when it was read: it is moved aside before
     // the first save, so the player's servers are never written over.
     bool servers_file_damaged = false;
+    // One line for the server list's screen while a damaged file is kept: the file's
+    // name, and after the first save the name it was put aside under. Empty otherwise.
+    std::string servers_notice;
+    // Elements of the file that are not servers, written back after them; when they
+    // stood between servers the old file is copied aside before the first save.
+    JsonArray servers_kept;
+    bool servers_file_reordered = false;
+    // One line for the player under the title's buttons: a settings file that could
+    // not be read (and is kept), say. Empty: nothing shown.
+    std::string settings_notice;
     // Lines for the game's log, taken by the frame loop.
     std::vector<std::string> log_lines;
 };

@@ -39,12 +39,20 @@ bool eula_accepted() {
     return text && text_is_utf8(*text) && eula_text_accepts(*text);
 }
 
-void list_worlds(std::vector<WorldEntry>& worlds, const std::filesystem::path& worlds_folder, bool from_launcher) {
+void list_worlds(std::vector<WorldEntry>& worlds, const std::filesystem::path& worlds_folder, bool from_launcher,
+                 std::vector<std::string>* log_lines) {
     std::optional<std::vector<std::filesystem::path>> folders = fs_list_subdirs(worlds_folder);
     if (!folders) return;
     for (const std::filesystem::path& folder : *folders) {
         std::optional<WorldEntry> entry = read_level_dat(worlds_folder, path_to_utf8(folder.filename()), from_launcher);
-        if (entry) worlds.push_back(std::move(*entry));
+        if (entry) {
+            worlds.push_back(std::move(*entry));
+            continue;
+        }
+        // Something else under the name (a FIFO, a device): refused unread, and said.
+        const std::filesystem::path level_dat = folder / "level.dat";
+        if (log_lines && path_exists(level_dat) && !is_file(level_dat))
+            log_lines->push_back("Wereld overgeslagen: " + path_to_utf8(level_dat) + " is geen gewoon bestand");
     }
 }
 

@@ -31,7 +31,9 @@ bool eula_text_accepts(std::string_view text);
 // Appends a WorldEntry for every folder of `worlds_folder` (links followed) that holds
 // a readable level.dat, in the order the file system lists them. A folder that cannot
 // be listed adds nothing.
-void list_worlds(std::vector<WorldEntry>& worlds, const std::filesystem::path& worlds_folder, bool from_launcher);
+// A world whose level.dat is no regular file is left out with a line in `log_lines`.
+void list_worlds(std::vector<WorldEntry>& worlds, const std::filesystem::path& worlds_folder, bool from_launcher,
+                 std::vector<std::string>* log_lines = nullptr);
 
 // Removes the world's folder with everything in it. Refuses, before touching
 // anything, a folder name that is empty, "." or "..", or holds a slash or backslash,

@@ -84,6 +84,7 @@ Result<ServerStatus> parse_server_status(std::string_view json_text, std::chrono
     status.players_online = number_member_or(players, "online", 0);
     status.players_max = number_member_or(players, "max", 0);
     status.description_text = text_component_to_plain(root["description"]);
+    status.description_legacy = text_component_to_legacy(root["description"]);
     status.latency = latency;
     return status;
 }

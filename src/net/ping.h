@@ -40,6 +40,7 @@ struct ServerStatus {
     std::string version_name;       // "onbekend" when the reply has none
     int64_t protocol_version = -1;  // -1 when the reply has none
     std::string description_text;   // the description flattened to plain text
+    std::string description_legacy; // the same with its colours and styles as section-sign codes
     int64_t players_online = 0;
     int64_t players_max = 0;
     std::chrono::nanoseconds latency{0};  // from sending the ping to reading the pong

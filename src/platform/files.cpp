@@ -1,10 +1,11 @@
 #include "platform/files.h"
 
 #include <algorithm>
-#include <fstream>
+#include <span>
 #include <system_error>
 
 #include "platform/file_write.h"
+#include "platform/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -14,11 +15,6 @@ Error fs_error(const std::error_code& ec) {
     return other_error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
 }
 
-// The text of errno after a failed stream operation, or a plain word without one.
-Error stream_error(int saved_errno) {
-    if (saved_errno == 0) return other_error("lezen of schrijven is mislukt");
-    return fs_error(std::error_code(saved_errno, std::generic_category()));
-}
 
 }  // namespace
 
@@ -67,34 +63,35 @@ Result<fs::path> path_real(const fs::path& path) {
 
 namespace {
 
-// Reads into any contiguous byte container with `reserve`, `resize` and `data`.
+// Reads into any contiguous byte container with `reserve`, `resize` and `data`, from
+// a regular file only: a FIFO or a device under the name would block or never end.
 template <typename Bytes>
 Result<Bytes> read_prefix_into(const fs::path& path, size_t max_bytes) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return stream_error(errno);
+    RegularFile file = TRY(regular_file_open(path));
     Bytes bytes;
     // Sized from the file up front, so a large file is read straight into its place
     // instead of being copied each time the buffer grows; a size that is wrong (a file
-    // still being written, a special file) only costs growth again. Bounded, so a
-    // sparse file of absurd size asks for no memory.
-    std::error_code size_error;
-    const uintmax_t size = fs::file_size(path, size_error);
-    if (!size_error) bytes.reserve(static_cast<size_t>(std::min<uintmax_t>({size, max_bytes, uintmax_t{1} << 30})));
+    // still being written) only costs growth again. Bounded, so a sparse file of
+    // absurd size asks for no memory.
+    if (Result<uint64_t> size = regular_file_size(file))
+        bytes.reserve(static_cast<size_t>(std::min<uint64_t>({*size, max_bytes, uint64_t{1} << 30})));
     constexpr size_t kChunk = size_t{1} << 16;
     while (bytes.size() < max_bytes) {
         const size_t at = bytes.size();
         const size_t want = std::min(std::max(kChunk, bytes.capacity() - at), max_bytes - at);
         bytes.resize(at + want);
-        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(want));
-        const size_t got = static_cast<size_t>(in.gcount());
-        bytes.resize(at + got);
-        if (got < want) break;
-        // A file that ended exactly at the buffer's end: no growth just to learn that.
-        if (in.peek() == std::char_traits<char>::eof()) break;
+        Result<size_t> got = regular_file_read(file, std::span(reinterpret_cast<uint8_t*>(bytes.data() + at), want));
+        if (!got) return std::move(got).error();
+        bytes.resize(at + *got);
+        if (*got == 0) break;
     }
-    if (in.bad()) return stream_error(errno);
     return bytes;
+}
+
+std::string byte_count_text(uint64_t bytes) {
+    if (bytes >= (uint64_t{1} << 20) && bytes % (uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace
@@ -103,35 +100,41 @@ Result<std::string> file_read_prefix(const fs::path& path, size_t max_bytes) {
     return read_prefix_into<std::string>(path, max_bytes);
 }
 
+Result<std::string> file_read_capped(const fs::path& path, size_t max_bytes) {
+    const std::string too_large = path_to_utf8(path) + " is groter dan " + byte_count_text(max_bytes);
+    {
+        RegularFile file = TRY(regular_file_open(path));
+        Result<uint64_t> size = regular_file_size(file);
+        if (size && *size > max_bytes) return invalid_data(too_large);
+    }
+    // A file that grows between the look and the read is still cut off at the cap.
+    std::string bytes = TRY(read_prefix_into<std::string>(path, max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1));
+    if (bytes.size() > max_bytes) return invalid_data(too_large);
+    return bytes;
+}
+
 Result<std::string> file_read_tail(const fs::path& path, size_t max_bytes) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return fs_error(std::make_error_code(std::errc::is_a_directory));
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return stream_error(errno);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return stream_error(errno);
-    const std::streamoff start = size > static_cast<std::streamoff>(max_bytes) ? size - static_cast<std::streamoff>(max_bytes) : 0;
-    in.seekg(start, std::ios::beg);
+    RegularFile file = TRY(regular_file_open(path));
+    const uint64_t size = TRY(regular_file_size(file));
+    const uint64_t start = size > max_bytes ? size - max_bytes : 0;
+    TRY(regular_file_seek(file, start));
     std::string bytes(static_cast<size_t>(size - start), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    if (in.bad()) return stream_error(errno);
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const size_t got = TRY(regular_file_read(
+            file, std::span(reinterpret_cast<uint8_t*>(bytes.data() + filled), bytes.size() - filled)));
+        if (got == 0) break;
+        filled += got;
+    }
+    bytes.resize(filled);
     return bytes;
 }
 
 Result<std::vector<uint8_t>> file_read_all_bytes(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return fs_error(std::make_error_code(std::errc::is_a_directory));
     return read_prefix_into<std::vector<uint8_t>>(path, SIZE_MAX);
 }
 
-Result<std::string> file_read_all(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return fs_error(std::make_error_code(std::errc::is_a_directory));
-    return file_read_prefix(path, SIZE_MAX);
-}
+Result<std::string> file_read_all(const fs::path& path) { return file_read_prefix(path, SIZE_MAX); }
 
 Result<uint64_t> file_size(const fs::path& path) {
     std::error_code ec;

@@ -32,11 +32,16 @@ bool path_is_link(const std::filesystem::path& path);
 // The absolute path with every link, "." and ".." resolved; the path must exist.
 Result<std::filesystem::path> path_real(const std::filesystem::path& path);
 
+// Every read opens regular files only (platform/regular_file.h): a FIFO, a device or a
+// socket under the name is refused with a message naming it, never waited on.
 Result<std::string> file_read_all(const std::filesystem::path& path);
 // The same as bytes, for decoders that keep the file in memory.
 Result<std::vector<uint8_t>> file_read_all_bytes(const std::filesystem::path& path);
 // At most max_bytes from the start of the file (fewer when it is shorter).
 Result<std::string> file_read_prefix(const std::filesystem::path& path, size_t max_bytes);
+// The whole file when it holds at most max_bytes; a larger one is refused with
+// "<path> is groter dan <max>" without being read.
+Result<std::string> file_read_capped(const std::filesystem::path& path, size_t max_bytes);
 // At most max_bytes from the end of the file (the whole file when it is shorter).
 Result<std::string> file_read_tail(const std::filesystem::path& path, size_t max_bytes);
 Result<uint64_t> file_size(const std::filesystem::path& path);

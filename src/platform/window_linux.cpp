@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "platform/window_hide.h"
 #include "platform/window_queue.h"
 #include "platform/x11_library_linux.h"
 
@@ -689,6 +690,13 @@ void window_toggle_fullscreen(GameWindow& window) {
 void window_set_title(GameWindow& window, std::string_view title) {
     set_utf8_title(*window.native, title);
     xl->XFlush(window.native->display);
+}
+
+void window_hide(GameWindow& window) {
+    WindowNative& n = *window.native;
+    xl->XUnmapWindow(n.display, n.window);
+    // XSync, not XFlush: the server has taken the window away when this returns.
+    xl->XSync(n.display, False);
 }
 
 std::optional<std::string> clipboard_get_text(GameWindow& window) {

@@ -12,6 +12,7 @@
 
 #include "platform/utf16_win32.h"
 #include "platform/window.h"
+#include "platform/window_hide.h"
 #include "platform/window_queue.h"
 
 namespace {
@@ -348,6 +349,8 @@ void window_toggle_fullscreen(GameWindow& window) {
 void window_set_title(GameWindow& window, std::string_view title) {
     SetWindowTextW(window.native->window, utf8_to_wide(title).c_str());
 }
+
+void window_hide(GameWindow& window) { ShowWindow(window.native->window, SW_HIDE); }
 
 std::optional<std::string> clipboard_get_text(GameWindow&) {
     if (!OpenClipboard(nullptr)) return std::nullopt;

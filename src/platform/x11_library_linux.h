@@ -22,7 +22,7 @@
     F(XOpenDisplay) F(XOpenIM) F(XPeekEvent) F(XPending) F(XQueryExtension) F(XRefreshKeyboardMapping)     \
     F(XSendEvent) F(XSetClassHint) F(XSetErrorHandler) F(XSetICFocus) F(XSetInputFocus)                    \
     F(XSetLocaleModifiers) F(XSetSelectionOwner) F(XSetWMProtocols) F(XSync) F(XTranslateCoordinates)      \
-    F(XUndefineCursor) F(XUngrabPointer) F(XUnsetICFocus) F(XkbSetDetectableAutoRepeat)                    \
+    F(XUndefineCursor) F(XUngrabPointer) F(XUnmapWindow) F(XUnsetICFocus) F(XkbSetDetectableAutoRepeat)    \
     F(Xutf8LookupString)
 #define ZARN_XI_FUNCTIONS(F) F(XIFreeDeviceInfo) F(XIQueryDevice) F(XIQueryVersion) F(XISelectEvents)
 #define ZARN_XRANDR_FUNCTIONS(F) \

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "gamedata/entity_models_setup.h"
 #include "platform/files.h"
 
 namespace {
@@ -13,7 +14,15 @@ namespace {
 // A data file larger than this is not a model text but a mistake; reading it would
 // only hold up the first frame that draws an entity.
 constexpr size_t kModelFileMaxBytes = 64u << 20;
-constexpr std::string_view kModelFileName = "entity-models.txt";
+constexpr std::string_view kModelFileName = kEntityModelsFile;
+
+// A file that set-up wrote carries its end mark; one cut short (a full disk, a copy
+// broken off) is left out whole rather than giving half the mobs their shapes.
+bool is_cut_short(std::string_view text) {
+    if (!text.starts_with(kEntityModelsHeader)) return false;
+    while (text.ends_with('\n') || text.ends_with('\r')) text.remove_suffix(1);
+    return !text.ends_with(std::string("\n") + std::string(kEntityModelsEnd));
+}
 
 const char kBuiltinModelText[] =
 #include "data/entity_models.inc"
@@ -204,6 +213,7 @@ LoadedModels model_store_load(const std::string& data_folder) {
     Result<std::string> text = !size                          ? Result<std::string>(size.error())
                                : *size > kModelFileMaxBytes ? Result<std::string>(other_error("groter dan 64 MiB"))
                                                             : file_read_all(path);
+    if (text && is_cut_short(*text)) text = other_error("het bestand is afgebroken");
     if (text)
         model_text_parse_into(*text, out.store);
     else

@@ -116,6 +116,8 @@ void draw_entities(WorldRenderer& r, const std::array<float, 3>& eye) {
     view.sky[0] = r.fog_colour[0];
     view.sky[1] = r.fog_colour[1];
     view.sky[2] = r.fog_colour[2];
+    // The hurt flash in the colour and strength the frame chose.
+    std::copy(r.hit_tint.begin(), r.hit_tint.end(), r.model_program.hurt);
     model_batch_draw(r.model_program, r.gl, r.entity_vertices.data(), r.entity_vertices.size() / kEntityVertexBytes,
                      view);
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "foundation/inflate.h"
+#include "menu/level_dat.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "singleplayer/gzip_stored.h"
@@ -62,8 +63,10 @@ Result<std::optional<std::vector<uint8_t>>> level_dat_insert_uuid(std::span<cons
 }
 
 Result<bool> level_dat_add_singleplayer_uuid(const std::filesystem::path& world, const PlayerUuid& uuid) {
-    const std::vector<uint8_t> file = TRY(file_read_all_bytes(world / "level.dat"));
-    const std::vector<uint8_t> nbt = TRY(gzip_decompress(file));
+    // Regular files only, and no larger than the reader of the world list takes.
+    const std::string file = TRY(file_read_capped(world / "level.dat", kLevelDatMaxBytes + (64u << 10)));
+    const std::vector<uint8_t> nbt =
+        TRY(gzip_decompress(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()), kLevelDatMaxBytes));
     const std::optional<std::vector<uint8_t>> edited = TRY(level_dat_insert_uuid(nbt, uuid));
     if (!edited) return false;
     const std::vector<uint8_t> packed = gzip_stored(*edited);

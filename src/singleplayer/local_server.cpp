@@ -36,7 +36,7 @@ Result<std::filesystem::path> java_program() {
     const std::filesystem::path scratch = absolute_data_dir() / "tmp-java";
     Result<JavaRuntime> downloaded = java_download_runtime(scratch, std::nullopt, progress_to_stdout());
     path_remove_quietly(scratch);
-    if (!downloaded) return std::move(downloaded).error();
+    if (!downloaded) return other_error(java_missing_error(downloaded.error().message));
     return downloaded->exe;
 }
 
@@ -183,7 +183,7 @@ Result<LocalServer> local_server_start(const std::optional<WorldEntry>& world,
                                    "\n" + path_to_utf8(world_path) + "\n",
                                Flush::No);
 
-    auto [line_sender, line_receiver] = channel_new<std::string>();
+    auto [line_sender, line_receiver] = server_line_channel();
     std::thread(server_output_reader, std::move(process.stdout_pipe), line_sender).detach();
     std::thread(server_output_reader, std::move(process.stderr_pipe), line_sender).detach();
     line_sender.reset();

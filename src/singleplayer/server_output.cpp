@@ -34,7 +34,24 @@ bool blank(std::string_view line) {
 // over what was still in the pipes: the last lines are what explains a crash.
 constexpr uint64_t kDrainMillis = 2000;
 
+// Cut at a character boundary, so the text stays UTF-8.
+std::string shown_line(const std::string& line) {
+    if (line.size() <= kShownLineBytes) return line;
+    size_t end = kShownLineBytes;
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+    return line.substr(0, end) + "\xE2\x80\xA6";
+}
+
 }  // namespace
+
+std::pair<ChannelSender<std::string>, ChannelReceiver<std::string>> server_line_channel() {
+    // A line's bytes plus what the string and the queue's slot cost beside them.
+    // The line that says the world is ready is never among those that give way: lost,
+    // the game would wait for a server that is long running.
+    return channel_new_bounded<std::string>(
+        kQueuedLines, kQueuedLineBytes, [](const std::string& line) { return line.size() + 64; },
+        [](const std::string& line) { return server_line_says_ready(line); });
+}
 
 std::string LineSplitter::take() {
     std::string line = text_is_utf8(pending_) ? std::move(pending_) : utf8_lossy(pending_);
@@ -66,7 +83,7 @@ std::vector<std::string> server_log_last_lines(const std::deque<std::string>& li
     return out;
 }
 
-std::string server_failure_text(const std::deque<std::string>& lines) {
+std::string server_failure_text(const std::deque<std::string>& lines, uint64_t skipped) {
     std::string text;
     for (const std::string& line : lines) {
         if (!text.empty()) text += '\n';
@@ -86,12 +103,15 @@ std::string server_failure_text(const std::deque<std::string>& lines) {
         return "De server kon geen poort openen op je computer.";
     std::vector<std::string> last = server_log_last_lines(lines, 4);
     std::string out = "De server is gestopt. Laatste regels:\n";
+    if (skipped > 0) out += "\xE2\x80\xA6 " + std::to_string(skipped) + " regels overgeslagen\n";
     for (auto it = last.rbegin(); it != last.rend(); ++it) {
         if (it != last.rbegin()) out += '\n';
-        out += *it;
+        out += shown_line(*it);
     }
     return out;
 }
+
+bool server_line_says_ready(std::string_view line) { return contains(line, "Done (") && contains(line, "For help"); }
 
 void ServerWatch::on_line(std::string line, std::vector<LocalServerEvent>& events) {
     using Kind = LocalServerEvent::Kind;
@@ -99,14 +119,20 @@ void ServerWatch::on_line(std::string line, std::vector<LocalServerEvent>& event
         events.push_back({Kind::Progress, "Wereld voorbereiden...", 0});
     } else if (contains(line, "Upgrading") || contains(line, "file fix") || contains(line, "Fixing")) {
         events.push_back({Kind::Progress, "Wereld omzetten naar deze versie...", 0});
-    } else if (!ready_ && contains(line, "Done (") && contains(line, "For help")) {
+    } else if (!ready_ && server_line_says_ready(line)) {
         events.push_back({Kind::Progress, "Verbinden met de wereld...", 0});
         events.push_back({Kind::Ready, "", port_});
         ready_ = true;
     }
+    on_late_line(std::move(line));
+}
+
+void ServerWatch::on_late_line(std::string line) {
     last_lines_.push_back(std::move(line));
     if (last_lines_.size() > kKeptLines) last_lines_.erase(last_lines_.begin(), last_lines_.begin() + 100);
 }
+
+
 
 LocalServerEvent ServerWatch::final_event(int exit_code, bool stop_requested) const {
     if (ready_) {
@@ -116,7 +142,7 @@ LocalServerEvent ServerWatch::final_event(int exit_code, bool stop_requested) co
                 if (contains(line, "Saving worlds") || contains(line, "ThreadedAnvilChunkStorage"))
                     return {LocalServerEvent::Kind::Stopped, "", 0};
     }
-    return {LocalServerEvent::Kind::Failed, server_failure_text(last_lines_), 0};
+    return {LocalServerEvent::Kind::Failed, server_failure_text(last_lines_, skipped_), 0};
 }
 
 PlayerFileBridge::PlayerFileBridge(WorldEntry world, const PlayerUuid& offline_uuid)
@@ -144,18 +170,22 @@ void local_server_watch(WatchSetup setup) {
     PlayerFileBridge bridge(std::move(setup.world), setup.offline_uuid);
     std::vector<LocalServerEvent> events;
     int exit_code = 0;
+    std::deque<std::string> batch;
     for (;;) {
-        auto taken = setup.lines.receive_for(std::chrono::milliseconds(100));
-        if (auto* line = std::get_if<std::string>(&taken)) {
+        // Everything that is ready at once: one pass per line with a process check each
+        // would fall behind a server that floods its console.
+        const bool waiting = setup.lines.wait_for(std::chrono::milliseconds(100));
+        if (const uint64_t skipped = setup.lines.drain_into(batch)) watch.on_skipped(skipped);
+        for (std::string& line : batch) {
             const bool was_ready = watch.ready();
-            watch.on_line(std::move(*line), events);
+            watch.on_line(std::move(line), events);
             // The files are in place before the game hears it may join.
             if (!was_ready && watch.ready()) bridge.at_readiness();
             for (LocalServerEvent& event : events) setup.events.send(std::move(event));
             events.clear();
-        } else if (std::get<ChannelEmpty>(taken) == ChannelEmpty::Closed) {
-            clock_sleep_millis(50);
         }
+        batch.clear();
+        if (!waiting && setup.lines.senders_gone()) clock_sleep_millis(50);
         std::lock_guard lock(setup.child->mutex);
         Result<std::optional<int>> ended = process_try_wait(setup.child->process);
         if (ended && *ended) {
@@ -166,12 +196,12 @@ void local_server_watch(WatchSetup setup) {
     const uint64_t deadline = clock_monotonic_millis() + kDrainMillis;
     for (;;) {
         const uint64_t now = clock_monotonic_millis();
-        if (now >= deadline) break;
-        auto taken = setup.lines.receive_for(std::chrono::milliseconds(deadline - now));
-        if (auto* line = std::get_if<std::string>(&taken)) watch.on_late_line(std::move(*line));
-        else if (std::get<ChannelEmpty>(taken) == ChannelEmpty::Closed) break;
+        const bool waiting = now < deadline && setup.lines.wait_for(std::chrono::milliseconds(deadline - now));
+        if (const uint64_t skipped = setup.lines.drain_into(batch)) watch.on_skipped(skipped);
+        for (std::string& line : batch) watch.on_late_line(std::move(line));
+        batch.clear();
+        if (!waiting && (now >= deadline || setup.lines.senders_gone())) break;
     }
-    while (std::optional<std::string> line = setup.lines.poll()) watch.on_late_line(std::move(*line));
     setup.lines.close();
     bridge.after_exit();
     path_remove_quietly(setup.pid_file);

@@ -75,6 +75,15 @@ private:
     std::string pending_;
 };
 
+// The channel from the two output readers to the watcher. Bounded, so a server that
+// floods its console (a plugin that logs every tick) costs a fixed amount of memory
+// however far the watcher falls behind: the oldest lines give way and are counted.
+inline constexpr size_t kQueuedLines = 4096;
+inline constexpr size_t kQueuedLineBytes = size_t{4} << 20;
+std::pair<ChannelSender<std::string>, ChannelReceiver<std::string>> server_line_channel();
+// The server's line that the world is ready to join ("Done (…)! For help, …").
+bool server_line_says_ready(std::string_view line);
+
 // Reads the stream to its end (or to a read failure, or until nobody listens),
 // sending each line.
 void server_output_reader(Pipe stream, ChannelSender<std::string> lines);
@@ -84,7 +93,11 @@ void server_output_reader(Pipe stream, ChannelSender<std::string> lines);
 std::vector<std::string> server_log_last_lines(const std::deque<std::string>& lines, size_t count);
 
 // The Dutch text for a run that ended without a normal stop, from its last lines.
-std::string server_failure_text(const std::deque<std::string>& lines);
+// A shown line longer than kShownLineBytes is cut there with "…"; lines the output
+// queue had to drop are named by their number ("… N regels overgeslagen") before the
+// last lines, so the player knows there was more.
+inline constexpr size_t kShownLineBytes = 512;
+std::string server_failure_text(const std::deque<std::string>& lines, uint64_t skipped = 0);
 
 // The watcher's reading of the output, without threads or a process: the game's
 // events for each line, and the final event once the process has ended.
@@ -94,8 +107,11 @@ public:
     explicit ServerWatch(uint16_t game_port) : port_(game_port) {}
 
     void on_line(std::string line, std::vector<LocalServerEvent>& events);
-    // A line that arrived after the end: kept for the failure text, without limit.
-    void on_late_line(std::string line) { last_lines_.push_back(std::move(line)); }
+    // A line that arrived after the end: kept for the failure text, under the same
+    // bound as the others (the queue before it already dropped what it could not hold).
+    void on_late_line(std::string line);
+    // Lines the queue dropped before the watcher saw them: counted for the failure text.
+    void on_skipped(uint64_t count) { skipped_ += count; }
     // Stopped only for a run that was ready and then ended cleanly: exit code 0, or a
     // save announced after a stop this client asked for. A crash after readiness that
     // happens to print "Saving worlds" on its way down is still a failure.
@@ -103,10 +119,12 @@ public:
 
     bool ready() const { return ready_; }
     const std::deque<std::string>& last_lines() const { return last_lines_; }
+    uint64_t skipped() const { return skipped_; }
 
 private:
     uint16_t port_;
     bool ready_ = false;
+    uint64_t skipped_ = 0;
     std::deque<std::string> last_lines_;
 };
 

@@ -12,16 +12,6 @@ constexpr std::string_view kNamespace = "minecraft:";
 constexpr uint32_t kMaxCellSide = 255;
 constexpr uint32_t kMaxPageSide = 65535;  // glyph positions are 16-bit
 
-std::vector<char32_t> code_points(std::string_view text) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        const Utf8Char c = utf8_decode(text, i);
-        out.push_back(c.code_point);
-        i += c.length;
-    }
-    return out;
-}
-
 // A JSON number as a float; values beyond the float range stay at its ends.
 float to_float(double value) {
     return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
@@ -40,7 +30,7 @@ void add_provider(BitmapFontBuild& build, const JsonValue& provider, const Bitma
     std::vector<std::vector<char32_t>> rows;
     if (const JsonArray* chars = provider["chars"].as_array())
         for (const JsonValue& row : *chars)
-            if (const std::string* text = row.as_string()) rows.push_back(code_points(*text));
+            if (const std::string* text = row.as_string()) rows.push_back(utf8_code_points(*text));
     if (rows.empty() || rows.front().empty()) return;
     // Integer division: more cells than pixels give an empty cell, and the glyph keeps
     // its sizes in bytes, so both ends are refused rather than divided by or wrapped.

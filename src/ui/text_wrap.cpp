@@ -116,6 +116,32 @@ std::vector<std::string> ui_wrap_text(const BitmapFont& font, std::string_view t
     return lines;
 }
 
+std::vector<std::string> ui_wrap_text_breaking_words(const BitmapFont& font, std::string_view text, float scale,
+                                                     float max_width) {
+    std::vector<std::string> lines;
+    for (std::string& line : ui_wrap_text(font, text, scale, max_width)) {
+        if (bitmap_font_text_width(font, line, scale) <= max_width) {
+            lines.push_back(std::move(line));
+            continue;
+        }
+        // Each piece is measured whole as it grows: a piece holds at most a line's worth
+        // of characters, so a word of any length costs its length times a line's.
+        std::string piece;
+        for (size_t i = 0; i < line.size();) {
+            const size_t length = std::min(utf8_char_length(line, i), line.size() - i);
+            const std::string_view c = std::string_view(line).substr(i, length);
+            if (!piece.empty() && bitmap_font_text_width(font, piece + std::string(c), scale) > max_width) {
+                lines.push_back(std::move(piece));
+                piece.clear();
+            }
+            piece.append(c);
+            i += length;
+        }
+        lines.push_back(std::move(piece));
+    }
+    return lines;
+}
+
 std::vector<std::string> chat_wrap_message(const BitmapFont& font, std::string_view text, float max_width) {
     // Pieces end after each blank, which they keep.
     std::vector<std::string_view> pieces;
@@ -168,4 +194,16 @@ std::vector<std::string> wrap_text_lines(const BitmapFont& font, std::string_vie
         out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     }
     return out;
+}
+
+std::vector<std::string> ui_wrap_formatted(const BitmapFont& font, std::string_view text, float scale, float max_width) {
+    std::vector<std::string> lines;
+    std::string carried;
+    const float width = scale > 0 ? max_width / scale : max_width;
+    for (std::string_view piece : split_lines(text)) {
+        const std::string line = carried + std::string(piece);
+        for (std::string& wrapped : chat_wrap_message(font, line, width)) lines.push_back(std::move(wrapped));
+        carried = font_active_codes(line);
+    }
+    return lines;
 }

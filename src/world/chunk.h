@@ -29,6 +29,11 @@ struct ChunkSection {
     SectionKind kind = SectionKind::Uniform;
     uint16_t uniform = 0;
     std::vector<uint16_t> cells;  // kSectionCells entries for an Array section, else empty
+    // For an Array section decoded through a palette: the palette's states, of which
+    // every cell holds one, so a question about the states present asks a handful of
+    // entries instead of 4096 cells. Empty when not known (a direct palette, or a
+    // section changed since); a change to a cell empties it.
+    std::vector<uint16_t> palette;
 };
 
 // Four-bit levels, cell i in byte i >> 1: the low half for an even x, the high half for

@@ -149,7 +149,7 @@ Result<ChunkSection> read_block_states(PacketReader& reader) {
     if (bits > 32) return invalid_data(kBadBlockBits);
     if (bits == 0) {
         const int32_t state = TRY(chunk_read_varint(reader));
-        return ChunkSection{SectionKind::Uniform, clamp_state(static_cast<uint32_t>(state)), {}};
+        return ChunkSection{SectionKind::Uniform, clamp_state(static_cast<uint32_t>(state)), {}, {}};
     }
     Palette palette;
     if (bits <= 8) {
@@ -173,12 +173,17 @@ Result<ChunkSection> read_block_states(PacketReader& reader) {
         std::fill(palette.begin() + static_cast<ptrdiff_t>(palette_size), palette.end(), kPastPalette);
     }
     const auto packed = TRY(read_packed(reader, kSectionCells, bits));
-    ChunkSection section{SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells)};
+    ChunkSection section{SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells), {}};
     uint16_t* cells = section.cells.data();
     if (!kCellUnpackers[bits - 1](packed.data(), palette, cells)) return invalid_data(kOutsidePalette);
     const uint16_t first = cells[0];
     if (std::all_of(cells, cells + kSectionCells, [first](uint16_t s) { return s == first; }))
-        return ChunkSection{SectionKind::Uniform, first, {}};
+        return ChunkSection{SectionKind::Uniform, first, {}, {}};
+    if (bits <= 8) {
+        const auto listed = std::find(palette.begin(), palette.end(), kPastPalette);
+        section.palette.reserve(static_cast<size_t>(listed - palette.begin()));
+        for (auto entry = palette.begin(); entry != listed; ++entry) section.palette.push_back(static_cast<uint16_t>(*entry));
+    }
     return section;
 }
 

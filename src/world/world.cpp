@@ -58,12 +58,51 @@ int32_t scan_height(const BlockStateTable& table, const Chunk& chunk, int32_t x,
     return bottom;
 }
 
-HeightTable compute_heights(const BlockStateTable& table, const Chunk& chunk) {
+bool ground(const World& world, uint16_t state) {
+    return state < world.ground_states.size() ? world.ground_states[state] != 0 : state != 0;
+}
+
+// The heights of a whole column as it comes in, layer by layer from the top down, each
+// cell read once. A section whose palette holds no ground state is passed over whole.
+HeightTable compute_heights(const World& world, const Chunk& chunk) {
     HeightTable heights;
-    const int32_t top = (chunk.min_section + static_cast<int32_t>(chunk.sections.size())) * 16 - 1;
-    for (int32_t z = 0; z < 16; ++z)
-        for (int32_t x = 0; x < 16; ++x) heights[static_cast<size_t>(z * 16 + x)] = scan_height(table, chunk, x, z, top);
+    heights.fill(chunk.min_section * 16);
+    std::array<bool, 256> found{};
+    size_t left = found.size();
+    for (size_t s = chunk.sections.size(); s-- > 0 && left > 0;) {
+        const ChunkSection& section = chunk.sections[s];
+        const int32_t base_y = (chunk.min_section + static_cast<int32_t>(s)) * 16;
+        if (section.kind == SectionKind::Uniform) {
+            if (!ground(world, section.uniform)) continue;
+            for (size_t column = 0; column < found.size(); ++column)
+                if (!found[column]) heights[column] = base_y + 16;
+            break;
+        }
+        if (!section.palette.empty() &&
+            std::none_of(section.palette.begin(), section.palette.end(),
+                         [&world](uint16_t state) { return ground(world, state); }))
+            continue;
+        for (int32_t y = 15; y >= 0 && left > 0; --y) {
+            const uint16_t* layer = section.cells.data() + (static_cast<size_t>(y) << 8);
+            for (size_t column = 0; column < found.size(); ++column) {
+                if (found[column] || !ground(world, layer[column])) continue;
+                found[column] = true;
+                heights[column] = base_y + y + 1;
+                --left;
+            }
+        }
+    }
     return heights;
+}
+
+// Whether a section may hold a block-entity state. A section decoded through a palette
+// answers from its few palette entries; only the others need the walk over every cell,
+// which would otherwise cost more than decoding the chunk.
+bool may_hold_block_entity(const World& world, const ChunkSection& section) {
+    if (section.kind == SectionKind::Uniform) return flagged(world, section.uniform);
+    if (section.palette.empty()) return true;
+    return std::any_of(section.palette.begin(), section.palette.end(),
+                       [&world](uint16_t state) { return flagged(world, state); });
 }
 
 std::vector<BlockPosition> render_positions(const World& world, const Chunk& chunk) {
@@ -71,7 +110,7 @@ std::vector<BlockPosition> render_positions(const World& world, const Chunk& chu
     for (size_t s = 0; s < chunk.sections.size(); ++s) {
         const ChunkSection& section = chunk.sections[s];
         const int32_t base_y = (chunk.min_section + static_cast<int32_t>(s)) * 16;
-        if (section.kind == SectionKind::Uniform && !flagged(world, section.uniform)) continue;
+        if (!may_hold_block_entity(world, section)) continue;
         for (size_t cell = 0; cell < kSectionCells; ++cell) {
             if (!flagged(world, section_state(section, cell))) continue;
             const int32_t x = static_cast<int32_t>(cell & 15), z = static_cast<int32_t>((cell >> 4) & 15);
@@ -121,6 +160,9 @@ World world_new(std::shared_ptr<const BlockStateTable> blocks, ChannelSender<Mes
     for (size_t state = 0; state < blocks->state_block.size(); ++state)
         world.block_entity_states[state] =
             block_entity_kind_for_block(block_state_name(*blocks, static_cast<uint16_t>(state))).has_value();
+    world.ground_states.assign(blocks->states.size(), 0);
+    for (size_t state = 0; state < blocks->states.size(); ++state)
+        world.ground_states[state] = block_counts_as_ground(*blocks, static_cast<uint16_t>(state));
     world.blocks = std::move(blocks);
     return world;
 }
@@ -171,7 +213,7 @@ void world_insert_chunk(World& world, Chunk chunk) {
         world.block_entity_positions.erase(pos);
     else
         world.block_entity_positions.insert_or_assign(pos, std::move(positions));
-    world.heights.insert_or_assign(pos, compute_heights(*world.blocks, chunk));
+    world.heights.insert_or_assign(pos, compute_heights(world, chunk));
     world.chunks.insert_or_assign(pos, std::make_shared<Chunk>(std::move(chunk)));
     world_queue_chunk_mesh(world, pos.x, pos.z);
     world_queue_chunk_mesh(world, wrapping_add(pos.x, -1), pos.z);
@@ -226,7 +268,12 @@ void world_set_blocks(World& world, std::span<const BlockChange> changes) {
             section.cells.assign(kSectionCells, section.uniform);
             section.kind = SectionKind::Array;
         }
-        if (section.kind == SectionKind::Array) section.cells[cell] = state;
+        if (section.kind == SectionKind::Array) {
+            section.cells[cell] = state;
+            // A state the palette does not list makes it no longer the whole story.
+            if (std::find(section.palette.begin(), section.palette.end(), state) == section.palette.end())
+                section.palette.clear();
+        }
 
         const BlockPosition block{change.x, change.y, change.z};
         std::vector<BlockPosition>& positions = world.block_entity_positions[pos];

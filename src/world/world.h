@@ -59,6 +59,9 @@ struct World {
     ChannelSender<MeshJob> mesh_jobs;
     // Per state id: drawn by the block-entity renderer. Ids beyond it count as false.
     std::vector<uint8_t> block_entity_states;
+    // Per state id of the block table: counts as ground for the height map
+    // (block_counts_as_ground), asked of every cell as a chunk comes in.
+    std::vector<uint8_t> ground_states;
     ChunkTable chunks;
     ChunkMap<uint64_t> mesh_generations;  // the newest job's generation per column
     ChunkMap<HeightTable> heights;

@@ -58,11 +58,14 @@ TEST(AddonsFile, FilesAndTheSetTheyGive) {
     }
 }
 
-TEST(AddonsFile, MissingOrBrokenFileGivesTheDefaultsAndSaveWritesTwentyLines) {
+TEST(AddonsFile, MissingFileGivesTheDefaultsABadLineOnlyItselfAndSaveWritesTwentyLines) {
     AddonScratch scratch;
     EXPECT_EQ(indices_of(addons_load(scratch.path("zarn-addons.txt"))), kDefaults);
+    // The line that is not UTF-8 goes; the switch beside it holds.
     scratch.write("broken.txt", "zoom=false\n\xFF\xFE\n");
-    EXPECT_EQ(indices_of(addons_load(scratch.path("broken.txt"))), kDefaults);
+    std::set<uint8_t> without_zoom = kDefaults;
+    without_zoom.erase(4);
+    EXPECT_EQ(indices_of(addons_load(scratch.path("broken.txt"))), without_zoom);
 
     AddonSet set = addons_load(scratch.path("zarn-addons.txt"));
     addons_set_enabled(set, 10, true);  // profiles: written as the player left it

@@ -32,15 +32,26 @@ TEST(WaypointEditor, TypingIsLimitedAndBackspaceTakesCharacters) {
     waypoint_editor_open_new(editor, 1, 2, 3, "");
     type(editor, U"caf\u00e9\u0001\u007f\u009f\u00a0");  // control characters are refused
     EXPECT_EQ(editor.name, "caf\xc3\xa9\xc2\xa0");
-    EXPECT_EQ(waypoint_editor_key(editor, 8, false), WaypointEditorAction::None);
-    EXPECT_EQ(waypoint_editor_key(editor, 8, false), WaypointEditorAction::None);
+    EXPECT_EQ(waypoint_editor_key(editor, 8, {}), WaypointEditorAction::None);
+    EXPECT_EQ(waypoint_editor_key(editor, 8, {}), WaypointEditorAction::None);
     EXPECT_EQ(editor.name, "caf");
     type(editor, std::u32string(40, U'\u00e9'));
     EXPECT_EQ(utf8_char_count(editor.name), 32u);  // the 33rd is refused, accents count once
-    waypoint_editor_key(editor, 8, true);
+    waypoint_editor_key(editor, 8, {.ctrl = true});
     EXPECT_EQ(editor.name, "");
-    waypoint_editor_key(editor, 8, false);
+    waypoint_editor_key(editor, 8, {});
     EXPECT_EQ(editor.name, "");
+}
+
+TEST(WaypointEditor, CtrlASelectsTheNameSoTypingReplacesIt) {
+    WaypointEditor editor;
+    waypoint_editor_open_new(editor, 1, 2, 3, "Waypoint 4");
+    waypoint_editor_key(editor, 65, {.ctrl = true});
+    type(editor, U"Kelder");
+    EXPECT_EQ(editor.name, "Kelder");
+    waypoint_editor_key(editor, 36, {});  // Home
+    type(editor, U"Oude ");
+    EXPECT_EQ(editor.name, "Oude Kelder");
 }
 
 TEST(WaypointEditor, KeysAndClicksCloseOnlyWithAName) {
@@ -74,7 +85,7 @@ TEST(WaypointEditor, KeysAndClicksCloseOnlyWithAName) {
             waypoint_editor_open_existing(editor, 0, point("w", c.name));
         else
             waypoint_editor_open_new(editor, 0, 0, 0, c.name);
-        const WaypointEditorAction action = c.y == 0 ? waypoint_editor_key(editor, static_cast<uint32_t>(c.x), false)
+        const WaypointEditorAction action = c.y == 0 ? waypoint_editor_key(editor, static_cast<uint32_t>(c.x), {})
                                                      : click(editor, c.x, c.y);
         EXPECT_EQ(action, c.action);
         EXPECT_EQ(editor.open, c.open);
@@ -89,7 +100,7 @@ TEST(WaypointEditor, SaveTrimsAndWritesTheFile) {
     waypoint_editor_open_new(editor, 4, 5, 6, "");
     type(editor, U"  Huis ");
     editor.colour = 5;
-    EXPECT_TRUE(waypoint_editor_apply(waypoint_editor_key(editor, 13, false), editor, waypoints, "sp:w", "minecraft:overworld"));
+    EXPECT_TRUE(waypoint_editor_apply(waypoint_editor_key(editor, 13, {}), editor, waypoints, "sp:w", "minecraft:overworld"));
     EXPECT_EQ(scratch.read("zarn-waypoints.txt"), "sp:w\tminecraft:overworld\tHuis\t4\t5\t6\t5\t1\t0\n");
     EXPECT_FALSE(waypoint_editor_apply(WaypointEditorAction::Cancel, editor, waypoints, "sp:w", "d"));
     EXPECT_EQ(waypoints.list.size(), 1u);

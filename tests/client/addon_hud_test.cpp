@@ -15,6 +15,9 @@
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/input_routing.h"
+#include "client/chat_keys.h"
+#include "client/interface_frame.h"
+#include "hud/chat_screen.h"
 #include "platform/window.h"
 
 namespace {
@@ -197,6 +200,40 @@ TEST(AddonHudHooks, TheElementsStayAwayWhileTheMinimapPageOrTheWorldMapIsOpen) {
     EXPECT_FALSE(drawn()) << "world map";
     r.game.addons->waypoints.map_view.open = false;
     EXPECT_TRUE(drawn());
+}
+
+// An open chat lies over the HUD elements: its input box and everything of the chat
+// after it (the typed line, the cursor) come after the last element's quad in the
+// list, so the keystrokes' space bar can no longer strike through a typed word.
+TEST(AddonHudHooks, TheOpenChatIsDrawnOverTheElements) {
+    HudRig r;
+    chat_open(r.game, "");
+    chat_input_insert(r.game.gui.chat.input, "hallo wereld");
+    addon_hud_frame(r.game, 60, 1000 * kHudMs);
+    UiDrawList elements = ui_draw_list_from_atlas(sprite_atlas_build({}));
+    addon_hud_draw(r.game, elements, 1280, 720);
+    ASSERT_FALSE(elements.vertices.empty());
+
+    // The chat alone, at the frame's scale (3 at 1280 x 720), counts the quads that follow its box.
+    const auto box_at = [](const UiDrawList& list) {
+        for (size_t q = 0; q + kUiQuadFloats <= list.vertices.size(); q += kUiQuadFloats) {
+            const float* v = &list.vertices[q];
+            if (v[4] == 0 && v[5] == 0 && v[6] == 0 && v[7] == 0.5f && v[1] == (240 - 14) * 3.0f) return q;
+        }
+        return list.vertices.size();
+    };
+    UiDrawList chat_only = ui_draw_list_from_atlas(sprite_atlas_build({}));
+    chat_screen_draw(r.game.gui.chat, chat_only,
+                     {3, 427, 240, 1000 * kHudMs, r.game.gui.gui_clock_origin, r.game.input.mouse_x, r.game.input.mouse_y});
+    const size_t chat_tail = chat_only.vertices.size() - box_at(chat_only);
+    ASSERT_LT(box_at(chat_only), chat_only.vertices.size());
+
+    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
+    InterfaceRebuild rebuild;
+    interface_frame_rebuild(r.game, GameOptions{}, rebuild, list, 1280, 720, 1000 * kHudMs);
+    const size_t box = box_at(list);
+    ASSERT_LT(box, list.vertices.size());
+    EXPECT_EQ(list.vertices.size() - box, chat_tail) << "quads drawn over the chat's input";
 }
 
 }  // namespace

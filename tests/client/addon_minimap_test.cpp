@@ -143,5 +143,23 @@ TEST(AddonMinimapHooks, MoveOpensTheHudEditorWithTheMinimapChosen) {
     EXPECT_FALSE(r.game.mouse_grabbed);
 }
 
+TEST(AddonMinimapHooks, FocusLossClosesThePageAndTheHudEditorTakesEventsFirst) {
+    MinimapRig r;
+    addon_mod_menu_open(r.game);
+    r.click_at(370 + 290, 191 + 20);  // the minimap card's gear
+    ASSERT_TRUE(r.game.addons->pages.minimap_page.open);
+    r.run({WindowEvent::plain(Tag::Focus, 0, 0)});
+    EXPECT_FALSE(r.game.addons->pages.minimap_page.open);
+    EXPECT_TRUE(r.game.receivers.receivers.size() == input_resident_receivers().receivers.size());
+
+    // Both open at once: Escape belongs to the HUD editor, which closes; the page stays.
+    r.game.addons->pages.minimap_page.open = true;
+    r.game.addons->pages.hud_editor.open = true;
+    addon_pages_closed(r.game);  // the page receiver for the two
+    r.run({WindowEvent::plain(Tag::Key, 1, 27)});
+    EXPECT_FALSE(r.game.addons->pages.hud_editor.open);
+    EXPECT_TRUE(r.game.addons->pages.minimap_page.open);
+}
+
 }  // namespace addon_minimap_test
 }  // namespace

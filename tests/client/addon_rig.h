@@ -29,6 +29,7 @@ struct AddonRig {
         game.addons->enabled_file = (folder / "zarn-addons.txt").string();
         game.addons->settings_file = (folder / "zarn-instellingen.txt").string();
         game.addons->minimap_file = (folder / "zarn-minimap.txt").string();
+        game.addons->hud.file = (folder / "zarn-hud.txt").string();
         state.game = &game;
         state.width = 1280, state.height = 720;
         game.in_game = game.spawned = true;

@@ -17,6 +17,7 @@
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/input_routing.h"
+#include "menu/in_game_menu.h"
 #include "platform/window.h"
 
 namespace {
@@ -122,6 +123,16 @@ TEST(WaypointHooks, TheMapOpensWithMAndItsMenuLeadsToTheEditor) {
     EXPECT_TRUE(r.game.mouse_grabbed);
     EXPECT_TRUE(r.only_resident_receivers());
     EXPECT_TRUE(r.game.input.minimap_texture_stale);  // the shared texture is the minimap's again
+
+    // Losing the focus closes the map and gives the texture back to the minimap too.
+    r.run({key('M', false), key('M')});
+    ASSERT_TRUE(r.addon.map_view.open);
+    r.game.input.minimap_texture_stale = false;
+    r.run({WindowEvent::plain(Tag::Focus, 0, 0)});
+    EXPECT_FALSE(r.addon.map_view.open);
+    EXPECT_TRUE(r.game.input.minimap_texture_stale);
+    r.game.mouse_grabbed = true;
+    *r.game.in_game_menu = {};
 
     r.run({key('M', false), key('M')});
     r.click_at(640 + 20, 360 - 10, Tag::RightDown);  // at zoom 2: block (20, -9)

@@ -6,8 +6,11 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "client/camera_step.h"
+#include "client/chat_keys.h"
+#include "client/game_tick.h"
 #include "client/frame_environment.h"
 #include "client/game_state.h"
 #include "client/sleep_step.h"
@@ -188,6 +191,37 @@ TEST(Sleep, TheTimerDarkensTo100AndClearsTenTicksAfterWaking) {
     }
     EXPECT_EQ(timers, (std::vector<int32_t>{101, 102, 103, 104, 105, 106, 107, 108, 109, 0, 0}));
     EXPECT_FALSE(w.game.sleep.sleeping);
+}
+
+TEST(Sleep, InBedNothingMovesAndTheBedChatFreesTheMouseUntilWaking) {
+    ViewWorld w;
+    w.game.entities.local_player_id = 7;
+    Entity& self = w.game.entities.entities[7];
+    self.id = 7;
+    self.data[14] = EntityDataValue{EntityDataValue::OptionalBlockPos{BlockPosition{8, 64, 8}}};
+    w.game.mouse_grabbed = true;
+    // Above the floor and pushing forward: awake this would fall and walk.
+    w.stand(8.5, 66, 8.5);
+    w.game.movement_input.forward = 1;
+    for (int i = 0; i < 5; ++i) {
+        game_tick(w.game);
+        chat_frame(w.game, w.game.sleep.sleeping);
+    }
+    EXPECT_EQ(std::make_tuple(w.game.player.x, w.game.player.y, w.game.player.z), std::make_tuple(8.5, 66.0, 8.5));
+    EXPECT_EQ(w.game.player.prev_y, 66.0);
+    EXPECT_TRUE(w.game.gui.chat.open);
+    EXPECT_TRUE(w.game.gui.chat.bed_mode);
+    EXPECT_FALSE(w.game.mouse_grabbed) << "the leave-bed button takes clicks";
+
+    // Waking closes the empty chat at once, not after the ten ticks of the fade.
+    self.data[14] = EntityDataValue{EntityDataValue::OptionalBlockPos{}};
+    game_tick(w.game);
+    chat_frame(w.game, w.game.sleep.sleeping);
+    EXPECT_GT(w.game.sleep.timer, 0);
+    EXPECT_FALSE(w.game.gui.chat.open);
+    EXPECT_TRUE(w.game.mouse_grabbed);
+    game_tick(w.game);
+    EXPECT_LT(w.game.player.y, 66.0) << "awake, it falls";
 }
 
 TEST(View, WaterNarrowsTheViewBelowItsSurface) {

@@ -207,8 +207,15 @@ TEST(ContainerInput, LecternButtonsAskTheServerAndTheHandsBookTurnsItself) {
 
     // GUI 400 x 300: the book's corner at x 104; arrows at y 159, buttons at y 196.
     const auto at = [](float x, float y) { return WindowEvent::floats(Tag::MouseMove, x * 2, y * 2); };
+    std::vector<uint8_t> categories;
+    r.game.sounds.play_event = [&sounds, &categories](const SoundRequest& request) {
+        sounds.push_back(request.event);
+        categories.push_back(request.category);
+    };
     r.run({at(150, 160), plain(Tag::LeftDown), at(225, 160), plain(Tag::LeftDown), at(250, 200), plain(Tag::LeftDown)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"17:0501", "17:0502", "17:0503"}));
+    // The page buttons turn with the page sound; "Take Book" only clicks.
+    EXPECT_EQ(sounds, (std::vector<std::string>{"item.book.page_turn", "item.book.page_turn"}));
     EXPECT_EQ(r.game.gui.container->data[0], 1);  // the lectern's page is the server's to change
     // E leaves the book open; "Done" closes it as Escape does.
     r.run({down(kE), at(150, 200), plain(Tag::LeftDown)});
@@ -223,6 +230,8 @@ TEST(ContainerInput, LecternButtonsAskTheServerAndTheHandsBookTurnsItself) {
     EXPECT_EQ(r.game.gui.container->data[0], 2);
     EXPECT_TRUE(r.sent().empty());
     EXPECT_EQ(sounds, (std::vector<std::string>{"item.book.page_turn", "item.book.page_turn"}));
+    // The page sound is the interface's, with its own volume.
+    EXPECT_EQ(categories.back(), sound_category::kInterface);
     r.run({at(150, 160), plain(Tag::LeftDown)});
     EXPECT_EQ(r.game.gui.container->data[0], 1);
 }

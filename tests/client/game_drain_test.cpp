@@ -142,6 +142,12 @@ TEST(GameDrain, DisconnectTitlesAndMessages) {
         EXPECT_EQ(f.game.title_menu->screen, (MenuScreen{MenuScreen::Message{c.title, c.message}}));
         EXPECT_EQ(f.game.window_title_extra, std::string(" | ") + c.text);
         EXPECT_EQ(f.log.back(), c.text);
+        // The title keeps the reason while the message shows, and loses it after "Terug".
+        EXPECT_TRUE(lifecycle_menu_requests(f.game));
+        EXPECT_EQ(f.game.window_title_extra, std::string(" | ") + c.text);
+        title_menu_set_screen(*f.game.title_menu, MenuScreen{MenuScreen::Multiplayer{}});
+        EXPECT_TRUE(lifecycle_menu_requests(f.game));
+        EXPECT_EQ(f.game.window_title_extra, "");
         EXPECT_FALSE(f.game.play_sender || f.game.in_game || f.game.spawned || f.game.mouse_grabbed);
         EXPECT_FALSE(world_get_block(f.game.world, 0, 0, 0).has_value());
         // The channel has no sender left: the drain ends at once from now on.
@@ -210,6 +216,92 @@ TEST(GameDrain, LocalHurtAndLightningFlash) {
     f.feed(M{M::EntityUpdate{spawn}});
     EXPECT_EQ(f.game.sky_flash_ticks, 3);
     EXPECT_TRUE(f.game.entities.entities.contains(40));
+}
+
+// The sounds the game makes itself for entity news, with their place, volume, pitch
+// range and category; the broken item's fragments only with the item in its slot.
+TEST(GameDrain, BrokenItemsPickupsAndLightningSound) {
+    GameFixture f;
+    start_connection(f.game, "h", 1);
+    std::vector<SoundRequest> heard;
+    f.game.sounds.play_event = [&heard](const SoundRequest& request) { heard.push_back(request); };
+    f.game.blocks = std::make_shared<const BlockStateTable>(block_table_fallback());
+    f.feed(M{M::LocalEntityId{17}});
+    f.game.player.x = 1, f.game.player.y = 64, f.game.player.z = 2;
+    const auto kind_of = [&f](std::string_view name) {
+        for (size_t i = 0; i < f.game.entities.types.size(); ++i)
+            if (f.game.entities.types[i].name == name) return int32_t(i);
+        return -1;
+    };
+    const auto spawn = [&f](int32_t id, int32_t kind, double x) {
+        EntityPacket packet;
+        packet.value = EntityPacket::Spawn{};
+        auto& s = std::get<EntityPacket::Spawn>(packet.value);
+        s.entity_id = id, s.entity_type = kind, s.x = x, s.y = 70, s.z = 0;
+        f.feed(M{M::EntityUpdate{packet}});
+    };
+    const auto status = [&f](int32_t id, uint8_t value) {
+        EntityPacket packet;
+        packet.value = EntityPacket::Event{id, value};
+        f.feed(M{M::EntityUpdate{packet}});
+    };
+
+    // The main hand (47) with a stack: the sound and five fragments; the chest (50)
+    // empty: the sound alone; another entity's status or 53: nothing.
+    // The fragments show the item's own sprite.
+    f.game.particles.item_sprites.resize(6);
+    f.game.particles.item_sprites[5].present = true;
+    ItemStack sword;
+    sword.empty = false, sword.item_id = 5, sword.count = 1;
+    f.game.gui.inventory[36 + f.game.gui.selected_slot] = sword;
+    status(17, 47);
+    EXPECT_EQ(f.game.particles.particles.size(), 5u);
+    status(17, 50);
+    status(18, 47);
+    status(17, 53);
+    ASSERT_EQ(heard.size(), 2u);
+    for (const SoundRequest& r : heard) {
+        EXPECT_EQ(r.event, "entity.item.break");
+        EXPECT_EQ(r.position, (Vec3d{1, 64, 2}));
+        EXPECT_FLOAT_EQ(r.volume, 0.8f);
+        EXPECT_TRUE(r.pitch >= 0.8f && r.pitch < 1.2f) << r.pitch;
+        EXPECT_EQ(r.category, sound_category::kPlayer);
+    }
+    EXPECT_EQ(f.game.particles.particles.size(), 5u);
+
+    // Picked up: an orb and an item, each at its own place; an unknown id is silent.
+    heard.clear();
+    spawn(30, kind_of("experience_orb"), 5);
+    spawn(31, kind_of("item"), 6);
+    for (const int32_t id : {30, 31, 99}) {
+        EntityPacket take;
+        take.value = EntityPacket::TakeItem{id, 17, 1};
+        f.feed(M{M::EntityUpdate{take}});
+    }
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].event, "entity.experience_orb.pickup");
+    EXPECT_EQ(heard[0].position, (Vec3d{5, 70, 0}));
+    EXPECT_FLOAT_EQ(heard[0].volume, 0.1f);
+    EXPECT_TRUE(heard[0].pitch > 0.9f - 0.35f && heard[0].pitch < 0.9f + 0.35f) << heard[0].pitch;
+    EXPECT_EQ(heard[1].event, "entity.item.pickup");
+    EXPECT_EQ(heard[1].position, (Vec3d{6, 70, 0}));
+    EXPECT_FLOAT_EQ(heard[1].volume, 0.2f);
+    EXPECT_TRUE(heard[1].pitch > 0.6f && heard[1].pitch < 3.4f) << heard[1].pitch;
+
+    // Lightning: the thunder far and wide, then the impact, both weather.
+    heard.clear();
+    spawn(40, kind_of("lightning_bolt"), 9);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].event, "entity.lightning_bolt.thunder");
+    EXPECT_FLOAT_EQ(heard[0].volume, 10000.0f);
+    EXPECT_TRUE(heard[0].pitch >= 0.8f && heard[0].pitch < 1.0f);
+    EXPECT_EQ(heard[1].event, "entity.lightning_bolt.impact");
+    EXPECT_FLOAT_EQ(heard[1].volume, 2.0f);
+    EXPECT_TRUE(heard[1].pitch >= 0.5f && heard[1].pitch < 0.7f);
+    for (const SoundRequest& r : heard) {
+        EXPECT_EQ(r.position, (Vec3d{9, 70, 0}));
+        EXPECT_EQ(r.category, sound_category::kWeather);
+    }
 }
 
 }  // namespace

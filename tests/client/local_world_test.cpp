@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "client/connection.h"
+#include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/game_tick.h"
 #include "client/held_server.h"
@@ -110,6 +111,43 @@ TEST(LocalWorldStep, AnEndedServerIsLetGoAfterItsLastEvent) {
     EXPECT_EQ(f.game.title_menu->screen, MenuScreen{MenuScreen::WorldSelect{}});
     EXPECT_FALSE(f.game.local_server.has_value());
     EXPECT_FALSE(singleplayer_active.load());
+}
+
+// The window closed while the server saves: each 50 ms of the wait is a frame that
+// takes the window's events and shows the seconds left; a server that ends is let go
+// at once, one that does not is ended after the 45 s.
+TEST(LocalWorldLifecycle, AClosedWindowShowsTheStopWaitFrameByFrame) {
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "ends after 2 s" : "never ends");
+        GameFixture f;
+        f.game.title_menu->own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
+        HeldServer held = hold_fake_server(f.game);
+        f.game.in_game = true;
+        auto now = std::make_shared<uint64_t>(0);
+        f.game.local_server->clock = {[now] { return *now; }, [now, flags = held.flags, ends](uint32_t millis) {
+                                          *now += millis;
+                                          if (ends && *now >= 2'000) flags->exited = true;
+                                      }};
+        FrameIo io;
+        size_t pumped = 0, presented = 0;
+        std::vector<std::string> statuses;
+        io.pump_events = [&pumped](std::vector<WindowEvent>&) { ++pumped; };
+        io.client_size = [] { return std::pair<uint32_t, uint32_t>{800, 600}; };
+        io.draw_title_backdrop = [&](uint32_t, uint32_t) {
+            const auto* progress = f.game.title_menu->screen.get<MenuScreen::Progress>();
+            statuses.push_back(progress ? progress->status : "");
+        };
+        io.present = [&presented] { ++presented; };
+        local_world_stop_frames(f.game, io);
+        EXPECT_EQ(pumped, ends ? 40u : 900u);
+        EXPECT_EQ(presented, pumped);
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.front(), "Server stoppen... (nog 45 s)");
+        EXPECT_EQ(statuses.back(), ends ? "Server stoppen... (nog 44 s)" : "Server stoppen... (nog 1 s)");
+        EXPECT_FALSE(f.game.in_game);
+        ASSERT_TRUE(f.game.local_server.has_value());
+        EXPECT_TRUE(f.game.local_server->stop_requested_at.has_value());
+    }
 }
 
 TEST(LocalWorldLifecycle, LeavingOrLosingALocalWorldStopsItsServer) {

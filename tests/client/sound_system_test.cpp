@@ -89,6 +89,7 @@ TEST(GameSoundSystem, TheMusicDefinitionFollowsThePlaceAndTheGameMode) {
                                              MusicDefinition{.sound = "music.creative"},
                                              MusicDefinition{.sound = "music.under_water"}};
     game.biomes = {biome};
+    game.environment.background_music.reset();
     const SoundView camera{0.5, 70, 0.5};
     struct Case {
         bool in_game, spawned, eye_in_water;
@@ -105,15 +106,24 @@ TEST(GameSoundSystem, TheMusicDefinitionFollowsThePlaceAndTheGameMode) {
     for (const Case& c : cases) {
         game.in_game = c.in_game;
         game.spawned = c.spawned;
-        game.player.eye_in_water = c.eye_in_water;
+        // Water at the camera counts, not at the eyes: third person looks from above it.
+        game.camera.in_fluid = c.eye_in_water;
+        game.player.eye_in_water = !c.eye_in_water;
         game.game_mode = c.game_mode;
         const std::optional<MusicDefinition> music = sound_music_definition(&game, camera);
         EXPECT_EQ(music ? std::optional<std::string>(music->sound) : std::nullopt, c.music) << c.in_game << c.spawned;
     }
-    EXPECT_EQ(sound_music_definition(&game, SoundView{0.5, 70, 40.5}), std::nullopt);  // no chunk: no biome
-    game.player.eye_in_water = false;
+    // No chunk: no biome, and this dimension has no music of its own.
+    EXPECT_EQ(sound_music_definition(&game, SoundView{0.5, 70, 40.5}), std::nullopt);
+    game.camera.in_fluid = false;
     game.biomes[0].background_music->creative.reset();
     EXPECT_EQ(sound_music_definition(&game, camera)->sound, "music.overworld");
+
+    // Without the biome's music (or without a biome at all) the dimension's plays.
+    game.environment.background_music = BackgroundMusic{MusicDefinition{.sound = "music.end"}, std::nullopt, std::nullopt};
+    EXPECT_EQ(sound_music_definition(&game, SoundView{0.5, 70, 40.5})->sound, "music.end");
+    game.biomes[0].background_music.reset();
+    EXPECT_EQ(sound_music_definition(&game, camera)->sound, "music.end");
 }
 
 TEST(GameSoundSystem, LevelEventsPlayAtTheBlockCentreExceptThoseLeftToOthers) {

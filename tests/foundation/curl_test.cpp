@@ -11,6 +11,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "support/scoped_env.h"
+#include "support/server_port.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -45,6 +46,18 @@ fs::path make_temp_dir() {
     return pattern;
 }
 
+// Collects curl's error lines while it lives.
+struct CurlLogCapture {
+    CurlLogCapture() {
+        lines.clear();
+        curl_set_error_log([](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~CurlLogCapture() { curl_set_error_log(nullptr); }
+    CurlLogCapture(const CurlLogCapture&) = delete;
+    CurlLogCapture& operator=(const CurlLogCapture&) = delete;
+    static inline std::vector<std::string> lines;
+};
+
 // The HTTP server of tests/tools, shared by the whole suite.
 class CurlRequest : public ::testing::Test {
 protected:
@@ -61,13 +74,7 @@ protected:
         auto started = process_start(options);
         ASSERT_TRUE(started.ok()) << started.error().message;
         server_ = new ChildProcess(std::move(started).value());
-        std::string line;
-        uint8_t c = 0;
-        while (line.size() < 16) {
-            auto n = server_->stdout_pipe.read(std::span(&c, 1));
-            if (!n.ok() || n.value() == 0 || c == '\n') break;
-            line += static_cast<char>(c);
-        }
+        const std::string line = server_port_line(*server_);
         base_ = "http://127.0.0.1:" + line;
     }
 
@@ -233,25 +240,27 @@ TEST_F(CurlRequest, AFailedTransferFailsEvenAfterAStatusArrived) {
     // The server promises 100 bytes and closes after 10: curl prints 200 but exits 18.
     auto cut = curl_request("GET", base_ + "/truncated", std::nullopt, std::nullopt, std::nullopt);
     ASSERT_FALSE(cut.ok());
-    EXPECT_TRUE(cut.error().message.starts_with("verzoek aan " + base_.substr(7) + " is mislukt (curl-foutcode 18)"))
-        << cut.error().message;
+    EXPECT_EQ(cut.error().message,
+              "verzoek aan " + base_.substr(7) + " is mislukt: het antwoord kwam niet helemaal binnen (curl-foutcode 18)");
 
     // The server stalls after the headers: the time limit ends it with exit code 28.
     CurlLimits quick;
     quick.max_time_seconds = 2;
     auto stalled = curl_request("GET", base_ + "/stall", std::nullopt, std::nullopt, std::nullopt, quick);
     ASSERT_FALSE(stalled.ok());
-    EXPECT_TRUE(stalled.error().message.starts_with("verzoek aan " + base_.substr(7) +
-                                                    " is mislukt (curl-foutcode 28)"))
-        << stalled.error().message;
+    EXPECT_EQ(stalled.error().message,
+              "verzoek aan " + base_.substr(7) + " is mislukt: de tijd is verstreken (curl-foutcode 28)");
 }
 
-TEST_F(CurlRequest, NoServerGivesTheHostAndCurlsReason) {
+// The message says in Dutch what curl's exit code means; curl's own English line goes
+// to the error log and nowhere else.
+TEST_F(CurlRequest, NoServerGivesTheHostAndCurlsReasonInDutch) {
+    const CurlLogCapture log;
     auto r = curl_request("GET", "http://127.0.0.1:1/x", std::nullopt, std::nullopt, std::nullopt);
     ASSERT_FALSE(r.ok());
-    const std::string prefix = "geen verbinding met 127.0.0.1:1: ";
-    EXPECT_TRUE(r.error().message.starts_with(prefix)) << r.error().message;
-    EXPECT_GT(r.error().message.size(), prefix.size());
+    EXPECT_EQ(r.error().message, "geen verbinding met 127.0.0.1:1: de server neemt niet op (curl-foutcode 7)");
+    ASSERT_EQ(CurlLogCapture::lines.size(), 1u);
+    EXPECT_TRUE(CurlLogCapture::lines[0].starts_with("curl: (7) ")) << CurlLogCapture::lines[0];
 }
 
 TEST_F(CurlRequest, OnlyHttpsLeavesThisMachine) {
@@ -310,30 +319,59 @@ TEST_F(CurlRequest, OutputIsSplitAtTheLastLineFeed) {
     const std::vector<Case> cases = {
         {"{\"a\":1}\n404", 0, 404, "{\"a\":1}"},
         {"200", 0, 200, ""},
-        {"two\nlines\n\n+201 \r\n", 0, 0, "geen verbinding met h:9: kapot"},
+        {"two\nlines\n\n+201 \r\n", 0, 0, "geen verbinding met h:9: geen geldig antwoord (curl-foutcode 0)"},
         {"two\nlines\n\n +201 ", 0, 201, "two\nlines\n"},
-        {"\n000", 0, 0, "geen verbinding met h:9: kapot"},
-        {"\n0", 0, 0, "geen verbinding met h:9: kapot"},
-        {"x\n65536", 0, 0, "geen verbinding met h:9: kapot"},
-        {"x\n2OO", 0, 0, "geen verbinding met h:9: kapot"},
+        {"\n000", 6, 0, "geen verbinding met h:9: de servernaam is niet gevonden (curl-foutcode 6)"},
+        {"\n0", 35, 0, "geen verbinding met h:9: de beveiligde verbinding lukte niet (curl-foutcode 35)"},
+        {"x\n65536", 0, 0, "geen verbinding met h:9: geen geldig antwoord (curl-foutcode 0)"},
+        {"x\n2OO", 99, 0, "geen verbinding met h:9: onbekende fout (curl-foutcode 99)"},
         {"x\n65535", 0, 65535, "x"},
-        {"x\n200", 56, 0, "verzoek aan h:9 is mislukt (curl-foutcode 56): kapot"},
-        {"", 7, 0, "geen verbinding met h:9: kapot"},
+        {"x\n200", 56, 0, "verzoek aan h:9 is mislukt: de verbinding werd verbroken (curl-foutcode 56)"},
+        {"", 7, 0, "geen verbinding met h:9: de server neemt niet op (curl-foutcode 7)"},
     };
-    write_file(dir_ / "err", "  kapot\n");
+    write_file(dir_ / "err", "  curl: (7) kapot\r\n\n");
+    const CurlLogCapture log;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);
         write_file(dir_ / "out", c.out);
         write_file(dir_ / "code", std::to_string(c.code));
+        CurlLogCapture::lines.clear();
         auto r = curl_request("GET", "https://h:9/p", std::nullopt, std::nullopt, std::nullopt);
         if (c.status == 0) {
             ASSERT_FALSE(r.ok());
             EXPECT_EQ(r.error().message, c.body_or_error);
+            EXPECT_EQ(CurlLogCapture::lines, std::vector<std::string>{"curl: (7) kapot"});
         } else {
             ASSERT_TRUE(r.ok()) << r.error().message;
             EXPECT_EQ(r->status, c.status);
             EXPECT_EQ(r->body, c.body_or_error);
         }
+    }
+}
+
+// A download's failure: curl's error lines reach the error log, not this program's
+// standard error; the progress bar still does, when it is asked for.
+TEST_F(CurlRequest, DownloadErrorLinesGoToTheLogOnly) {
+    write_file(dir_ / "curl",
+               "#!/bin/sh\nprintf '\\r##      12.5%%\\r######  50.0%%\\n' >&2\n"
+               "printf 'curl: (6) Could not resolve host: piston-meta.example\\n' >&2\nexit 6\n",
+               true);
+    EnvGuard guard("PATH");
+    ASSERT_TRUE(env_set("PATH", dir_.string() + ":/usr/bin:/bin").ok());
+    const CurlFile file{"https://piston-meta.example/x", dir_ / "x"};
+    for (const bool progress : {false, true}) {
+        SCOPED_TRACE(progress);
+        const CurlLogCapture log;
+        CurlDownloadOptions options;
+        options.progress = progress;
+        ::testing::internal::CaptureStderr();
+        const Result<int> code = curl_download_files(std::span(&file, 1), options);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(code.ok()) << code.error().message;
+        EXPECT_EQ(*code, 6);
+        EXPECT_EQ(curl_failure_reason(*code), "de servernaam is niet gevonden (curl-foutcode 6)");
+        EXPECT_EQ(CurlLogCapture::lines, std::vector<std::string>{"curl: (6) Could not resolve host: piston-meta.example"});
+        EXPECT_EQ(printed, progress ? "\r##      12.5%\r######  50.0%\n" : "");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gamedata/entity_models_setup.h"
 #include "gamedata/setup_fixture.h"
 
 namespace {
@@ -15,6 +16,7 @@ protected:
         write_text(dir_ / "blocks.txt", "tovi-blocks 1 26.3\n0\tair\t\n");
         write_text(dir_ / "items.txt", "");
         write_text(dir_ / "entities.txt", "");
+        write_text(dir_ / "entity-models.txt", "# zarn entity-models " + geometry_facts_builtin().commit + "\n");
         jar("client-26.3.jar");
     }
     void jar(const std::string& name) {

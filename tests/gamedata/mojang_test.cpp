@@ -45,7 +45,8 @@ TEST_F(MojangDownload, AddressesOutsideThePrefixesNeverReachCurl) {
     // Exactly a prefix passes the check; the fake service has nothing there.
     auto exact = mojang_download(std::string(kMojangDataPrefix), scratch_ / "out", DownloadNoise::Errors);
     ASSERT_FALSE(exact.ok());
-    EXPECT_EQ(exact.error().message, "downloaden van https://piston-data.mojang.com/ is mislukt. Heb je internet?");
+    EXPECT_EQ(exact.error().message, "downloaden van https://piston-data.mojang.com/ is mislukt: de server gaf een foutcode "
+              "(curl-foutcode 22). Heb je internet?");
     EXPECT_EQ(curl_runs(scratch_).size(), 1u);
 }
 
@@ -62,7 +63,9 @@ TEST_F(MojangDownload, AFileReachesItsNameOnlyWhenItsSizeAndHashMatch) {
     const std::vector<Case> cases = {
         {"0000000000000000000000000000000000000000", 9, url + " is niet goed binnengekomen: de sha1 klopt niet"},
         {sha1_of(served), 10, url + " is niet goed binnengekomen: 9 bytes in plaats van 10"},
-        {sha1_of(served), 8, "downloaden van " + url + " is mislukt. Heb je internet?"},  // over curl's size cap
+        // over curl's size cap
+        {sha1_of(served), 8,
+         "downloaden van " + url + " is mislukt: het bestand is groter dan verwacht (curl-foutcode 63). Heb je internet?"},
     };
     for (const Case& c : cases) {
         auto result = mojang_download(url, target, DownloadNoise::Errors, DownloadCheck{c.sha1, c.size});

@@ -99,6 +99,8 @@ TEST_F(SetupCommand, InstalledGameAndJavaOnPathPrepareEveryFile) {
               "      Java 25: " + (fixture_root() / "bin-java" / "java").string() + "\n"
               "[3/4] Server-jar van Minecraft 26.3 downloaden bij Mojang ...\n"
               "[4/4] Lijsten van blokken en voorwerpen maken (dit duurt ongeveer een halve minuut) ...\n"
+              "      Vormen van mobs ophalen bij " + (fixture_root() / "geometry").string() + " ...\n"
+              "      Vormen van mobs: 1 lagen omgezet, 0 blijven eenvoudig\n"
               "      Taal: Nederlands (" + (fixture_root() / "home" / ".minecraft" / "assets" / "objects").string() +
               "/04/04acd41c374f88cc966954d914d6171ebf44846c)\n"
               "\n"
@@ -111,6 +113,7 @@ TEST_F(SetupCommand, InstalledGameAndJavaOnPathPrepareEveryFile) {
     EXPECT_EQ(read_text(data / "lang.json"), read_text(fixture_root() / "expected" / "lang.json"));
     EXPECT_TRUE(fs::is_regular_file(data / "server-26.3.jar"));
     EXPECT_FALSE(fs::exists(data / "tmp"));
+    EXPECT_TRUE(read_text(data / "entity-models.txt").starts_with("# zarn entity-models 2222222222222222222222222222222222222222\nm slime#main 64 32\n"));
 
     const std::vector<std::string>& curl = installed_run().curl;
     ASSERT_EQ(curl.size(), 3u);
@@ -142,6 +145,21 @@ TEST_F(SetupCommand, SecondRunCopiesTheKeptServerJarInsteadOfDownloadingIt) {
     ASSERT_EQ(setup().exit_code, 0);
     EXPECT_EQ(curl_runs(env_.scratch).size(), 3u);
     EXPECT_NE(read_text(env_.data / "server-26.3.jar"), "changed");
+}
+
+// No Java here and Mojang unreachable: the message says first that Java is missing,
+// then which download failed and why, in Dutch; curl's own English line is no part of
+// what the player sees.
+TEST_F(SetupCommand, WithoutJavaOrServiceTheMissingJavaComesFirst) {
+    without_installation();
+    const ProgramRun run = setup();
+    ASSERT_NE(run.exit_code, 0) << run.out << run.err;
+    const std::string told = run.out + run.err;
+    const size_t java = told.find("Java 25 of nieuwer is nodig en staat niet op deze computer; ophalen bij Mojang lukte niet: "
+                                  "downloaden van https://");
+    ASSERT_NE(java, std::string::npos) << told;
+    EXPECT_NE(told.find("(curl-foutcode 22)", java), std::string::npos) << told;
+    EXPECT_EQ(told.find("curl: ("), std::string::npos) << told;
 }
 
 TEST_F(SetupCommand, WithoutInstallationEverythingComesFromMojangChecked) {
@@ -216,6 +234,11 @@ TEST_F(SetupCommand, CheckDataNamesEachBrokenOrMissingFile) {
          "de Minecraft-jar is weg: " + jar + ".weg"},
         {"a jar without the version in its name", [&] { write_text(env_.data / "client-jar.txt", renamed_jar.string()); },
          "de texturen zijn niet van Minecraft 26.3"},
+        {"entity-models.txt missing", [&] { fs::remove(env_.data / "entity-models.txt"); },
+         "nog geen vormen van mobs (entity-models.txt)"},
+        {"entity-models.txt of another commit",
+         [&] { write_text(env_.data / "entity-models.txt", "# zarn entity-models 3333333333333333333333333333333333333333\n"); },
+         "entity-models.txt is van een andere versie"},
     };
     const fs::path good = env_.scratch / "good";
     fs::copy(env_.data, good, fs::copy_options::recursive);
@@ -242,6 +265,8 @@ TEST_F(SetupCommand, BadInputEndsTheRunWithNothingHalfWritten) {
         bool runtime_download_fails = false;
     };
     const fs::path folder_arg = fixture_root() / "home" / ".minecraft";
+    // Without a Java of its own the missing Java is said first, then why none came.
+    const std::string java_missing = "Java 25 of nieuwer is nodig en staat niet op deze computer; ophalen bij Mojang lukte niet: ";
     const std::vector<Case> cases = {
         {"a jar argument that is a folder", "", true, {folder_arg.string()}, {}, folder_arg.string() + " bestaat niet"},
         {"a version list without 26.3", "no-version", true, {}, {},
@@ -249,18 +274,18 @@ TEST_F(SetupCommand, BadInputEndsTheRunWithNothingHalfWritten) {
         {"a download address outside the prefixes", "outside-prefix", true, {}, {},
          "onverwacht download-adres: https://evil.example/server.jar"},
         {"a runtime file name with ..", "dotdot-runtime", false, {}, {},
-         "vreemde bestandsnaam in de Java-lijst: bin/../../x", true},
+         java_missing + "vreemde bestandsnaam in de Java-lijst: bin/../../x", true},
         {"a server jar whose sha1 differs", "server-sha1", true, {}, {},
          "https://piston-data.mojang.com/v1/objects/"},
         {"a client jar whose size differs", "client-size", false, {}, {}, "https://piston-data.mojang.com/v1/objects/"},
         {"a runtime file whose sha1 differs", "runtime-file-sha1", false, {}, {},
-         (env_.data / "runtime" / "java-runtime-epsilon" / "lib" / "f00").string() +
+         java_missing + (env_.data / "runtime" / "java-runtime-epsilon" / "lib" / "f00").string() +
              " is niet goed binnengekomen; probeer het opnieuw", true},
         {"a generator that writes no report", "", true, {}, {{"FAKE_JAVA_MODE", "no-report"}},
          "de data-generator heeft geen blokkenlijst gemaakt. Laatste regels:\n[Worker-Main] INFO regel 7\n"},
         {"a generator that exits non-zero", "", true, {}, {{"FAKE_JAVA_MODE", "fail"}},
          "de data-generator is mislukt (code 3). Laatste regels:\n[Worker-Main] INFO regel 6\n"},
-        {"no curl on PATH", "", true, {}, {}, "kon curl niet starten ("},
+        {"no curl on PATH", "", true, {}, {}, java_missing + "kon curl niet starten ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +305,8 @@ TEST_F(SetupCommand, BadInputEndsTheRunWithNothingHalfWritten) {
             EXPECT_FALSE(fs::exists(env_.data / "runtime" / "java-runtime-epsilon"));
         }
         for (const char* name : kData) EXPECT_FALSE(fs::exists(env_.data / name)) << name;
+        // The mobs' shapes need none of what failed.
+        EXPECT_TRUE(fs::exists(env_.data / "entity-models.txt"));
     }
 }
 

@@ -106,7 +106,10 @@ inline ProgramRun run_program(const ProgramEnv& env, const std::vector<std::stri
                     "FAKE_CURL_ROOT=" + (env.scratch / "serve").string(),
                     "FAKE_CURL_LOG=" + (env.scratch / "curl.log").string(),
                     "FAKE_JAVA_LOG=" + (env.scratch / "java.log").string(),
-                    "FAKE_REPORTS=" + (fixture_root() / "reports").string()};
+                    "FAKE_REPORTS=" + (fixture_root() / "reports").string(),
+                    // The mobs' shapes from the fixture's own geometry file and manifest.
+                    "ZARN_ENTITY_GEOMETRY=" + (fixture_root() / "geometry").string(),
+                    "ZARN_ENTITY_GEOMETRY_MANIFEST=" + (fixture_root() / "geometry-manifest.txt").string()};
     for (const auto& [key, value] : env.extra) options.args.push_back(key + "=" + value);
     options.args.push_back(test_binary_path("/zarn"));
     options.args.insert(options.args.end(), args.begin(), args.end());

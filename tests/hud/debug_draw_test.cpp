@@ -8,6 +8,7 @@
 
 #include "foundation/shared_settings.h"
 #include "hud/debug_draw.h"
+#include "hud/debug_overlay.h"
 #include "hud/gui_draw.h"
 #include "hud/hud_test_support.h"
 
@@ -66,6 +67,59 @@ TEST(DebugText, NoLinesNoPanels) {
     DebugHud h;
     gui_draw(h.state, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin);
     EXPECT_TRUE(panels(h.list).empty());
+}
+
+// The overlay as the game fills it, with the two timing lines of a busy frame: at
+// 1280 x 720 those are wider than half the window at GUI scale 2 and 3.
+std::vector<DebugLine> busy_frame_lines() {
+    DebugInfo info;
+    info.version = "26.3";
+    info.client_name = "Zarn 0.40.2";
+    info.cpu = "16x AMD Ryzen 9 7950X 16-Core Processor";
+    info.gl_vendor = "Mesa";
+    info.gl_renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    info.gl_version = "4.5 (Core Profile) Mesa 22.3.6";
+    info.dimension = "minecraft:overworld";
+    info.timing_text = "\nZarn: CPU 12.34 ms (spel 1.23, wereld 4.56, interface 7.89), wachten 10.11 ms, GPU 13.14 ms"
+                       "\nGPU: lucht 0.12, dicht 3.45, doorzichtig 0.67, deeltjes 0.08, interface 1.20";
+    info.window_width = 1280;
+    info.window_height = 720;
+    info.x = -123.456;
+    info.y = 64;
+    info.z = 7890.125;
+    info.yaw = -135.5f;
+    info.pitch = 12.25f;
+    return debug_lines_tagged(debug_overlay_lines(info));
+}
+
+bool overlaps(const NamedQuad& a, const NamedQuad& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(DebugText, NoTwoLinesOverlapAndTheRightColumnStaysRightAligned) {
+    for (const uint8_t scale : {uint8_t{2}, uint8_t{3}}) {
+        DebugHud h;
+        gui_scale_setting.store(scale);
+        const std::vector<DebugLine> lines = busy_frame_lines();
+        gui_draw(h.state, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin, lines);
+        const std::vector<NamedQuad> found = panels(h.list);
+        size_t drawn = 0, lowest_left = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].text.empty()) continue;
+            if (lines[i].column == 0) lowest_left = drawn;
+            ++drawn;
+        }
+        ASSERT_EQ(found.size(), drawn) << "scale " << int{scale};
+        for (size_t i = 0; i < found.size(); ++i)
+            for (size_t j = i + 1; j < found.size(); ++j)
+                EXPECT_FALSE(overlaps(found[i], found[j])) << "scale " << int{scale} << ": lines " << i << " and " << j;
+        // Every right-column panel still ends three units less one short of the right edge,
+        // and the widest timing line now sits below the left column's last line.
+        const float frame_width = std::ceil(kScreenWidth / static_cast<float>(scale));
+        for (size_t i = lowest_left + 1; i < found.size(); ++i)
+            EXPECT_NEAR(found[i].right, (frame_width - 1) * scale, 1.0f) << "scale " << int{scale} << " line " << i;
+        EXPECT_GE(found.back().top, found[lowest_left].bottom) << "scale " << int{scale};
+    }
 }
 
 struct Square {

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "foundation/shared_settings.h"
+#include "hud/chat_lines.h"
+#include "hud/container_screen.h"
 #include "hud/gui_draw.h"
 #include "hud/hud_test_support.h"
 
@@ -272,6 +274,24 @@ TEST(GuiDraw, BadServerValuesKeepTheListSmallAndFinite) {
                     << c.health;
         }
     }
+}
+
+// The closed chat's fading lines lie under an open container screen.
+TEST(GuiDraw, TheClosedChatsLinesLieUnderAContainerScreen) {
+    Hud h;
+    chat_add_message(h.state.chat, "hallo", h.state.gui_clock_origin, {12, 0});
+    const auto chat_fill = [](const std::vector<NamedQuad>& quads) {
+        for (size_t i = 0; i < quads.size(); ++i)
+            if (quads[i].name == "fill" && quads[i].left == 0 && std::abs(quads[i].right - 328 * k) < 0.5f) return i;
+        return quads.size();
+    };
+    const std::vector<NamedQuad> bare = h.draw_at_ticks(0);
+    const size_t alone = chat_fill(bare);
+    ASSERT_LT(alone, bare.size());
+    h.state.container = container_screen_layout(3, 5, "Grote kist");
+    const std::vector<NamedQuad> with_chest = h.draw_at_ticks(0);
+    ASSERT_GT(with_chest.size(), bare.size());
+    EXPECT_EQ(chat_fill(with_chest), alone) << "drawn before the chest's screen";
 }
 
 TEST(Crosshair, InTheMiddleUnlessAScreenOrTheViewHidesIt) {

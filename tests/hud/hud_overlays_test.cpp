@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -88,6 +89,30 @@ TEST(BossBarsDraw, ProgressColumnsColoursAndNotches) {
     EXPECT_EQ(tops(quads, "boss_bar/notched_20_progress", 2), (std::vector<float>{12}));
     EXPECT_EQ(tops(quads, "boss_bar/pink_background", 2), (std::vector<float>{31}));
     EXPECT_EQ(tops(quads, "boss_bar/notched_10_background", 2), (std::vector<float>{31}));
+}
+
+TEST(BossBarsDraw, TheDragonsTrailIsTranslucentAndItsCrystalsLineViolet) {
+    Overlays o;
+    o.state.boss_bars = {bar(0.5f)};
+    o.state.dragon_bar = DragonBarView{true, 0.7f, "Kristallen 2/4", false};
+    std::vector<NamedQuad> quads = o.draw();
+    const std::vector<NamedQuad> trail = quads_named(quads, "boss_bar/white_progress");
+    ASSERT_EQ(trail.size(), 1u);
+    EXPECT_EQ(std::make_pair(trail[0].left / 2, trail[0].right / 2), std::make_pair(240.0f - 91 + 91, 240.0f - 91 + 127));
+    EXPECT_FLOAT_EQ(trail[0].color.a, 0.75f);
+    // The line's glyphs (and their shadows) below the bar at y 19.
+    const auto line_colours = [](const std::vector<NamedQuad>& all) {
+        std::vector<std::array<float, 3>> out;
+        for (const NamedQuad& q : all)
+            if (q.name.empty() && q.top >= 19 * 2 && q.top < 27 * 2) out.push_back({q.color.r, q.color.g, q.color.b});
+        return out;
+    };
+    const std::vector<std::array<float, 3>> violet = line_colours(quads);
+    ASSERT_FALSE(violet.empty());
+    EXPECT_NE(std::find(violet.begin(), violet.end(), std::array<float, 3>{0.85f, 0.62f, 1.0f}), violet.end());
+    o.state.dragon_bar = DragonBarView{true, 0.7f, "Kristallen 0/4", true};
+    const std::vector<std::array<float, 3>> grey = line_colours(o.draw());
+    EXPECT_NE(std::find(grey.begin(), grey.end(), std::array<float, 3>{0.6f, 0.6f, 0.65f}), grey.end());
 }
 
 std::vector<NamedQuad> fills(const std::vector<NamedQuad>& quads, float alpha) {

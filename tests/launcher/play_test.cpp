@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "gamedata/block_list.h"
+#include "gamedata/check_data.h"
+#include "gamedata/entity_models_setup.h"
 #include "gamedata/game_version.h"
 #include "launcher/page.h"
 #include "launcher/play.h"
@@ -133,6 +135,7 @@ protected:
         const fs::path jar = data / ("client-" + std::string(kGameVersion) + ".jar");
         spit(jar, "jar");
         spit(data / "client-jar.txt", path_to_utf8(jar));
+        spit(data / "entity-models.txt", std::string(kEntityModelsHeader) + geometry_facts_builtin().commit + "\n");
     }
 
     HttpResponse post(const std::string& path, const std::string& body) {
@@ -382,6 +385,41 @@ TEST_F(LauncherPlay, PlayWhileTheDataIsMissingFetchesItFirst) {
     EXPECT_NE(record.find("arg play\narg thuis.example\narg Alex\n"), std::string::npos) << record;
     finish_game(0ms);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"ok: Spelgegevens zijn klaar"});
+}
+
+// Without internet the client files can still come from an installed game, the mobs'
+// shapes not: the set-up fails on them alone, and the game starts with plain shapes,
+// without asking for the set-up again at the next play.
+TEST_F(LauncherPlay, SetupThatMissesOnlyTheMobShapesStillPlays) {
+    make_data_ready();
+    fs::remove(state().game_data_dir / "entity-models.txt");
+    {
+        std::lock_guard lock(handle_->mutex);
+        add_account("a1", "Alex");
+        add_client("c1", "exit 0\n");
+        state().data_reason = check_data_folder(state().game_data_dir);
+        ASSERT_TRUE(state().data_reason);
+    }
+    spit(home() / "standin-plan.txt", "exit 1\n");
+    ASSERT_EQ(post("/api/play", R"({"client":"c1"})").status, 200);
+    wait_for_task_end();
+    {
+        std::lock_guard lock(handle_->mutex);
+        EXPECT_FALSE(state().task->ok);
+        ASSERT_TRUE(state().game) << "the game starts with plain shapes";
+        EXPECT_TRUE(state().data_reason) << "check-data still says what is missing";
+    }
+    finish_game(0ms);
+    EXPECT_EQ(notice_texts(), std::vector<std::string>{"ok: Spelgegevens zijn klaar, zonder de vormen van mobs: het spel "
+                                                       "toont eenvoudige vormen (zie het logboek)"});
+    const std::string setups_before = record_in(home());
+    ASSERT_EQ(post("/api/play", R"({"client":"c1"})").status, 200);
+    {
+        std::lock_guard lock(handle_->mutex);
+        EXPECT_TRUE(state().game) << "no second set-up this run";
+    }
+    EXPECT_EQ(record_in(home()), setups_before);
+    finish_game(0ms);
 }
 
 // A failed run and a run that leaves the data unusable both end the request with one

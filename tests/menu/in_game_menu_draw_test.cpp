@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "foundation/shared_settings.h"
 #include "menu/in_game_menu.h"
@@ -104,6 +105,39 @@ TEST_F(DrawGlobals, ListFrameAndTheHeldSliderLitWithoutSprites) {
     menu_draw(menu, idle, options, MenuPointer{0, 0, 1280, 720, 0});
     EXPECT_TRUE(has_box(ui_quad_boxes(idle), {handle, master.y, handle + 24, master.y + master.h},
                         UiColor{0.65f, 0.65f, 0.65f, 1}));
+}
+
+// The video list is longer than its frame at 1280 x 720 (H 240): a scrollbar beside the
+// rows shows it, its thumb at the top, then at the bottom scrolled to the end; the row
+// under the bottom edge is reached by the wheel. A list that fits has none.
+TEST_F(DrawGlobals, AListLongerThanItsFrameShowsAScrollbar) {
+    GameOptions options;
+    InGameMenu menu;
+    menu.page = InGamePage::Video;
+    const float largest = menu_list_largest_scroll(InGamePage::Video, 240);
+    ASSERT_GT(largest, 0);
+    const auto thumb = [&] {
+        UiDrawList list;
+        menu_draw(menu, list, options, MenuPointer{0, 0, 1280, 720, 0});
+        std::optional<UiQuadBox> found;
+        for (const UiQuadBox& q : ui_quad_boxes(list))
+            if (same_colour(q, UiColor{0x80 / 255.0f, 0x80 / 255.0f, 0x80 / 255.0f, 1})) found = q;
+        return found;
+    };
+    const std::optional<UiQuadBox> at_top = thumb();
+    ASSERT_TRUE(at_top);
+    EXPECT_EQ(at_top->x, (213 + 160) * 3);  // beside the rows, which end at cx + 155
+    EXPECT_EQ(at_top->y, 99);
+    for (int i = 0; i < 40; ++i) menu_scroll_slider(menu, options, MenuPointer{0, 0, 1280, 720, 0}, -1);
+    EXPECT_EQ(menu.scroll, largest);
+    const std::optional<UiQuadBox> at_end = thumb();
+    ASSERT_TRUE(at_end);
+    EXPECT_EQ(at_end->bottom, 621);
+    menu.page = InGamePage::Sound;
+    menu.scroll = 0;
+    if (menu_list_largest_scroll(InGamePage::Sound, 240) == 0) {
+        EXPECT_FALSE(thumb());
+    }
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // that never leaves a half-written file behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "foundation/settings_file.h"
 #include "menu/options.h"
 
 namespace {
@@ -133,13 +139,64 @@ protected:
     std::string path_;
 };
 
-TEST_F(OptionsFile, MissingOrNotUtf8GivesTheDefaults) {
+TEST_F(OptionsFile, MissingGivesTheDefaultsAndABadLineCostsOnlyItself) {
+    (void)settings_file_take_log_lines();
     EXPECT_EQ(options_load_from(path_), game_options_default());
-    write("fov=90\nlanguage=\xff\n");
-    EXPECT_EQ(options_load_from(path_), game_options_default());
-    write("fov=90\n");
-    EXPECT_EQ(options_load_from(path_).fov, 90u);
+    EXPECT_TRUE(settings_file_take_log_lines().empty());
+    // A comment written by an editor in Latin-1: the settings around it all hold.
+    write("# instellingen van Andr\xe9\nfov=90\nrender_distance=20\nlanguage=\xff\nvsync=true\nlanguage=nl_nl");
+    const GameOptions read = options_load_from(path_);
+    EXPECT_EQ(read.fov, 90u);
+    EXPECT_EQ(read.render_distance, 20u);
+    EXPECT_TRUE(read.vsync);
+    EXPECT_EQ(read.language, "nl_nl");
+    const std::vector<std::string> log = settings_file_take_log_lines();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("regel 1, 4 "), std::string::npos) << log[0];
+    EXPECT_TRUE(settings_file_take_notices().empty());
 }
+
+#ifndef _WIN32
+// A settings file that cannot be read at all (a FIFO nobody writes, a folder, a file
+// far too large): the defaults, at once, a word to the player, and the thing itself
+// moved aside before the first save can replace it.
+TEST_F(OptionsFile, AnUnreadableFileIsKeptAndTheFirstSaveGoesBesideIt) {
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(std::system(("mkfifo '" + path + "'").c_str()), 0); }},
+        {"map", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"te groot", [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << "fov=90\n" << std::string(kSettingsFileMaxBytes, '#');
+         }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        (void)settings_file_take_log_lines();
+        (void)settings_file_take_notices();
+        make(path_);
+        EXPECT_EQ(options_load_from(path_), game_options_default());
+        const std::vector<std::string> notices = settings_file_take_notices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(kOptionsFileName), std::string::npos) << notices[0];
+        // Read again (the game reads the options more than once): no second notice.
+        EXPECT_EQ(options_load_from(path_), game_options_default());
+        EXPECT_TRUE(settings_file_take_notices().empty());
+
+        GameOptions changed = game_options_default();
+        changed.fov = 100;
+        options_save_to(path_, changed);
+        EXPECT_EQ(options_load_from(path_).fov, 100u);
+        size_t aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            aside += entry.path().filename().string().starts_with(std::string(kOptionsFileName) + ".kapot-");
+        EXPECT_EQ(aside, 1u);
+        const std::vector<std::string> log = settings_file_take_log_lines();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_NE(log[1].find(".kapot-"), std::string::npos) << log[1];
+    }
+}
+#endif
 
 TEST_F(OptionsFile, SaveReplacesTheWholeFileAndLeavesNoTemporary) {
     write("fov=90\nsome_old_key=1\n");

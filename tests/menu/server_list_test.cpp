@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,4 +124,64 @@ TEST(ServerList, FiftyMegabyteFileReadsInBoundedTime) {
     EXPECT_EQ(read.entries.size(), (text.size() - 1) / element.size());
 }
 
+// What the game does not use of the file is still the player's (another tool's
+// fields, a newer game's elements): a save writes it back.
+TEST(ServerList, UnknownFieldsAndElementsSurviveASave) {
+    MenuScratchDir dir;
+    const auto path = dir.path / "servers.json";
+    write_text(path, R"([{"address":"a","icon":"data:png","name":"A","acceptTextures":true},{"address":"b","name":"B"},)"
+                     R"({"kind":"map","servers":[1,2]}])");
+    TitleMenu menu = title_menu_new({}, path);
+    ASSERT_EQ(menu.servers.size(), 2u);
+    EXPECT_EQ(menu.servers[0].name, "A");
+    menu.servers[1].name = "Bee";
+    menu.servers.push_back({"nieuw", "c"});
+    title_menu_save_servers(menu);
+    EXPECT_EQ(read_text(path), R"([{"acceptTextures":true,"address":"a","icon":"data:png","name":"A"},)"
+                               R"({"address":"b","name":"Bee"},{"address":"c","name":"nieuw"},)"
+                               R"({"kind":"map","servers":[1,2]}])");
+    // Already in the writer's order: nothing was copied aside, nothing logged.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+    EXPECT_TRUE(menu.log_lines.empty());
+}
+
+// An element the game cannot use between servers has to move behind them: the file as
+// it was is copied aside first, and the log names the copy.
+TEST(ServerList, AnElementThatMustMoveIsKeptInACopyFirst) {
+    MenuScratchDir dir;
+    const auto path = dir.path / "servers.json";
+    const std::string original = R"([7,{"address":"a"}])";
+    write_text(path, original);
+    TitleMenu menu = title_menu_new({}, path);
+    title_menu_save_servers(menu);
+    EXPECT_EQ(read_text(path), R"([{"address":"a","name":"a"},7])");
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        if (entry.path().filename().string().starts_with("servers.json.oud-")) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_text(copies[0]), original);
+    ASSERT_EQ(menu.log_lines.size(), 1u);
+    EXPECT_NE(menu.log_lines[0].find(copies[0].filename().string()), std::string::npos);
+    title_menu_save_servers(menu);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 2);
+}
+
+#ifndef _WIN32
+// A FIFO as the list: read at once as damaged, named in the log, and moved aside by
+// the first save instead of being waited on or written through.
+TEST(ServerList, AFifoIsDamagedAndMovedAsideNotWaitedOn) {
+    MenuScratchDir dir;
+    const auto path = dir.path / "servers.json";
+    ASSERT_EQ(std::system(("mkfifo '" + path.string() + "'").c_str()), 0);
+    TitleMenu menu = title_menu_new({}, path);
+    EXPECT_TRUE(menu.servers.empty());
+    ASSERT_EQ(menu.log_lines.size(), 1u);
+    EXPECT_NE(menu.log_lines[0].find("geen gewoon bestand"), std::string::npos) << menu.log_lines[0];
+    menu.servers.push_back({"nieuw", "n"});
+    title_menu_save_servers(menu);
+    EXPECT_EQ(read_text(path), R"([{"address":"n","name":"nieuw"}])");
+}
+#endif
+
 }  // namespace
+

@@ -61,11 +61,11 @@ TEST(ServerPings, ScriptedServersEndAsTheirRowsShow) {
     const PingState* done = ping_of(menu, address(*current));
     ASSERT_TRUE(done && std::holds_alternative<PingState::Done>(done->value));
     const PingResult& result = std::get<PingState::Done>(done->value).result;
-    EXPECT_EQ(result.motd, "Hello World");
+    EXPECT_EQ(result.motd, "\xC2\xA7" "aHello \xC2\xA7" "lWorld");  // trimmed, its codes kept
     EXPECT_EQ(result.version, "26.3");
     EXPECT_TRUE(result.compatible);
     EXPECT_EQ(row_of(menu, address(*current)),
-              (ServerRowView{"server_list/ping_" + std::to_string(ping_bars(result.latency_ms)), "Hello World", "3/20"}));
+              (ServerRowView{"server_list/ping_" + std::to_string(ping_bars(result.latency_ms)), result.motd, "3/20"}));
 
     EXPECT_EQ(row_of(menu, address(*older)),
               (ServerRowView{"server_list/incompatible", "Zarn testserver (andere versie: 1.21.9)", "3/20"}));
@@ -171,18 +171,30 @@ TEST(ServerRow, IconsAndTextsByPingState) {
     }
 }
 
-TEST(ServerRow, DescriptionsLoseTheirCodesAndOuterBlanks) {
+// The status's description as the row gets it: a component's colour and styles, and
+// the codes a server writes into a plain string, stay as section-sign codes.
+TEST(ServerRow, TheDescriptionKeepsItsColoursAndStyles) {
     const struct {
-        const char* description;
+        const char* description;  // the status's "description" member as JSON
         const char* motd;
     } cases[] = {
-        {"  \xC2\xA7" "aHello \xC2\xA7lWorld  ", "Hello World"},
-        {"\xC2\xA7", ""},                                       // a sign at the very end
-        {"a\xC2\xA7\xE2\x82\xAC" "b", "ab"},                    // the code is a whole character
-        {"\xC2\xA7 x", "x"},                                    // trimmed before the codes go
-        {"\xC2\xA7\xC2\xA7" "ab", "ab"},                        // a sign as the code of a sign
+        {R"({"text":"Welkom","color":"gold","bold":true})", "\xC2\xA7r\xC2\xA7" "6\xC2\xA7" "lWelkom"},
+        {R"({"text":"","extra":[{"text":"Rood","color":"red"},{"text":" blauw","color":"blue"}]})",
+         "\xC2\xA7r\xC2\xA7" "cRood\xC2\xA7r\xC2\xA7" "9 blauw"},
+        {R"("  \u00a7aHello \u00a7lWorld  ")", "\xC2\xA7" "aHello \xC2\xA7" "lWorld"},  // trimmed, codes kept
+        {R"("Welkom\nthuis")", "Welkom\nthuis"},                                           // two lines stay two
+        {R"(" ")", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(motd_without_codes(c.description), c.motd) << c.description;
+    for (const auto& c : cases) {
+        const std::string json = std::string(R"({"version":{"name":"26.3","protocol":777},"description":)") +
+                                 c.description + "}";
+        const Result<ServerStatus> status = parse_server_status(json, std::chrono::nanoseconds(0));
+        ASSERT_TRUE(status) << c.description;
+        EXPECT_EQ(ping_result_from_status(*status).motd, c.motd) << c.description;
+    }
+    // An older server's row: the version note goes back to the row's own colour.
+    PingState done{PingState::Done{PingResult{"\xC2\xA7" "6Goud", "1.8", 1, 2, 10, false}}};
+    EXPECT_EQ(server_row_view(&done, 0).status_text, "\xC2\xA7" "6Goud\xC2\xA7" "r (andere versie: 1.8)");
     ServerStatus status;
     status.protocol_version = 776;
     status.latency = std::chrono::nanoseconds(1'999'999);

@@ -246,6 +246,35 @@ TEST(TitleActions, TextFieldsTakeCharactersUpToTheLimit) {
     EXPECT_EQ(f.menu.screen, MenuScreen{MenuScreen::Title{}});
 }
 
+// The server form's fields edit as the chat line does: Ctrl+A selects the old name so
+// typing replaces it, the caret moves, and each field keeps its own text.
+TEST(TitleActions, TextFieldsSelectAllAndEditAtTheCaret) {
+    constexpr uint32_t kKeyHome = 36, kKeyLeft = 37, kKeyA = 65;
+    constexpr TextKeyMods kCtrl{true, false};
+    MenuFixture f;
+    f.on(MenuScreen::EditServer{0, "Minecraft-server", "oud.example", 0});
+    const auto form = [&] { return *f.menu.screen.get<MenuScreen::EditServer>(); };
+    title_menu_handle_key(f.menu, kKeyA, 0, kCtrl);
+    for (char32_t c : U"Thuis") if (c) title_menu_input_char(f.menu, c);
+    EXPECT_EQ(form().name, "Thuis");
+    title_menu_handle_key(f.menu, kKeyHome, 0);
+    for (char32_t c : U"Mijn ") if (c) title_menu_input_char(f.menu, c);
+    title_menu_handle_key(f.menu, kKeyLeft, 0);
+    title_menu_handle_key(f.menu, kKeyBackspace, 0);
+    EXPECT_EQ(form().name, "Mij Thuis");
+    EXPECT_EQ(form().address, "oud.example");
+    // The address field starts with its caret at the end; Ctrl+A and Backspace empty it.
+    title_menu_handle_key(f.menu, kKeyTab, 0);
+    title_menu_input_char(f.menu, U'x');
+    EXPECT_EQ(form().address, "oud.examplex");
+    title_menu_handle_key(f.menu, kKeyA, 0, kCtrl);
+    title_menu_handle_key(f.menu, kKeyBackspace, 0);
+    EXPECT_EQ(form().address, "");
+    // A plain A is a typed letter for the field, never a key of the editor.
+    EXPECT_FALSE(title_menu_handle_key(f.menu, kKeyA, 0));
+    EXPECT_EQ(form().address, "");
+}
+
 TEST(TitleActions, ArrowKeysAndTheWheelMoveThroughTheList) {
     MenuFixture f;
     f.menu.servers.assign(5, ServerListEntry{"S", "s.example"});

@@ -7,8 +7,10 @@
 #include <array>
 #include <cmath>
 
+#include "foundation/shared_settings.h"
 #include "menu/title_draw.h"
 #include "menu/title_layout.h"
+#include "menu_fixture.h"
 #include "support/ui_quads.h"
 #include "ui/ui_test_support.h"
 
@@ -187,6 +189,91 @@ TEST(TitleDraw, TheWorldFolderButtonHasItsTooltipBesideThePointer) {
         for (const Fill& f : ui_quad_boxes(list)) boxes += same_colour(f.rgba, kTooltipBox) ? 1 : 0;
         EXPECT_EQ(boxes, 0u) << size[0];
     }
+}
+
+// A failure text with a download address far wider than the window: every line of it,
+// the address broken where it must be, stays inside the window at GUI scale 2 and 3.
+TEST(TitleDraw, AMessageWithALongAddressStaysInsideTheWindow) {
+    const std::string address = "https://download.example.org/" + std::string(240, 'a') + "/runtime.tar.gz";
+    const uint8_t option_before = gui_scale_setting.load();
+    for (const uint8_t scale : {uint8_t{2}, uint8_t{3}}) {
+        gui_scale_setting.store(scale);
+        TitleMenu menu;
+        menu.screen = MenuScreen{MenuScreen::Message{"Wereld starten mislukt", "Ophalen mislukt: " + address}};
+        UiDrawList list = test_list_with_font();
+        title_menu_draw(menu, list, 1280, 720, 0, 0, TitleDrawClock{});
+        size_t inside = 0;
+        for (const Fill& f : ui_quad_boxes(list)) {
+            EXPECT_GE(f.x, 0) << "scale " << int{scale};
+            EXPECT_LE(f.right, 1280) << "scale " << int{scale};
+            ++inside;
+        }
+        EXPECT_GT(inside, address.size()) << "scale " << int{scale};  // the whole address is drawn
+    }
+    gui_scale_setting.store(option_before);
+}
+
+// A server's description drawn in its own colours, bold included, on at most two lines:
+// gold and aqua glyphs show, the third line's red does not.
+TEST(TitleDraw, TheServerRowDrawsTheDescriptionInItsColoursOnTwoLines) {
+    const std::array<float, 4> gold{1, 0xAA / 255.0f, 0, 1}, aqua{0x55 / 255.0f, 1, 1, 1}, red{1, 0x55 / 255.0f, 0x55 / 255.0f, 1};
+    TitleMenu menu;
+    menu.servers = {{"Goud", "goud.example"}};
+    menu.pings.insert_or_assign(
+        "goud.example",
+        PingState{PingState::Done{PingResult{SECTION "6" SECTION "lWelkom\n" SECTION "bthuis\n" SECTION "cweg", "26.3", 1, 2, 10, true}}});
+    menu.screen = MenuScreen{MenuScreen::Multiplayer{}};
+    UiDrawList list = test_list_with_font();
+    title_menu_draw(menu, list, 1280, 720, 0, 0, TitleDrawClock{});
+    size_t gold_quads = 0, aqua_quads = 0, red_quads = 0;
+    for (const Fill& f : ui_quad_boxes(list)) {
+        gold_quads += same_colour(f.rgba, gold) ? 1 : 0;
+        aqua_quads += same_colour(f.rgba, aqua) ? 1 : 0;
+        red_quads += same_colour(f.rgba, red) ? 1 : 0;
+    }
+    // Bold draws every glyph twice, a pixel apart.
+    EXPECT_EQ(gold_quads, 2 * std::string("Welkom").size());
+    EXPECT_EQ(aqua_quads, std::string("thuis").size());
+    EXPECT_EQ(red_quads, 0u);
+}
+
+// The quads of the server list screen's notice line: yellow text between the title and
+// the list, inside the window.
+size_t notice_glyphs(TitleMenu& menu) {
+    menu.screen = MenuScreen{MenuScreen::Multiplayer{}};
+    UiDrawList list = test_list_with_font();
+    title_menu_draw(menu, list, 1280, 720, 0, 0, TitleDrawClock{});
+    size_t n = 0;
+    for (const Fill& q : ui_quad_boxes(list)) {
+        const bool yellow = q.rgba[0] == 1 && q.rgba[1] == 1 && std::abs(q.rgba[2] - 0x55 / 255.0f) < 1e-4f;
+        n += yellow && q.y >= 23 * 3 - 1 && q.bottom <= 33 * 3 && q.x >= 0 && q.right <= 1280 ? 1 : 0;
+    }
+    return n;
+}
+
+// A damaged servers.json: the server list screen says in one line that the file is kept,
+// and after the first save under which name it was put aside.
+TEST(TitleDraw, ADamagedServerFileIsNamedOnTheServerList) {
+    MenuScratchDir dir;
+    const std::filesystem::path path = dir.path / "servers.json";
+    write_text(path, "[{\"address\":\"a\"},");
+    TitleMenu menu = title_menu_new({}, path);
+    EXPECT_EQ(menu.servers_notice, "servers.json onleesbaar; het blijft bewaard");
+    EXPECT_GT(notice_glyphs(menu), 20u);
+    menu.servers.push_back({"nieuw", "nieuw:1"});
+    title_menu_save_servers(menu);
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        if (entry.path().filename().string().starts_with("servers.json.kapot-")) aside = entry.path().filename().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(menu.servers_notice, "Oude lijst bewaard als " + aside);
+    EXPECT_GT(notice_glyphs(menu), 20u);
+
+    // A good file shows no notice.
+    MenuScratchDir good;
+    write_text(good.path / "servers.json", "[]");
+    TitleMenu fine = title_menu_new({}, good.path / "servers.json");
+    EXPECT_EQ(notice_glyphs(fine), 0u);
 }
 
 }  // namespace title_draw_test

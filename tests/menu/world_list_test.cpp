@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "menu/level_dat.h"
@@ -99,6 +100,24 @@ TEST(WorldList, ShortAndDamagedFilesGiveNoEntry) {
          0x93, 0x06, 0xD7, 0x32, 0x01, 0x00, 0x00, 0x00},
     };
     for (const auto& bytes : files) EXPECT_FALSE(level_dat_summary(bytes, "/w", "x", false));
+}
+
+// A FIFO (or anything else that is not a file) as a world's level.dat: the list is
+// built at once without that world, and the log names the file; the world's level.dat
+// edit on the server's side refuses it the same way.
+TEST(WorldList, AFifoAsLevelDatIsPassedOverWithAMessage) {
+    ZARN_SKIP_ON_WINDOWS("makes a named pipe");
+    MenuScratchDir dir;
+    const std::filesystem::path world = dir.path / "saves" / "pijp";
+    std::filesystem::create_directories(world);
+    ASSERT_EQ(std::system(("mkfifo '" + (world / "level.dat").string() + "'").c_str()), 0);
+    std::vector<WorldEntry> worlds;
+    std::vector<std::string> log;
+    list_worlds(worlds, dir.path / "saves", false, &log);
+    EXPECT_TRUE(worlds.empty());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Wereld overgeslagen: " + (world / "level.dat").string() + " is geen gewoon bestand");
+    EXPECT_FALSE(read_level_dat(dir.path / "saves", "pijp", false));
 }
 
 // NBT written by hand: tag type, name, payload.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_write.h"
@@ -101,3 +103,46 @@ TEST_F(FilesReplace, ReadsReturnEveryByteWhateverTheLength) {
     EXPECT_FALSE(file_read_all_bytes(dir_).ok());
     EXPECT_FALSE(file_read_all_bytes(at("missing.bin")).ok());
 }
+
+namespace {
+
+// Every read opens regular files only: what else may sit under a player's file name
+// is refused at once with the name in the message, never waited on.
+TEST_F(FilesReplace, ReadsRefuseWhatIsNotARegularFileWithoutWaiting) {
+    ASSERT_TRUE(dir_create_all(at("map")).ok());
+    std::vector<fs::path> refused = {at("map")};
+#ifndef _WIN32
+    // A FIFO nobody writes to: opened plainly, the read would block for ever.
+    ASSERT_EQ(std::system(("mkfifo '" + at("fifo").string() + "'").c_str()), 0);
+    refused.push_back(at("fifo"));
+    refused.push_back("/dev/zero");  // a device that never ends
+#endif
+    for (const fs::path& path : refused) {
+        SCOPED_TRACE(path_to_utf8(path));
+        const std::string named = path_to_utf8(path) + " is geen gewoon bestand";
+        const Result<std::string> all = file_read_all(path);
+        ASSERT_FALSE(all.ok());
+        EXPECT_EQ(all.error().message, named);
+        const Result<std::vector<uint8_t>> bytes = file_read_all_bytes(path);
+        ASSERT_FALSE(bytes.ok());
+        EXPECT_EQ(bytes.error().message, named);
+        for (const Result<std::string>& part :
+             {file_read_prefix(path, 16), file_read_tail(path, 16), file_read_capped(path, 16)}) {
+            ASSERT_FALSE(part.ok());
+            EXPECT_EQ(part.error().message, named);
+        }
+    }
+}
+
+TEST_F(FilesReplace, ACappedReadRefusesALargerFileAndReadsOneAtTheCap) {
+    write("klein.txt", std::string(1024, 'k'));
+    write("groot.txt", std::string(1025, 'g'));
+    EXPECT_EQ(file_read_capped(at("klein.txt"), 1024).value_or(""), std::string(1024, 'k'));
+    const Result<std::string> large = file_read_capped(at("groot.txt"), 1024);
+    ASSERT_FALSE(large.ok());
+    EXPECT_EQ(large.error().message, path_to_utf8(at("groot.txt")) + " is groter dan 1 KiB");
+    EXPECT_EQ(file_read_tail(at("groot.txt"), 4).value_or(""), "gggg");
+    EXPECT_EQ(file_read_prefix(at("groot.txt"), 3).value_or(""), "ggg");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "platform/window_hide.h"
 #include "support/platform_skip.h"
 #include "support/x_display.h"
 
@@ -124,6 +125,42 @@ TEST(WindowQueries, MemoryUsageIsPlausible) {
     const MemoryUsage usage = process_memory_usage();
     EXPECT_GT(usage.resident, 1u << 20);
     EXPECT_GT(usage.total, usage.resident);
+}
+
+// What xwininfo says of the window's map state ("IsViewable", "IsUnMapped"), as any
+// other X client sees it.
+std::string map_state_of(const std::string& title) {
+    ProcessOptions options;
+    options.program = "xwininfo";
+    options.args = {"-name", title};
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = StdioMode::Pipe;
+    options.stderr_mode = StdioMode::Null;
+    auto child = process_start(options);
+    if (!child) return "xwininfo did not start";
+    auto output = process_communicate(*child, "", {.timeout_millis = 20'000});
+    if (!output) return "xwininfo failed";
+    const size_t at = output->out.find("Map State: ");
+    if (at == std::string::npos) return "no map state";
+    const size_t end = output->out.find('\n', at);
+    return output->out.substr(at + 11, end - at - 11);
+}
+
+// Closing: the window leaves the screen when window_hide returns, not when the
+// process ends after the game's way out.
+TEST(WindowHide, TheWindowIsOffTheScreenOnReturn) {
+    ZARN_SKIP_ON_WINDOWS("X11 clients drive the checks");
+    ZARN_SKIP_WITHOUT_DISPLAY();
+    if (!find_program("xwininfo")) GTEST_SKIP() << "xwininfo is not installed";
+    WindowOptions options;
+    options.title = "Zarn verbergen";
+    options.width = 200;
+    options.height = 100;
+    auto made = window_create(options);
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    EXPECT_EQ(map_state_of("Zarn verbergen"), "IsViewable");
+    window_hide(*made);
+    EXPECT_EQ(map_state_of("Zarn verbergen"), "IsUnMapped");
 }
 
 }  // namespace

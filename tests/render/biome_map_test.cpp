@@ -31,7 +31,7 @@ Chunk stone_chunk(int32_t x, int32_t z, uint8_t id, int32_t min_section = 3) {
     c.x = x;
     c.z = z;
     c.min_section = min_section;
-    c.sections.push_back({SectionKind::Uniform, 1, {}});
+    c.sections.push_back({SectionKind::Uniform, 1, {}, {}});
     BiomeCells cells;
     cells.fill(id);
     c.biomes.push_back(cells);
@@ -86,9 +86,9 @@ TEST(BiomeMap, SurfaceIsTheHighestNonAirBlockOr63) {
     EXPECT_EQ(biome_surface_height(c, 0, 0), 63) << "no sections";
     c.sections.resize(3);  // all air: uniform state 0
     EXPECT_EQ(biome_surface_height(c, 0, 0), 63) << "only air";
-    c.sections[0] = {SectionKind::Uniform, 7, {}};
+    c.sections[0] = {SectionKind::Uniform, 7, {}, {}};
     EXPECT_EQ(biome_surface_height(c, 5, 5), -64 + 15) << "a uniform section gives its top";
-    c.sections[1] = {SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells, 0)};
+    c.sections[1] = {SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells, 0), {}};
     c.sections[1].cells[section_cell_index(3, 9, 12)] = 2;
     EXPECT_EQ(biome_surface_height(c, 3, 12), -48 + 9);
     EXPECT_EQ(biome_surface_height(c, 12, 3), -64 + 15) << "the array's other columns are passed over";

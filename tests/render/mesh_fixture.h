@@ -151,7 +151,7 @@ struct Patch {
 
     void set_uniform(int column_x, int column_z, int section, uint16_t state) {
         ChunkSection& s = columns[size_t((column_z + 1) * 3 + column_x + 1)]->sections[size_t(section)];
-        s = ChunkSection{SectionKind::Uniform, state, {}};
+        s = ChunkSection{SectionKind::Uniform, state, {}, {}};
     }
 
     // Gives the section holding (x, y, z) light arrays filled with the given levels.

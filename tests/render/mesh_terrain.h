@@ -217,7 +217,7 @@ inline std::shared_ptr<Chunk> column(const World& w, int cx, int cz) {
                 }
         const uint16_t first = s.cells[0];
         if (std::all_of(s.cells.begin(), s.cells.end(), [&](uint16_t c) { return c == first; }))
-            s = ChunkSection{SectionKind::Uniform, first, {}};
+            s = ChunkSection{SectionKind::Uniform, first, {}, {}};
     }
     return chunk;
 }

@@ -438,7 +438,7 @@ TEST(WorldScene, GrassAcrossABiomeBorderTakesEachColumnsBlendedColour) {
             chunk.x = cx;
             chunk.z = cz;
             chunk.min_section = kSection;
-            chunk.sections.push_back({SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells, 0)});
+            chunk.sections.push_back({SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells, 0), {}});
             for (int i = 0; i < 256; ++i) chunk.sections[0].cells[size_t(i)] = 1;  // the floor layer
             BiomeCells cells;
             cells.fill(cx < 0 ? 0 : 1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <thread>
+
 namespace {
 
 using Kind = LocalServerEvent::Kind;
@@ -111,4 +114,85 @@ TEST(LineSplitter, ALineWithoutEndIsHandedOnInPieces) {
     EXPECT_EQ(longest, LineSplitter::kMaxLine);
 }
 
+TEST(ServerFailureText, SkippedLinesAreNamedAndLongLinesCut) {
+    ServerWatch watch(1);
+    watch.on_skipped(1'000'000);
+    watch.on_skipped(5);
+    watch.on_late_line(std::string(kShownLineBytes - 1, 'a') + "\xC3\xA9" + std::string(5000, 'b'));
+    watch.on_late_line("laatste");
+    const LocalServerEvent event = watch.final_event(1, false);
+    ASSERT_EQ(event.kind, Kind::Failed);
+    EXPECT_EQ(event.text, "De server is gestopt. Laatste regels:\n\xE2\x80\xA6 1000005 regels overgeslagen\n" +
+                              std::string(kShownLineBytes - 1, 'a') + "\xE2\x80\xA6\nlaatste");
+}
+
+#ifndef _WIN32
+// A stand-in server that floods both its outputs at full speed while the watcher is
+// held (the test keeps the child's lock, which the watcher takes once per pass), so
+// the whole flood has to pass the queue between readers and watcher.
+TEST(LocalServerWatch, TheReadyLineOutlivesAFloodInTheQueue) {
+    // A flood right after the ready line must not push it out before the watcher looks.
+    auto [sender, receiver] = server_line_channel();
+    ASSERT_TRUE(sender.send("[Server thread/INFO]: Done (3.2s)! For help, type \"help\""));
+    for (size_t i = 0; i < 10 * kQueuedLines; ++i) ASSERT_TRUE(sender.send("[Server thread/ERROR]: tick mislukt"));
+    std::deque<std::string> lines;
+    EXPECT_GT(receiver.drain_into(lines), 0u);
+    ServerWatch watch(25565);
+    std::vector<LocalServerEvent> events;
+    for (std::string& line : lines) watch.on_line(std::move(line), events);
+    EXPECT_TRUE(watch.ready());
+}
+
+TEST(LocalServerWatch, AFloodingServerCostsABoundedQueueAndAShortFailureText) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("zarn-flood-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    constexpr int kLines = 1'000'000;
+    ProcessOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c", "yes '[Server thread/ERROR]: tick mislukt' | head -n " + std::to_string(kLines) +
+                              " & yes '\tat plugin.Tick.run(Tick.java:1)' | head -n " + std::to_string(kLines) +
+                              " >&2; wait; echo 'laatste woorden'; exit 3"};
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = options.stderr_mode = StdioMode::Pipe;
+    Result<ChildProcess> started = process_start(options);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    auto child = std::make_shared<SharedChild>();
+    child->process = std::move(started).value();
+    auto flags = std::make_shared<LocalServerFlags>();
+    auto [line_sender, line_receiver] = server_line_channel();
+    auto [event_sender, event_receiver] = channel_new<LocalServerEvent>();
+    std::unique_lock hold(child->mutex);
+    std::thread out(server_output_reader, std::move(child->process.stdout_pipe), line_sender);
+    std::thread err(server_output_reader, std::move(child->process.stderr_pipe), line_sender);
+    line_sender.reset();
+    WorldEntry world;
+    world.saves_folder = dir;
+    world.folder = "w";
+    std::thread watcher(local_server_watch, WatchSetup{child, flags, std::move(line_receiver), std::move(event_sender),
+                                                       1, dir / "server.pid", world, PlayerUuid{}});
+    out.join();
+    err.join();
+    hold.unlock();
+    watcher.join();
+    EXPECT_TRUE(flags->exited.load());
+    std::vector<LocalServerEvent> events;
+    while (std::optional<LocalServerEvent> event = event_receiver.poll()) events.push_back(std::move(*event));
+    ASSERT_FALSE(events.empty());
+    const std::string& text = events.back().text;
+    EXPECT_EQ(events.back().kind, Kind::Failed);
+    // The watcher saw at most two queues' worth of the flood; the rest was dropped and counted.
+    const std::string head = "De server is gestopt. Laatste regels:\n\xE2\x80\xA6 ";
+    ASSERT_TRUE(text.starts_with(head)) << text;
+    const uint64_t skipped = std::stoull(text.substr(head.size()));
+    EXPECT_GE(skipped, 2u * kLines - 2 * kQueuedLines);
+    EXPECT_LE(skipped, 2u * kLines);
+    // The stack-trace lines (TAB first) are passed over; what the server said last stays.
+    EXPECT_TRUE(text.ends_with("\nlaatste woorden")) << text;
+    EXPECT_LT(text.size(), 300u);
+    std::filesystem::remove_all(dir);
+}
+#endif
+
 }  // namespace
+

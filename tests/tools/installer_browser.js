@@ -48,6 +48,12 @@ async function ends (role) {
   return await Promise.race([role.exited, sleep(5000).then(() => 'hangt')]) === 0
 }
 
+// What the player sees holds no "[object ", "undefined" or "NaN".
+async function readable (page, where) {
+  const text = await page.evaluate(() => document.body.innerText)
+  for (const bad of ['[object ', 'undefined', 'NaN']) check(!text.includes(bad), `${where}: "${bad}" on screen`)
+}
+
 function watch (page, violations) {
   page.on('console', (m) => { if (/Content Security Policy|Refused/.test(m.text())) violations.push(m.text()) })
   page.on('pageerror', (e) => violations.push('script error: ' + e.message))
@@ -66,6 +72,7 @@ async function installPage (browser, violations) {
   check(await page.textContent('#badge') === 'updates via https://updates.example.net', 'badge: ' + await page.textContent('#badge'))
   check(await page.inputValue('#dir') === installDir, 'folder field')
   check((await page.textContent('#steps li.current')).includes('Kiezen'), 'step 1 current')
+  await readable(page, 'install, fresh')
 
   // A folder that holds the user's files is refused; "Opnieuw proberen" goes back.
   await page.fill('#dir', '  ' + path.join(home, 'Documents') + '  ')
@@ -73,6 +80,7 @@ async function installPage (browser, violations) {
   await page.waitForSelector('#errorbox .error')
   check((await page.textContent('#errorbox')).includes('Installeren is mislukt.Kies een lege map of je bestaande Zarn-map'), 'refusal shown')
   check(fs.readdirSync(path.join(home, 'Documents')).join() === 'brief.txt', 'Documents untouched')
+  await readable(page, 'install refused')
   await page.click('#retry')
   check(await page.isVisible('#choice') && !(await page.isVisible('#busy')), 'back to the choice view')
 
@@ -83,6 +91,7 @@ async function installPage (browser, violations) {
   await page.waitForSelector('#done:not([hidden])')
   check((await page.textContent('#notes')).includes('Vastmaken aan taakbalk'), 'pin note shown')
   check((await page.locator('#steps li.complete').count()) === 3, 'all steps complete')
+  await readable(page, 'install done')
   check(fs.existsSync(path.join(installDir, 'install.json')), 'installed into the trimmed folder')
   await sleep(800)
   check(!fs.existsSync(path.join(zarnHome, 'local', 'launcher.lock')), 'a note kept the program from starting')
@@ -98,6 +107,7 @@ async function installPage (browser, violations) {
   await page.waitForFunction(() => document.getElementById('go').textContent === 'Bijwerken')
   check(await page.textContent('#intro') === 'Zarn 0.40.2 staat al op je computer; dit werkt hem bij. Je clients en accounts blijven bewaard.', 'update intro')
   check(!(await page.isVisible('#badge')), 'no badge without a server')
+  await readable(page, 'install over an installed one')
   await page.click('#cancel')
   check(await ends(role), 'Annuleren ends the installer')
   // The page stays open past its badge's refresh (1.5 s after it loaded): a page whose
@@ -146,17 +156,20 @@ async function uninstallPage (browser, violations) {
   check(await page.textContent('#partialsize') === 'Maakt ' + freed + ' vrij · 0,1 MB blijft staan', 'partial line: ' + await page.textContent('#partialsize'))
   check(await page.textContent('#fullsize') === 'Maakt ' + freed + ' vrij · 2 clients gaan verloren', 'full line: ' + await page.textContent('#fullsize'))
   check(await page.textContent('#go') === 'Verwijderen', 'partial button')
+  await readable(page, 'uninstall')
   // keepData moves the data from freed to kept.
   await page.click('#keep')
   check(/^Maakt \d+,\d MB vrij · 1,5 GB blijft staan$/.test(await page.textContent('#partialsize')), 'kept line: ' + await page.textContent('#partialsize'))
   await page.click('#full')
   check(!(await page.isVisible('#keep')) && await page.textContent('#go') === 'Alles verwijderen', 'full mode view')
   check(await page.getAttribute('#go', 'class') === 'danger', 'full button drawn as dangerous')
+  await readable(page, 'uninstall everything')
   await page.click('#partial')
   check(await page.isVisible('#keep') && (await page.getAttribute('#keep', 'class')).includes('on'), 'keepData kept its value')
   await page.click('#go')
   await page.waitForSelector('#done:not([hidden])')
   check(await page.textContent('#donetext') === 'Het programma is weg; je instellingen staan klaar voor als je terugkomt.', 'partial done text')
+  await readable(page, 'uninstall done')
   check((await page.textContent('#notes')).includes('Je accounts, clients en instellingen staan nog in ' + zarnHome + '. Installeer je Zarn opnieuw, dan is alles er weer.'), 'kept note')
   await page.click('#close')
   check(await ends(role), 'Sluiten ends the uninstaller')

@@ -7,48 +7,14 @@
 'use strict'
 const path = require('path')
 const fs = require('fs')
-const os = require('os')
-const { spawn, spawnSync } = require('child_process')
+const { spawnSync } = require('child_process')
 const http = require('http')
 const peers = path.join(__dirname, '..', 'peers', 'node_modules')
 const { chromium } = require(path.join(peers, 'playwright-core'))
+const { launcherDriver, sleep } = require('./launcher_driver.js')
 
 const zarn = process.argv[process.argv.indexOf('--zarn') + 1]
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zarn-browser-'))
-const home = path.join(scratch, 'home')
-const bin = path.join(scratch, 'bin')
-fs.mkdirSync(bin)
-fs.writeFileSync(path.join(bin, 'chromium'),
-  `#!/bin/sh\nexec python3 ${path.join(__dirname, 'fake_chromium.py')} "$@"\n`, { mode: 0o755 })
-const lockPath = path.join(home, 'local', 'launcher.lock')
-const failures = []
-const check = (ok, what) => { if (!ok) { failures.push(what); console.log('FOUT: ' + what) } return ok }
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms))
-
-async function startLauncher (extraEnv = {}) {
-  try { fs.unlinkSync(lockPath) } catch (e) {}
-  const child = spawn(zarn, [], {
-    env: { ...process.env, ZARN_HOME: home, PATH: `${bin}:/usr/bin:/bin`, ZARN_FAKE_BROWSER_LOG: path.join(scratch, 'browser.log'), ...extraEnv },
-    stdio: 'ignore'
-  })
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)))
-  // The launcher holds the lock file from its start and writes its port and token
-  // into it once it listens.
-  const lockText = () => { try { return fs.readFileSync(lockPath, 'utf8') } catch (e) { return '' } }
-  for (let i = 0; i < 400 && !lockText().includes(' '); i++) await sleep(25)
-  const [port, token] = lockText().split(' ')
-  return { child, exited, port: Number(port), token, address: `http://127.0.0.1:${port}/?t=${token}` }
-}
-
-// The stand-in Microsoft, Xbox and Minecraft services (tests/tools/ms_services_server.py).
-async function startServices () {
-  const child = spawn('python3', [path.join(__dirname, 'ms_services_server.py')], { stdio: ['ignore', 'pipe', 'ignore'] })
-  const port = await new Promise((resolve) => {
-    let text = ''
-    child.stdout.on('data', (d) => { text += d; if (text.includes('\n')) resolve(Number(text.split('\n')[0])) })
-  })
-  return { child, port, token: '' }
-}
+const { scratch, home, failures, check, startLauncher, startServices, endStandInBrowsers } = launcherDriver(zarn, 'zarn-browser-')
 
 function post (l, route, body) {
   return new Promise((resolve, reject) => {
@@ -59,13 +25,6 @@ function post (l, route, body) {
     req.on('error', reject)
     req.end(data)
   })
-}
-
-// The stand-in app windows that the launchers of this run opened.
-function endStandInBrowsers () {
-  for (const line of (fs.existsSync(path.join(scratch, 'browser.log')) ? fs.readFileSync(path.join(scratch, 'browser.log'), 'utf8').split('\n') : [])) {
-    if (line) try { process.kill(JSON.parse(line).pid, 'SIGKILL') } catch (e) {}
-  }
 }
 
 // The game the launcher started: its child working in the client's folder.

@@ -5,12 +5,20 @@
     launcher_game_data.py DATA_DIR
 
 The block list has the game version's header and two blocks; the item and entity
-lists are empty, and the client jar is an empty ZIP whose file name holds the version.
+lists are empty, "entity-models.txt" holds no layer, and the client jar is an empty ZIP whose file name holds the version.
 The game starts on it with plain colours at its title menu.
 """
 import os
+import re
 import sys
 import zipfile
+
+INC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "entity_geometry.inc")
+
+
+def pinned_commit():
+    with open(INC, encoding="utf-8") as f:
+        return re.search(r'"commit ([0-9a-f]{40})', f.read()).group(1)
 
 
 def main():
@@ -24,6 +32,9 @@ def main():
     zipfile.ZipFile(jar, "w").close()
     with open(os.path.join(data, "client-jar.txt"), "w") as f:
         f.write(jar + "\n")
+    # The mobs' shapes as set-up marks them, with no layer: every mob a stand-in.
+    with open(os.path.join(data, "entity-models.txt"), "w") as f:
+        f.write("# zarn entity-models " + pinned_commit() + "\n# einde\n")
     return 0
 
 

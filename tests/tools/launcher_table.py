@@ -737,6 +737,9 @@ def scenario_play(zarn, scratch):
                  PATH=l.bin + ":" + os.path.join(fixture, "bin-java"), FAKE_CURL_ROOT=serve,
                  FAKE_CURL_LOG=os.path.join(scratch, "curl.log"), FAKE_JAVA_LOG=os.path.join(scratch, "java.log"),
                  FAKE_REPORTS=os.path.join(fixture, "reports"),
+                 # The mobs' shapes from the fixture's own geometry, never from the internet.
+                 ZARN_ENTITY_GEOMETRY=os.path.join(fixture, "geometry"),
+                 ZARN_ENTITY_GEOMETRY_MANIFEST=os.path.join(fixture, "geometry-manifest.txt"),
                  ZARN_ACCESS_TOKEN="launcher-own", ZARN_PLAYER_UUID="launcher-own")
     l.start()
     try:

@@ -124,6 +124,23 @@ def base(out):
               json.dumps({"objects": {LANG_KEY: {"hash": hash_, "size": 1}}}))
     expected_lists(os.path.join(out, "expected"), os.path.join(out, "reports"))
     write(os.path.join(out, "expected", "lang.json"), '{"taal":"goed"}')
+    geometry(out)
+
+
+# A hand-made geometry file in the vendor's published layout and a manifest naming it,
+# so that setup's step for the mobs' shapes runs from a local folder.
+GEOMETRY = ('{"format_version":"1.12.0","minecraft:geometry":[{"description":{"identifier":"geometry.blob",'
+            '"texture_width":64,"texture_height":32},"bones":[{"name":"head","pivot":[0,24,0],'
+            '"cubes":[{"origin":[-4,24,-4],"size":[8,8,8],"uv":[0,0]}]}]}]}')
+
+
+def geometry(out):
+    data = GEOMETRY.encode()
+    write(os.path.join(out, "geometry", "models", "blob.geo.json"), data)
+    write(os.path.join(out, "geometry-manifest.txt"),
+          "commit 2222222222222222222222222222222222222222\n"
+          f"f models/blob.geo.json {len(data)} {sha1(data)}\n"
+          "l slime#main models/blob.geo.json geometry.blob likely 64 32\n")
 
 
 def serve(root, mutation=None):

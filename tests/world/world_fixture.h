@@ -29,7 +29,7 @@ inline std::shared_ptr<const BlockStateTable> small_table() {
     return table;
 }
 
-inline ChunkSection uniform(uint16_t state) { return ChunkSection{SectionKind::Uniform, state, {}}; }
+inline ChunkSection uniform(uint16_t state) { return ChunkSection{SectionKind::Uniform, state, {}, {}}; }
 
 // A chunk of `count` uniform sections of the given state, biome cells 0, no light.
 inline Chunk chunk_of(int32_t x, int32_t z, int32_t min_section, size_t count, uint16_t state = Air) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "world/chunk_body_writer.h"
+#include "world/chunk_decode.h"
 #include "world/world.h"
 #include "world_fixture.h"
 
@@ -282,6 +284,68 @@ TEST(World, InsertReplacesBlockEntitiesAndRenderPositions) {
     EXPECT_EQ(positions[1], (BlockPosition{49, 0, 48}));
     EXPECT_EQ(positions[16], (BlockPosition{48, 0, 49}));
     EXPECT_EQ(positions[256], (BlockPosition{48, 1, 48}));
+}
+
+// Sections decoded through a palette are passed over when the palette lists no
+// block-entity state; the positions found are those of the walk over every cell.
+TEST(World, PaletteSkipFindsWhatTheWalkOverEveryCellFinds) {
+    using namespace chunk_writer;
+    const std::vector<uint32_t> biomes(kBiomeCells, 0);
+    auto cells = [](auto state_of) {
+        std::vector<uint32_t> states(kSectionCells);
+        for (size_t i = 0; i < kSectionCells; ++i) states[i] = state_of(i);
+        return states;
+    };
+    Bytes data;
+    // Stone and dirt only; chests in a 4-bit palette; signs in a direct (15-bit) one;
+    // a uniform chest section; poppies, water; then air.
+    section(data, {cells([](size_t i) { return i % 3 ? Stone : Dirt; }), 4, biomes, 2});
+    section(data, {cells([](size_t i) { return i % 997 == 5 ? Chest : i % 2 ? Stone : Poppy; }), 4, biomes, 2});
+    section(data, {cells([](size_t i) { return i % 1500 == 7 ? OakSign : Dirt; }), 15, biomes, 2});
+    section(data, {{Chest}, 0, {0}, 0});
+    // Above it poppies (no ground), then water in a layer of some columns.
+    section(data, {cells([](size_t i) { return i % 5 ? Air : Poppy; }), 4, biomes, 2});
+    section(data, {cells([](size_t i) { return (i >> 8) == 2 && i % 7 == 0 ? Water : Air; }), 4, biomes, 2});
+    for (int s = 6; s < 24; ++s) section(data, {{Air}, 0, {0}, 0});
+    Result<Chunk> decoded = chunk_decode_packet(chunk_body(0, 0, data), DimensionHeight{-64, 384});
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+    EXPECT_EQ(decoded->sections[0].palette.size(), 2u);
+    EXPECT_TRUE(decoded->sections[2].palette.empty());  // direct: not known
+
+    Chunk walked = *decoded;
+    for (ChunkSection& s : walked.sections) s.palette.clear();
+    TestWorld with_palette = test_world(), without = test_world();
+    world_insert_chunk(with_palette.world, std::move(decoded).value());
+    world_insert_chunk(without.world, std::move(walked));
+    const std::vector<BlockPosition>& found = with_palette.world.block_entity_positions.at({0, 0});
+    EXPECT_EQ(found, without.world.block_entity_positions.at({0, 0}));
+    // The height map skips sections the same way: each column's height is one above its
+    // highest ground block, read here block by block.
+    for (int32_t x = 0; x < 16; ++x)
+        for (int32_t z = 0; z < 16; ++z) {
+            int32_t want = -64;
+            for (int32_t y = 319; y >= -64 && want == -64; --y)
+                if (block_counts_as_ground(*with_palette.world.blocks, *world_get_block(with_palette.world, x, y, z)))
+                    want = y + 1;
+            ASSERT_EQ(with_palette.world.heights.at({0, 0})[static_cast<size_t>(z * 16 + x)], want) << x << " " << z;
+            ASSERT_EQ(without.world.heights.at({0, 0})[static_cast<size_t>(z * 16 + x)], want) << x << " " << z;
+        }
+    // 5 chests (i = 5, 1002, 1999, 2996, 3993), 3 signs (7, 1507, 3007) and a whole section.
+    ASSERT_EQ(found.size(), 5u + 3u + kSectionCells);
+    EXPECT_EQ(found[0], (BlockPosition{5, -48, 0}));
+    EXPECT_EQ(found[5], (BlockPosition{7, -32, 0}));
+
+    EXPECT_EQ(with_palette.world.heights.at({0, 0})[6], 19);  // the water at y 18
+    EXPECT_EQ(with_palette.world.heights.at({0, 0})[0], 0);   // the chests' top
+
+    // A chest placed where the palette had none: the palette no longer speaks for the
+    // section, so the column taken in again still finds it.
+    world_set_blocks(with_palette.world, std::vector<BlockChange>{{1, -64, 1, Chest}});
+    std::shared_ptr<const Chunk> changed = with_palette.world.chunks.at({0, 0});
+    EXPECT_TRUE(changed->sections[0].palette.empty());
+    TestWorld again = test_world();
+    world_insert_chunk(again.world, Chunk(*changed));
+    EXPECT_EQ(again.world.block_entity_positions.at({0, 0}).front(), (BlockPosition{1, -64, 1}));
 }
 
 TEST(World, BlockEntitiesNearIncludeExactly64Blocks) {

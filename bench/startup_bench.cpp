@@ -1,0 +1,208 @@
+// The whole program's start: `zarn menu` as a child process over the game-data
+// fixture, from its start to the title menu, on every core and pinned to two; once
+// with the block table's cache file from the previous start and once without it (the
+// file removed before each start, so every start bakes the table). The time ends at
+// the last line the game logs before its first frame with the title menu's buttons.
+// Beside it the resident memory at the title menu 30 s after that line.
+//
+// Run from a build folder: build-*/startup_bench. The fixture is made (or found) in
+// ./gamedata-fixture by tests/tools/gamedata_fixture.py, which needs the npm peers
+// (tests/peers/node_modules). Without DISPLAY the bench starts an Xvfb of its own.
+//
+// The aims: the title menu within 1.0 s on 8 cores and 2.0 s on 2 cores with the
+// cache; at most 250 MiB resident at the title. The loading screen stays at least
+// 1.5 s, so with the fixture the title menu cannot come sooner than that.
+//
+// The check: the game logs the block table's summary the same with and without the
+// cache file, and the file is there after the first start.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "bench_check.h"
+#include "platform/env.h"
+#include "platform/process.h"
+#include "support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The last of the help lines the game logs just before its first frame.
+constexpr std::string_view kLastLineBeforeFrames = "T opent de chat";
+constexpr auto kGiveUp = std::chrono::seconds(120);
+
+const fs::path& fixture() {
+    static const fs::path dir = [] {
+        const fs::path out = fs::current_path() / "gamedata-fixture";
+        const std::string command = "python3 '" ZARN_SOURCE_DIR "/tests/tools/gamedata_fixture.py' '" + out.string() + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) bench_fail("the game-data fixture could not be built");
+        return out;
+    }();
+    return dir;
+}
+
+fs::path data_folder() {
+    static const fs::path dir = [] {
+        const fs::path out = fs::current_path() / "startup-bench-data";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const char* file : {"blocks.txt", "client-jar.txt", "entities.txt"}) fs::copy_file(fixture() / file, out / file);
+        fs::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", out / "items.txt");
+        return out;
+    }();
+    return dir;
+}
+
+// An X server for the children when the bench runs without one.
+const std::string& display() {
+    static const std::string name = []() -> std::string {
+        if (auto shown = env_get("DISPLAY"); shown && !shown->empty()) return *shown;
+        static std::optional<ChildProcess> server;
+        ProcessOptions options;
+        options.program = "Xvfb";
+        options.args = {":97", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        options.stdin_mode = StdioMode::Null;
+        options.stdout_mode = StdioMode::Null;
+        options.stderr_mode = StdioMode::Null;
+        Result<ChildProcess> started = process_start(options);
+        if (!started) bench_fail("Xvfb could not be started: " + started.error().message);
+        server = std::move(started).value();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::atexit([] { (void)process_kill(*server); });
+        return ":97";
+    }();
+    return name;
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+uint64_t resident_kib(int64_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::strtoull(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+struct Start {
+    double seconds = 0;  // to the last line before the first frame
+    std::string log;
+    uint64_t resident_kib = 0;
+};
+
+// One start of the game in a fresh working folder; cores 0 means all of them. With
+// settle set, the resident memory is read that long after the title menu.
+Start start_game(bool keep_cache, unsigned cores, std::chrono::seconds settle = std::chrono::seconds(0)) {
+    if (!keep_cache) fs::remove(data_folder() / "blocks-cache.bin");
+    const fs::path folder = fs::current_path() / "startup-bench-run";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "zarn-settings.txt") << "fps_limit=60\n";
+    std::ofstream(folder / "zarn-addons.txt") << "hud=false\nminimap=false\n";
+
+    ProcessOptions options;
+    options.args = {test_binary_path("/zarn"), "menu", "bench"};
+    if (cores > 0) {
+        options.program = "taskset";
+        options.args.insert(options.args.begin(), {"-c", "0-" + std::to_string(cores - 1)});
+    } else {
+        options.program = options.args.front();
+        options.args.erase(options.args.begin());
+    }
+    options.working_dir = folder.string();
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = StdioMode::Null;
+    options.stderr_mode = StdioMode::Null;
+    options.env = {{"DISPLAY", display()},
+                   {"ZARN_DATA", data_folder().string()},
+                   {"ZARN_OFFLINE", "1"},
+                   {"ZARN_UPDATE_URL", "https://127.0.0.1:9"}};
+
+    const Clock::time_point begin = Clock::now();
+    Result<ChildProcess> child = process_start(options);
+    if (!child) bench_fail("zarn could not be started: " + child.error().message);
+    Start start;
+    const fs::path log = folder / "tovi.log";
+    while (true) {
+        start.log = file_text(log);
+        if (start.log.find(kLastLineBeforeFrames) != std::string::npos) break;
+        if (Clock::now() - begin > kGiveUp) {
+            (void)process_kill(*child);
+            (void)process_wait(*child);
+            bench_fail("no title menu within two minutes; the log:\n" + start.log);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    start.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    if (settle.count() > 0) {
+        std::this_thread::sleep_for(settle);
+        start.resident_kib = resident_kib(child->id);
+    }
+    (void)process_kill(*child);
+    (void)process_wait(*child);
+    return start;
+}
+
+std::string blocks_line(const std::string& log) {
+    const size_t at = log.find("Blokken: ");
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
+void check_same() {
+    const Start built = start_game(false, 0);
+    if (!fs::exists(data_folder() / "blocks-cache.bin")) bench_fail("no cache file after the first start");
+    const Start cached = start_game(true, 0);
+    bench_require(!blocks_line(built.log).empty(), "the block table's summary is logged");
+    bench_require(blocks_line(built.log) == blocks_line(cached.log),
+                  "the block table from the cache file: " + blocks_line(cached.log) + " against " + blocks_line(built.log));
+}
+
+// Arguments: whether the cache file stays, and the cores (0 = all).
+void startup_to_title_menu(benchmark::State& state) {
+    const bool keep_cache = state.range(0) != 0;
+    const unsigned cores = static_cast<unsigned>(state.range(1));
+    if (keep_cache) (void)start_game(false, 0);  // writes the file the timed starts read
+    for (auto _ : state) {
+        const Start start = start_game(keep_cache, cores);
+        state.SetIterationTime(start.seconds);
+    }
+}
+BENCHMARK(startup_to_title_menu)
+    ->ArgNames({"cache", "cores"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 2})
+    ->Args({0, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The resident memory 30 s after the title menu appeared, with the cache.
+void resident_at_title_menu(benchmark::State& state) {
+    for (auto _ : state) {
+        const Start start = start_game(true, 0, std::chrono::seconds(30));
+        state.counters["MiB"] = static_cast<double>(start.resident_kib) / 1024.0;
+        state.SetIterationTime(start.seconds);
+    }
+}
+BENCHMARK(resident_at_title_menu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_main(argc, argv, check_same); }

@@ -1,0 +1,10 @@
+// The sounds and particles the game itself makes for a few entity messages: an item of
+// the player's that breaks (its sound and five fragments), an item or an experience orb
+// picked up, and a lightning bolt's thunder and impact.
+#pragma once
+
+#include "client/game_state.h"
+#include "net/entity_packet.h"
+
+// Before the store applies the packet: a picked-up entity must still be in it.
+void entity_event_sounds(GameState& game, const EntityPacket& packet);
