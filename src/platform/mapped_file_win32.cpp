@@ -7,8 +7,6 @@
 
 namespace {
 
-Error last_os_error() { return other_error(os_error_text(static_cast<int>(GetLastError()))); }
-
 void unmap(const uint8_t* data) {
     if (data) UnmapViewOfFile(data);
 }
@@ -34,10 +32,10 @@ Result<MappedFile> mapped_file_open(const std::string& path) {
     // Others may keep reading the file, and replace it by renaming another over it.
     HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return last_os_error();
+    if (file == INVALID_HANDLE_VALUE) return os_error(static_cast<int>(GetLastError()));
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) {
-        Error error = last_os_error();
+        Error error = os_error(static_cast<int>(GetLastError()));
         CloseHandle(file);
         return error;
     }
@@ -51,12 +49,12 @@ Result<MappedFile> mapped_file_open(const std::string& path) {
     }
     HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!mapping) {
-        Error error = last_os_error();
+        Error error = os_error(static_cast<int>(GetLastError()));
         CloseHandle(file);
         return error;
     }
     const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-    Error error = view ? Error{} : last_os_error();
+    Error error = view ? Error{} : os_error(static_cast<int>(GetLastError()));
     // The view keeps the mapping and the file open until it is unmapped.
     CloseHandle(mapping);
     CloseHandle(file);

@@ -150,9 +150,12 @@ TEST(LocalServerWatch, AFloodingServerCostsABoundedQueueAndAShortFailureText) {
     constexpr int kLines = 1'000'000;
     ProcessOptions options;
     options.program = "/bin/sh";
-    options.args = {"-c", "yes '[Server thread/ERROR]: tick mislukt' | head -n " + std::to_string(kLines) +
-                              " & yes '\tat plugin.Tick.run(Tick.java:1)' | head -n " + std::to_string(kLines) +
-                              " >&2; wait; echo 'laatste woorden'; exit 3"};
+    // The stack trace floods standard error and closes it before the last line goes to
+    // standard output, so the test can read the two pipes one after the other: the last
+    // line the watcher sees is the server's own, whatever the threads' order would be.
+    options.args = {"-c", "yes '[Server thread/ERROR]: tick mislukt' 2>/dev/null | head -n " + std::to_string(kLines) +
+                              " 2>/dev/null & yes '\tat plugin.Tick.run(Tick.java:1)' | head -n " +
+                              std::to_string(kLines) + " >&2; exec 2>&-; wait; echo 'laatste woorden'; exit 3"};
     options.stdin_mode = StdioMode::Null;
     options.stdout_mode = options.stderr_mode = StdioMode::Pipe;
     Result<ChildProcess> started = process_start(options);
@@ -163,8 +166,9 @@ TEST(LocalServerWatch, AFloodingServerCostsABoundedQueueAndAShortFailureText) {
     auto [line_sender, line_receiver] = server_line_channel();
     auto [event_sender, event_receiver] = channel_new<LocalServerEvent>();
     std::unique_lock hold(child->mutex);
-    std::thread out(server_output_reader, std::move(child->process.stdout_pipe), line_sender);
     std::thread err(server_output_reader, std::move(child->process.stderr_pipe), line_sender);
+    err.join();
+    std::thread out(server_output_reader, std::move(child->process.stdout_pipe), line_sender);
     line_sender.reset();
     WorldEntry world;
     world.saves_folder = dir;
@@ -172,7 +176,6 @@ TEST(LocalServerWatch, AFloodingServerCostsABoundedQueueAndAShortFailureText) {
     std::thread watcher(local_server_watch, WatchSetup{child, flags, std::move(line_receiver), std::move(event_sender),
                                                        1, dir / "server.pid", world, PlayerUuid{}});
     out.join();
-    err.join();
     hold.unlock();
     watcher.join();
     EXPECT_TRUE(flags->exited.load());
