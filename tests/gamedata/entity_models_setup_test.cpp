@@ -183,7 +183,9 @@ TEST_F(EntityModelsSetup, CheckDataNamesAMissingOrStaleFile) {
     EXPECT_EQ(entity_models_check(data(), facts), "entity-models.txt is van een andere versie");
     fs::remove(data() / "entity-models.txt");
     EXPECT_EQ(entity_models_check(data(), facts), "nog geen vormen van mobs (entity-models.txt)");
-    std::ofstream(data() / "entity-models.txt") << "# zarn entity-models 1111111111111111111111111111111111111111\r\n";
+    // Binary: a text-mode stream on Windows would write the line end as "\r\r\n".
+    std::ofstream(data() / "entity-models.txt", std::ios::binary)
+        << "# zarn entity-models 1111111111111111111111111111111111111111\r\n";
     EXPECT_EQ(entity_models_check(data(), facts), std::nullopt);
 }
 
