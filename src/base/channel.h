@@ -78,6 +78,8 @@ class ChannelSender {
 public:
     ChannelSender() = default;
     explicit ChannelSender(std::shared_ptr<channel_detail::Shared<T>> shared) : shared_(std::move(shared)) {
+        // A copy of a sender that was reset or moved from is one too: nothing to count.
+        if (!shared_) return;
         std::lock_guard lock(shared_->mutex);
         ++shared_->senders;
     }

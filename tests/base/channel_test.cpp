@@ -41,6 +41,18 @@ TEST(Channel, WaitingReceiverGetsTheMessageOrLearnsThatNoneWillCome) {
     worker.join();
 }
 
+TEST(Channel, ACopyOfAnEmptySenderIsEmptyToo) {
+    auto [sender, receiver] = channel_new<int>();
+    sender.reset();
+    const ChannelSender<int> copy = sender;
+    EXPECT_FALSE(copy.send(1));
+    EXPECT_FALSE(copy.is_open());
+    const ChannelSender<int> never;
+    const ChannelSender<int> copy_of_never = never;
+    EXPECT_FALSE(copy_of_never.send(1));
+    EXPECT_EQ(std::get<ChannelEmpty>(receiver.try_receive()), ChannelEmpty::Closed);
+}
+
 TEST(Channel, ABoundedChannelDropsTheOldestAndCountsThem) {
     // A producer far ahead of its receiver: a million sends leave the newest few.
     auto [sender, receiver] = channel_new_bounded<int>(8);
