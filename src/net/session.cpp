@@ -89,14 +89,17 @@ Result<void> handle_position(PlayState& state, PacketReader& reader, SessionHand
     packet_write_f64(confirm, az);
     packet_write_f32(confirm, ayaw);
     packet_write_f32(confirm, apitch);
-    TRY(state.send(kPlaySbAcceptTeleport, confirm.bytes));
-    if (!state.first_position_answered) TRY(state.send(kPlaySbPlayerLoaded, {}));
+    // The game thread holds back its movement reports from before the answer leaves
+    // until it has applied the placement: counted first, or a tick in between could
+    // still send a report of the old place after the answer.
+    state.handles.pending_teleports->fetch_add(1);
     {
         std::lock_guard guard(state.handles.sent_position->lock);
         SentPosition& sent = *state.handles.sent_position;
         sent.x = ax, sent.y = ay, sent.z = az, sent.yaw = ayaw, sent.pitch = apitch;
     }
-    state.handles.pending_teleports->fetch_add(1);
+    TRY(state.send(kPlaySbAcceptTeleport, confirm.bytes));
+    if (!state.first_position_answered) TRY(state.send(kPlaySbPlayerLoaded, {}));
     handler.on_event(SessionEvent::PlayerPosition{ax, ay, az, ayaw, apitch});
     state.first_position_answered = true;
     return {};
