@@ -420,7 +420,8 @@ std::string geometry_layer_text(const Geometry& geometry, std::string_view layer
         // The trunk hangs from the model's own root bone where it has one (a nested root
         // that carries the whole figure), else from ours.
         if (is_trunk_part(part.name)) {
-            for (int hops = 0; parent && parent->name != "root" && hops < 64; ++hops) parent = find_bone(parent->parent);
+            for (int hops = 0; parent && parent->name != "root" && hops < 64; ++hops)
+                parent = find_bone(parent->parent);
             if (parent && (parent->name != "root" || !kept(*parent))) parent = nullptr;
         }
         const Geo3 pivot = scaled(bone.pivot, divisor);

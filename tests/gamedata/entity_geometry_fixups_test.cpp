@@ -11,6 +11,7 @@
 
 #include "gamedata/entity_geometry.h"
 #include "gamedata/entity_models_setup.h"
+#include "support/fixup_geometry.h"
 
 namespace {
 namespace entity_geometry_fixups_test {
@@ -26,11 +27,6 @@ std::vector<std::string> layer_lines(const std::string& text, std::string_view l
     return out;
 }
 
-std::string geometry_file(const std::string& id, const std::string& bones) {
-    return R"({"format_version":"1.12.0","minecraft:geometry":[{"description":{"identifier":")" + id +
-           R"(","texture_width":64,"texture_height":64},"bones":[)" + bones + "]}]}";
-}
-
 struct TableCase {
     const char* what;
     std::string layer;
@@ -38,19 +34,6 @@ struct TableCase {
 };
 
 TEST(EntityGeometryFixups, ConvertedLayersTakeTheValuesTheyAreDrawnWith) {
-    // An allay-like figure: body and head under a nested root bone (the head hung from
-    // the body, as the vendor does), a wing under the body.
-    const std::string allay = geometry_file(
-        "geometry.allay",
-        R"({"name":"root","pivot":[0,1,0]},)"
-        R"({"name":"body","parent":"root","pivot":[0,5,0],"cubes":[{"origin":[-1.5,0,-1],"size":[3,4,2],"uv":[0,10]}]},)"
-        R"({"name":"head","parent":"body","pivot":[0,4,0],"cubes":[{"origin":[-2.5,4,-2.5],"size":[5,5,5],"uv":[0,0]}]},)"
-        R"({"name":"right_wing","parent":"body","pivot":[-0.5,4,1],"cubes":[{"origin":[-0.5,0,1],"size":[0,5,8],"uv":[16,14]}]})");
-    // A swirl of two rings, each a bone of its own.
-    const std::string swirl = geometry_file(
-        "geometry.swirl",
-        R"({"name":"box0","pivot":[0,24,0],"cubes":[{"origin":[-8,-8,-8],"size":[16,32,16],"uv":[0,0]}]},)"
-        R"({"name":"box1","pivot":[0,24,0],"cubes":[{"origin":[-8,-8,-8],"size":[16,32,16],"uv":[0,0]}]})");
     const GeometryFacts facts = geometry_facts_parse(
         "commit abc\n"
         "f a/allay.geo.json 1 0123456789012345678901234567890123456789\n"
@@ -58,8 +41,8 @@ TEST(EntityGeometryFixups, ConvertedLayersTakeTheValuesTheyAreDrawnWith) {
         "l allay#main a/allay.geo.json geometry.allay likely 32 32\n"
         "l spin_attack#main a/swirl.geo.json geometry.swirl partial 64 64\n"
         "l cow#main a/swirl.geo.json geometry.swirl likely 64 64\n");
-    const ConvertedModels models =
-        entity_models_convert(facts, {{"a/allay.geo.json", allay}, {"a/swirl.geo.json", swirl}});
+    const ConvertedModels models = entity_models_convert(
+        facts, {{"a/allay.geo.json", fixup_allay_geometry()}, {"a/swirl.geo.json", fixup_swirl_geometry()}});
     ASSERT_EQ(models.converted.size(), 3u);
 
     const std::vector<TableCase> cases = {

@@ -9,14 +9,10 @@
 
 #include "gamedata/entity_models_setup.h"
 #include "render/model_store.h"
+#include "support/fixup_geometry.h"
 
 namespace {
 namespace entity_geometry_fixups_store_test {
-
-std::string geometry_file(const std::string& id, const std::string& bones) {
-    return R"({"format_version":"1.12.0","minecraft:geometry":[{"description":{"identifier":")" + id +
-           R"(","texture_width":32,"texture_height":32},"bones":[)" + bones + "]}]}";
-}
 
 const ModelPart* child_named(const ModelPart& part, std::string_view name) {
     for (const ModelPart& child : part.children)
@@ -25,21 +21,12 @@ const ModelPart* child_named(const ModelPart& part, std::string_view name) {
 }
 
 TEST(EntityGeometryFixupsStore, TheStoreHoldsTheFixedTrees) {
-    const std::string allay = geometry_file(
-        "geometry.allay",
-        R"({"name":"root","pivot":[0,1,0]},)"
-        R"({"name":"body","parent":"root","pivot":[0,5,0],"cubes":[{"origin":[-1.5,0,-1],"size":[3,4,2],"uv":[0,10]}]},)"
-        R"({"name":"head","parent":"body","pivot":[0,4,0],"cubes":[{"origin":[-2.5,4,-2.5],"size":[5,5,5],"uv":[0,0]}]})");
-    const std::string swirl = geometry_file(
-        "geometry.swirl",
-        R"({"name":"box0","pivot":[0,24,0],"cubes":[{"origin":[-8,-8,-8],"size":[16,32,16],"uv":[0,0]}]},)"
-        R"({"name":"box1","pivot":[0,24,0],"cubes":[{"origin":[-8,-8,-8],"size":[16,32,16],"uv":[0,0]}]})");
     const GeometryFacts facts = geometry_facts_parse(
         "commit abc\n"
         "l allay#main a/allay.geo.json geometry.allay likely 32 32\n"
         "l spin_attack#main a/swirl.geo.json geometry.swirl partial 64 64\n");
-    const ConvertedModels models =
-        entity_models_convert(facts, {{"a/allay.geo.json", allay}, {"a/swirl.geo.json", swirl}});
+    const ConvertedModels models = entity_models_convert(
+        facts, {{"a/allay.geo.json", fixup_allay_geometry()}, {"a/swirl.geo.json", fixup_swirl_geometry()}});
 
     const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "zarn_entity_models_fixed";
     std::filesystem::remove_all(folder);
