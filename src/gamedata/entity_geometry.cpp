@@ -417,7 +417,13 @@ std::string geometry_layer_text(const Geometry& geometry, std::string_view layer
         const GeoBone* parent = find_bone(bone.parent);
         for (int hops = 0; parent && !kept(*parent) && hops < 64; ++hops) parent = find_bone(parent->parent);
         if (parent && !kept(*parent)) parent = nullptr;
-        if (is_trunk_part(part.name)) parent = nullptr;
+        // The trunk hangs from the model's own root bone where it has one (a nested root
+        // that carries the whole figure), else from ours.
+        if (is_trunk_part(part.name)) {
+            for (int hops = 0; parent && parent->name != "root" && hops < 64; ++hops)
+                parent = find_bone(parent->parent);
+            if (parent && (parent->name != "root" || !kept(*parent))) parent = nullptr;
+        }
         const Geo3 pivot = scaled(bone.pivot, divisor);
         part.pivot = minus(flip(pivot), parent ? flip(scaled(parent->pivot, divisor)) : Geo3{});
         part.rotation = bone.rotation;

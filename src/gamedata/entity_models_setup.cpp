@@ -8,6 +8,7 @@
 #include "foundation/curl.h"
 #include "foundation/math.h"
 #include "foundation/sha.h"
+#include "gamedata/entity_geometry_fixups.h"
 #include "gamedata/mojang.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -249,6 +250,7 @@ ConvertedModels entity_models_convert(const GeometryFacts& facts, const std::map
                 const auto names = facts.names.find(layer.geometry);
                 text = geometry_layer_text(*geometry, layer.layer, names == facts.names.end() ? BoneNames{} : names->second,
                                            layer_recipe(layer, facts));
+                text = layer_fixups_apply(text, layer_fixups_builtin()).text;
             }
         }
         if (text.empty()) {

@@ -1,11 +1,13 @@
 // Reads arbitrary bytes as a vendor geometry file and converts every geometry in it
-// under a few recipes: nothing may crash or loop, and what comes out must be model
-// text whose lines are whole and whose parts nest one level at a time.
+// under a few recipes, with fix-ups laid over: nothing may crash or loop, and what
+// comes out must be model text whose lines are whole and whose parts nest one level
+// at a time.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "gamedata/entity_geometry.h"
+#include "gamedata/entity_geometry_fixups.h"
 #include "support/fuzz_agree.h"
 
 namespace {
@@ -55,8 +57,15 @@ int entity_geometry_fuzz_one_input(const uint8_t* data, size_t size) {
     scaled.body_turn = {90, 0, 0};
     LayerRecipe only;
     only.only = {"head", "body"};
+    // Fix-ups on whatever parts the file names; the text must stay whole.
+    static constexpr LayerFixup kFixups[] = {{"fuzz#main", "root/body", FixupField::Rotation, 0, 1.5},
+                                             {"fuzz#main", "left_arm", FixupField::Scale, kFixupAllAxes, 0.5},
+                                             {"fuzz#main", "root", FixupField::Pivot, 1, -2}};
     for (const Geometry& geometry : *geometries)
-        for (const LayerRecipe& recipe : {LayerRecipe{}, scaled, only})
-            check_text(geometry_layer_text(geometry, "fuzz#main", names, recipe));
+        for (const LayerRecipe& recipe : {LayerRecipe{}, scaled, only}) {
+            const std::string text = geometry_layer_text(geometry, "fuzz#main", names, recipe);
+            check_text(text);
+            check_text(layer_fixups_apply(text, kFixups).text);
+        }
     return 0;
 }
