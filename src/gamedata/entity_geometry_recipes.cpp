@@ -21,12 +21,6 @@ std::string_view layer_kind(std::string_view layer) {
     return hash == std::string_view::npos ? std::string_view{} : layer.substr(hash + 1);
 }
 
-const GeometryLayerFact* find_layer(const GeometryFacts& facts, std::string_view name) {
-    for (const GeometryLayerFact& layer : facts.layers)
-        if (layer.layer == name) return &layer;
-    return nullptr;
-}
-
 // Zombies and husks wear skins of the 64 x 64 player layout (the game draws them on the
 // player's shape as well), whose upper half is the vendor's 64 x 32 layout of the same
 // boxes; the giant wears the zombie's.
@@ -39,7 +33,7 @@ void texture_of(const GeometryFacts& facts, std::string_view layer, LayerRecipe&
         recipe.texture_width = recipe.texture_height = 64;
         return;
     }
-    if (const GeometryLayerFact* other = find_layer(facts, layer); other && other->texture_width > 0) {
+    if (const GeometryLayerFact* other = geometry_layer_fact(facts, layer); other && other->texture_width > 0) {
         recipe.texture_width = other->texture_width;
         recipe.texture_height = other->texture_height;
     }
@@ -175,6 +169,12 @@ bool cube_uv_fits(const GeoCube& cube, double width, double height) {
 }
 
 }  // namespace
+
+const GeometryLayerFact* geometry_layer_fact(const GeometryFacts& facts, std::string_view layer) {
+    for (const GeometryLayerFact& fact : facts.layers)
+        if (fact.layer == layer) return &fact;
+    return nullptr;
+}
 
 std::vector<std::string> armour_piece_parts(std::string_view piece) {
     if (piece == "helmet") return {"head"};

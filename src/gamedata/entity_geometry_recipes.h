@@ -9,6 +9,9 @@
 #include "gamedata/entity_geometry.h"
 #include "gamedata/entity_models_setup.h"
 
+// The facts of the layer of that name, or nothing.
+const GeometryLayerFact* geometry_layer_fact(const GeometryFacts& facts, std::string_view layer);
+
 // The parts of our trees that worn armour follows, by piece ("helmet", "chestplate",
 // "leggings", "boots"); empty for any other layer kind.
 std::vector<std::string> armour_piece_parts(std::string_view piece);

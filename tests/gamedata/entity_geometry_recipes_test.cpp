@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -265,6 +266,38 @@ TEST(EntityGeometryRecipes, VariantsDrawnAtAnotherSizeAndTheArrowRows) {
         if (line.starts_with("c ")) {
             EXPECT_EQ(fields_of(line).at(14), "0.8") << line;
         }
+}
+
+// The recipes reach the real layers through the built-in facts: names and sizes as the
+// model text and the vendor's files have them.
+TEST(EntityGeometryRecipes, TheBuiltInLayersGetTheirRecipes) {
+    const GeometryFacts& facts = geometry_facts_builtin();
+    auto recipe_of = [&](std::string_view name) {
+        const GeometryLayerFact* layer = geometry_layer_fact(facts, name);
+        EXPECT_NE(layer, nullptr) << name;
+        return layer ? layer_recipe(*layer, facts) : LayerRecipe{};
+    };
+    struct Case {
+        const char* layer;
+        double width, height, scale_divisor, v_scale;
+    };
+    const std::vector<Case> cases = {
+        {"fox#main", 48, 32, 1, 1},          {"zombie#main", 64, 64, 1, 1},
+        {"zombie#helmet", 64, 32, 1, 1},     {"zombie_baby#leggings", 64, 32, 1, 1},
+        {"zombie_head#main", 64, 64, 1, 1},  {"skeleton_skull#main", 64, 32, 1, 1},
+        {"sheep#wool", 64, 32, 1, 1},        {"armor_stand_small#boots", 64, 32, 2, 1},
+        {"happy_ghast#main", 64, 64, 4, 1},  {"happy_ghast_baby#main", 64, 64, 1, 1},
+        {"happy_ghast_baby_ropes#main", 64, 64, 1, 1}, {"arrow#main", 32, 32, 1, 0.8},
+    };
+    for (const Case& c : cases) {
+        const LayerRecipe recipe = recipe_of(c.layer);
+        EXPECT_EQ(recipe.texture_width, c.width) << c.layer;
+        EXPECT_EQ(recipe.texture_height, c.height) << c.layer;
+        EXPECT_EQ(recipe.scale_divisor, c.scale_divisor) << c.layer;
+        EXPECT_EQ(recipe.v_scale, c.v_scale) << c.layer;
+    }
+    EXPECT_EQ(armour_piece_parts("leggings"), (std::vector<std::string>{"body", "right_leg", "left_leg"}));
+    EXPECT_TRUE(armour_piece_parts("saddle").empty());
 }
 
 }  // namespace entity_geometry_recipes_test
