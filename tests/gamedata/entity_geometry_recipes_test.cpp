@@ -115,7 +115,19 @@ TEST(EntityGeometryRecipes, EachArmourPieceKeepsThePartsItCoversWithTheirInflate
         EXPECT_EQ(lines[0], "m " + std::string(c.layer) + " 64 32");
         EXPECT_EQ(parts_and_inflates(lines), c.parts) << c.layer;
     }
-    // The pieces sit where the wearer's parts pivot: an arm at its shoulder, the hat under the head.
+    // The pieces sit where the wearer's parts pivot, the wearer made from the body the
+    // armour inherits: each armour part line is one of the body's, an arm at its
+    // shoulder, the hat under the head.
+    const std::vector<std::string> body = layer_lines(kArmourFile, "zombie#main", "geometry.body", "64 32");
+    for (const char* piece : {"helmet", "chestplate", "leggings", "boots"}) {
+        const std::vector<std::string> worn = layer_lines(kArmourFile, std::string("zombie#") + piece,
+                                                          std::string("geometry.body.armor.") + piece, "64 32");
+        for (const std::string& line : worn) {
+            if (line.starts_with("p ")) {
+                EXPECT_NE(std::find(body.begin(), body.end(), line), body.end()) << line;
+            }
+        }
+    }
     const std::vector<std::string> chest =
         layer_lines(kArmourFile, "zombie#chestplate", "geometry.body.armor.chestplate", "64 32");
     EXPECT_NE(std::find(chest.begin(), chest.end(), "p 1 right_arm -5 2 0 0 0 0 1 1 1"), chest.end());
