@@ -94,7 +94,7 @@ void keep_boxes_of(Geometry& geometry, Keep keep) {
         if (!kept[i]) geometry.bones[i].cubes.clear();
 }
 
-double volume(const GeoCube& cube) { return std::abs(cube.size[0] * cube.size[1] * cube.size[2]); }
+double cube_volume(const GeoCube& cube) { return std::abs(cube.size[0] * cube.size[1] * cube.size[2]); }
 
 // An outer box drawn over an inner one in the same bone: the boxes that carry an inflate
 // of their own, or, where no box of the geometry does, every box after a bone's first.
@@ -117,8 +117,9 @@ void keep_outer_boxes(Geometry& geometry, bool outer) {
 void keep_largest_box(Geometry& geometry, bool largest) {
     for (GeoBone& bone : geometry.bones) {
         if (bone.cubes.empty()) continue;
-        const auto big = std::max_element(bone.cubes.begin(), bone.cubes.end(),
-                                          [](const GeoCube& a, const GeoCube& b) { return volume(a) < volume(b); });
+        const auto big = std::max_element(bone.cubes.begin(), bone.cubes.end(), [](const GeoCube& a, const GeoCube& b) {
+            return cube_volume(a) < cube_volume(b);
+        });
         std::vector<GeoCube> kept;
         for (auto it = bone.cubes.begin(); it != bone.cubes.end(); ++it)
             if ((it == big) == largest) kept.push_back(*it);
@@ -151,21 +152,21 @@ void lift_boxes(Geometry& geometry, double lift) {
         for (GeoCube& cube : bone.cubes) cube.inflate = cube.inflate.value_or(bone.inflate.value_or(0)) + lift;
 }
 
-bool inside(double low, double high, double limit) { return low >= -kUvSlack && high <= limit + kUvSlack; }
+bool uv_inside(double low, double high, double limit) { return low >= -kUvSlack && high <= limit + kUvSlack; }
 
 bool cube_uv_fits(const GeoCube& cube, double width, double height) {
     if (cube.per_face) {
         for (const GeoFace& face : cube.faces) {
             if (!face.present) continue;
-            if (!inside(std::min(face.u, face.u + face.width), std::max(face.u, face.u + face.width), width) ||
-                !inside(std::min(face.v, face.v + face.height), std::max(face.v, face.v + face.height), height))
+            if (!uv_inside(std::min(face.u, face.u + face.width), std::max(face.u, face.u + face.width), width) ||
+                !uv_inside(std::min(face.v, face.v + face.height), std::max(face.v, face.v + face.height), height))
                 return false;
         }
         return true;
     }
     // A box's layout: two depths and two widths across, one depth and the height down.
     const double w = std::abs(cube.size[0]), h = std::abs(cube.size[1]), d = std::abs(cube.size[2]);
-    return inside(cube.u, cube.u + 2 * (d + w), width) && inside(cube.v, cube.v + d + h, height);
+    return uv_inside(cube.u, cube.u + 2 * (d + w), width) && uv_inside(cube.v, cube.v + d + h, height);
 }
 
 }  // namespace
@@ -244,7 +245,8 @@ std::optional<Geometry> layer_geometry(const Geometry& geometry, const GeometryL
         if (kind == "main") keep_boxes_of(out, [&](const GeoBone& bone) { return !is_tack(geometry, bone); });
     }
     // Outer layers kept as second boxes of the body's bones.
-    if (geometry.id == "geometry.parched" && (kind == "main" || kind == "outer")) keep_outer_boxes(out, kind == "outer");
+    if (geometry.id == "geometry.parched" && (kind == "main" || kind == "outer"))
+        keep_outer_boxes(out, kind == "outer");
     // A body and the box inside it in one bone.
     if (geometry.id.starts_with("geometry.sulfur_cube") && (kind == "main" || kind == "inner"))
         keep_largest_box(out, kind == "main");
