@@ -13,9 +13,11 @@ One C++ string literal per line:
     n <geometry id> <vendor bone name> <our part name>
     d <geometry id> <vendor bone name>          (a bone the main layer leaves out)
 
-The texture size of an "l" line is the built-in layer's (data/entity_models.txt): the
-converted boxes are laid out on the game's own texture, whatever size the vendor's
-file names.
+The texture size of an "l" line is the size of the game's texture the converted boxes
+land on: where the model text's own description names a layer's size, that one (the fox's
+texture is narrower than the vendor's); else the size the vendor's geometry is laid out
+for; else the built-in layer's (data/entity_models.txt, whose stand-ins mostly say 64 x 64
+whatever the texture is).
 
     scripts/gen_entity_geometry.py [facts folder] [--check]
 
@@ -34,6 +36,7 @@ BUILTIN = REPOSITORY / "data" / "entity_models.txt"
 GRADES = {"exact", "likely", "partial", "none"}
 TOKEN = re.compile(r"[A-Za-z0-9_.#/:-]+")
 SHA1 = re.compile(r"[0-9a-f]{40}")
+SIZE = re.compile(r"([1-9][0-9]*)x([1-9][0-9]*)")
 
 
 def rows(path):
@@ -56,6 +59,14 @@ def builtin_sizes():
         if fields[0] == "m":
             sizes[fields[1]] = (fields[2], fields[3])
     return sizes
+
+
+def texture_size(row, builtin):
+    for column in ("tex_spec", "tex_bedrock"):
+        found = SIZE.fullmatch(row[column])
+        if found:
+            return found.group(1), found.group(2)
+    return builtin
 
 
 def checked(token, what):
@@ -85,7 +96,7 @@ def build(folder):
         geometry = checked(row["geometry_id"], "geometry id")
         if grade != "none" and (path == "-" or geometry == "-"):
             sys.exit(f"graded layer without geometry: {layer}")
-        width, height = sizes[layer]
+        width, height = texture_size(row, sizes[layer])
         out.append(f'"l {layer} {path} {geometry} {grade} {width} {height}\\n"')
     seen = set()
     for row in rows(folder / "names.tsv"):

@@ -89,6 +89,7 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
         }
     }
     if (auto line = model_layers_init(path_to_utf8(config.data_folder))) data.log_lines.push_back(std::move(*line));
+    if (auto line = model_file_missing_line(path_to_utf8(config.data_folder))) data.log_lines.push_back(std::move(*line));
     data.sprites.push_back(logo_sprite());
     std::sort(data.sprites.begin(), data.sprites.end(),
               [](const GuiSprite& a, const GuiSprite& b) { return a.name < b.name; });

@@ -334,7 +334,7 @@ bool mark_kept(OutPart& part) {
     return keep;
 }
 
-void write_part(const OutPart& part, uint32_t depth, std::string& out) {
+void write_part(const OutPart& part, uint32_t depth, double v_scale, std::string& out) {
     if (!part.keep && depth > 0) return;
     constexpr double kRadians = std::numbers::pi / 180.0;
     out += "p " + std::to_string(depth) + ' ' + part.name;
@@ -344,10 +344,10 @@ void write_part(const OutPart& part, uint32_t depth, std::string& out) {
     for (const OutCube& c : part.cubes) {
         out += 'c';
         write_fields(out, {c.u, c.v, c.origin[0], c.origin[1], c.origin[2], c.size[0], c.size[1], c.size[2],
-                           c.inflate[0], c.inflate[1], c.inflate[2], c.mirror ? 1.0 : 0.0, 1, 1, double(c.faces)});
+                           c.inflate[0], c.inflate[1], c.inflate[2], c.mirror ? 1.0 : 0.0, 1, v_scale, double(c.faces)});
         out += '\n';
     }
-    for (const OutPart& child : part.children) write_part(child, depth + 1, out);
+    for (const OutPart& child : part.children) write_part(child, depth + 1, v_scale, out);
 }
 
 void sort_children(OutPart& part) {
@@ -487,6 +487,6 @@ std::string geometry_layer_text(const Geometry& geometry, std::string_view layer
     const double height = recipe.texture_height > 0 ? recipe.texture_height : geometry.texture_height;
     write_fields(out, {width, height});
     out += '\n';
-    write_part(root, 0, out);
+    write_part(root, 0, recipe.v_scale > 0 ? recipe.v_scale : 1, out);
     return out;
 }

@@ -80,6 +80,7 @@ struct LayerRecipe {
     double scale_divisor = 1;            // geometry stored larger than it is drawn
     Geo3 body_turn{};  // degrees: the turn of "body" and "upper_body" when the geometry gives none
     double texture_width = 0, texture_height = 0;  // 0: the geometry's own
+    double v_scale = 1;  // every box's rows: the texture height is divided by this too
 };
 
 // Our part name for a vendor bone: the rename table first, then positional legs

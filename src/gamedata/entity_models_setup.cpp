@@ -9,6 +9,7 @@
 #include "foundation/math.h"
 #include "foundation/sha.h"
 #include "gamedata/entity_geometry_fixups.h"
+#include "gamedata/entity_geometry_recipes.h"
 #include "gamedata/mojang.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -221,6 +222,7 @@ LayerRecipe layer_recipe(const GeometryLayerFact& layer, const GeometryFacts& fa
     // Bodies whose lying rest pose the vendor's animations give, not the geometry.
     for (std::string_view upright : {"polar_bear", "llama", "trader_llama", "cat", "ocelot", "fox", "wolf", "wolf_armor"})
         if (layer_starts(layer, upright)) recipe.body_turn = {90, 0, 0};
+    layer_recipe_refine(layer, facts, recipe);
     return recipe;
 }
 
@@ -247,10 +249,13 @@ ConvertedModels entity_models_convert(const GeometryFacts& facts, const std::map
             const auto geometry = std::find_if(known->second.begin(), known->second.end(),
                                                [&](const Geometry& g) { return g.id == layer.geometry; });
             if (geometry != known->second.end()) {
-                const auto names = facts.names.find(layer.geometry);
-                text = geometry_layer_text(*geometry, layer.layer, names == facts.names.end() ? BoneNames{} : names->second,
-                                           layer_recipe(layer, facts));
-                text = layer_fixups_apply(text, layer_fixups_builtin()).text;
+                const auto found = facts.names.find(layer.geometry);
+                const BoneNames names = found == facts.names.end() ? BoneNames{} : found->second;
+                const LayerRecipe recipe = layer_recipe(layer, facts);
+                if (const std::optional<Geometry> cut = layer_geometry(*geometry, layer, names, recipe)) {
+                    text = geometry_layer_text(*cut, layer.layer, names, recipe);
+                    if (!text.empty()) text = layer_fixups_apply(text, layer_fixups_builtin()).text;
+                }
             }
         }
         if (text.empty()) {

@@ -221,6 +221,12 @@ LoadedModels model_store_load(const std::string& data_folder) {
     return out;
 }
 
+std::optional<std::string> model_file_missing_line(const std::string& data_folder) {
+    if (data_folder.empty() || is_file(path_from_utf8(data_folder) / kModelFileName)) return std::nullopt;
+    return "Modellen uit " + std::string(kModelFileName) +
+           " niet gevonden: eenvoudige vormen voor de mobs (zarn setup haalt hun echte vormen)";
+}
+
 std::optional<std::string> model_layers_init(const std::string& data_folder) { return model_store_build(&data_folder); }
 
 const ModelStore& model_layers() {

@@ -74,6 +74,12 @@ struct LoadedModels {
 };
 LoadedModels model_store_load(const std::string& data_folder);
 
+// The log line of a start whose data folder has no "entity-models.txt" (set-up has not
+// made the mobs' shapes): the mobs are drawn as stand-ins. Asked at every start, apart
+// from the store, which is built once per process. Nothing when the file is there or no
+// folder is given.
+std::optional<std::string> model_file_missing_line(const std::string& data_folder);
+
 // Builds the process-wide store once: the built-in text, then "entity-models.txt" of
 // `data_folder` when it exists. Gives the log line when that file could not be used.
 // Later calls (and model_layers before any call) change nothing.

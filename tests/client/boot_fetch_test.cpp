@@ -169,14 +169,14 @@ TEST(BootFetch, TheBootRunsNoCurlOfflineOrWithEveryFilePresent) {
     {
         const EnvGuard offline = env_override("ZARN_OFFLINE", "");
         const GameData data = boot_load_game_data(progress, {world.data, (world.root / "zarn-settings.txt").string()});
-        EXPECT_EQ(data.log_lines.size(), 3u);
+        EXPECT_EQ(data.log_lines.size(), 4u);
     }
     EXPECT_FALSE(fs::exists(world.root / "curl.log"));
     EnvGuard offline("ZARN_OFFLINE");
     (void)env_unset("ZARN_OFFLINE");
     for (std::string_view name : kBootExtraAssetFiles) put(world.data / "assets" / name, "er");
     const GameData data = boot_load_game_data(progress, {world.data, (world.root / "zarn-settings.txt").string()});
-    EXPECT_EQ(data.log_lines.size(), 3u);
+    EXPECT_EQ(data.log_lines.size(), 4u);
     EXPECT_FALSE(fs::exists(world.root / "curl.log"));
     EXPECT_FALSE(fs::exists(world.data / "tmp-assets"));
     // With one missing the boot fetches it and says nothing more when that works.
@@ -185,7 +185,7 @@ TEST(BootFetch, TheBootRunsNoCurlOfflineOrWithEveryFilePresent) {
     world.serve_object(sha1_of("twee"), "twee");
     world.publish();
     const GameData fetched = boot_load_game_data(progress, {world.data, (world.root / "zarn-settings.txt").string()});
-    EXPECT_EQ(fetched.log_lines.size(), 3u);
+    EXPECT_EQ(fetched.log_lines.size(), 4u);
     EXPECT_EQ(read(world.data / "assets" / (kPanorama + "2.png")), "twee");
 }
 

@@ -137,7 +137,7 @@ TEST(BootPictures, TheFixtureFillsTheStage) {
         EXPECT_EQ(data.entities.types[id].width, 0.6f) << id;
         EXPECT_EQ(data.entities.types[id].height, 1.8f) << id;
     }
-    EXPECT_TRUE(data.log_lines.size() == 3u) << "only the block and item lines";
+    EXPECT_TRUE(data.log_lines.size() == 4u) << "only the block, item and mob-shape lines";
     std::filesystem::remove_all(dir);
 }
 
@@ -211,7 +211,7 @@ TEST(BootPictures, WithoutTheJarOnlyTheLogo) {
     EXPECT_EQ(data.entities.types[1].name, "pig");
     EXPECT_EQ(data.entities.types[3].name, "cow");
     EXPECT_EQ(data.entities.types[3].width, 0.9f);
-    EXPECT_EQ(data.log_lines.size(), 3u);
+    EXPECT_EQ(data.log_lines.size(), 4u);
     std::filesystem::remove_all(dir);
 }
 

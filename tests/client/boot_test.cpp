@@ -2,6 +2,7 @@
 // game files, with the game-data fixture, and in either language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,9 @@
 namespace {
 namespace boot_test {
 
+const std::string kNoMobShapes =
+    "Modellen uit entity-models.txt niet gevonden: eenvoudige vormen voor de mobs (zarn setup haalt hun echte vormen)";
+
 TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
     const BootPutBack put_back;
     const EnvGuard offline = env_override("ZARN_OFFLINE", "1");  // no fetch of the extra files
@@ -33,6 +37,7 @@ TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
             " ontbreekt). Start via de launcher om ze op te halen.",
         "Blokken: geen spelbestanden: effen kleuren",
         "Geen voorwerpen geladen (items.txt ontbreekt)",
+        kNoMobShapes,
     };
     EXPECT_EQ(data.log_lines, expected_lines);
     EXPECT_EQ(data.blocks.summary, "geen spelbestanden: effen kleuren");
@@ -49,6 +54,24 @@ TEST(Boot, WithoutGameFilesTheRecordIsCompleteAndSaysWhy) {
     EXPECT_FALSE(data.weather);
     EXPECT_EQ(boot_progress_stage(progress), kBootStageAssembly);
     EXPECT_EQ(boot_progress_message(progress), "Bijna klaar");
+    std::filesystem::remove_all(dir);
+}
+
+// The model store is built once per process, but the line that the mobs are stand-ins
+// comes at every start until set-up has made their shapes.
+TEST(Boot, EveryStartWithoutTheMobShapesSaysSoOnce) {
+    const BootPutBack put_back;
+    const EnvGuard offline = env_override("ZARN_OFFLINE", "1");
+    const auto dir = test_scratch_dir("boot-mob-shapes");
+    BootProgress progress;
+    for (int start = 0; start < 2; ++start) {
+        const GameData data = boot_load_game_data(progress, {dir / "data", (dir / "zarn-settings.txt").string()});
+        EXPECT_EQ(std::count(data.log_lines.begin(), data.log_lines.end(), kNoMobShapes), 1) << start;
+    }
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "entity-models.txt", std::ios::binary) << "# zarn entity-models test\n# einde\n";
+    const GameData made = boot_load_game_data(progress, {dir / "data", (dir / "zarn-settings.txt").string()});
+    EXPECT_EQ(std::count(made.log_lines.begin(), made.log_lines.end(), kNoMobShapes), 0);
     std::filesystem::remove_all(dir);
 }
 
@@ -84,7 +107,7 @@ TEST(Boot, TheThreadHandsOverExactlyOnce) {
     ASSERT_TRUE(boot.ok());
     std::optional<GameData> data = boot->game_data.receive();
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->log_lines.size(), 3u);
+    EXPECT_EQ(data->log_lines.size(), 4u);
     // The sender is gone with the thread: nothing more will come.
     EXPECT_FALSE(boot->game_data.receive());
     EXPECT_EQ(boot_progress_stage(*boot->progress), kBootStageAssembly);
@@ -107,8 +130,7 @@ TEST(Boot, WithTheFixtureTheTablesAndEnglishNamesComeFromTheJar) {
     const auto dir = fixture_data_folder("boot-fixture");
     BootProgress progress;
     const GameData data = boot_load_game_data(progress, {dir, (dir / "zarn-settings.txt").string()});
-    ASSERT_EQ(data.log_lines.size(), 1u);
-    EXPECT_EQ(data.log_lines[0], "Blokken: " + data.blocks.summary);
+    EXPECT_EQ(data.log_lines, (std::vector<std::string>{"Blokken: " + data.blocks.summary, kNoMobShapes}));
     EXPECT_NE(data.blocks.summary, "geen spelbestanden: effen kleuren");
     EXPECT_EQ(data.blocks.states.size(), kFixtureStateCount);
     ASSERT_EQ(data.items.entries.size(), 1658u);

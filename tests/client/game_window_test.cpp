@@ -54,24 +54,25 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     const ProcessOutput output = finish(*child);
     EXPECT_EQ(output.exit_code, 0) << output.err;
 
-    // The log: this run only, the boot's lines on the empty data folder, the graphics
-    // card, the processor line, the four help lines.
+    // The log: this run only, the boot's lines on the empty data folder (no game files,
+    // so no mob shapes either), the graphics card, the processor line, the four help lines.
     const std::string log = log_text();
     EXPECT_EQ(log.find("vorige run"), std::string::npos);
     std::vector<std::string> lines;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 9u) << log;
+    ASSERT_EQ(lines.size(), 10u) << log;
     EXPECT_TRUE(lines[0].starts_with("Geen spelbestanden geladen (")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with("blocks.txt ontbreekt). Start via de launcher om ze op te halen.")) << lines[0];
     EXPECT_EQ(lines[1], "Blokken: geen spelbestanden: effen kleuren");
     EXPECT_EQ(lines[2], "Geen voorwerpen geladen (items.txt ontbreekt)");
-    EXPECT_TRUE(lines[3].starts_with("Grafische kaart: ")) << lines[3];
-    EXPECT_NE(lines[3].find("(OpenGL 4."), std::string::npos) << lines[3];
-    EXPECT_NE(lines[4].find(" processorkernen, "), std::string::npos);
-    EXPECT_TRUE(lines[4].ends_with(" mesh-threads"));
-    EXPECT_TRUE(lines[5].starts_with("Besturing: "));
-    EXPECT_TRUE(lines[8].starts_with("T opent de chat"));
+    EXPECT_TRUE(lines[3].starts_with("Modellen uit entity-models.txt niet gevonden: eenvoudige vormen")) << lines[3];
+    EXPECT_TRUE(lines[4].starts_with("Grafische kaart: ")) << lines[4];
+    EXPECT_NE(lines[4].find("(OpenGL 4."), std::string::npos) << lines[4];
+    EXPECT_NE(lines[5].find(" processorkernen, "), std::string::npos);
+    EXPECT_TRUE(lines[5].ends_with(" mesh-threads"));
+    EXPECT_TRUE(lines[6].starts_with("Besturing: "));
+    EXPECT_TRUE(lines[9].starts_with("T opent de chat"));
     EXPECT_EQ(output.out, log);  // each line is printed as it is logged
     // The first frame applied the loaded options, which rewrote the file whole.
     EXPECT_TRUE(std::filesystem::exists(folder_ / "zarn-settings.txt"));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "gamedata/entity_geometry_recipes.h"
 #include "gamedata/entity_models_setup.h"
 
 namespace {
@@ -187,10 +188,9 @@ TEST(EntityGeometry, LayersWithoutAFileOrGradedNoneStayStandInsAndThePlayerStays
 TEST(EntityGeometry, RecipesCutLayersFromLargerGeometryAndFixRestPoses) {
     const GeometryFacts& facts = geometry_facts_builtin();
     auto recipe_of = [&](std::string_view name) {
-        const auto layer = std::find_if(facts.layers.begin(), facts.layers.end(),
-                                        [&](const GeometryLayerFact& l) { return l.layer == name; });
-        EXPECT_NE(layer, facts.layers.end()) << name;
-        return layer == facts.layers.end() ? LayerRecipe{} : layer_recipe(*layer, facts);
+        const GeometryLayerFact* layer = geometry_layer_fact(facts, name);
+        EXPECT_NE(layer, nullptr) << name;
+        return layer ? layer_recipe(*layer, facts) : LayerRecipe{};
     };
     auto has = [](const std::vector<std::string>& list, std::string_view name) {
         return std::find(list.begin(), list.end(), name) != list.end();
