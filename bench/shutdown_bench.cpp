@@ -10,13 +10,16 @@
 //
 // Run from a build folder: build-*/shutdown_bench (see whole_program.h for the fixture
 // and the display). The scripted server is tests/tools/play_scenarios.py (python3).
+// ZARN_BENCH_PROGRAM=PATH times another build of the program, an older one say, which
+// need not log its steps.
 //
 // The aims: the window off the screen within a frame and a few milliseconds of the
 // request, also over the pipe (the close answered within 1 s); the game's own steps
 // within 0.1 s when no local world has to save. The process's teardown after them is
 // the kernel's and the graphics driver's.
 //
-// The check: the game logs every step of its way out, in order, and ends with exit 0.
+// The check: the window goes before the process ends, the game ends with exit 0, and
+// its log names every step of its way out.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
