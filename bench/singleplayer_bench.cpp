@@ -5,13 +5,17 @@
 // still keep the pipe empty then. Also the files written before every start, and
 // whole starts of the tests' stand-in server (tests/tools/FakeServer.java, which needs
 // a JDK): our share of a start beside the stand-in's own time to "Done", and the same
-// start with 500,000 lines of output before "Done" through the real pipes.
+// start with 500,000 lines of output before "Done" through the real pipes. And the
+// output path's memory under a full-speed flood of a minute.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -87,6 +91,50 @@ double mean_frame_millis(std::vector<double>& numbers, ChannelReceiver<LocalServ
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count() / static_cast<double>(frames);
 }
 
+// The game's side of a local server that floods both its outputs: the real pipes, the
+// two readers, the line queue and the watcher, with the watcher's events for the game.
+struct FloodPath {
+    std::thread out, err, watcher;
+    ChannelReceiver<LocalServerEvent> events;
+    void join() {
+        out.join();
+        err.join();
+        watcher.join();
+    }
+};
+
+const std::string kFloodLine = "[12:34:56] [Server thread/ERROR]: Could not pass event TickEvent to Plugin v1.0";
+
+// The stand-in server is the shell command; nothing on failure, with the reason.
+std::optional<FloodPath> flood_path_start(const std::string& command, std::string& failure) {
+    ProcessOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c", command};
+    options.stdin_mode = StdioMode::Null;
+    options.stdout_mode = options.stderr_mode = StdioMode::Pipe;
+    Result<ChildProcess> started = process_start(options);
+    if (!started) {
+        failure = started.error().message;
+        return std::nullopt;
+    }
+    auto child = std::make_shared<SharedChild>();
+    child->process = std::move(started).value();
+    auto flags = std::make_shared<LocalServerFlags>();
+    auto [line_sender, line_receiver] = server_line_channel();
+    FloodPath path;
+    path.out = std::thread(server_output_reader, std::move(child->process.stdout_pipe), line_sender);
+    path.err = std::thread(server_output_reader, std::move(child->process.stderr_pipe), line_sender);
+    line_sender.reset();
+    auto [event_sender, event_receiver] = channel_new<LocalServerEvent>();
+    path.events = std::move(event_receiver);
+    WorldEntry world;
+    world.saves_folder = std::filesystem::temp_directory_path() / "zarn-bench-no-world";
+    world.folder = "w";
+    path.watcher = std::thread(local_server_watch, WatchSetup{child, flags, std::move(line_receiver), std::move(event_sender),
+                                                              1, world.saves_folder / "server.pid", world, PlayerUuid{}});
+    return path;
+}
+
 void BM_OutputFloodBesideFrames(benchmark::State& state) {
     constexpr size_t kLines = 4'000'000;  // two streams of this many
     constexpr size_t kFrames = 200;
@@ -96,37 +144,21 @@ void BM_OutputFloodBesideFrames(benchmark::State& state) {
         auto [idle_sender, idle_receiver] = channel_new<LocalServerEvent>();
         quiet = mean_frame_millis(numbers, idle_receiver, kFrames);
 
-        ProcessOptions options;
-        options.program = "/bin/sh";
-        const std::string line = "[12:34:56] [Server thread/ERROR]: Could not pass event TickEvent to Plugin v1.0";
-        options.args = {"-c", "yes '" + line + "' | head -n " + std::to_string(kLines) + " & yes '" + line +
-                                  "' | head -n " + std::to_string(kLines) + " >&2; wait; exit 1"};
-        options.stdin_mode = StdioMode::Null;
-        options.stdout_mode = options.stderr_mode = StdioMode::Pipe;
-        Result<ChildProcess> started = process_start(options);
-        if (!started) {
-            state.SkipWithError(started.error().message.c_str());
+        const std::string count = std::to_string(kLines);
+        std::string failure;
+        const auto flood_start = BenchClock::now();
+        std::optional<FloodPath> path = flood_path_start("yes '" + kFloodLine + "' | head -n " + count + " & yes '" +
+                                                             kFloodLine + "' | head -n " + count + " >&2; wait; exit 1",
+                                                         failure);
+        if (!path) {
+            state.SkipWithError(failure.c_str());
             return;
         }
-        const auto flood_start = BenchClock::now();
-        auto child = std::make_shared<SharedChild>();
-        child->process = std::move(started).value();
-        auto flags = std::make_shared<LocalServerFlags>();
-        auto [line_sender, line_receiver] = server_line_channel();
-        std::thread out(server_output_reader, std::move(child->process.stdout_pipe), line_sender);
-        std::thread err(server_output_reader, std::move(child->process.stderr_pipe), line_sender);
-        line_sender.reset();
-        auto [event_sender, event_receiver] = channel_new<LocalServerEvent>();
-        WorldEntry world;
-        world.saves_folder = std::filesystem::temp_directory_path() / "zarn-bench-no-world";
-        world.folder = "w";
-        std::thread watcher(local_server_watch, WatchSetup{child, flags, std::move(line_receiver), std::move(event_sender),
-                                                           1, world.saves_folder / "server.pid", world, PlayerUuid{}});
-        flooded = mean_frame_millis(numbers, event_receiver, kFrames);
-        out.join();
-        err.join();
+        flooded = mean_frame_millis(numbers, path->events, kFrames);
+        path->out.join();
+        path->err.join();
         lines_per_second = 2.0 * kLines / std::chrono::duration<double>(BenchClock::now() - flood_start).count();
-        watcher.join();
+        path->watcher.join();
     }
     state.counters["frame_ms_quiet"] = quiet;
     state.counters["frame_ms_flood"] = flooded;
@@ -134,6 +166,69 @@ void BM_OutputFloodBesideFrames(benchmark::State& state) {
     state.counters["lines/s"] = lines_per_second;
 }
 BENCHMARK(BM_OutputFloodBesideFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A field of this process's status in KiB, as the kernel counts it ("VmRSS:" the
+// resident memory now, "VmHWM:" its peak).
+uint64_t status_kib(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field) {
+            uint64_t kib = 0;
+            status >> kib;
+            return kib;
+        }
+    }
+    return 0;
+}
+
+// The output path's memory under a flood of ZARN_FLOOD_SECONDS (default 60) at full
+// speed on both outputs, the game's frames taking the watcher's events every 16 ms:
+// the resident memory above the idle process, sampled every frame (its highest and
+// its last before the end), and the lines the path took in a second. The queue holds
+// a fixed number of lines whatever the rate, so the growth stays flat.
+void BM_OutputFloodMemory(benchmark::State& state) {
+    const char* seconds_text = std::getenv("ZARN_FLOOD_SECONDS");
+    const int seconds = seconds_text != nullptr && std::atoi(seconds_text) > 0 ? std::atoi(seconds_text) : 60;
+    double highest_mib = 0, last_mib = 0, failure_bytes = 0, skipped = 0;
+    for (auto _ : state) {
+        const uint64_t idle = status_kib("VmRSS:");
+        uint64_t highest = idle, last = idle;
+        const std::string stream = "timeout " + std::to_string(seconds) + " yes '" + kFloodLine + "'";
+        std::string failure;
+        const auto flood_start = BenchClock::now();
+        std::optional<FloodPath> path = flood_path_start(stream + " & " + stream + " >&2; wait; exit 1", failure);
+        if (!path) {
+            state.SkipWithError(failure.c_str());
+            return;
+        }
+        std::string failure_text;
+        const auto take_events = [&] {
+            while (std::optional<LocalServerEvent> event = path->events.poll())
+                if (event->kind == LocalServerEvent::Kind::Failed) failure_text = event->text;
+        };
+        while (BenchClock::now() - flood_start < std::chrono::seconds(seconds)) {
+            take_events();
+            last = status_kib("VmRSS:");
+            highest = std::max(highest, last);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        path->join();
+        take_events();
+        highest_mib = static_cast<double>(highest - idle) / 1024.0;
+        last_mib = static_cast<double>(last - idle) / 1024.0;
+        // The failure text after the end: the last lines and the count of those dropped.
+        failure_bytes = static_cast<double>(failure_text.size());
+        const size_t at = failure_text.find("\xE2\x80\xA6 ");
+        skipped = at == std::string::npos ? 0 : std::strtod(failure_text.c_str() + at + 4, nullptr);
+    }
+    state.counters["mib_above_idle_max"] = highest_mib;
+    state.counters["mib_above_idle_last"] = last_mib;
+    state.counters["failure_text_bytes"] = failure_bytes;
+    state.counters["lines_skipped/s"] = skipped / seconds;
+    state.counters["seconds"] = seconds;
+}
+BENCHMARK(BM_OutputFloodMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_ConfigurationFiles(benchmark::State& state) {
     WorldEntry world;
@@ -158,19 +253,8 @@ double seconds_since(BenchClock::time_point start) {
     return std::chrono::duration<double>(BenchClock::now() - start).count();
 }
 
-// The process's peak resident memory in MiB, as the kernel counts it.
-double peak_resident_mib() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-    }
-    return 0;
-}
+// The process's peak resident memory in MiB.
+double peak_resident_mib() { return static_cast<double>(status_kib("VmHWM:")) / 1024.0; }
 
 // Starts new worlds on the stand-in, in the failure mode `mode` ("" for none): the
 // iteration time is the start call (Java probe, files, process, threads); the

@@ -18,87 +18,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
-#include "bench_check.h"
-#include "platform/env.h"
-#include "platform/process.h"
-#include "support/test_paths.h"
+#include "whole_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace whole_program;
 using Clock = std::chrono::steady_clock;
 
 // The last of the help lines the game logs just before its first frame.
 constexpr std::string_view kLastLineBeforeFrames = "T opent de chat";
-constexpr auto kGiveUp = std::chrono::seconds(120);
 
-const fs::path& fixture() {
-    static const fs::path dir = [] {
-        const fs::path out = fs::current_path() / "gamedata-fixture";
-        const std::string command = "python3 '" ZARN_SOURCE_DIR "/tests/tools/gamedata_fixture.py' '" + out.string() + "' >/dev/null";
-        if (std::system(command.c_str()) != 0) bench_fail("the game-data fixture could not be built");
-        return out;
-    }();
-    return dir;
-}
-
-fs::path data_folder() {
-    static const fs::path dir = [] {
-        const fs::path out = fs::current_path() / "startup-bench-data";
-        fs::remove_all(out);
-        fs::create_directories(out);
-        for (const char* file : {"blocks.txt", "client-jar.txt", "entities.txt"}) fs::copy_file(fixture() / file, out / file);
-        fs::copy_file(ZARN_SOURCE_DIR "/tests/client/fixtures/items_26.3.txt", out / "items.txt");
-        return out;
-    }();
-    return dir;
-}
-
-// An X server for the children when the bench runs without one.
-const std::string& display() {
-    static const std::string name = []() -> std::string {
-        if (auto shown = env_get("DISPLAY"); shown && !shown->empty()) return *shown;
-        static std::optional<ChildProcess> server;
-        ProcessOptions options;
-        options.program = "Xvfb";
-        options.args = {":97", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
-        options.stdin_mode = StdioMode::Null;
-        options.stdout_mode = StdioMode::Null;
-        options.stderr_mode = StdioMode::Null;
-        Result<ChildProcess> started = process_start(options);
-        if (!started) bench_fail("Xvfb could not be started: " + started.error().message);
-        server = std::move(started).value();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        std::atexit([] { (void)process_kill(*server); });
-        return ":97";
-    }();
-    return name;
-}
-
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-uint64_t resident_kib(int64_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:")) return std::strtoull(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
+fs::path data_folder() { return whole_program::data_folder("startup-bench-data"); }
 
 struct Start {
     double seconds = 0;  // to the last line before the first frame
@@ -110,52 +43,18 @@ struct Start {
 // settle set, the resident memory is read that long after the title menu.
 Start start_game(bool keep_cache, unsigned cores, std::chrono::seconds settle = std::chrono::seconds(0)) {
     if (!keep_cache) fs::remove(data_folder() / "blocks-cache.bin");
-    const fs::path folder = fs::current_path() / "startup-bench-run";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "zarn-settings.txt") << "fps_limit=60\n";
-    std::ofstream(folder / "zarn-addons.txt") << "hud=false\nminimap=false\n";
-
-    ProcessOptions options;
-    options.args = {test_binary_path("/zarn"), "menu", "bench"};
-    if (cores > 0) {
-        options.program = "taskset";
-        options.args.insert(options.args.begin(), {"-c", "0-" + std::to_string(cores - 1)});
-    } else {
-        options.program = options.args.front();
-        options.args.erase(options.args.begin());
-    }
-    options.working_dir = folder.string();
-    options.stdin_mode = StdioMode::Null;
-    options.stdout_mode = StdioMode::Null;
-    options.stderr_mode = StdioMode::Null;
-    options.env = {{"DISPLAY", display()},
-                   {"ZARN_DATA", data_folder().string()},
-                   {"ZARN_OFFLINE", "1"},
-                   {"ZARN_UPDATE_URL", "https://127.0.0.1:9"}};
-
+    const fs::path folder = fresh_folder("startup-bench-run");
     const Clock::time_point begin = Clock::now();
-    Result<ChildProcess> child = process_start(options);
-    if (!child) bench_fail("zarn could not be started: " + child.error().message);
+    ChildProcess child = start_zarn(folder, data_folder(), {"menu", "bench"}, cores);
     Start start;
-    const fs::path log = folder / "tovi.log";
-    while (true) {
-        start.log = file_text(log);
-        if (start.log.find(kLastLineBeforeFrames) != std::string::npos) break;
-        if (Clock::now() - begin > kGiveUp) {
-            (void)process_kill(*child);
-            (void)process_wait(*child);
-            bench_fail("no title menu within two minutes; the log:\n" + start.log);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    start.log = wait_for_log_line(child, folder, kLastLineBeforeFrames);
     start.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     if (settle.count() > 0) {
         std::this_thread::sleep_for(settle);
-        start.resident_kib = resident_kib(child->id);
+        start.resident_kib = resident_kib(child.id);
     }
-    (void)process_kill(*child);
-    (void)process_wait(*child);
+    (void)process_kill(child);
+    (void)process_wait(child);
     return start;
 }
 

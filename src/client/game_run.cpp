@@ -24,6 +24,7 @@
 #include "client/loading_screen.h"
 #include "client/local_world.h"
 #include "client/particle_item_sprites.h"
+#include "client/shutdown_steps.h"
 #include "client/sound_system.h"
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
@@ -66,7 +67,11 @@ unsigned mesh_worker_count(unsigned processors) {
     return std::min(processors - 2, 8u);
 }
 
-Result<void> game_run(const std::optional<ServerAddress>& server, const std::string& name) {
+namespace {
+
+// The run up to the release of its state; `steps` starts when the frame loop ends.
+Result<void> run_until_released(const std::optional<ServerAddress>& server, const std::string& name,
+                                std::optional<ShutdownSteps>& steps) {
     // A. The previous run's log goes first, so the file holds this run only.
     game_log_start();
 
@@ -277,15 +282,19 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
 
     while (frame_run(state, io) == FrameEnd::Continue) {
     }
+    steps = shutdown_steps_start();
     // A local world's server saves before the way out; the window shows the wait.
     local_world_stop_frames(game, io);
+    shutdown_step_done(*steps, "lokale wereld");
     // The player sees the window go at once; the way out below (the connection's
     // end) runs without it.
     window_hide(window);
+    shutdown_step_done(*steps, "venster weg");
     // The way out: a local world's server gets its chance to save before anything else
     // goes, the sound last. No thread is joined and the window and its context are not
     // taken down one piece at a time: the end of the process releases them.
     game_release_connection(state, game);
+    shutdown_step_done(*steps, "verbinding");
     // The map's chunks seen since its last save.
     addon_waypoints_end_run(game);
     dxgi = {};
@@ -298,8 +307,23 @@ Result<void> game_run(const std::optional<ServerAddress>& server, const std::str
     mesh_results.reset();
     blocks.reset();
     game_data = {};
+    shutdown_step_done(*steps, "wereld");
     game_release_sound(state, game);
     sound.reset();
     audio = {};
+    shutdown_step_done(*steps, "geluid");
+    // The window and its context go with the process, not one object at a time; what
+    // is left of the run's state is freed with the context still current.
+    window_leave_to_process_end(window);
     return {};
+}
+
+}  // namespace
+
+Result<void> game_run(const std::optional<ServerAddress>& server, const std::string& name) {
+    std::optional<ShutdownSteps> steps;
+    Result<void> ran = run_until_released(server, name, steps);
+    // The rest of the run's state went with the function's end.
+    if (steps) shutdown_step_done(*steps, "alles vrijgegeven");
+    return ran;
 }

@@ -699,6 +699,9 @@ void window_hide(GameWindow& window) {
     xl->XSync(n.display, False);
 }
 
+// Deliberately not freed: the process ends soon after, and takes it all at once.
+void window_leave_to_process_end(GameWindow& window) { (void)window.native.release(); }
+
 std::optional<std::string> clipboard_get_text(GameWindow& window) {
     WindowNative& n = *window.native;
     if (xl->XGetSelectionOwner(n.display, n.clipboard) == n.window) {

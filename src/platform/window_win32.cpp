@@ -352,6 +352,9 @@ void window_set_title(GameWindow& window, std::string_view title) {
 
 void window_hide(GameWindow& window) { ShowWindow(window.native->window, SW_HIDE); }
 
+// Deliberately not freed: the process ends soon after, and takes it all at once.
+void window_leave_to_process_end(GameWindow& window) { (void)window.native.release(); }
+
 std::optional<std::string> clipboard_get_text(GameWindow&) {
     if (!OpenClipboard(nullptr)) return std::nullopt;
     std::optional<std::string> text;

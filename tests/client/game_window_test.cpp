@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 #include "client/game_process_fixture.h"
 #include "menu/options.h"
@@ -55,13 +57,24 @@ TEST_F(GameWindow, MapsTheTitledWindowDrawsTheBackdropAndClosesCleanly) {
     EXPECT_EQ(output.exit_code, 0) << output.err;
 
     // The log: this run only, the boot's lines on the empty data folder (no game files,
-    // so no mob shapes either), the graphics card, the processor line, the four help lines.
+    // so no mob shapes either), the graphics card, the processor line, the four help
+    // lines; then the way out, step by step, with the milliseconds since the last frame.
     const std::string log = log_text();
     EXPECT_EQ(log.find("vorige run"), std::string::npos);
     std::vector<std::string> lines;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 10u) << log;
+    const char* steps[] = {"lokale wereld", "venster weg", "verbinding", "wereld", "geluid", "alles vrijgegeven"};
+    ASSERT_EQ(lines.size(), 10u + std::size(steps)) << log;
+    double before = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const std::string& line = lines[10 + i];
+        const std::string start = std::string("Afsluiten: ") + steps[i] + " na ";
+        ASSERT_TRUE(line.starts_with(start) && line.ends_with(" ms")) << line;
+        const double millis = std::stod(line.substr(start.size()));
+        EXPECT_GE(millis, before) << line;
+        before = millis;
+    }
     EXPECT_TRUE(lines[0].starts_with("Geen spelbestanden geladen (")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with("blocks.txt ontbreekt). Start via de launcher om ze op te halen.")) << lines[0];
     EXPECT_EQ(lines[1], "Blokken: geen spelbestanden: effen kleuren");
