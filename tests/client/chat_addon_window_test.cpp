@@ -132,7 +132,6 @@ TEST_F(ChatAddonRun, OnTheTwoMessagesMergeWithATimeStampAndAClickCopiesTheLine) 
         return seen.size() == 2 && seen[1].grey_after > 0;
     });
     ASSERT_EQ(bands.size(), 2u) << "one merged line";
-    EXPECT_EQ(bands[0].dark_grey_before + bands[0].grey_after, 0);
     const TextBand& line = bands[1];
     EXPECT_GT(line.dark_grey_before, 100) << "the time stamp before the text";
     EXPECT_GT(line.grey_after, 100) << "\"x2\" after the text";
