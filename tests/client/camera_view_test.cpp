@@ -8,6 +8,7 @@
 #include <limits>
 #include <tuple>
 
+#include "client/addon_pages.h"
 #include "client/camera_step.h"
 #include "client/chat_keys.h"
 #include "client/game_tick.h"
@@ -16,6 +17,8 @@
 #include "client/sleep_step.h"
 #include "client/world_buttons.h"
 #include "client/world_overlays.h"
+#include "addons/addon_catalogue.h"
+#include "addons/dragonfight.h"
 #include "gamedata/block_list.h"
 #include "world/world_fixture.h"
 
@@ -222,6 +225,29 @@ TEST(Sleep, InBedNothingMovesAndTheBedChatFreesTheMouseUntilWaking) {
     EXPECT_TRUE(w.game.mouse_grabbed);
     game_tick(w.game);
     EXPECT_LT(w.game.player.y, 66.0) << "awake, it falls";
+}
+
+// The dragon fight's tick belongs to the tick's start: it sees the player where the
+// physics found it, not where this tick's move takes it. A dragon landing 79 blocks
+// from the eye shakes the view by its closeness over 80 blocks; the player's move of 3
+// blocks away in the same tick would put it out of reach.
+TEST(Tick, TheDragonFightSeesThePlayerWhereTheTickStarts) {
+    ViewWorld w;
+    addons_set_enabled(w.game.addons->enabled, addon_index::kDragonFight, true);
+    Entity& dragon = w.game.entities.entities[30];
+    dragon.id = 30;
+    dragon.type_name = "ender_dragon";
+    dragon.pos = Vec3d{8.5, 65.62, 8.5 + 79};
+    dragon.data[16] = EntityDataValue{EntityDataValue::Int{3}};  // flying at its target
+    game_tick(w.game);
+    ASSERT_TRUE(w.game.dragon_fight->tracked);
+    const float before = w.game.dragon_fight->shake;
+
+    dragon.data[16] = EntityDataValue{EntityDataValue::Int{6}};  // perched
+    w.game.player.vz = -3;
+    game_tick(w.game);
+    EXPECT_LT(w.game.player.z, 8.5 - 2.5) << "the player moved away in the tick";
+    EXPECT_NEAR(w.game.dragon_fight->shake - before, 0.7f * (1.0f - 79.0f / 80.0f), 1e-5f);
 }
 
 TEST(View, WaterNarrowsTheViewBelowItsSurface) {

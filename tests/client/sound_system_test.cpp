@@ -126,6 +126,41 @@ TEST(GameSoundSystem, TheMusicDefinitionFollowsThePlaceAndTheGameMode) {
     EXPECT_EQ(sound_music_definition(&game, camera)->sound, "music.end");
 }
 
+// The place's ambience: the biome's sounds, else the dimension's; under water when the
+// camera is, whatever the player's eyes are in.
+TEST(GameSoundSystem, TheAmbienceFallsBackToTheDimensionsAndFollowsTheCamerasWater) {
+    GameFixture fixture;
+    GameState& game = fixture.game;
+    game.in_game = game.spawned = true;
+    world_insert_chunk(game.world, stone_floor_chunk(0, 0));
+    BiomeEntry biome;
+    biome.ambient_sounds = AmbientSounds{{}, "ambient.crimson_forest.loop", std::nullopt};
+    game.biomes = {biome};
+    game.environment.ambient_sounds = AmbientSounds{{}, "ambient.basalt_deltas.loop", std::nullopt};
+    const std::shared_ptr<SoundSystem> sound = sound_with_stone_break();
+    struct Case {
+        const char* what;
+        SoundView camera;
+        bool biome_sounds;
+        std::optional<std::string> loop;
+    };
+    for (const Case& c : {Case{"the biome's", {0.5, 70, 0.5}, true, "ambient.crimson_forest.loop"},
+                          Case{"a biome without sounds", {0.5, 70, 0.5}, false, "ambient.basalt_deltas.loop"},
+                          Case{"no biome", {0.5, 70, 40.5}, true, "ambient.basalt_deltas.loop"}}) {
+        game.biomes[0].ambient_sounds = c.biome_sounds ? biome.ambient_sounds : std::nullopt;
+        sound_system_frame(*sound, 0.05f, &game, c.camera);
+        EXPECT_EQ(sound->ambient.current_loop, c.loop) << c.what;
+    }
+    game.camera.in_fluid = true;
+    game.player.eye_in_water = false;
+    sound_system_frame(*sound, 0.05f, &game, SoundView{0.5, 70, 0.5});
+    EXPECT_TRUE(sound->ambient.was_underwater);
+    game.camera.in_fluid = false;
+    game.player.eye_in_water = true;
+    sound_system_frame(*sound, 0.05f, &game, SoundView{0.5, 70, 0.5});
+    EXPECT_FALSE(sound->ambient.was_underwater);
+}
+
 TEST(GameSoundSystem, LevelEventsPlayAtTheBlockCentreExceptThoseLeftToOthers) {
     std::vector<SoundRequest> played;
     GameSounds sounds;

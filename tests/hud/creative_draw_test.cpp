@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "hud/container_screen.h"
 #include "hud/creative_draw.h"
 #include "hud/gui_draw.h"
 #include "hud_test_support.h"
@@ -123,6 +124,20 @@ TEST(CreativeDraw, TheInventoryTabAsksForThePlayerPreview) {
     ASSERT_EQ(f.list.markers.size(), 1u);
     EXPECT_EQ(f.list.markers[0].kind, static_cast<uint8_t>(UiMarkerKind::PlayerPreview));
     EXPECT_GT(f.list.markers[0].vertex, 4 * index_of(quads, "container/creative_inventory/tab_inventory"));
+}
+
+// A container screen lies over the creative inventory: the inventory's panel comes at
+// the same place of the list with the container open as without it, the container's
+// quads after.
+TEST(CreativeDraw, AContainerScreenIsDrawnOverTheCreativeInventory) {
+    CreativeDrawFixture f;
+    f.open(9);
+    const std::vector<NamedQuad> alone = f.draw();
+    const size_t panel = index_of(alone, "container/creative_inventory/tab_items");
+    f.state.container = container_screen_layout(3, 5, "Grote kist");
+    const std::vector<NamedQuad> both = f.draw();
+    ASSERT_GT(both.size(), alone.size());
+    EXPECT_EQ(index_of(both, "container/creative_inventory/tab_items"), panel) << "drawn after the container";
 }
 
 }  // namespace

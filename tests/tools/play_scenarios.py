@@ -1452,6 +1452,59 @@ def play_break_sound(conn, args):
     serve_ticks_until_closed(conn)
     ls.ok(conn)
 
+# The entity kinds of the event-sounds test's data folder (its entities.txt).
+EVENT_ITEM_KIND, EVENT_ORB_KIND, EVENT_LIGHTNING_KIND = 0, 1, 2
+EVENT_ITEM, EVENT_ORB, EVENT_BOLT = 50, 51, 52
+
+
+@scenario("play-event-sounds", "the join in creative at the spawn, then on the test's signals: entity "
+                               "status 47 (the main hand's item broke) for the player, an item 2 blocks "
+                               "ahead at eye height taken by the player, the same with an experience orb, "
+                               "and a lightning bolt 8 blocks ahead; then whatever the client sends until "
+                               "it closes")
+def play_event_sounds(conn, args):
+    join_world(conn)
+    reader = InputReader(conn, args)
+    reader.place(1, first=True, at=SOUND_SPAWN)
+    eye = SOUND_SPAWN[1] + 1.62
+    x, z = SOUND_SPAWN[0], SOUND_SPAWN[2]
+
+    def taken(entity_id, kind):
+        return [("add_entity", pp.add_entity(entity_id, 0x5A524E00000000000000000000000000 + entity_id, kind,
+                                             x, eye, z + 2, 0, 0, 0, 0)),
+                ("take_item_entity", pp.take_item_entity(entity_id, ENTITY_ID, 1))]
+
+    steps = [
+        ("break", [("entity_event", pp.entity_event(ENTITY_ID, 47))]),
+        ("item", taken(EVENT_ITEM, EVENT_ITEM_KIND)),
+        ("orb", taken(EVENT_ORB, EVENT_ORB_KIND)),
+        ("lightning", [("add_entity", pp.add_entity(EVENT_BOLT, 0x5A524E00000000000000000000000000 + EVENT_BOLT,
+                                                    EVENT_LIGHTNING_KIND, x, eye, z + 8, 0, 0, 0, 0))]),
+    ]
+    for name, packets in steps:
+        reader.signal(name)
+        send_all(conn, packets)
+        reader.step(name, "sent")
+    serve_ticks_until_closed(conn)
+    ls.ok(conn)
+
+
+@scenario("play-chat-lines", "the join in creative at the spawn looking 60 degrees up once the file focused "
+                             "is in --signals; on the file chat the system message \"hallo wereld\" twice; "
+                             "then whatever the client sends until it closes")
+def play_chat_lines(conn, args):
+    join_world(conn)
+    reader = InputReader(conn, args)
+    reader.signal("focused")
+    reader.place(1, pitch=-60.0, first=True, at=SOUND_SPAWN)
+    reader.step("chat", "ready")
+    reader.signal("chat")
+    send_all(conn, [("system_chat", pp.system_chat("hallo wereld", False))] * 2)
+    reader.step("chat", "sent")
+    serve_ticks_until_closed(conn)
+    ls.ok(conn)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("scenario")
