@@ -381,13 +381,13 @@ BlockTableCacheKey digest_of(std::string_view bytes) {
 
 }  // namespace
 
-BlockTableCacheKey block_table_cache_key(std::span<const uint8_t> jar_bytes, std::string_view block_list,
+BlockTableCacheKey block_table_cache_key(const JarDigest& jar_digest, std::string_view block_list,
                                          std::string_view jar_list) {
     CacheWriter w;
     w.put(kCacheFormat);
     w.text(ZARN_VERSION);
     w.put<uint8_t>(env_get("ZARN_MODEL_SHAPES") ? 1 : 0);
-    for (const BlockTableCacheKey& part : {sha1_digest(jar_bytes), digest_of(block_list), digest_of(jar_list)})
+    for (const BlockTableCacheKey& part : {jar_digest, digest_of(block_list), digest_of(jar_list)})
         w.raw(part.data(), part.size());
     return digest_of(w.out);
 }
@@ -430,13 +430,10 @@ Result<BlockStateTable> blocks_load_cached(const std::filesystem::path& data_fol
     if (!texts) return texts.error();
     const std::filesystem::path list_path = data_folder / "blocks.txt";
     const std::string jar_path = client_jar_path_parse(texts->jar_list);
-    BlockTableCacheKey key{};
-    {
-        // Without the jar's bytes there is no key: the build names the fault.
-        Result<MappedFile> jar = mapped_file_open(jar_path);
-        if (!jar) return blocks_load_listed(list_path, block_list_parse(texts->block_list), texts->jar_list);
-        key = block_table_cache_key(jar->bytes(), texts->block_list, texts->jar_list);
-    }
+    // Without the jar's bytes there is no key: the build names the fault.
+    Result<JarDigest> jar_digest = client_jar_digest(data_folder, jar_path);
+    if (!jar_digest) return blocks_load_listed(list_path, block_list_parse(texts->block_list), texts->jar_list);
+    const BlockTableCacheKey key = block_table_cache_key(*jar_digest, texts->block_list, texts->jar_list);
     const std::filesystem::path cache_path = data_folder / kBlockTableCacheName;
     {
         // Mapped, not read: the file's pages come from the page cache as the decode
