@@ -14,12 +14,13 @@
 
 #include "base/error.h"
 #include "gamedata/block_state_table.h"
+#include "gamedata/cache_file.h"
 #include "gamedata/jar_digest.h"
 
 // The name of the file in the data folder.
 inline constexpr std::string_view kBlockTableCacheName = "blocks-cache.bin";
 
-using BlockTableCacheKey = std::array<uint8_t, 20>;
+using BlockTableCacheKey = CacheKey;
 
 // The digest of everything the table depends on: the jar's SHA-1, the block list,
 // the jar's path as listed, the program version, the file layout and whether the

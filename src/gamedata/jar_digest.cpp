@@ -14,14 +14,14 @@ constexpr int64_t kSettledNanos = 2'000'000'000;
 constexpr size_t kFixedBytes = sizeof(kRecordMagic) + 4 + 8 + 8 + 8 + 20;
 
 template <class T>
-void put(std::string& out, T value) {
+void record_put(std::string& out, T value) {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
     out.append(bytes, sizeof(T));
 }
 
 template <class T>
-T get(std::span<const uint8_t> bytes, size_t& pos) {
+T record_get(std::span<const uint8_t> bytes, size_t& pos) {
     T value{};
     std::memcpy(&value, bytes.data() + pos, sizeof(T));
     pos += sizeof(T);
@@ -47,11 +47,11 @@ int64_t settled_ticks() {
 
 std::string jar_digest_record_encode(const JarDigestRecord& record) {
     std::string out(kRecordMagic, sizeof(kRecordMagic));
-    put(out, static_cast<uint32_t>(record.jar_path.size()));
+    record_put(out, static_cast<uint32_t>(record.jar_path.size()));
     out += record.jar_path;
-    put(out, record.stamp.size);
-    put(out, record.stamp.written);
-    put(out, record.recorded);
+    record_put(out, record.stamp.size);
+    record_put(out, record.stamp.written);
+    record_put(out, record.recorded);
     out.append(reinterpret_cast<const char*>(record.digest.data()), record.digest.size());
     const JarDigest check = digest_of(out);
     out.append(reinterpret_cast<const char*>(check.data()), check.size());
@@ -62,19 +62,19 @@ std::optional<JarDigestRecord> jar_digest_record_decode(std::span<const uint8_t>
     if (bytes.size() < kFixedBytes + 20 || std::memcmp(bytes.data(), kRecordMagic, sizeof(kRecordMagic)) != 0)
         return std::nullopt;
     size_t pos = sizeof(kRecordMagic);
-    const uint32_t path_size = get<uint32_t>(bytes, pos);
+    const uint32_t path_size = record_get<uint32_t>(bytes, pos);
     if (bytes.size() != kFixedBytes + 20 + uint64_t{path_size}) return std::nullopt;
     const size_t body_size = bytes.size() - 20;
     size_t check_at = body_size;
-    const JarDigest check = get<JarDigest>(bytes, check_at);
+    const JarDigest check = record_get<JarDigest>(bytes, check_at);
     if (sha1_digest(bytes.first(body_size)) != check) return std::nullopt;
     JarDigestRecord record;
     record.jar_path.assign(reinterpret_cast<const char*>(bytes.data() + pos), path_size);
     pos += path_size;
-    record.stamp.size = get<uint64_t>(bytes, pos);
-    record.stamp.written = get<int64_t>(bytes, pos);
-    record.recorded = get<int64_t>(bytes, pos);
-    record.digest = get<JarDigest>(bytes, pos);
+    record.stamp.size = record_get<uint64_t>(bytes, pos);
+    record.stamp.written = record_get<int64_t>(bytes, pos);
+    record.recorded = record_get<int64_t>(bytes, pos);
+    record.digest = record_get<JarDigest>(bytes, pos);
     return record;
 }
 
