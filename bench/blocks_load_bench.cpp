@@ -1,9 +1,10 @@
 // blocks_load on the game-data fixture (the 26.3 block list over the npm minecraft-assets
-// jar that the tests use), on one core: its time and the process's peak memory, and
+// jar that the tests use), on every core and on one (threads:1): its time and the process's peak memory, and
 // beside it the time to merely read and inflate every jar entry the loader reads. Before
 // any timing the loader is checked to read each entry once. Beside the build, the same
 // table read back from the cache file a previous start wrote (checked first to be the
-// built table's summary, states and texture pixels).
+// built table's summary, states and texture pixels); beside that, the SHA-1 of the whole
+// jar, which a start with an unchanged jar no longer computes.
 //
 // Run from a build folder: build-*/blocks_load_bench. The fixture is made (or found) in
 // ./gamedata-fixture by tests/tools/gamedata_fixture.py, which needs the npm peers
@@ -11,6 +12,8 @@
 #include "bench_check.h"
 #include "gamedata/block_table_build.h"
 #include "gamedata/block_table_cache.h"
+#include "foundation/sha.h"
+#include "platform/files.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -105,6 +108,25 @@ void BM_BlocksLoad(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 BENCHMARK(BM_BlocksLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The build alone over an open jar; threads 0 is one per processor.
+void BM_BlocksBuild(benchmark::State& state) {
+    const std::vector<BlockListLine> lines = block_list_parse(file_read_all(fixture() / "blocks.txt").value());
+    ZipArchive jar = zip_open((fixture() / "client.jar").string()).value();
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    bench_require(blocks_build_state_table(lines, jar, nullptr, threads).texture_layers ==
+                      blocks_build_state_table(lines, jar, nullptr, 1).texture_layers,
+                  "the same texture layers on every core as on one");
+    for (auto _ : state) benchmark::DoNotOptimize(blocks_build_state_table(lines, jar, nullptr, threads).models.data());
+}
+BENCHMARK(BM_BlocksBuild)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_JarSha1(benchmark::State& state) {
+    const std::vector<uint8_t> jar = file_read_all_bytes(fixture() / "client.jar").value();
+    for (auto _ : state) benchmark::DoNotOptimize(sha1_digest(jar));
+    state.counters["MB"] = static_cast<double>(jar.size()) / 1e6;
+}
+BENCHMARK(BM_JarSha1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_InflateEntriesTheLoaderReads(benchmark::State& state) {
     const std::vector<std::string> names = entries_the_loader_reads();

@@ -96,14 +96,34 @@ void boot_stage_120_blocks(benchmark::State& state) {
 }
 BENCHMARK(boot_stage_120_blocks)->ArgName("fixture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// With cache:1 the item models come from the cache file a previous load wrote (checked
+// first to hold as many models and textures as the build); with cache:0 the file is
+// removed before each load, so every load builds them from the jar.
 void boot_stage_620_items(benchmark::State& state) {
     const std::filesystem::path dir = data_folder(state.range(0) != 0);
+    const bool keep_cache = state.range(1) != 0;
+    const std::filesystem::path cache = dir / "items-cache.bin";
+    if (keep_cache) {
+        const auto built = boot_load_items(dir, nullptr);
+        const auto cached = boot_load_items(dir, nullptr);
+        bench_require(built.ok() == cached.ok() &&
+                          (!built.ok() || (built->models.entries.size() == cached->models.entries.size() &&
+                                           built->models.textures.size() == cached->models.textures.size())),
+                      "the item models from the cache file are the built ones");
+    }
     for (auto _ : state) {
+        if (!keep_cache) std::filesystem::remove(cache);
         auto table = boot_load_items(dir, nullptr);
         benchmark::DoNotOptimize(table.ok() ? table->entries.size() : 0);
     }
 }
-BENCHMARK(boot_stage_620_items)->ArgName("fixture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(boot_stage_620_items)
+    ->ArgNames({"fixture", "cache"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The second half of stage 720 on the fixture's jar, opened once as the stage has it.
 void boot_stage_720_pictures(benchmark::State& state) {

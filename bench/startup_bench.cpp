@@ -15,6 +15,11 @@
 //
 // The check: the game logs the block table's summary the same with and without the
 // cache file, and the file is there after the first start.
+//
+// With ZARN_STARTUP_REFERENCE set to another build's zarn, the same rows run for that
+// program too (program:1), so a change is measured beside the program before it in
+// one run. The boot's own stage times (ZARN_BOOT_TIMES) are printed for the last
+// start of each row.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,13 +44,31 @@ struct Start {
     uint64_t resident_kib = 0;
 };
 
+// The program a row starts: this build's, or the reference build's.
+std::string program_for(bool reference) {
+    if (!reference) return test_binary_path("/zarn");
+    const std::optional<std::string> other = env_get("ZARN_STARTUP_REFERENCE");
+    if (!other || other->empty()) bench_fail("no ZARN_STARTUP_REFERENCE for the reference rows");
+    return *other;
+}
+
+// Everything the boot keeps between starts in the data folder.
+void remove_caches() {
+    for (const fs::directory_entry& entry : fs::directory_iterator(data_folder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("cache") != std::string::npos || name.find("digest") != std::string::npos) fs::remove(entry.path());
+    }
+}
+
 // One start of the game in a fresh working folder; cores 0 means all of them. With
 // settle set, the resident memory is read that long after the title menu.
-Start start_game(bool keep_cache, unsigned cores, std::chrono::seconds settle = std::chrono::seconds(0)) {
-    if (!keep_cache) fs::remove(data_folder() / "blocks-cache.bin");
+Start start_game(bool keep_cache, unsigned cores, std::chrono::seconds settle = std::chrono::seconds(0),
+                 bool reference = false) {
+    if (!keep_cache) remove_caches();
     const fs::path folder = fresh_folder("startup-bench-run");
     const Clock::time_point begin = Clock::now();
-    ChildProcess child = start_zarn(folder, data_folder(), {"menu", "bench"}, cores);
+    ChildProcess child = start_zarn(folder, data_folder(), {"menu", "bench"}, cores, program_for(reference),
+                                    {{"ZARN_BOOT_TIMES", "1"}});
     Start start;
     start.log = wait_for_log_line(child, folder, kLastLineBeforeFrames);
     start.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
@@ -63,6 +86,11 @@ std::string blocks_line(const std::string& log) {
     return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
 }
 
+std::string stage_times(const std::string& log) {
+    const size_t at = log.find("Laadtijden: ");
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
 void check_same() {
     const Start built = start_game(false, 0);
     if (!fs::exists(data_folder() / "blocks-cache.bin")) bench_fail("no cache file after the first start");
@@ -72,22 +100,26 @@ void check_same() {
                   "the block table from the cache file: " + blocks_line(cached.log) + " against " + blocks_line(built.log));
 }
 
-// Arguments: whether the cache file stays, and the cores (0 = all).
+// Arguments: whether the cache file stays, the cores (0 = all), and whether the
+// reference program runs.
 void startup_to_title_menu(benchmark::State& state) {
     const bool keep_cache = state.range(0) != 0;
     const unsigned cores = static_cast<unsigned>(state.range(1));
-    if (keep_cache) (void)start_game(false, 0);  // writes the file the timed starts read
+    const bool reference = state.range(2) != 0;
+    if (reference && !env_get("ZARN_STARTUP_REFERENCE")) return state.SkipWithError("no ZARN_STARTUP_REFERENCE");
+    // Writes the files the timed starts read.
+    if (keep_cache) (void)start_game(false, 0, std::chrono::seconds(0), reference);
+    std::string times;
     for (auto _ : state) {
-        const Start start = start_game(keep_cache, cores);
+        const Start start = start_game(keep_cache, cores, std::chrono::seconds(0), reference);
         state.SetIterationTime(start.seconds);
+        times = stage_times(start.log);
     }
+    if (!times.empty()) state.SetLabel(times);
 }
 BENCHMARK(startup_to_title_menu)
-    ->ArgNames({"cache", "cores"})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 2})
-    ->Args({0, 2})
+    ->ArgNames({"cache", "cores", "reference"})
+    ->ArgsProduct({{1, 0}, {0, 2}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -97,12 +97,15 @@ inline fs::path fresh_folder(const std::string& name) {
 
 // `zarn ARGS` in the folder over the data folder, offline; `cores` > 0 pins it to the
 // first that many cores. ZARN_BENCH_PROGRAM names another build of the program to time
-// (an older one beside the current, say).
+// (an older one beside the current, say); `program`, when given, wins over both.
 inline ChildProcess start_zarn(const fs::path& folder, const fs::path& data, std::vector<std::string> args,
-                               unsigned cores = 0) {
+                               unsigned cores = 0, const std::string& program = {},
+                               const std::vector<std::pair<std::string, std::string>>& extra_env = {}) {
     ProcessOptions options;
     const std::optional<std::string> other = env_get("ZARN_BENCH_PROGRAM");
-    args.insert(args.begin(), other && !other->empty() ? *other : test_binary_path("/zarn"));
+    args.insert(args.begin(), !program.empty()                ? program
+                              : other && !other->empty()      ? *other
+                                                              : test_binary_path("/zarn"));
     if (cores > 0) {
         options.program = "taskset";
         args.insert(args.begin(), {"-c", "0-" + std::to_string(cores - 1)});
@@ -119,6 +122,7 @@ inline ChildProcess start_zarn(const fs::path& folder, const fs::path& data, std
                    {"ZARN_DATA", data.string()},
                    {"ZARN_OFFLINE", "1"},
                    {"ZARN_UPDATE_URL", "https://127.0.0.1:9"}};
+    options.env.insert(options.env.end(), extra_env.begin(), extra_env.end());
     Result<ChildProcess> child = process_start(options);
     if (!child) bench_fail("zarn could not be started: " + child.error().message);
     return std::move(child).value();

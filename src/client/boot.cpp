@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "gamedata/block_table_cache.h"
 #include "gamedata/tool_rules.h"
 #include "menu/options.h"
+#include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/thread.h"
 #include "render/model_store.h"
@@ -38,10 +42,22 @@ std::optional<std::vector<PngImage>> boot_load_panorama(const std::filesystem::p
     return faces;
 }
 
+// The time each stage took, for one log line at the end.
+struct StageTimes {
+    uint64_t begun = clock_monotonic_nanos();
+    std::string text;
+    void stage_done(std::string_view name) {
+        const uint64_t now = clock_monotonic_nanos();
+        text += (text.empty() ? "" : ", ") + std::string(name) + " " + std::to_string((now - begun) / 1'000'000) + " ms";
+        begun = now;
+    }
+};
+
 }  // namespace
 
 GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     GameData data;
+    StageTimes times;
     boot_set_progress(progress, kBootStageFiles, "Minecraft-bestanden controleren");
     const std::vector<std::string> missing = boot_extra_files_to_fetch(config.data_folder);
     if (!missing.empty()) {
@@ -50,6 +66,7 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     }
     boot_install_languages(config.data_folder, options_load_from(config.settings_path).language);
 
+    times.stage_done("bestanden");
     boot_set_progress(progress, kBootStageBlocks, "Blokken en texturen laden");
     auto blocks = blocks_load_cached(config.data_folder);
     if (blocks) {
@@ -61,6 +78,7 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     }
     data.log_lines.push_back("Blokken: " + data.blocks.summary);
 
+    times.stage_done("blokken");
     boot_set_progress(progress, kBootStageItems, "Voorwerpen laden");
     const PngImage* grass = data.blocks.grass_colormap ? &*data.blocks.grass_colormap : nullptr;
     auto items = boot_load_items(config.data_folder, grass);
@@ -70,6 +88,7 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
         data.log_lines.push_back("Geen voorwerpen geladen (" + items.error().message + ")");
     }
 
+    times.stage_done("voorwerpen");
     boot_set_progress(progress, kBootStageEntities, "Mobs en interface laden");
     data.entities.types = boot_load_entity_kinds(config.data_folder);
     {
@@ -93,8 +112,13 @@ GameData boot_load_game_data(BootProgress& progress, const BootConfig& config) {
     data.sprites.push_back(logo_sprite());
     std::sort(data.sprites.begin(), data.sprites.end(),
               [](const GuiSprite& a, const GuiSprite& b) { return a.name < b.name; });
+    times.stage_done("mobs en interface");
     boot_set_progress(progress, kBootStagePanorama, "Panorama laden");
     data.panorama = boot_load_panorama(config.data_folder / "assets");
+    times.stage_done("panorama");
+    // Asked for by whoever measures the start (the start benchmark); the log stays as
+    // it was otherwise.
+    if (env_get("ZARN_BOOT_TIMES")) data.log_lines.push_back("Laadtijden: " + times.text);
     boot_set_progress(progress, kBootStageAssembly, "Bijna klaar");
     return data;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "foundation/lang.h"
+#include "gamedata/block_list.h"
 #include "gamedata/item_models.h"
+#include "gamedata/item_models_cache.h"
 #include "gamedata/items.h"
 #include "platform/files.h"
 
@@ -30,7 +32,8 @@ std::string boot_item_display_name(std::string_view name) {
     return joined;
 }
 
-ItemTable boot_build_item_table(const std::vector<BootIdLine>& lines, ZipArchive* jar, const PngImage* grass_colormap) {
+ItemTable boot_build_item_table(const std::vector<BootIdLine>& lines, ZipArchive* jar, const PngImage* grass_colormap,
+                                const ItemModelsCacheAt* cache) {
     ItemTable table;
     for (const BootIdLine& line : lines) {
         if (table.entries.size() < line.id) table.entries.resize(line.id);
@@ -40,7 +43,8 @@ ItemTable boot_build_item_table(const std::vector<BootIdLine>& lines, ZipArchive
         std::vector<std::string> names;
         names.reserve(table.entries.size());
         for (const ItemEntry& entry : table.entries) names.push_back(entry.name);
-        table.models = assets_load_item_models(names, *jar, grass_colormap);
+        table.models = cache ? item_models_load_cached(cache->data_folder, cache->jar_path, names, *jar, grass_colormap)
+                             : assets_load_item_models(names, *jar, grass_colormap);
         const size_t shared = std::min(table.models.entries.size(), table.entries.size());
         for (size_t i = 0; i < shared; ++i) {
             if (table.models.entries[i]) table.entries[i].model = static_cast<uint16_t>(i);
@@ -58,6 +62,9 @@ Result<ItemTable> boot_load_items(const std::filesystem::path& data_folder, cons
     ZipArchive jar = TRY(boot_open_client_jar(data_folder));
     const std::vector<BootIdLine> lines = boot_items_parse(*text);
     if (lines.empty()) return other_error("items.txt is leeg");
-    return boot_build_item_table(lines, &jar, grass_colormap);
+    Result<std::string> jar_list = file_read_all(data_folder / "client-jar.txt");
+    if (!jar_list) return boot_build_item_table(lines, &jar, grass_colormap);
+    const ItemModelsCacheAt cache{data_folder, client_jar_path_parse(*jar_list)};
+    return boot_build_item_table(lines, &jar, grass_colormap, &cache);
     // The jar closes as it goes out of scope; later stages open their own.
 }

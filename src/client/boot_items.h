@@ -20,9 +20,17 @@ std::vector<BootIdLine> boot_items_parse(std::string_view text);
 // name's words capitalised ("acacia_boat" gives "Acacia Boat").
 std::string boot_item_display_name(std::string_view name);
 
-// Entries padded with empty ones up to each id; models from the jar when one is given.
+// Where the item models' cache file lives: the data folder, and the jar's path as its
+// "client-jar.txt" names it.
+struct ItemModelsCacheAt {
+    std::filesystem::path data_folder;
+    std::string jar_path;
+};
+
+// Entries padded with empty ones up to each id; models from the jar when one is given,
+// through the cache file when `cache` says where it is.
 ItemTable boot_build_item_table(const std::vector<BootIdLine>& lines, ZipArchive* jar,
-                                const PngImage* grass_colormap);
+                                const PngImage* grass_colormap, const ItemModelsCacheAt* cache = nullptr);
 
 // Stage 620 from the data folder; the error is the reason for the log line.
 Result<ItemTable> boot_load_items(const std::filesystem::path& data_folder, const PngImage* grass_colormap);

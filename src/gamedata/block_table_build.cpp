@@ -7,6 +7,7 @@
 #include "gamedata/block_model_bake.h"
 #include "gamedata/block_shapes.h"
 #include "gamedata/block_table_builder.h"
+#include "gamedata/block_table_prefetch.h"
 #include "platform/env.h"
 #include "platform/read_only_file.h"
 
@@ -419,7 +420,7 @@ std::vector<const JsonValue*> model_chain(AssetCache& assets, std::string_view m
 }
 
 BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, ZipArchive& jar,
-                                         std::vector<std::string>* entries_read) {
+                                         std::vector<std::string>* entries_read, unsigned threads) {
     BlockTableBuilder builder;
     builder.jar = &jar;
     builder.assets = asset_cache_new(jar);
@@ -428,6 +429,9 @@ BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, Z
     builder.textures.layers = &builder.table.texture_layers;
     builder.textures.animations = &builder.table.texture_animations;
     builder.textures.entries_read = entries_read;
+    // Every read is noted where the build makes it, so a list of reads keeps to one thread.
+    if (threads == 0) threads = block_table_build_threads();
+    if (threads > 1 && !entries_read) block_table_prefetch(builder, lines, threads);
 
     const size_t count = builder.table.states.size();
     for (const BlockListLine& line : lines)

@@ -15,9 +15,11 @@
 
 // Never fails: what the jar lacks becomes plain colours, hidden states or missing
 // particle textures.
-// With entries_read set, every jar entry the build reads is appended to it.
+// With entries_read set, every jar entry the build reads is appended to it. threads
+// is how many threads read and decode the jar's files first (0: one per processor;
+// 1: none, each file read where the build first needs it); the table is the same.
 BlockStateTable blocks_build_state_table(std::span<const BlockListLine> lines, ZipArchive& jar,
-                                         std::vector<std::string>* entries_read = nullptr);
+                                         std::vector<std::string>* entries_read = nullptr, unsigned threads = 0);
 
 // Reads "blocks.txt" and "client-jar.txt" from the data folder, opens the jar and
 // builds the table. The error texts are for the player; the caller then runs with

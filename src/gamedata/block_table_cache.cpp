@@ -9,6 +9,7 @@
 
 #include "foundation/sha.h"
 #include "gamedata/block_table_build.h"
+#include "gamedata/cache_file.h"
 #include "gamedata/block_textures.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -16,86 +17,10 @@
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "the cache file holds numbers as the machine does");
-
 constexpr char kCacheMagic[8] = {'Z', 'A', 'R', 'N', 'B', 'L', 'K', '1'};
 // Raised whenever the builder makes a different table from the same inputs, or the
 // layout below changes: files of the older builder then no longer match any key.
 constexpr uint32_t kCacheFormat = 1;
-constexpr size_t kDigestBytes = 20;
-constexpr size_t kHeaderBytes = sizeof(kCacheMagic) + kDigestBytes + 8 + kDigestBytes;
-
-// Numbers and byte runs appended as the machine holds them.
-struct CacheWriter {
-    std::string out;
-
-    template <class T>
-    void put(T value) {
-        static_assert(std::is_arithmetic_v<T>);
-        char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        out.append(bytes, sizeof(T));
-    }
-    void count(size_t n) { put(static_cast<uint64_t>(n)); }
-    void raw(const void* data, size_t size) {
-        if (size > 0) out.append(static_cast<const char*>(data), size);
-    }
-    void text(std::string_view s) {
-        count(s.size());
-        raw(s.data(), s.size());
-    }
-    template <class T>
-    void numbers(const std::vector<T>& values) {
-        count(values.size());
-        raw(values.data(), values.size() * sizeof(T));
-    }
-};
-
-// The reverse; once a read runs past the end every later read gives zeros and the
-// whole decode fails, so no count read here can make a large allocation on its own.
-struct CacheReader {
-    std::span<const uint8_t> in;
-    size_t pos = 0;
-    bool failed = false;
-
-    bool take(void* out, size_t size) {
-        if (size == 0) return !failed;
-        if (failed || in.size() - pos < size) {
-            failed = true;
-            std::memset(out, 0, size);
-            return false;
-        }
-        std::memcpy(out, in.data() + pos, size);
-        pos += size;
-        return true;
-    }
-    template <class T>
-    T get() {
-        T value{};
-        take(&value, sizeof(T));
-        return value;
-    }
-    // A count of items of at least min_bytes each that the rest of the input can hold.
-    size_t count(size_t min_bytes) {
-        const uint64_t n = get<uint64_t>();
-        if (failed || (min_bytes > 0 && n > (in.size() - pos) / min_bytes)) {
-            failed = true;
-            return 0;
-        }
-        return static_cast<size_t>(n);
-    }
-    std::string text() {
-        const size_t n = count(1);
-        std::string s(n, '\0');
-        take(s.data(), n);
-        return s;
-    }
-    template <class T>
-    void numbers(std::vector<T>& values) {
-        values.resize(count(sizeof(T)));
-        take(values.data(), values.size() * sizeof(T));
-    }
-};
 
 void put_image(CacheWriter& w, const std::optional<PngImage>& image) {
     w.put<uint8_t>(image ? 1 : 0);
@@ -340,7 +265,7 @@ void get_table(CacheReader& r, BlockStateTable& t) {
 
 // What the mesher, physics and particles index with stays inside the table, so a file
 // that decodes but was not written by this builder cannot send them out of bounds.
-bool indices_hold(const BlockStateTable& t) {
+bool table_indices_hold(const BlockStateTable& t) {
     const size_t n = t.states.size();
     const size_t layers = t.texture_layers.size(), shapes = t.shapes.size(), models = t.models.size();
     if (layers == 0 || shapes < 2) return false;
@@ -375,54 +300,25 @@ bool indices_hold(const BlockStateTable& t) {
     return true;
 }
 
-BlockTableCacheKey digest_of(std::string_view bytes) {
-    return sha1_digest(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
-
 }  // namespace
 
-BlockTableCacheKey block_table_cache_key(std::span<const uint8_t> jar_bytes, std::string_view block_list,
+BlockTableCacheKey block_table_cache_key(const JarDigest& jar_digest, std::string_view block_list,
                                          std::string_view jar_list) {
     CacheWriter w;
     w.put(kCacheFormat);
     w.text(ZARN_VERSION);
     w.put<uint8_t>(env_get("ZARN_MODEL_SHAPES") ? 1 : 0);
-    for (const BlockTableCacheKey& part : {sha1_digest(jar_bytes), digest_of(block_list), digest_of(jar_list)})
+    for (const BlockTableCacheKey& part : {jar_digest, cache_digest(block_list), cache_digest(jar_list)})
         w.raw(part.data(), part.size());
-    return digest_of(w.out);
+    return cache_digest(w.out);
 }
 
 std::string block_table_cache_encode(const BlockStateTable& table, const BlockTableCacheKey& key) {
-    CacheWriter body;
-    put_table(body, table);
-    CacheWriter w;
-    w.out.reserve(kHeaderBytes + body.out.size());
-    w.raw(kCacheMagic, sizeof(kCacheMagic));
-    w.raw(key.data(), key.size());
-    w.count(body.out.size());
-    const BlockTableCacheKey body_digest = digest_of(body.out);
-    w.raw(body_digest.data(), body_digest.size());
-    w.out += body.out;
-    return std::move(w.out);
+    return cache_file_encode(kCacheMagic, key, table, put_table);
 }
 
 Result<BlockStateTable> block_table_cache_decode(std::span<const uint8_t> bytes, const BlockTableCacheKey& key) {
-    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kCacheMagic, sizeof(kCacheMagic)) != 0)
-        return invalid_data("geen blokkencache");
-    CacheReader header{bytes.first(kHeaderBytes)};
-    header.pos = sizeof(kCacheMagic);
-    BlockTableCacheKey stored{}, body_digest{};
-    header.take(stored.data(), stored.size());
-    const uint64_t body_size = header.get<uint64_t>();
-    header.take(body_digest.data(), body_digest.size());
-    if (stored != key) return invalid_data("blokkencache van andere spelbestanden");
-    const std::span<const uint8_t> body = bytes.subspan(kHeaderBytes);
-    if (body.size() != body_size || sha1_digest(body) != body_digest) return invalid_data("blokkencache beschadigd");
-    CacheReader r{body};
-    BlockStateTable table;
-    get_table(r, table);
-    if (r.failed || r.pos != body.size() || !indices_hold(table)) return invalid_data("blokkencache onbruikbaar");
-    return table;
+    return cache_file_decode<BlockStateTable>(bytes, kCacheMagic, key, "blokkencache", get_table, table_indices_hold);
 }
 
 Result<BlockStateTable> blocks_load_cached(const std::filesystem::path& data_folder) {
@@ -430,13 +326,10 @@ Result<BlockStateTable> blocks_load_cached(const std::filesystem::path& data_fol
     if (!texts) return texts.error();
     const std::filesystem::path list_path = data_folder / "blocks.txt";
     const std::string jar_path = client_jar_path_parse(texts->jar_list);
-    BlockTableCacheKey key{};
-    {
-        // Without the jar's bytes there is no key: the build names the fault.
-        Result<MappedFile> jar = mapped_file_open(jar_path);
-        if (!jar) return blocks_load_listed(list_path, block_list_parse(texts->block_list), texts->jar_list);
-        key = block_table_cache_key(jar->bytes(), texts->block_list, texts->jar_list);
-    }
+    // Without the jar's bytes there is no key: the build names the fault.
+    Result<JarDigest> jar_digest = client_jar_digest(data_folder, jar_path);
+    if (!jar_digest) return blocks_load_listed(list_path, block_list_parse(texts->block_list), texts->jar_list);
+    const BlockTableCacheKey key = block_table_cache_key(*jar_digest, texts->block_list, texts->jar_list);
     const std::filesystem::path cache_path = data_folder / kBlockTableCacheName;
     {
         // Mapped, not read: the file's pages come from the page cache as the decode

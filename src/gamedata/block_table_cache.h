@@ -14,16 +14,18 @@
 
 #include "base/error.h"
 #include "gamedata/block_state_table.h"
+#include "gamedata/cache_file.h"
+#include "gamedata/jar_digest.h"
 
 // The name of the file in the data folder.
 inline constexpr std::string_view kBlockTableCacheName = "blocks-cache.bin";
 
-using BlockTableCacheKey = std::array<uint8_t, 20>;
+using BlockTableCacheKey = CacheKey;
 
-// The digest of everything the table depends on: the jar's bytes, the block list,
+// The digest of everything the table depends on: the jar's SHA-1, the block list,
 // the jar's path as listed, the program version, the file layout and whether the
 // built-in shapes apply. Any change of one of them gives another key.
-BlockTableCacheKey block_table_cache_key(std::span<const uint8_t> jar_bytes, std::string_view block_list,
+BlockTableCacheKey block_table_cache_key(const JarDigest& jar_digest, std::string_view block_list,
                                          std::string_view jar_list);
 
 // The file's bytes for the table under the key.
@@ -34,7 +36,8 @@ std::string block_table_cache_encode(const BlockStateTable& table, const BlockTa
 Result<BlockStateTable> block_table_cache_decode(std::span<const uint8_t> bytes, const BlockTableCacheKey& key);
 
 // blocks_load through the cache file of the data folder: a valid file for the current
-// inputs gives the table; otherwise the table is built and the file written for the
+// inputs (the jar known by its digest record, so a start with an unchanged jar does
+// not read it) gives the table; otherwise the table is built and the file written for the
 // next start (a folder that cannot be written only costs that next start the build).
 // The errors are blocks_load's.
 Result<BlockStateTable> blocks_load_cached(const std::filesystem::path& data_folder);

@@ -143,6 +143,16 @@ Result<uint64_t> file_size(const fs::path& path) {
     return static_cast<uint64_t>(size);
 }
 
+Result<FileStamp> file_stamp(const fs::path& path) {
+    FileStamp stamp;
+    stamp.size = TRY(::file_size(path));
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(path, ec);
+    if (ec) return fs_error(ec);
+    stamp.written = static_cast<int64_t>(written.time_since_epoch().count());
+    return stamp;
+}
+
 fs::path part_path(const fs::path& path) {
     fs::path part = path;
     part += ".part";

@@ -46,6 +46,15 @@ Result<std::string> file_read_capped(const std::filesystem::path& path, size_t m
 Result<std::string> file_read_tail(const std::filesystem::path& path, size_t max_bytes);
 Result<uint64_t> file_size(const std::filesystem::path& path);
 
+// What tells a file's contents apart without reading them: its size and the time it
+// was last written (in the file system's own clock, only compared for equality).
+struct FileStamp {
+    uint64_t size = 0;
+    int64_t written = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+Result<FileStamp> file_stamp(const std::filesystem::path& path);
+
 // The part name beside a file: the bytes go there first and reach the real name by a
 // rename once they are whole and checked.
 std::filesystem::path part_path(const std::filesystem::path& path);

@@ -12,6 +12,7 @@
 
 #include "gamedata/block_table_build.h"
 #include "gamedata/block_table_cache.h"
+#include "foundation/zip.h"
 #include "platform/files.h"
 #include "support/gamedata_fixture.h"
 #include "support/test_jar.h"
@@ -138,6 +139,20 @@ TEST(BlockTableCache, FixtureTableReadBackIsTheBuiltTable) {
     expect_same_table(built, *read);
     // The same table always makes the same bytes.
     EXPECT_EQ(block_table_cache_encode(*read, key), file);
+}
+
+// The build on every core reads and decodes the jar's files ahead of the one thread
+// that lays out the table; the table must be the one-thread build's, layer for layer.
+TEST(BlockTableCache, BuildOnEveryCoreIsTheOneThreadBuild) {
+    ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
+    const std::filesystem::path& dir = *gamedata_fixture_dir();
+    const std::vector<BlockListLine> lines = block_list_parse(MUST(file_read_all(dir / "blocks.txt")));
+    ZipArchive jar = MUST(zip_open((dir / "client.jar").string()));
+    const BlockStateTable serial = blocks_build_state_table(lines, jar, nullptr, 1);
+    for (unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(threads);
+        expect_same_table(serial, blocks_build_state_table(lines, jar, nullptr, threads));
+    }
 }
 
 TEST(BlockTableCache, SecondStartReadsTheFileAndChangedInputsRebuild) {

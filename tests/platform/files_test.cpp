@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -143,6 +144,22 @@ TEST_F(FilesReplace, ACappedReadRefusesALargerFileAndReadsOneAtTheCap) {
     EXPECT_EQ(large.error().message, path_to_utf8(at("groot.txt")) + " is groter dan 1 KiB");
     EXPECT_EQ(file_read_tail(at("groot.txt"), 4).value_or(""), "gggg");
     EXPECT_EQ(file_read_prefix(at("groot.txt"), 3).value_or(""), "ggg");
+}
+
+// The stamp tells a file's contents apart by size and write time, and fails for a
+// file that is not there.
+TEST_F(FilesReplace, StampFollowsSizeAndWriteTime) {
+    write("jar", "abc");
+    const FileStamp first = file_stamp(at("jar")).value();
+    EXPECT_EQ(first.size, 3u);
+    EXPECT_EQ(file_stamp(at("jar")).value(), first);
+    fs::last_write_time(at("jar"), fs::last_write_time(at("jar")) - std::chrono::hours(1));
+    const FileStamp older = file_stamp(at("jar")).value();
+    EXPECT_EQ(older.size, 3u);
+    EXPECT_NE(older.written, first.written);
+    write("jar", "abcd");
+    EXPECT_EQ(file_stamp(at("jar")).value().size, 4u);
+    EXPECT_FALSE(file_stamp(at("nothing")).ok());
 }
 
 }  // namespace
