@@ -1,4 +1,5 @@
-// The addons' hooks: the frame loop, the world view, the tick, the game channel and the
+// The addons' hooks: the frame loop, the interface's build, the world view and its
+// overlays, the entity pass, the tick, the game channel, the connection's end and the
 // input routing call these lists and never an addon by name. Each list runs in the
 // order addon_hooks.cpp fills it, written there once; a new addon adds its hooks there
 // and touches no core file.
