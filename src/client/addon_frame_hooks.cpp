@@ -1,5 +1,6 @@
 #include "client/addon_frame_hooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -101,6 +102,13 @@ bool addon_zoom_wanted(const GameState& game) {
     constexpr uint32_t kZoomKey = 67;  // C
     return game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open && game.input.held_keys[kZoomKey] &&
            game_addon_active(game, addon_index::kZoom);
+}
+
+bool addon_zoom_wheel(GameState& game, float notches) {
+    constexpr uint32_t kZoomKey = 67;  // C
+    if (!(game.zoom_current > 1.05f && game.input.held_keys[kZoomKey])) return false;
+    game.zoom_target = std::clamp(game.zoom_target * (notches > 0 ? 1.25f : 0.8f), 1.5f, 50.0f);
+    return true;
 }
 
 bool addon_freelook_wanted(const GameState& game) {

@@ -53,6 +53,8 @@ void addon_fullbright(const GameState& game, FrameEnvironment& environment);
 // while Alt is held.
 bool addon_zoom_wanted(const GameState& game);
 bool addon_freelook_wanted(const GameState& game);
+// While the zoom zooms (C held), the wheel changes how far, 1.5 to 50; true when it did.
+bool addon_zoom_wheel(GameState& game, float notches);
 // Toggle sprint and toggle sneak: a press of the key flips its toggle, which holds the
 // movement on until the next press, also while a screen has the input.
 void addon_movement_toggles(GameState& game, const MovementKeys& keys, MovementInput& input);

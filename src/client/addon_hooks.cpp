@@ -127,6 +127,7 @@ AddonHooks addon_hooks_in_order() {
         return false;
     }};
     h.focus_lost = {addon_pages_focus_lost};
+    h.wheel = {addon_zoom_wheel};
     h.chat_press = {addon_chat_copy_press};
     return h;
 }

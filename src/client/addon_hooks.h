@@ -103,6 +103,8 @@ struct AddonHooks {
     // A key bound to an action the game leaves to the addons, pressed in play (true: taken).
     std::vector<bool (*)(GameState&, KeyAction action)> play_key;
     std::vector<void (*)(GameState&)> focus_lost;
+    // The wheel in play, before it turns the hotbar (true: taken).
+    std::vector<bool (*)(GameState&, float notches)> wheel;
     // A left press on the open chat outside the bed (true: taken).
     std::vector<bool (*)(FrameState&, GameState&)> chat_press;
 };
