@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench_check.h"
-#include "bench_font.h"
+#include "bench_interface.h"
 #include "hud/chat_screen.h"
 #include "hud/chat_suggestions.h"
 #include "ui/bitmap_text.h"
@@ -17,33 +17,16 @@ namespace {
 
 constexpr ChatInstant kSecond = 1'000'000'000;
 
-UiDrawList font_list() {
-    GuiSprite page{"font/ascii", std::vector<uint8_t>(128 * 128 * 4, 200), 128, 128};
-    UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({page}));
-    ui_set_bitmap_font(list, bench_ascii_font());
-    return list;
-}
-
 ChatState full_chat() {
     ChatState chat;
-    const std::string words = "\xC2\xA7" "e<Speler> dit is een regel met genoeg woorden om twee keer te breken, "
-                              "zodat het afbreken echt iets te doen heeft op elke beeld";
-    for (int i = 0; i < 100; ++i) chat_add_message(chat, words + std::to_string(i), 10 * kSecond, {12, 0});
+    bench_fill_chat(chat);
     return chat;
 }
 
 void BM_ChatOpenDraw(benchmark::State& state) {
-    UiDrawList list = font_list();
+    UiDrawList list = bench_font_list();
     ChatState chat = full_chat();
-    chat.open = true;
-    chat_input_open(chat.input, "/give @p minecraft:diamond_sword 1");
-    chat.input.parse.spans = {{1, 5, kCommandSpanNoColour}, {6, 8, 'b'}, {9, 32, 'e'}, {33, 34, 'a'}};
-    ChatSuggestions list_of_ten;
-    for (int i = 0; i < 25; ++i) list_of_ten.items.push_back("minecraft:item_" + std::to_string(i));
-    list_of_ten.made_for = chat.input.text;
-    list_of_ten.start = 9;
-    list_of_ten.end = 32;
-    chat.input.suggestions = list_of_ten;
+    bench_open_command(chat);
     for (auto _ : state) {
         ui_clear(list);
         chat_screen_draw(chat, list, ChatScreenView{3, 427, 240, 20 * kSecond, 0, 0, 0});
@@ -65,7 +48,7 @@ void BM_ChatAddToAFullStore(benchmark::State& state) {
 BENCHMARK(BM_ChatAddToAFullStore)->Unit(benchmark::kMicrosecond);
 
 void BM_ChatWrapALongWord(benchmark::State& state) {
-    const UiDrawList list = font_list();
+    const UiDrawList list = bench_font_list();
     const std::string word(static_cast<size_t>(state.range(0)), 'w');
     for (auto _ : state) benchmark::DoNotOptimize(chat_wrap_message(ui_bitmap_font(list), word, 320));
 }
@@ -75,7 +58,7 @@ BENCHMARK(BM_ChatWrapALongWord)->Arg(4096)->Arg(262144)->Unit(benchmark::kMillis
 // its 100 lines with the newest last, and a long word wraps into several lines that
 // together are the word.
 void check_result() {
-    UiDrawList list = font_list();
+    UiDrawList list = bench_font_list();
     ChatState chat = full_chat();
     chat.open = true;
     chat_input_open(chat.input, "/give @p minecraft:diamond_sword 1");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_font.h"
+#include "bench_interface.h"
 #include "hud/debug_draw.h"
 #include "hud/debug_overlay.h"
 #include "ui/sprite_atlas.h"
@@ -16,37 +17,7 @@
 
 namespace {
 
-DebugInfo busy_info() {
-    DebugInfo info;
-    info.version = "26.3";
-    info.server_brand = "Paper";
-    info.client_name = "Zarn 0.40.2";
-    info.cpu = "16x AMD Ryzen 7 5800X 8-Core Processor";
-    info.gl_vendor = "Mesa";
-    info.gl_renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
-    info.gl_version = "4.5 (Core Profile) Mesa 22.3.6";
-    info.dimension = "minecraft:overworld";
-    info.timing_text =
-        "Zarn: CPU 3.21 ms (spel 0.40, wereld 1.92, interface 0.31), wachten 0.12 ms, GPU 2.80 ms\n"
-        "GPU: lucht 0.10, dicht 1.20, gaten 0.40, modellen 0.20, entities 0.30, water 0.20, effecten 0.10, weer 0.05, "
-        "interface 0.25";
-    info.memory_used = uint64_t{1536} << 20;
-    info.memory_total = uint64_t{16384} << 20;
-    info.allocation_rate = uint64_t{12} << 20;
-    info.window_width = 1920;
-    info.window_height = 1080;
-    info.x = -1234.567;
-    info.y = 71.25;
-    info.z = 9876.5;
-    info.fps = 144;
-    info.fps_limit = 144;
-    info.refresh_rate = 144;
-    info.tx = 21;
-    info.rx = 340;
-    info.yaw = 123.4f;
-    info.pitch = -12.5f;
-    return info;
-}
+DebugInfo busy_info() { return bench_busy_debug_info(); }
 
 void debug_overlay_lines_frame(benchmark::State& bench) {
     const DebugInfo info = busy_info();

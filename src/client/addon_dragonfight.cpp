@@ -69,13 +69,7 @@ void dragonfight_frame_step(GameState& game, float frame_delta) {
     DragonBarView bar{view.hud_visible, view.shown_health, view.hud_visible ? crystals_line(view) : std::string(),
                       view.crystals_known && view.crystals_alive == 0};
     DragonBarView& shown = game.gui.dragon_bar;
-    if (bar.visible != shown.visible || bar.shown_health != shown.shown_health ||
-        bar.crystals_line != shown.crystals_line || bar.crystals_gone != shown.crystals_gone) {
-        shown = std::move(bar);
-        game.ui_dirty = true;
-    }
-    // The cards move every frame while they show.
-    if (view.result || view.card != DragonFightCardKind::None) game.ui_dirty = true;
+    shown = std::move(bar);
 }
 
 void dragonfight_shake_view(const GameState& game, Mat4& view) {

@@ -1,10 +1,14 @@
 #include "client/addon_frame_hooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "addons/addon_catalogue.h"
 #include "client/addon_pages.h"
+#include "client/frame_loop.h"
+#include "client/game_sound.h"
+#include "hud/chat_screen.h"
 #include "menu/in_game_menu.h"
 #include "render/mat4_ops.h"
 
@@ -75,6 +79,51 @@ void addon_hurt_tilt(const GameState& game, float partial_tick, Mat4& view) {
     mat4_then(tilt, mat4_rotation_z(-kHurtTiltDegrees * s * k));
     mat4_then(tilt, mat4_rotation_y(a));
     mat4_mul(view, tilt, view);
+}
+
+bool addon_chat_copy_press(FrameState& state, GameState& game) {
+    if (!game_addon_active(game, addon_index::kChat) ||
+        addon_setting_get(game.addons->settings, "chat.copy") < 0.5f)
+        return false;
+    const std::optional<std::string> line =
+        chat_line_at(game.gui.chat, state.width, state.height, game.input.mouse_x, game.input.mouse_y);
+    if (!line) return true;
+    if (game.clipboard_set) game.clipboard_set(*line);
+    sound_play_click(game.sounds);
+    hud_set_action_bar(game.gui, "Gekopieerd", game.now_nanos);
+    return true;
+}
+
+void addon_fullbright(const GameState& game, FrameEnvironment& environment) {
+    if (game_addon_active(game, addon_index::kFullbright)) environment.gamma = environment.night_vision = 1.0f;
+}
+
+bool addon_zoom_wanted(const GameState& game) {
+    constexpr uint32_t kZoomKey = 67;  // C
+    return game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open && game.input.held_keys[kZoomKey] &&
+           game_addon_active(game, addon_index::kZoom);
+}
+
+bool addon_zoom_wheel(GameState& game, float notches) {
+    constexpr uint32_t kZoomKey = 67;  // C
+    if (!(game.zoom_current > 1.05f && game.input.held_keys[kZoomKey])) return false;
+    game.zoom_target = std::clamp(game.zoom_target * (notches > 0 ? 1.25f : 0.8f), 1.5f, 50.0f);
+    return true;
+}
+
+bool addon_freelook_wanted(const GameState& game) {
+    constexpr uint32_t kFreelookKey = 18;  // Alt
+    return game.input.held_keys[kFreelookKey] && game_addon_active(game, addon_index::kFreelook);
+}
+
+void addon_movement_toggles(GameState& game, const MovementKeys& keys, MovementInput& input) {
+    const bool toggle_sprint = game_addon_active(game, addon_index::kToggleSprint);
+    const bool toggle_sneak = game_addon_active(game, addon_index::kToggleSneak);
+    AddonState& addons = *game.addons;
+    if (keys.sprint && !keys.sprint_before) addons.sprint_toggled ^= toggle_sprint;
+    if (keys.sneak && !keys.sneak_before) addons.sneak_toggled ^= toggle_sneak;
+    input.sneak = input.sneak || (addons.sneak_toggled && toggle_sneak);
+    input.sprint = input.sprint || (addons.sprint_toggled && toggle_sprint);
 }
 
 MotionBlurFrame addon_motion_blur_frame(const GameState& game) {

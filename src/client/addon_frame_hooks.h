@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+#include "client/addon_hooks.h"
+#include "client/frame_environment.h"
 #include "client/game_state.h"
 #include "foundation/math.h"
 #include "addons/addon_settings.h"
@@ -40,6 +42,22 @@ void addon_chat_settings_frame(GameState& game);
 // addon's "hits.self"; as strong as the outline addon's "outline.shake" when that addon
 // is on. Multiplied in front of the view's base matrix.
 void addon_hurt_tilt(const GameState& game, float partial_tick, Mat4& view);
+
+// The chat addon's "chat.copy": a press on a line of the open chat copies it; a press
+// beside every line is taken and does nothing. False with the setting off.
+bool addon_chat_copy_press(FrameState& state, GameState& game);
+
+// Full brightness with its addon: gamma and night vision at their top.
+void addon_fullbright(const GameState& game, FrameEnvironment& environment);
+// The zoom addon zooms while C is held in the game; free look turns the camera alone
+// while Alt is held.
+bool addon_zoom_wanted(const GameState& game);
+bool addon_freelook_wanted(const GameState& game);
+// While the zoom zooms (C held), the wheel changes how far, 1.5 to 50; true when it did.
+bool addon_zoom_wheel(GameState& game, float notches);
+// Toggle sprint and toggle sneak: a press of the key flips its toggle, which holds the
+// movement on until the next press, also while a screen has the input.
+void addon_movement_toggles(GameState& game, const MovementKeys& keys, MovementInput& input);
 
 // Motion blur's switch and strength (0..1) for the frame.
 struct MotionBlurFrame {

@@ -107,37 +107,10 @@ void gather_inputs(GameState& game, HudFrameInputs& in, uint32_t fps, uint64_t n
     }
 }
 
-HudShownValues shown_values(const HudAddon& hud, bool visible) {
-    HudShownValues v;
-    v.durability_warning = hud.durability_warning;
-    if (!visible) return v;
-    const HudFrameInputs& in = hud.inputs;
-    const auto& e = hud.layout.elements;
-    v.visible = true;
-    v.fps = in.fps;
-    v.ping_known = in.ping_known;
-    v.ping_ms = in.ping_ms;
-    v.cps_left = in.cps_left;
-    v.cps_right = in.cps_right;
-    for (size_t i = 0; i < 3; ++i) v.block[i] = static_cast<int64_t>(std::clamp(std::floor(in.position[i]), -9e18, 9e18));
-    if (e[hud_element::kCompass].enabled || e[hud_element::kCoords].enabled) v.yaw = in.yaw;
-    v.clock = in.clock_hour * 60 + in.clock_minute;
-    v.keys = static_cast<uint8_t>(in.key_w | in.key_a << 1 | in.key_s << 2 | in.key_d << 3 | in.key_space << 4);
-    for (const ActiveEffect& effect : in.effects) {
-        v.effects.push_back(effect.effect_id);
-        v.effects.push_back(effect.amplifier);
-        v.effects.push_back(effect.duration < 0 ? effect.duration : effect.duration / 20);
-    }
-    v.worn = in.worn;
-    v.held_count = in.held_count;
-    v.minimap = in.minimap.has_value();
-    return v;
-}
-
 void draw_durability_warning(UiDrawList& list, float width, float height, const std::string& text) {
     AddonUi ui = addon_ui_unanchored(list, width, height);
     const float s = ui.scale;
-    const float g = gui_scale_for(static_cast<uint32_t>(height));
+    const float g = gui_scale_for(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     const float w = addon_ui_text_width(ui, 13, 0, text);
     const float x = width * 0.5f / s - (w + 20) * 0.5f;
     const float y = (height - 64 * g) / s - 30;
@@ -220,7 +193,6 @@ void durability_frame_step(GameState& game, uint64_t now_nanos) {
     game.gui.inventory[*found] = held;
     game.gui.inventory[held_slot] = replacement;
     hud_set_action_bar(game.gui, "Vervangen uit je inventory", game.now_nanos);
-    game.ui_dirty = true;
 }
 
 void addon_hud_frame(GameState& game, float fps, uint64_t now_nanos) {
@@ -232,9 +204,6 @@ void addon_hud_frame(GameState& game, float fps, uint64_t now_nanos) {
     hud.visible = visible;
     const uint32_t whole_fps = fps > 0 && fps < 1e9f ? static_cast<uint32_t>(std::lround(fps)) : 0;
     if (visible) gather_inputs(game, hud.inputs, whole_fps, now_nanos);
-    HudShownValues shown = shown_values(hud, visible);
-    if (shown != hud.shown || editor_open) game.ui_dirty = true;
-    hud.shown = std::move(shown);
 }
 
 void addon_hud_draw(GameState& game, UiDrawList& list, float width, float height) {
@@ -257,13 +226,11 @@ void addon_hud_draw(GameState& game, UiDrawList& list, float width, float height
 
 void addon_hud_open_editor(GameState& game, bool select_minimap) {
     hud_editor_open(game.addons->pages.hud_editor, select_minimap);
-    game.ui_dirty = true;
 }
 
 Routed addon_hud_editor_event(FrameState& state, GameState& game, const WindowEvent& event) {
     HudAddon& hud = game.addons->hud;
     HudEditor& editor = game.addons->pages.hud_editor;
-    game.ui_dirty = true;
     switch (event.tag) {
         case WindowEventTag::Key: {
             if (event.flag == 0) return Routed::Taken;
@@ -295,8 +262,8 @@ Routed addon_hud_editor_event(FrameState& state, GameState& game, const WindowEv
 void addon_hud_editor_mouse_move(GameState& game, float width, float height) {
     HudEditor& editor = game.addons->pages.hud_editor;
     if (!editor.open) return;
-    if (hud_editor_mouse_move(editor, game.addons->hud.layout, width, height, game.input.mouse_x, game.input.mouse_y))
-        game.ui_dirty = true;
+    (void)hud_editor_mouse_move(editor, game.addons->hud.layout, width, height, game.input.mouse_x,
+                                game.input.mouse_y);
 }
 
 bool addon_hud_focus_lost(GameState& game) {
@@ -304,6 +271,5 @@ bool addon_hud_focus_lost(GameState& game) {
     if (!editor.open) return false;
     hud_editor_focus_lost(editor);
     addon_hud_save(game);
-    game.ui_dirty = true;
     return true;
 }

@@ -91,10 +91,7 @@ std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos
     if (minimap.tiles.upload && (addon_minimap_shows(game) || page_open)) {
         minimap.tiles.upload = false;
         game.input.minimap_texture_stale = true;
-        game.ui_dirty = true;
     }
-    // The page's preview follows the player and its hover states every frame.
-    if (page_open) game.ui_dirty = true;
     std::vector<RebuiltChunk> rebuilt;
     rebuilt.swap(minimap.tiles.outbox);
     return rebuilt;
@@ -211,7 +208,6 @@ Routed addon_minimap_page_event(FrameState& state, GameState& game, const Window
                 case MinimapPageAction::Close:
                 case MinimapPageAction::None: break;
             }
-            game.ui_dirty = true;
             return Routed::Taken;
         }
         case WindowEventTag::LeftUp:

@@ -32,7 +32,7 @@ bool addon_minimap_cave_view(const GameState& game);
 
 // The frame's tile step, when the minimap or the world map is active or the minimap
 // page is open: the chunks rebuilt this frame, for the world map. A new image marks
-// the texture stale (and the interface dirty) only while the minimap shows.
+// the texture stale only while the minimap shows.
 std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos);
 // The pixels to upload when the texture is stale; empty otherwise. Clears the flag.
 std::span<const uint8_t> addon_minimap_take_upload(GameState& game);

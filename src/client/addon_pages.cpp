@@ -46,7 +46,6 @@ void sync_receiver(GameState& game) {
         receiver_pop(game.receivers, pages.receiver_id);
         pages.receiver_id = 0;
     }
-    game.ui_dirty = true;
 }
 
 void back_to_game(GameState& game) {
@@ -112,7 +111,6 @@ Routed mod_menu_event(FrameState& state, GameState& game, const WindowEvent& eve
         }
         case WindowEventTag::Wheel:
             modmenu_scroll(menu, event.fa());
-            game.ui_dirty = true;
             return Routed::Taken;
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
@@ -150,7 +148,6 @@ Routed settings_page_event(FrameState& state, GameState& game, const WindowEvent
             } else if (result == SettingsClick::Closed) {
                 back_to_game(game);
             }
-            game.ui_dirty = true;
             return Routed::Taken;
         }
         case WindowEventTag::LeftUp:
@@ -294,15 +291,10 @@ bool addon_right_shift(GameState& game) {
 void addon_pages_mouse_move(GameState& game, float width, float height) {
     AddonPages& pages = game.addons->pages;
     if (!addon_pages_open(pages)) return;
-    game.ui_dirty = true;
     if (pages.minimap_page.open) addon_minimap_page_mouse_move(game, width, height);
     addon_hud_editor_mouse_move(game, width, height);
     if (pages.settings_page.addon != kNoAddon)
         (void)addon_settings_drag_slider(pages.settings_page, width, height, game.input.mouse_x, game.addons->settings);
-}
-
-bool addon_notice_showing(const GameState& game) {
-    return game.in_game && game.rules_notice_since && notice_age(game) <= kNoticeSeconds + 0.5;
 }
 
 std::string addon_server_text(const GameState& game) {

@@ -64,8 +64,6 @@ bool addon_right_shift(GameState& game);
 void addon_pages_mouse_move(GameState& game, float width, float height);
 // The pages over the interface, the notice under them.
 void addon_pages_draw(GameState& game, UiDrawList& list, float width, float height);
-// Whether the notice still moves or shows (the interface is drawn again while it does).
-bool addon_notice_showing(const GameState& game);
 // The server text of the mod menu and the rules page.
 std::string addon_server_text(const GameState& game);
 // The one setting the server locks: "durability.replace" while it switches autoreplace off.

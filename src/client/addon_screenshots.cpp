@@ -25,7 +25,6 @@ ScreenshotCopy clipboard_of(const GameState& game) {
 // The gallery shares the map texture with the minimap, which uploads its own again.
 void gallery_closed(GameState& game) {
     game.input.minimap_texture_stale = true;
-    game.ui_dirty = true;
 }
 
 }  // namespace
@@ -51,8 +50,6 @@ void addon_screenshots_frame(GameState& game) {
     if (game.addons->screenshot_messages)
         lines = screenshot_messages_drain(*game.addons->screenshot_messages, clipboard_of(game));
     for (const std::string& line : lines) chat_add_line(game, line);
-    // The thumbnails arrive, the hover and the copy badge change: drawn anew each frame.
-    if (!lines.empty() || game.addons->pages.gallery.open) game.ui_dirty = true;
 }
 
 void addon_gallery_open(GameState& game) { screenshot_gallery_open(game.addons->pages.gallery, screenshots_folder()); }
@@ -86,7 +83,6 @@ Routed addon_gallery_event(FrameState& state, GameState& game, const WindowEvent
                     break;
                 case GalleryClickKind::Nothing: break;
             }
-            game.ui_dirty = true;
             return Routed::Taken;
         }
         default:

@@ -31,7 +31,6 @@ bool waypoint_focus_lost(FrameState& state) {
     // The minimap's texture held the world map's image meanwhile.
     if (std::exchange(addon.map_view.open, false)) state.game->input.minimap_texture_stale = true;
     addon.map_view.dragging = false;
-    state.game->ui_dirty = true;
     if (addon.editor.open) return false;
     addon.receiver_id = 0;
     return true;
@@ -48,7 +47,6 @@ void sync_waypoint_receiver(GameState& game) {
         receiver_pop(game.receivers, addon.receiver_id);
         addon.receiver_id = 0;
     }
-    game.ui_dirty = true;
 }
 
 // Back to play: the pointer is captured again unless another page is still open.
@@ -79,7 +77,6 @@ void close_world_map(GameState& game) {
     game.addons->waypoints.map_view.dragging = false;
     // The map texture held the world map: the minimap's image goes up again.
     game.input.minimap_texture_stale = true;
-    game.ui_dirty = true;
 }
 
 void apply_editor(GameState& game, WaypointEditorAction action) {
@@ -112,7 +109,6 @@ Routed editor_event(FrameState& state, GameState& game, const WindowEvent& event
         }
         default: return addon_page_other_event(game, event);
     }
-    game.ui_dirty = true;
     return Routed::Taken;
 }
 
@@ -152,7 +148,6 @@ Routed list_event(FrameState& state, GameState& game, const WindowEvent& event) 
         }
         default: return addon_page_other_event(game, event);
     }
-    game.ui_dirty = true;
     return Routed::Taken;
 }
 
@@ -190,7 +185,6 @@ Routed map_event(FrameState& state, GameState& game, const WindowEvent& event) {
         case WindowEventTag::Wheel: worldmap_zoom(view, game.input.mouse_x, game.input.mouse_y, event.fa(), width, height); break;
         default: return addon_page_other_event(game, event);
     }
-    game.ui_dirty = true;
     return Routed::Taken;
 }
 
@@ -250,11 +244,6 @@ void addon_waypoints_frame(GameState& game) {
         (void)worldmap_save_dirty(addon.map);
         addon.map_saved_at = game.now_nanos;
     }
-    // The markers follow the camera, the list page the player's distance, the map's
-    // arrow the player.
-    if (addon.editor.open || addon.list_open || addon.map_view.open ||
-        (markers_wanted(game) && !waypoints_in_world(addon.waypoints.list, addon.world_key, addon.dimension).empty()))
-        game.ui_dirty = true;
 }
 
 bool addon_waypoint_key(GameState& game) {
@@ -286,14 +275,12 @@ void addon_waypoints_death(GameState& game) {
     waypoints_set_death_point(addon.waypoints.list, addon.world_key, addon.dimension, waypoint_block(game.player.x),
                               waypoint_block(game.player.y), waypoint_block(game.player.z));
     (void)waypoints_save(addon.waypoints);
-    game.ui_dirty = true;
 }
 
 void addon_waypoints_mouse_move(GameState& game) {
     WorldMapView& view = game.addons->waypoints.map_view;
     if (!view.open) return;
     worldmap_drag_to(view, game.input.mouse_x, game.input.mouse_y);
-    game.ui_dirty = true;
 }
 
 void addon_waypoints_leave_world(GameState& game) {

@@ -16,7 +16,6 @@ void addon_world_map_frame(GameState& game, const std::vector<RebuiltChunk>& reb
     if (worldmap_render_image(addon.map_view, addon.map, static_cast<uint32_t>(std::max(width, 0.0f)),
                               static_cast<uint32_t>(std::max(height, 0.0f)))) {
         addon.map_texture_stale = true;
-        game.ui_dirty = true;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "client/camera_step.h"
 
-#include "client/addon_pages.h"
+#include "client/addon_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,10 +142,9 @@ void camera_frame_step(GameState& game, float partial_tick) {
 void view_frame_step(GameState& game, float partial_tick, float frame_delta, float fov_option) {
     CameraFrame& c = game.camera;
     c.in_fluid = game.blocks && camera_in_fluid(game.world, *game.blocks, c.block_origin, c.view.y);
-    // The zoom addon zooms while C is held in the game; otherwise the zoom eases back.
-    constexpr uint32_t kZoomKey = 67;
-    const bool zooming = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open &&
-                         game.input.held_keys[kZoomKey] && game_addon_active(game, addon_index::kZoom);
+    // The view zooms while a hook wants it; otherwise the zoom eases back.
+    bool zooming = false;
+    for (auto hook : addon_hooks().zoom) zooming = zooming || hook(game);
     const float zoom_target = zooming ? game.zoom_target : 1.0f;
     const float step = std::isfinite(frame_delta) ? std::clamp(frame_delta * kZoomEaseRate, 0.0f, 1.0f) : 1.0f;
     game.zoom_current += (zoom_target - game.zoom_current) * step;

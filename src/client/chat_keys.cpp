@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "client/addon_pages.h"
+#include "client/addon_hooks.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
@@ -125,11 +125,9 @@ void chat_open(GameState& game, std::string_view initial) {
     chat_input_open(game.gui.chat.input, initial);
     chat_input_parse_command(game.gui.chat.input, game.command_tree);
     game.input.held_keys.fill(false);
-    game.ui_dirty = true;
 }
 
 void chat_key(FrameState&, GameState& game, uint32_t code) {
-    game.ui_dirty = true;
     if (code == vk::kEnter) {
         send_line(game);
         return;
@@ -158,13 +156,11 @@ bool chat_char(GameState& game, char32_t c) {
     utf8_append(encoded, c);
     chat_input_insert(game.gui.chat.input, encoded);
     chat_input_parse_command(game.gui.chat.input, game.command_tree);
-    game.ui_dirty = true;
     return true;
 }
 
 void chat_wheel(GameState& game, float delta) {
     ChatState& chat = game.gui.chat;
-    game.ui_dirty = true;
     if (chat.input.suggestions) {
         chat_suggestion_scroll(*chat.input.suggestions, delta > 0 ? -1 : 1);
         return;
@@ -177,28 +173,13 @@ void chat_wheel(GameState& game, float delta) {
     }
 }
 
-namespace {
-
-// Copying the line under the mouse, with the chat addon's "chat.copy"; a press beside
-// every line is taken and does nothing.
-bool chat_copy_press(FrameState& state, GameState& game) {
-    if (!game_addon_active(game, addon_index::kChat) ||
-        addon_setting_get(game.addons->settings, "chat.copy") < 0.5f)
-        return false;
-    const std::optional<std::string> line =
-        chat_line_at(game.gui.chat, state.width, state.height, game.input.mouse_x, game.input.mouse_y);
-    if (!line) return true;
-    if (game.clipboard_set) game.clipboard_set(*line);
-    sound_play_click(game.sounds);
-    hud_set_action_bar(game.gui, "Gekopieerd", game.now_nanos);
-    game.ui_dirty = true;
-    return true;
-}
-
-}  // namespace
-
 bool chat_left_press(FrameState& state, GameState& game) {
-    if (!game.gui.chat.bed_mode) return chat_copy_press(state, game);
+    if (!game.gui.chat.bed_mode) {
+        // Outside the bed the chat's lines take a press only for the addons.
+        for (auto hook : addon_hooks().chat_press)
+            if (hook(state, game)) return true;
+        return false;
+    }
     const uint32_t k = gui_scale_rule(state.width, state.height, gui_scale_setting.load(std::memory_order_relaxed));
     const float w = static_cast<float>(gui_units(state.width, k)), h = static_cast<float>(gui_units(state.height, k));
     const UiRect button = chat_bed_button(w, h);
@@ -218,14 +199,12 @@ void chat_frame(GameState& game, bool sleeping) {
         chat_input_parse_command(chat.input, game.command_tree);
         // The leave-bed button takes a click.
         game_grab_mouse(game, false);
-        game.ui_dirty = true;
     } else if (!sleeping && chat.bed_mode) {
         chat.bed_mode = false;
         if (chat.input.text.empty()) {
             close_chat(game);
             game_grab_mouse(game, true);
         }
-        game.ui_dirty = true;
     }
     if (!chat.open) return;
     if (const auto request = chat_input_suggestion_query(chat.input)) {
@@ -237,11 +216,9 @@ void chat_frame(GameState& game, bool sleeping) {
 void chat_add_line(GameState& game, std::string_view text) {
     const LocalTime wall = clock_local_now();
     chat_add_message(game.gui.chat, text, game.now_nanos, {wall.hour, wall.minute});
-    game.ui_dirty = true;
 }
 
 void chat_take_command_tree(GameState& game, CommandTree tree) {
     game.command_tree = std::move(tree);
     chat_input_parse_command(game.gui.chat.input, game.command_tree);
-    game.ui_dirty = true;
 }

@@ -8,7 +8,7 @@
 #include "net/play_send.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
-#include "client/addon_waypoints.h"
+#include "client/addon_hooks.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void abandon_connection(GameState& game) {
 }
 
 void clear_connection_state(GameState& game) {
-    addon_waypoints_leave_world(game);
+    for (auto hook : addon_hooks().world_left) hook(game);
     sound_stop_all(game.sounds);
     game.renderer->clear_chunks();
 }
@@ -118,7 +118,6 @@ bool lifecycle_ui_action(GameState& game, UiAction action) {
         default:
             return true;
     }
-    game.ui_dirty = true;
     return true;
 }
 
@@ -154,7 +153,6 @@ bool lifecycle_menu_requests(GameState& game) {
             abandon_connection(game);
             return false;
         }
-        game.ui_dirty = true;
     }
     // A lost connection's reason stays in the window title while its message shows; once
     // the player is back on another menu screen ("Terug") it would name a past session.

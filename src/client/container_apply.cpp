@@ -17,7 +17,6 @@ void screen_opened(GameState& game) {
     game.gui.creative_open = false;
     game.input.held_keys.fill(false);
     game_grab_mouse(game, false);
-    game.ui_dirty = true;
 }
 
 void send_close(GameState& game, int32_t window_id) {
@@ -29,17 +28,14 @@ void send_close(GameState& game, int32_t window_id) {
 void apply_session_message(GameState& game, GameMessage::ContainerContent& content) {
     container_apply_content(game.gui, content.window_id, content.state_id, std::move(content.items),
                             std::move(content.cursor));
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::ContainerSlot& slot) {
     container_apply_slot(game.gui, slot.window_id, slot.state_id, slot.slot, std::move(slot.item));
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::InventorySlot& slot) {
     container_apply_inventory_slot(game.gui, slot.slot, std::move(slot.item));
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::OpenContainer& open) {
@@ -55,23 +51,19 @@ void apply_session_message(GameState& game, GameMessage::OpenContainer& open) {
 void apply_session_message(GameState& game, GameMessage::CloseContainer& close) {
     if (!container_apply_close(game.gui, close.window_id)) return;
     game_grab_mouse(game, true);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::ContainerProperty& property) {
     container_apply_data(game.gui, property.window_id, property.property, property.value);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::CursorItem& cursor) {
     game.gui.carried = std::move(cursor.item);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::MerchantOffers& offers) {
     container_apply_offers(game.gui, offers.window_id, std::move(offers.offers), offers.level, offers.experience,
                            offers.show_progress, offers.can_restock);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::OpenBook& book) {
@@ -89,5 +81,4 @@ void container_close_from_player(GameState& game) {
     game.gui.recipe_book_ui.search_focused = false;
     if (const std::optional<int32_t> window = container_close_by_player(game.gui)) send_close(game, *window);
     game_grab_mouse(game, true);
-    game.ui_dirty = true;
 }

@@ -3,7 +3,7 @@
 // a closed one gives the pointer back to the camera.
 #pragma once
 
-#include "world/game_message.h"
+#include "client/game_message.h"
 
 struct GameState;
 

@@ -37,7 +37,6 @@ std::optional<size_t> slot_under_pointer(const GameState& game, const GuiPointer
 
 void queue(GameState& game, std::optional<ContainerClick> click) {
     if (click) game.container_clicks.push_back(std::move(*click));
-    game.ui_dirty = true;
 }
 
 // The pointer relative to the open panel's corner.
@@ -139,7 +138,6 @@ void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t b
     if (!game.gui.container) return;
     ContainerScreen& screen = *game.gui.container;
     const GuiPointer p = gui_pointer(game, width, height);
-    game.ui_dirty = true;
     if (screen.menu_type == kMenuLectern) {
         // The book has no slots to click.
         if (button == 0) book_press(game, screen, p);
@@ -175,7 +173,6 @@ bool container_release(GameState& game, uint64_t at_nanos) {
          container_finish_drag(*game.gui.container, game.gui.carried, game.game_mode == kCreativeMode,
                                container_max_stack_of(*game.items), at_nanos))
         queue(game, std::move(click));
-    game.ui_dirty = true;
     return true;
 }
 
@@ -183,7 +180,6 @@ void container_mouse_move(GameState& game, uint32_t width, uint32_t height) {
     if (!game.gui.container) return;
     game.gui.mouse_x = game.input.mouse_x;
     game.gui.mouse_y = game.input.mouse_y;
-    game.ui_dirty = true;
     ContainerScreen& screen = *game.gui.container;
     if (screen.scroller_dragging) merchant_scroll_drag(screen, panel_point(screen, gui_pointer(game, width, height)).y);
     if (!game.gui.container->drag) return;
@@ -198,7 +194,6 @@ void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t vi
     if (book_ui.search_focused && virtual_key != kVkEscape) {
         // The search field has the keyboard; only Backspace edits.
         if (virtual_key == kVkBackspace) recipe_book_backspace(book_ui);
-        game.ui_dirty = true;
         return;
     }
     if (virtual_key == kVkEscape || (virtual_key == kVkE && screen.menu_type != kMenuLectern)) {
@@ -219,7 +214,6 @@ void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t vi
 bool container_char(GameState& game, char32_t c) {
     if (!game.gui.container || !game.gui.recipe_book_ui.search_focused) return false;
     recipe_book_type_char(game.gui.recipe_book_ui, c);
-    game.ui_dirty = true;
     return true;
 }
 
@@ -233,5 +227,4 @@ void container_wheel(GameState& game, float notches) {
     if (!game.gui.container || game.gui.container->menu_type != kMenuVillager || !std::isfinite(notches)) return;
     const float whole = std::round(std::clamp(notches, -1e6f, 1e6f));
     merchant_scroll_wheel(*game.gui.container, static_cast<int32_t>(whole));
-    game.ui_dirty = true;
 }

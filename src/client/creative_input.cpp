@@ -56,7 +56,6 @@ void creative_open(GameState& game) {
     game.input.held_keys.fill(false);
     game_grab_mouse(game, false);
     game.input.swallow_next_char = true;
-    game.ui_dirty = true;
 }
 
 void creative_close(GameState& game) {
@@ -64,14 +63,12 @@ void creative_close(GameState& game) {
     if (game.gui.creative) game.gui.creative->dragging_scroller = false;
     if (!game.gui.carried.empty) game.creative_sends.push_back({-1, std::exchange(game.gui.carried, ItemStack{})});
     game_grab_mouse(game, true);
-    game.ui_dirty = true;
 }
 
 void creative_press(GameState& game, uint32_t width, uint32_t height, uint8_t button) {
     if (!game.gui.creative) return;
     CreativeScreen& screen = *game.gui.creative;
     const CreativePointer p = creative_pointer(game, width, height);
-    game.ui_dirty = true;
     if (button == 0) {
         if (const std::optional<size_t> tab = creative_tab_at(screen.tabs, p.x, p.y)) {
             creative_select_tab(screen, *tab, title_of(game));
@@ -96,7 +93,6 @@ void creative_left_release(GameState& game) {
 void creative_mouse_move(GameState& game, uint32_t width, uint32_t height) {
     game.gui.mouse_x = game.input.mouse_x;
     game.gui.mouse_y = game.input.mouse_y;
-    game.ui_dirty = true;
     if (game.gui.creative && game.gui.creative->dragging_scroller)
         creative_scroll_drag(*game.gui.creative, creative_pointer(game, width, height).y);
 }
@@ -105,7 +101,6 @@ void creative_wheel(GameState& game, float notches) {
     if (!game.gui.creative) return;
     // Halves round away from zero; a wheel turned up moves the rows down.
     creative_scroll_wheel(*game.gui.creative, float_to_i32_saturating(-std::round(static_cast<double>(notches))));
-    game.ui_dirty = true;
 }
 
 void creative_key(GameState& game, uint32_t width, uint32_t height, uint32_t virtual_key) {
@@ -114,7 +109,6 @@ void creative_key(GameState& game, uint32_t width, uint32_t height, uint32_t vir
         return;
     }
     CreativeScreen& screen = *game.gui.creative;
-    game.ui_dirty = true;
     if (virtual_key == kCreativeBackspace) {
         if (screen.search_text.empty()) return;
         // The last character, not the last byte.
@@ -143,5 +137,4 @@ void creative_char(GameState& game, char32_t c) {
     if (c < 32 || (c >= 127 && c <= 159) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
     utf8_append(screen.search_text, c);
     creative_set_search(screen, title_of(game));
-    game.ui_dirty = true;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/addon_pages.h"
+#include "client/addon_hooks.h"
 #include "client/game_state.h"
 
 namespace {
@@ -60,7 +60,7 @@ FrameEnvironment frame_environment_sample(const GameState& game, float partial_t
     if (game.sky_flash_ticks > 0) out.attributes = sky_flash_tint(out.attributes);
     out.gamma = game.brightness;
     out.night_vision = night_vision_strength(game.gui.effects, std::isfinite(partial_tick) ? partial_tick : 0.0f);
-    if (game_addon_active(game, addon_index::kFullbright)) out.gamma = out.night_vision = 1.0f;
+    for (auto hook : addon_hooks().environment) hook(game, out);
     return out;
 }
 

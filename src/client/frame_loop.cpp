@@ -86,8 +86,6 @@ void refresh_statistics(FrameState& state, FrameIo& io, uint64_t now) {
         received = counts.received.load(std::memory_order_relaxed);
     }
     packet_rates_update(state.packet_rates, sent, received, dt);
-    // Only the debug overlay shows these numbers; without it a quiet interface stays as built.
-    if (state.game && state.show_stats) state.game->ui_dirty = true;
     state.memory = memory;
     state.spans = FrameSpanTotals{};
 }
@@ -115,34 +113,30 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
     }
     if (state.game) {
         TitleMenu& menu = *state.game->title_menu;
-        if (server_pings_drain(menu)) state.game->ui_dirty = true;
+        (void)server_pings_drain(menu);
         for (const std::string& line : menu.log_lines) game_log_line(line);
         menu.log_lines.clear();
         for (const std::string& line : settings_file_take_log_lines()) game_log_line(line);
-        for (std::string& notice : settings_file_take_notices()) {
-            menu.settings_notice = std::move(notice);
-            state.game->ui_dirty = true;
-        }
+        for (std::string& notice : settings_file_take_notices()) menu.settings_notice = std::move(notice);
     }
     return true;
 }
 
 // Steps 5 and 6: the game channel, then the finished chunk meshes.
 void take_in_game_messages(GameState& game, FrameIo& io) {
-    if (drain_game_events(game) > 0) game.ui_dirty = true;
+    (void)drain_game_events(game);
     mesh_intake_step(game.mesh_results, *game.renderer, io.clock.now_nanos);
 }
 
 // Steps 4 and 9 to 11 of the end of the frame: the interface state follows the game,
-// and the main list is rebuilt when the game or the window changed.
+// and the main list is built from it.
 void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
-    interface_frame_sync(game, state.interface, now, state.timing.frame_delta);
+    interface_frame_sync(game, state.timing.frame_delta);
     const bool overlay_shown = state.show_stats && !game.in_game_menu->open();
     interface_frame_debug_axes(game, overlay_shown);
     const AddonFrame frame = addon_frame_of(state, now);
     for (auto hook : addon_hooks().interface) hook(game, frame);
-    if (!state.interface_list || !interface_frame_wants_rebuild(game, state.interface, state.width, state.height))
-        return;
+    if (!state.interface_list) return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);
     std::vector<DebugLine> debug_lines;
     if (overlay_shown) debug_lines = debug_lines_tagged(debug_overlay_lines(stats_overlay_info(state, game)));
@@ -198,17 +192,13 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
             break;
         case setting_id::kShowStats:
             state.show_stats = o.show_stats;
-            if (state.game) state.game->ui_dirty = true;
             break;
         case setting_id::kAutoJump:
             if (state.game) state.game->player.auto_jump = o.auto_jump;
             break;
         case setting_id::kLanguage:
             // The texts of the running game stay; the line says what a restart brings.
-            if (state.game) {
-                chat_add_line(*state.game, language_restart_line(o.language));
-                state.game->ui_dirty = true;
-            }
+            if (state.game) chat_add_line(*state.game, language_restart_line(o.language));
             break;
         case setting_id::kVolume:
         case setting_id::kMusic:
@@ -225,7 +215,6 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // 1. Frame start and the size every phase of this frame uses.
     const uint64_t frame_start = io.clock.now_nanos();
     std::tie(state.width, state.height) = io.client_size();
-    gui_window_width.store(state.width, std::memory_order_relaxed);
     if (state.game) state.game->now_nanos = frame_start;
 
     // 3. Window events, in the order queued; a Close ends the frame at once. What the
@@ -293,7 +282,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         io.draw_title_backdrop(state.width, state.height);
     }
 
-    // 9-11. The interface, rebuilt only when something changed; its span runs to the present.
+    // 9-11. The interface, built again every frame; its span runs to the present.
     const uint64_t interface_start = io.clock.now_nanos();
     const bool in_world = state.game && state.game->in_game;
     if (in_world) build_interface(state, io, *state.game, interface_start);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "client/addon_minimap.h"
 #include "client/addon_hooks.h"
 #include "client/block_sound.h"
 #include "client/chat_keys.h"
@@ -18,7 +17,6 @@
 #include "client/session_world.h"
 #include "hud/chat_suggestions.h"
 #include "world/light_update.h"
-#include "client/addon_pages.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
 
@@ -46,7 +44,6 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     // weather, sky flash and breaking progress; the next position is a first spawn again.
     game_state_new_world(game);
     game.world.dimension = joined.dimension;
-    game.addons->waypoints.dimension = joined.dimension_name;
     game.environment = dimension_environment(joined.dimension_data, joined.timelines, game.default_timelines);
     const bool flat = game.play_sender && game.play_sender->dimension &&
                       game.play_sender->dimension->flat_world.load() != 0;
@@ -54,14 +51,11 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->set_sky_levels(lowest, flat ? lowest : 63.0, flat ? 1.0f : 32.0f);
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
-    addon_minimap_world_joined(game);
+    for (auto hook : addon_hooks().world_joined) hook(game, joined.dimension_name);
     // Nothing of the world left behind lasts into the next: its sounds and the local
     // player's effects (the server sends the ones that stay).
     sound_stop_world(game.sounds);
-    if (!game.gui.effects.empty()) {
-        game.gui.effects.clear();
-        game.ui_dirty = true;
-    }
+    game.gui.effects.clear();
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
 }
 
@@ -95,7 +89,7 @@ void block_changes(GameState& game, std::vector<BlockChange> changes) {
     }
     if (game.place_sound_pending) place_sound(game, changes);
     world_set_blocks(game.world, changes);
-    addon_minimap_blocks_changed(game, changes);
+    for (auto hook : addon_hooks().blocks_changed) hook(game, changes);
 }
 
 void entity_effects(GameState& game, const EntityPacket& packet) {
@@ -169,7 +163,6 @@ void game_mode(GameState& game, uint8_t m) {
         game.player.flying = false;
     }
     game.game_mode = mode;
-    game.ui_dirty = true;
     if (mode != 1 && game.gui.creative_open) {
         game.gui.creative_open = false;
         game_grab_mouse(game, true);
@@ -194,7 +187,6 @@ void disconnected(GameState& game, const std::string& text) {
     game.gui.chat.open = false;
     game.gui.chat.bed_mode = false;
     game_grab_mouse(game, false);
-    game.ui_dirty = true;
 }
 
 // One plain function per kind of message. The session's records go to the handlers of
@@ -206,13 +198,13 @@ void apply_message(GameState& game, GameMessage::ChunkLoaded& m) {
     game.renderer->update_chunk_biomes(m.chunk);
     const int32_t chunk_x = m.chunk.x, chunk_z = m.chunk.z;
     world_insert_chunk(game.world, std::move(m.chunk));
-    addon_minimap_chunk_loaded(game, chunk_x, chunk_z);
+    for (auto hook : addon_hooks().chunk_loaded) hook(game, chunk_x, chunk_z);
 }
 void apply_message(GameState& game, GameMessage::ChunkUnloaded& m) {
     world_remove_chunk(game.world, m.chunk_x, m.chunk_z);
     game.renderer->remove_chunk(m.chunk_x, m.chunk_z);
     game.renderer->remove_chunk_biomes(m.chunk_x, m.chunk_z);
-    addon_minimap_chunk_unloaded(game, m.chunk_x, m.chunk_z);
+    for (auto hook : addon_hooks().chunk_unloaded) hook(game, m.chunk_x, m.chunk_z);
 }
 void apply_message(GameState& game, GameMessage::BlocksChanged& m) { block_changes(game, std::move(m.changes)); }
 void apply_message(GameState& game, GameMessage::LightUpdate& m) { (void)world_apply_light_update(game.world, m.body); }
@@ -238,7 +230,6 @@ void apply_message(GameState& game, GameMessage::Abilities& m) {
 }
 void apply_message(GameState& game, GameMessage::PermissionLevel& m) {
     game_log_line("Rechtenniveau op deze server: " + std::to_string(m.level) + (m.level >= 2 ? " (operator)" : ""));
-    game.ui_dirty = true;
     game.permission_level = m.level;
 }
 void apply_message(GameState& game, GameMessage::BiomesReceived& m) {
@@ -262,7 +253,6 @@ void apply_message(GameState& game, GameMessage::ChatMessage& m) {
 void apply_message(GameState& game, GameMessage::CommandTree& m) { chat_take_command_tree(game, std::move(m.tree)); }
 void apply_message(GameState& game, GameMessage::CommandSuggestions& m) {
     chat_apply_server_suggestions(game.gui.chat.input, m.reply);
-    game.ui_dirty = true;
 }
 void apply_message(GameState& game, GameMessage::Disconnected& m) { disconnected(game, m.text); }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "client/game_state.h"
-#include "world/game_message.h"
+#include "client/game_message.h"
 
 // Takes and applies every waiting message; never blocks. Returns how many it applied.
 size_t drain_game_events(GameState& game);

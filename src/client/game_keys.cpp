@@ -18,7 +18,7 @@
 #include "net/packet_ids.h"
 #include "net/play_send.h"
 #include "menu/in_game_menu.h"
-#include "client/addon_waypoints.h"
+#include "client/addon_hooks.h"
 
 namespace {
 
@@ -135,8 +135,6 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
         return true;
     }
     switch (action) {
-        case Waypoint:
-            return addon_waypoint_key(game);
         case Inventory:
             // Spectators have no inventory.
             if (game.game_mode == kCreative) {
@@ -149,8 +147,6 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             if (!acting) return false;
             blockless_action(game, PlayerActionCode::SwapHands);
             return true;
-        case WorldMap:
-            return addon_world_map_key(game);
         case Drop:
             if (!acting) return false;
             blockless_action(game, input.ctrl_held ? PlayerActionCode::DropStack : PlayerActionCode::DropItem);
@@ -179,8 +175,12 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             space_pressed(game, code, now);
             return true;
         default:
-            return false;
+            break;
     }
+    // The actions the game leaves to the addons (a new waypoint, the world map).
+    for (auto hook : addon_hooks().play_key)
+        if (hook(game, action)) return true;
+    return false;
 }
 
 float wrap_degrees(float angle) {
@@ -233,8 +233,6 @@ void switcher_mouse_move(GameState& game, uint32_t width, uint32_t height) {
     if (!game.gui.switcher_open) return;
     const uint32_t k = gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed));
     const float kf = static_cast<float>(k);
-    const uint8_t before = game.gui.switcher_selection;
     gamemode_switcher_hover(game.gui, static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
                             game.input.mouse_x / kf, game.input.mouse_y / kf);
-    if (game.gui.switcher_selection != before) game.ui_dirty = true;
 }

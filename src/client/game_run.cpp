@@ -5,10 +5,8 @@
 
 #include "client/block_entity_step.h"
 #include "client/connection.h"
-#include "client/addon_minimap.h"
+#include "client/addon_hooks.h"
 #include "client/addon_pages.h"
-#include "client/addon_screenshots.h"
-#include "client/addon_world_map.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
 #include "client/entity_frame.h"
@@ -234,16 +232,12 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     };
     state.interface_list = &interface_list;
     state.crosshair_list = &crosshair_layer;
-    io.prepare_interface = [&interface_list, &game, gl](uint32_t, uint32_t height) {
-        icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(height));
-        addon_gallery_upload(game, interface_list, gl);
-        if (const std::span<const uint8_t> pixels = addon_minimap_take_upload(game); !pixels.empty())
-            ui_upload_map_texture_256(interface_list, gl, pixels);
-        if (const WorldMapUpload map = addon_world_map_take_upload(game); !map.pixels.empty())
-            ui_upload_map_texture(interface_list, gl, map.width, map.height, map.pixels);
+    io.prepare_interface = [&interface_list, &game, gl](uint32_t width, uint32_t height) {
+        icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(width, height));
+        for (auto hook : addon_hooks().textures) hook(game, interface_list, gl);
     };
     io.capture_screenshot = [&game, gl](uint32_t width, uint32_t height, bool presented_by_dxgi) {
-        addon_screenshot_capture(game, gl, width, height, presented_by_dxgi);
+        for (auto hook : addon_hooks().capture) hook(game, gl, width, height, presented_by_dxgi);
     };
     io.upload_interface = [&interface_list, gl] { ui_finish_frame(interface_list, gl); };
     io.draw_interface = [&interface_list, &blur, &game, gl, &world_view, &preview_model,
@@ -296,7 +290,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     game_release_connection(state, game);
     shutdown_step_done(*steps, "verbinding");
     // The map's chunks seen since its last save.
-    addon_waypoints_end_run(game);
+    for (auto hook : addon_hooks().run_end) hook(game);
     dxgi = {};
     game_release_world(game);
     panorama.reset();

@@ -38,7 +38,7 @@
 #include "world/block_physics.h"
 #include "world/entity_store.h"
 #include "world/environment.h"
-#include "world/game_message.h"
+#include "client/game_message.h"
 #include "world/mining.h"
 #include "world/particles.h"
 #include "world/player_tick.h"
@@ -130,7 +130,6 @@ struct ProcessState {
     std::vector<MenuRequest> menu_requests;
     std::string window_title_extra;
     std::string status_line;
-    bool ui_dirty = false;
     std::unique_ptr<TitleMenu> title_menu;  // its screen shows while no world is
     std::unique_ptr<InGameMenu> in_game_menu;  // Escape and the loss of focus open its game menu page
     ReceiverStack receivers = input_resident_receivers();  // pages push theirs over the game's

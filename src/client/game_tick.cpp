@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "client/addon_hooks.h"
-#include "client/addon_pages.h"
 #include "client/block_entity_step.h"
 #include "client/local_player_step.h"
 #include "client/rain.h"
@@ -24,10 +23,6 @@ constexpr double kPositionReportDistanceSquared = 4e-8;
 bool held(const GameState& game, KeyAction action) {
     return game.input.held_keys[game.keys.key_of[static_cast<size_t>(action)]];
 }
-
-constexpr uint32_t kFreelookKey = 18;  // Alt
-
-bool held_code(const GameState& game, uint32_t code) { return game.input.held_keys[code]; }
 
 // Free look turns the camera alone while Alt is held; it starts where the player looks.
 void freelook_step(GameState& game, bool wanted) {
@@ -237,30 +232,27 @@ void movement_input_step(GameState& game) {
     using enum KeyAction;
     MovementInput& input = game.movement_input;
     const bool live = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open;
-    const bool toggle_sprint = game_addon_active(game, addon_index::kToggleSprint);
-    const bool toggle_sneak = game_addon_active(game, addon_index::kToggleSneak);
-    AddonState& addons = *game.addons;
+    const AddonHooks& hooks = addon_hooks();
+    const MovementKeys keys{live && held(game, Sprint), live && held(game, Sneak), game.previous_ctrl,
+                            game.previous_shift};
+    bool freelook = false;
+    if (live)
+        for (auto hook : hooks.freelook) freelook = freelook || hook(game);
+    freelook_step(game, freelook);
     if (live) {
-        const bool ctrl = held(game, Sprint), shift = held(game, Sneak);
-        if (ctrl && !game.previous_ctrl) addons.sprint_toggled ^= toggle_sprint;
-        if (shift && !game.previous_shift) addons.sneak_toggled ^= toggle_sneak;
-        freelook_step(game, held_code(game, kFreelookKey) && game_addon_active(game, addon_index::kFreelook));
         input.forward = (held(game, Forward) ? 1.0 : 0.0) - (held(game, Back) ? 1.0 : 0.0);
         input.sideways = (held(game, Right) ? 1.0 : 0.0) - (held(game, Left) ? 1.0 : 0.0);
         input.jump = held(game, Jump);
-        input.sneak = shift || (addons.sneak_toggled && toggle_sneak);
-        input.sprint = ctrl || (addons.sprint_toggled && toggle_sprint);
-        game.previous_ctrl = ctrl;
-        game.previous_shift = shift;
     } else {
-        freelook_step(game, false);
         input.forward = input.sideways = 0;
         input.jump = false;
-        // Only the toggles hold sneak or sprint while the input is not the game's.
-        input.sneak = addons.sneak_toggled && toggle_sneak;
-        input.sprint = addons.sprint_toggled && toggle_sprint;
-        game.previous_ctrl = game.previous_shift = false;
     }
+    input.sneak = keys.sneak;
+    input.sprint = keys.sprint;
+    // The addons' toggles may hold sneak or sprint, also while the input is not the game's.
+    for (auto hook : hooks.movement) hook(game, keys, input);
+    game.previous_ctrl = keys.sprint;
+    game.previous_shift = keys.sneak;
     input.using_item = game.hand.use_kind != ItemUseKind::None;
     game.input_bits = input_bits_of(input);
 }

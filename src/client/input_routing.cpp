@@ -1,7 +1,6 @@
 #include "client/input_routing.h"
 
 #include "client/addon_hooks.h"
-#include "client/addon_pages.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/container_input.h"
@@ -45,7 +44,6 @@ Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64
     GameState& game = *state.game;
     InGameMenu& menu = *game.in_game_menu;
     if (!menu.open()) return Routed::Passed;
-    game.ui_dirty = true;
     switch (event.tag) {
         case WindowEventTag::MouseMove:
             // The held slider follows the mouse even off its track; the pages' hover
@@ -107,7 +105,6 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
         sound_play_click(game.sounds);
     }
     if (request) menu_request_queue(game.menu_requests, std::move(*request));
-    game.ui_dirty = true;
     return Routed::Taken;
 }
 
@@ -238,8 +235,7 @@ void focus_lost(FrameState& state, GameState& game) {
 
 void input_frame_begin(FrameState& state, FrameIo& io) {
     if (GameState* game = state.game) {
-        game->input.waypoints_active = game->spawned && game_addon_active(*game, addon_index::kWaypoints);
-        game->input.worldmap_active = game->spawned && game_addon_active(*game, addon_index::kWorldmap);
+        for (auto hook : addon_hooks().frame_begin) hook(*game);
     }
     state.events.clear();
     io.pump_events(state.events);

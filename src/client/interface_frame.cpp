@@ -1,7 +1,6 @@
 #include "client/interface_frame.h"
 
-#include "client/addon_dragonfight.h"
-#include "client/addon_pages.h"
+#include "client/addon_hooks.h"
 #include "client/game_state.h"
 #include "client/player_list_rows.h"
 #include "hud/gui_draw.h"
@@ -12,7 +11,6 @@
 namespace {
 
 constexpr uint8_t kAirIndex = 1;  // the entity's synced air supply, in ticks
-constexpr uint64_t kDeathScreenLiveNanos = 1'200'000'000;
 constexpr uint32_t kTabKey = 9;
 
 // The local player's air as the server last synced it; full air until it does.
@@ -28,11 +26,7 @@ int32_t local_air(const GameState& game) {
 
 }  // namespace
 
-bool death_screen_waking(const InGameMenu& menu, Instant now) {
-    return menu.page == InGamePage::DeathScreen && (now < menu.died_at || now - menu.died_at < kDeathScreenLiveNanos);
-}
-
-void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant now, float frame_delta) {
+void interface_frame_sync(GameState& game, float frame_delta) {
     GuiState& gui = game.gui;
     gui.game_mode = game.game_mode;
     gui.eyes_in_water = game.player.eye_in_water;
@@ -41,53 +35,34 @@ void interface_frame_sync(GameState& game, InterfaceRebuild& rebuild, Instant no
     gui.menu_open = game.in_game_menu->open();
     gui.mouse_x = game.input.mouse_x;
     gui.mouse_y = game.input.mouse_y;
-    if (boss_bars_ease(game.boss_bars, frame_delta)) {
-        gui.boss_bars = boss_bar_views(game.boss_bars);
-        game.ui_dirty = true;
-    }
-    // Rebuilt while shown, and once more as it goes, so the last frame drops it.
+    if (boss_bars_ease(game.boss_bars, frame_delta)) gui.boss_bars = boss_bar_views(game.boss_bars);
+    // Made while shown, and once more as it goes, so the last frame drops it.
     const bool list_shown = game.spawned && game.mouse_grabbed && game.input.held_keys[kTabKey];
-    if (list_shown || gui.player_list_shown) {
-        gui.player_list = player_list_rows(game.entities.players, *game.scoreboard);
-        game.ui_dirty = true;
-    }
+    if (list_shown || gui.player_list_shown) gui.player_list = player_list_rows(game.entities.players, *game.scoreboard);
     gui.player_list_shown = list_shown;
-    const bool animating =
-        gui_is_animating(gui, now) || death_screen_waking(*game.in_game_menu, now) || addon_notice_showing(game);
-    if (animating || rebuild.was_animating) game.ui_dirty = true;
-    rebuild.was_animating = animating;
-}
-
-bool interface_frame_wants_rebuild(const GameState& game, const InterfaceRebuild& rebuild, uint32_t width,
-                                   uint32_t height) {
-    return game.ui_dirty || rebuild.rebuilds == 0 || width != rebuild.width || height != rebuild.height;
 }
 
 void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
-    std::optional<DebugCrosshair> axes;
-    if (overlay_shown) axes = DebugCrosshair{game.camera.view.yaw, game.camera.view.pitch, game.camera.view.fov};
-    if (axes != game.gui.debug_crosshair) {
-        game.gui.debug_crosshair = axes;
-        game.ui_dirty = true;
-    }
+    game.gui.debug_crosshair.reset();
+    if (overlay_shown)
+        game.gui.debug_crosshair = DebugCrosshair{game.camera.view.yaw, game.camera.view.pitch, game.camera.view.fov};
 }
 
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
-    // The HUD elements lie under the chat: typing must never be hidden by the keystrokes.
+    const AddonHooks& hooks = addon_hooks();
+    AddonFrame frame;
+    frame.now_nanos = now;
+    frame.width = static_cast<float>(width);
+    frame.height = static_cast<float>(height);
     gui_draw(game.gui, list, *game.items, width, height, now, debug_lines, [&](UiDrawList& under_chat) {
-        addon_hud_draw(game, under_chat, static_cast<float>(width), static_cast<float>(height));
+        for (auto hook : hooks.under_chat) hook(game, under_chat, frame);
     });
-    dragonfight_draw_cards(game, list, width, height);
-    addon_waypoints_draw(game, list, static_cast<float>(width), static_cast<float>(height));
-    // The menu lies over everything else of the interface.
+    for (auto hook : hooks.over_hud) hook(game, list, frame);
+    // The menu lies over everything else of the interface but the addons' pages.
     game.in_game_menu->info_line = game.status_line;
+    game.in_game_menu->local_world = game.local_server.has_value();
     menu_draw(*game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});
-    // The addon pages lie over the menu, the rules notice over the HUD.
-    addon_pages_draw(game, list, static_cast<float>(width), static_cast<float>(height));
-    game.ui_dirty = false;
+    for (auto hook : hooks.over_menu) hook(game, list, frame);
     ++rebuild.rebuilds;
-    rebuild.last_rebuild = now;
-    rebuild.width = width;
-    rebuild.height = height;
 }

@@ -76,7 +76,11 @@ LoadingScreenIo loading_screen_io_for_window(GameWindow& window) {
     return io;
 }
 
-uint32_t loading_gui_scale(uint32_t height) { return static_cast<uint32_t>(gui_scale_for(height)); }
+uint32_t loading_gui_scale(uint32_t height) {
+    // The loading screen runs before the first frame knows the window: it counts 1280.
+    constexpr uint32_t kLoadingWidth = 1280;
+    return static_cast<uint32_t>(gui_scale_for(kLoadingWidth, height));
+}
 
 void loading_screen_build(UiDrawList& list, const LoadingFrame& frame) {
     const float w = static_cast<float>(frame.width);

@@ -4,8 +4,8 @@
 
 #include "client/frame_loop.h"
 #include "client/game_log.h"
-#include "menu/in_game_menu.h"
 #include "foundation/shared_settings.h"
+#include "menu/in_game_menu.h"
 #include "platform/files.h"
 #include "menu/title_menu.h"
 
@@ -15,7 +15,6 @@ void release_server(GameState& game) {
     if (!game.local_server) return;
     local_server_drop(*game.local_server);
     game.local_server.reset();
-    singleplayer_active = false;
 }
 
 void apply_event(GameState& game, const LocalServerEvent& event) {
@@ -42,14 +41,12 @@ void apply_event(GameState& game, const LocalServerEvent& event) {
             }
             break;
     }
-    game.ui_dirty = true;
 }
 
 void adopt_launch(GameState& game, LocalServerLaunchOutcome outcome, bool cancelled) {
     for (const std::filesystem::path& skipped : outcome.skipped_in_backup)
         game_log_line("Reservekopie: overgeslagen (geen gewoon bestand of map): " + path_to_utf8(skipped));
     TitleMenu& menu = *game.title_menu;
-    game.ui_dirty = true;
     if (!outcome.server) {
         if (cancelled) {
             worlds_list_load(menu);
@@ -63,7 +60,6 @@ void adopt_launch(GameState& game, LocalServerLaunchOutcome outcome, bool cancel
     LocalServer& server = game.local_server.emplace(std::move(outcome.server).value());
     game_log_line("Singleplayer: " + server.world.name + " (poort " + std::to_string(server.port) + ")");
     game.status_line = "Singleplayer: " + server.world.name;
-    singleplayer_active = true;
     // Left while it was starting: it saves and stops, and its Stopped brings the world list.
     if (cancelled) local_server_request_stop(server);
 }
@@ -100,7 +96,6 @@ void start_local_world(GameState& game, const std::optional<WorldEntry>& world,
     if (game.local_server) {
         request.previous = std::move(*game.local_server);
         game.local_server.reset();
-        singleplayer_active = false;
     }
     request.world = world;
     request.create = create;

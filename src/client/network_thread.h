@@ -17,7 +17,7 @@
 
 #include "base/error.h"
 #include "net/conn.h"
-#include "world/game_message.h"
+#include "client/game_message.h"
 
 class GameSessionHandler;
 struct SessionStages;

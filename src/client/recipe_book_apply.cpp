@@ -7,17 +7,14 @@ void apply_session_message(GameState& game, GameMessage::ItemTags& message) {
     tags.reserve(message.tags.size());
     for (auto& [name, ids] : message.tags) tags.emplace(name, std::move(ids));
     game.gui.item_tags = std::move(tags);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::RecipesAdded& message) {
     recipe_book_add(game.gui.recipe_book, std::move(message.additions));
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::RecipesRemoved& message) {
     recipe_book_remove(game.gui.recipe_book, message.display_ids);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::RecipeBookSettings& message) {
@@ -25,11 +22,9 @@ void apply_session_message(GameState& game, GameMessage::RecipeBookSettings& mes
     if (game.gui.container)
         if (const std::optional<RecipeBookType> type = recipe_book_type_of_menu(game.gui.container->menu_type))
             game.gui.container->recipe_book_open = recipe_book_open_flag(game.gui.recipe_book, *type);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::GhostRecipe& message) {
     game.gui.recipe_book_ui.ghost = std::move(message.display);
     game.gui.recipe_book_ui.ghost_container = message.container_id;
-    game.ui_dirty = true;
 }

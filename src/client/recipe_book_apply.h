@@ -2,7 +2,7 @@
 // unlocked recipes, the book's flags and the ghost recipe, all kept in the GUI state.
 #pragma once
 
-#include "world/game_message.h"
+#include "client/game_message.h"
 
 struct GameState;
 

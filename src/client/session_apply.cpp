@@ -17,7 +17,7 @@
 #include "world/player_effects.h"
 #include "addons/server_rules.h"
 #include "menu/in_game_menu.h"
-#include "client/addon_waypoints.h"
+#include "client/addon_hooks.h"
 
 namespace {
 
@@ -86,12 +86,10 @@ void apply_session_message(GameState& game, GameMessage::ServerFeatures& feature
     *game.server_rules = server_rules_disabled_set(features.names);
     game.rules_notice_since = game.now_nanos;
     game.server_has_plugin = true;
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::Health& status) {
     hud_update_health(game.gui, status.health, status.food, status.saturation, game.now_nanos);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::Attributes& message) { attributes(game, message.attributes); }
@@ -138,35 +136,29 @@ void apply_session_message(GameState& game, GameMessage::EffectAdded& added) {
                                    [&](const ActiveEffect& e) { return e.effect_id == added.effect_id; });
     if (!known && effects.size() >= kEffectsMax) return;
     player_effects_set(effects, ActiveEffect{added.effect_id, added.amplifier, added.duration, added.flags});
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::EffectRemoved& removed) {
     if (!is_local_entity(game, removed.entity_id)) return;
     player_effects_remove(game.gui.effects, removed.effect_id);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::Experience& experience) {
     game.gui.xp_progress = experience.progress;
     game.gui.xp_level = experience.level;
     game.gui.xp_total = experience.total;
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::ActionBar& bar) {
     hud_set_action_bar(game.gui, bar.text, game.now_nanos);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::Title& title) {
     title_set_title(game.gui.title, title.text, game.now_nanos);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::Subtitle& subtitle) {
     title_set_subtitle(game.gui.title, subtitle.text);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::TitleTimes& times) {
@@ -175,7 +167,6 @@ void apply_session_message(GameState& game, GameMessage::TitleTimes& times) {
 
 void apply_session_message(GameState& game, GameMessage::ClearTitles&) {
     title_clear(game.gui.title);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::TabList& texts) {
@@ -185,7 +176,7 @@ void apply_session_message(GameState& game, GameMessage::TabList& texts) {
 
 void apply_session_message(GameState& game, GameMessage::Death& death) {
     in_game_menu_open_death(*game.in_game_menu, death.message, game.now_nanos, game.gui.xp_total);
-    addon_waypoints_death(game);
+    for (auto hook : addon_hooks().death) hook(game);
     // The death screen takes the input like any screen: what was open closes, no key
     // stays held and the pointer is free for its buttons.
     game.gui.container.reset();
@@ -193,7 +184,6 @@ void apply_session_message(GameState& game, GameMessage::Death& death) {
     game.gui.chat.open = false;
     game.input.held_keys.fill(false);
     game_grab_mouse(game, false);
-    game.ui_dirty = true;
 }
 
 void apply_session_message(GameState& game, GameMessage::ScoreboardChange& change) {
@@ -210,11 +200,9 @@ void session_overlays_refresh(GameState& game) {
     if (game.sidebar_stale) {
         game.gui.sidebar = scoreboard_sidebar(*game.scoreboard, game.player_name);
         game.sidebar_stale = false;
-        game.ui_dirty = true;
     }
     if (game.boss_bars_stale) {
         game.gui.boss_bars = boss_bar_views(game.boss_bars);
         game.boss_bars_stale = false;
-        game.ui_dirty = true;
     }
 }

@@ -6,7 +6,7 @@
 
 #include "client/container_apply.h"
 #include "client/recipe_book_apply.h"
-#include "world/game_message.h"
+#include "client/game_message.h"
 
 struct GameState;
 

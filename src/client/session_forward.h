@@ -9,7 +9,7 @@
 
 #include "net/session_events.h"
 #include "world/chunk.h"
-#include "world/game_message.h"
+#include "client/game_message.h"
 
 inline constexpr const char* kChunkDumpFile = "tovi-chunk-fout.bin";
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/game_message.h"
+#include "client/game_message.h"
 #include "world/particles.h"
 
 struct GameState;

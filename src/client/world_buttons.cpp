@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "client/addon_hooks.h"
 #include "client/connection.h"
 #include "client/game_state.h"
 #include "client/item_use.h"
@@ -190,12 +191,8 @@ void world_middle_press(GameState& game) {
 }
 
 void world_wheel(GameState& game, float notches) {
-    // While the zoom addon zooms (C held), the wheel changes how far.
-    constexpr uint8_t kZoomKey = 67;
-    if (game.zoom_current > 1.05f && game.input.held_keys[kZoomKey]) {
-        game.zoom_target = std::clamp(game.zoom_target * (notches > 0 ? 1.25f : 0.8f), 1.5f, 50.0f);
-        return;
-    }
+    for (auto hook : addon_hooks().wheel)
+        if (hook(game, notches)) return;
     const uint8_t old = game.gui.selected_slot % kHotbarSlots;
     select_slot(game, static_cast<uint8_t>(notches > 0 ? (old + kHotbarSlots - 1) % kHotbarSlots
                                                          : (old + 1) % kHotbarSlots));

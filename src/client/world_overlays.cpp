@@ -1,6 +1,6 @@
 #include "client/world_overlays.h"
 
-#include "client/addon_frame_hooks.h"
+#include "client/addon_hooks.h"
 #include "world/mob_category.h"
 
 namespace {
@@ -73,10 +73,9 @@ void world_overlays_frame(WorldRenderer& renderer, GameState& game) {
     renderer.crack_entries.clear();
     renderer.outline.reset();
     renderer.outline_boxes.clear();
-    OutlineHooks hooks = addon_outline_hooks(game);
-    renderer.outline_style = hooks.style;
-    renderer.hit_tint = hooks.hit_tint;
-    addon_chat_settings_frame(game);
+    renderer.outline_style.reset();
+    renderer.hit_tint = kDefaultHitTint;
+    for (auto hook : addon_hooks().before_world) hook(game, renderer);
     const OutlineTarget target = outline_target(game);
     game.crosshair_targets_living = target.targets_living;
     if (!game.blocks) return;

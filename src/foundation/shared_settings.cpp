@@ -3,8 +3,6 @@
 std::atomic<uint8_t> view_distance_setting{12};
 std::atomic<uint8_t> gui_scale_setting{0};
 std::atomic<bool> smooth_light_setting{false};
-std::atomic<bool> singleplayer_active{false};
-std::atomic<uint32_t> gui_window_width{1280};
 
 SharedSettings shared_settings_now() {
     return {view_distance_setting.load(), gui_scale_setting.load(), smooth_light_setting.load()};

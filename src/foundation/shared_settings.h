@@ -10,11 +10,6 @@
 extern std::atomic<uint8_t> view_distance_setting;  // chunks; 12 until the options are read
 extern std::atomic<uint8_t> gui_scale_setting;      // 0 = automatic
 extern std::atomic<bool> smooth_light_setting;
-// True exactly while the game holds a local singleplayer server (the in-game menu
-// labels its leave button by it).
-extern std::atomic<bool> singleplayer_active;
-// The window's width in pixels for the GUI scale rule; 1280 until the first frame stores it.
-extern std::atomic<uint32_t> gui_window_width;
 
 // All three at one moment, so whoever changes them for a while can put them back.
 struct SharedSettings {

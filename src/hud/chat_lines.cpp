@@ -65,10 +65,6 @@ float chat_line_opacity(ChatInstant received, ChatInstant now) {
     return a <= 0.1 ? 0.0f : static_cast<float>(a * a);
 }
 
-bool chat_lines_visible(const ChatState& chat, ChatInstant now) {
-    return !chat.lines.empty() && chat_line_opacity(chat.lines.back().received, now) > 0;
-}
-
 void chat_lines_draw(ChatState& chat, UiDrawList& list, float scale, float height, ChatInstant now) {
     chat.hit_ranges.clear();
     const size_t limit = chat.open ? kLinesOpen : kLinesClosed;

@@ -66,5 +66,3 @@ void chat_lines_draw(ChatState& chat, UiDrawList& list, float scale, float heigh
 // The text of the line under the mouse (GUI units), codes removed.
 std::optional<std::string> chat_line_at_gui(const ChatState& chat, float x, float y);
 
-// Whether a line still fades or shows while the chat is closed.
-bool chat_lines_visible(const ChatState& chat, ChatInstant now);

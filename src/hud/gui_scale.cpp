@@ -11,9 +11,8 @@ uint32_t gui_scale_rule(uint32_t width, uint32_t height, uint8_t option) {
     return scale;
 }
 
-float gui_scale_for(uint32_t height) {
-    return static_cast<float>(gui_scale_rule(gui_window_width.load(std::memory_order_relaxed), height,
-                                             gui_scale_setting.load(std::memory_order_relaxed)));
+float gui_scale_for(uint32_t width, uint32_t height) {
+    return static_cast<float>(gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed)));
 }
 
 uint32_t gui_units(uint32_t pixels, uint32_t scale) {

@@ -94,19 +94,6 @@ void title_set_times(TitleState& title, int32_t fade_in, int32_t stay, int32_t f
     title.fade_out = static_cast<float>(std::max(fade_out, 0));
 }
 
-bool gui_is_animating(const GuiState& state, Instant now) {
-    if (state.held_item_name && gui_seconds_since(state.held_item_name->since, now) < 2.1) return true;
-    if (state.action_bar && gui_seconds_since(state.action_bar->second, now) < 3.1) return true;
-    const TitleState& t = state.title;
-    if (t.title && t.start && gui_seconds_since(*t.start, now) * 20.0 < double(t.fade_in + t.stay + t.fade_out))
-        return true;
-    if (state.blink_until > gui_ticks(state, now)) return true;
-    if (state.health <= 4.0f) return true;
-    // An open chat blinks its cursor; closed, its newest lines fade.
-    if (state.chat.open || chat_lines_visible(state.chat, now)) return true;
-    return state.eyes_in_water;
-}
-
 void inventory_set_hotbar_item(std::span<ItemStack> slots, uint64_t n, uint32_t item) {
     // Only the nine hotbar slots: a larger n would reach the off hand or past it.
     if (n > 8 || kHotbarFirstSlot + n >= slots.size()) return;

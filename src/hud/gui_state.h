@@ -195,9 +195,5 @@ void title_clear(TitleState& title);
 // The server's title times; negative values count as 0.
 void title_set_times(TitleState& title, int32_t fade_in, int32_t stay, int32_t fade_out);
 
-// Whether the interface changes by itself now: a fading text, a blink, the low-health
-// shake or the bubbles under water.
-bool gui_is_animating(const GuiState& state, Instant now);
-
 // A fresh stack of one item in hotbar slot n, when the inventory has that slot.
 void inventory_set_hotbar_item(std::span<ItemStack> slots, uint64_t n, uint32_t item);

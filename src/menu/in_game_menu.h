@@ -37,6 +37,7 @@ struct InGameMenu {
     bool options_from_title = false;  // the options page was opened over the title menu
     bool click_sound = false;         // the frame loop plays the click and clears it
     std::string info_line;            // the connection line under the pause page
+    bool local_world = false;         // a local server runs the world: leaving saves it
     // The death screen's data, kept only while it is the page.
     std::string death_message;
     uint64_t died_at = 0;  // monotonic nanoseconds
@@ -116,6 +117,7 @@ uint32_t options_slider_steps(MenuAction action);
 std::string menu_translate_owned(std::string_view key, std::string_view fallback);
 std::string menu_label_with_value(std::string_view label, std::string_view value);
 std::string menu_volume_label(std::string_view label, uint32_t volume);
+// The leave button's arg is 1 over a local world, whose leaving saves it.
 std::string menu_widget_label(MenuAction action, uint8_t arg, const GameOptions& options);
 
 // A result: a code for the frame loop (12..31 a changed option, 32 return to the game,

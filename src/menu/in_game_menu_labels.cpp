@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "foundation/lang.h"
-#include "foundation/shared_settings.h"
 #include "menu/in_game_menu.h"
 #include "ui/own_texts.h"
 
@@ -113,8 +112,7 @@ std::string menu_widget_label(MenuAction action, uint8_t arg, const GameOptions&
         case A::ReturnToGame: return menu_translate_owned("menu.returnToGame", "Terug naar het spel");
         case A::OpenOptions: return menu_translate_owned("menu.options", "Opties...");
         case A::LeaveWorld:
-            return singleplayer_active.load(std::memory_order_relaxed)
-                       ? menu_translate_owned("menu.returnToMenu", "Opslaan en naar hoofdmenu")
+            return arg != 0 ? menu_translate_owned("menu.returnToMenu", "Opslaan en naar hoofdmenu")
                        : menu_translate_owned("menu.disconnect", "Verbinding verbreken");
         case A::Done: return menu_translate_owned("gui.done", "Klaar");
         case A::Respawn: return menu_translate_owned("deathScreen.respawn", "Respawnen");

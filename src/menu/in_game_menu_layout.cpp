@@ -13,7 +13,7 @@ constexpr uint64_t kDeathButtonsWakeNanos = 1'000'000'000;
 constexpr size_t kMaxDeathMessageBytes = 1024;
 
 // Pause page, with its base line b.
-void build_game_menu(MenuWidgets& out, const MenuFrame& f, const GameOptions& o, float b) {
+void build_game_menu(MenuWidgets& out, const MenuFrame& f, const GameOptions& o, float b, bool local_world) {
     const float s = f.scale, cx = f.cx;
     auto add = [&](Act action, uint8_t arg, float x, float y, float w, bool enabled) {
         out.widgets.push_back(menu_make_widget(s, o, action, arg, x, y, w, enabled));
@@ -31,7 +31,7 @@ void build_game_menu(MenuWidgets& out, const MenuFrame& f, const GameOptions& o,
     }
     add(Act::OpenOptions, 0, cx - 102, b + 122, 98, true);
     add(Act::Unavailable, 2, cx + 4, b + 122, 98, false);
-    add(Act::LeaveWorld, 0, cx - 102, b + 146, 204, true);
+    add(Act::LeaveWorld, local_world ? 1 : 0, cx - 102, b + 146, 204, true);
 }
 
 void build_options(MenuWidgets& out, const MenuFrame& f, const GameOptions& o) {
@@ -197,7 +197,7 @@ MenuWidgets menu_build_widgets(const InGameMenu& menu, const GameOptions& option
     const MenuFrame f = menu_frame_for(width, height);
     switch (menu.page) {
         case InGamePage::GameMenu:
-            build_game_menu(out, f, options, std::floor((f.gui_height - 166) / 4));
+            build_game_menu(out, f, options, std::floor((f.gui_height - 166) / 4), menu.local_world);
             break;
         case InGamePage::Options: build_options(out, f, options); break;
         case InGamePage::Video:

@@ -156,32 +156,6 @@ TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
     EXPECT_FALSE(r.game.addons->hud.durability_warning) << "a huge remainder is no warning";
 }
 
-TEST(AddonHudHooks, TheInterfaceIsDirtiedOnlyWhenWhatTheHudShowsChanges) {
-    HudRig r;
-    r.game.ui_dirty = false;
-    addon_hud_frame(r.game, 60, 1000 * kHudMs);
-    EXPECT_TRUE(r.game.ui_dirty) << "the HUD appears";
-    for (int i = 0; i < 3; ++i) {
-        r.game.ui_dirty = false;
-        r.game.player.x += 0.1;  // within the same block
-        addon_hud_frame(r.game, 60.2f, (1001 + i) * kHudMs);
-        EXPECT_FALSE(r.game.ui_dirty);
-    }
-    addon_hud_frame(r.game, 75, 1010 * kHudMs);
-    EXPECT_TRUE(r.game.ui_dirty) << "a new frame rate";
-    r.game.ui_dirty = false;
-    addons_set_enabled(r.game.addons->enabled, addon_index::kHud, false);
-    addons_set_enabled(r.game.addons->enabled, addon_index::kMinimap, false);
-    addon_hud_frame(r.game, 75, 1011 * kHudMs);
-    EXPECT_TRUE(r.game.ui_dirty) << "once more as the HUD goes";
-    for (const float fps : {10.0f, 90.0f, 144.0f}) {
-        r.game.ui_dirty = false;
-        r.game.player.y += 5;
-        addon_hud_frame(r.game, fps, 1012 * kHudMs);
-        EXPECT_FALSE(r.game.ui_dirty) << "off: nothing it would show counts";
-    }
-}
-
 // The minimap page and the world map draw views of their own over the screen: the HUD's
 // elements are not drawn under them, and come back when they close.
 TEST(AddonHudHooks, TheElementsStayAwayWhileTheMinimapPageOrTheWorldMapIsOpen) {

@@ -60,22 +60,18 @@ TEST(AddonMinimapHooks, TheStepRunsForEitherMapAndUploadsOnlyWhileTheMinimapShow
     // The world map alone: its tiles come, the minimap's image is never uploaded.
     addons_set_enabled(r.game.addons->enabled, addon_index::kWorldmap, true);
     EXPECT_EQ(addon_minimap_step(r.game, 0).size(), 1u);
-    r.game.ui_dirty = false;
     (void)addon_minimap_step(r.game, 100 * kMs);
     EXPECT_FALSE(r.game.input.minimap_texture_stale);
-    EXPECT_FALSE(r.game.ui_dirty);
     EXPECT_TRUE(addon_minimap_take_upload(r.game).empty());
 
     // The minimap on: the image made while it was hidden goes up now, once.
     addons_set_enabled(r.game.addons->enabled, addon_index::kMinimap, true);
     (void)addon_minimap_step(r.game, 110 * kMs);
-    EXPECT_TRUE(r.game.ui_dirty);
     EXPECT_EQ(addon_minimap_take_upload(r.game).size(), kMinimapImageBytes);
     EXPECT_TRUE(addon_minimap_take_upload(r.game).empty());
-    // Nothing changed: no new image, no rebuild asked for.
-    r.game.ui_dirty = false;
+    // Nothing changed: no new image.
     (void)addon_minimap_step(r.game, 300 * kMs);
-    EXPECT_FALSE(r.game.ui_dirty);
+    EXPECT_FALSE(r.game.input.minimap_texture_stale);
     // Hidden under the mod menu, a moved player's image waits.
     r.game.addons->pages.mod_menu.open = true;
     r.game.player.x += 1;

@@ -56,16 +56,13 @@ TEST(AddonScreenshots, WriterResultsReachTheChatWithTheCopyNoteOnlyWhenCopied) {
     addon_screenshots_frame(r.game);
     clipboard_works = true;
     r.game.addons->screenshot_messages->pending.push_back({"Schermafbeelding opgeslagen als \u00a7nb.png\u00a7r", {1, 2, 3}, 1, 1});
-    r.game.ui_dirty = false;
     addon_screenshots_frame(r.game);
-    EXPECT_TRUE(r.game.ui_dirty);
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(r.chat_texts(), (std::vector<std::string>{"Schermafbeelding opgeslagen als \u00a7na.png\u00a7r",
                                                         "Kan schermafbeelding niet opslaan: vol",
                                                         "Schermafbeelding opgeslagen als \u00a7nb.png\u00a7r (ook gekopieerd)"}));
-    r.game.ui_dirty = false;
     addon_screenshots_frame(r.game);
-    EXPECT_FALSE(r.game.ui_dirty) << "nothing new, no page open";
+    EXPECT_EQ(r.chat_texts().size(), 3u) << "nothing new";
 }
 
 // Searched for, the screenshots card comes second (right); its gear lies at the card's right end.

@@ -298,7 +298,6 @@ TEST(ConnectionLifecycle, TheOptionsRequestOpensTheOptionsPageOverTheTitleMenu) 
     EXPECT_TRUE(f.game.in_game_menu->options_from_title);
     EXPECT_EQ(f.game.in_game_menu->scroll, 0);
     EXPECT_EQ(f.game.title_menu->screen, loading);
-    EXPECT_TRUE(f.game.ui_dirty);
 }
 
 }  // namespace

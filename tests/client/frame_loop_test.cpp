@@ -421,50 +421,34 @@ TEST(FrameLoop, TheTargetIsPreparedBeforeDrawingAndTheScreenshotTakenBeforeThePr
               0);
 }
 
-// The interface list is rebuilt when a message or an animation changes it, once more
-// when an animation ends, and otherwise drawn again as it was.
-TEST(FrameLoop, TheInterfaceIsRebuiltOnlyWhenSomethingChanged) {
+// The interface list is built, uploaded and drawn in every frame of a world, whether
+// anything changed or not: no change has to ask for it.
+TEST(FrameLoop, TheInterfaceIsBuiltEveryFrame) {
     FakeWorld world;
     FrameIo io = world.io();
     uint32_t uploads = 0, draws = 0;
     io.upload_interface = [&uploads] { ++uploads; };
     io.draw_interface = [&draws](uint32_t, uint32_t) { ++draws; };
     GameFixture f;
-    // The HUD and the minimap off: with them on, a moving player and a fresh map
-    // image are changes too.
-    f.game.addons->enabled = addons_parse_text("hud=false\nminimap=false\n");
     FrameState state = fresh_state(world);
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
     state.interface_list = &list;
     join_at_start(f, state);
-    // The HUD and the minimap would show a frame rate that changes as frames come.
-    addons_set_enabled(f.game.addons->enabled, addon_index::kHud, false);
-    addons_set_enabled(f.game.addons->enabled, addon_index::kMinimap, false);
     ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
     EXPECT_EQ(state.interface.rebuilds, 1u);
-    auto quiet_frames = [&](uint32_t frames) {
-        for (uint32_t i = 0; i < frames; ++i) {
-            world.now += 50 * kMs;
-            ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
-        }
-    };
-    quiet_frames(5);
-    EXPECT_EQ(state.interface.rebuilds, 1u);
-    EXPECT_EQ(uploads, 1u);
-    EXPECT_EQ(draws, 6u);  // the last lists, drawn again every frame
-
-    f.senders.back().send(GameMessage{GameMessage::Health{20.0f, 20, 5.0f}});
-    quiet_frames(3);
-    EXPECT_EQ(state.interface.rebuilds, 2u);
-
-    // The action bar fades for three seconds: every frame until it is gone, and one more.
+    for (uint32_t i = 0; i < 5; ++i) {
+        world.now += 50 * kMs;
+        ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    }
+    EXPECT_EQ(state.interface.rebuilds, 6u);
+    EXPECT_EQ(uploads, 6u);
+    EXPECT_EQ(draws, 6u);
+    // A message shows in the very next frame's list.
     f.senders.back().send(GameMessage{GameMessage::ActionBar{"hallo"}});
-    quiet_frames(80);  // 4 s
-    const uint64_t after = state.interface.rebuilds;
-    EXPECT_GE(after, 2u + 62u);
-    quiet_frames(20);
-    EXPECT_EQ(state.interface.rebuilds, after);
-    EXPECT_EQ(uploads, after);
+    world.now += 50 * kMs;
+    ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
+    EXPECT_EQ(state.interface.rebuilds, 7u);
+    EXPECT_TRUE(state.game->gui.action_bar.has_value());
 }
 
 // Twice a second the spans of the frames since the last refresh become the performance

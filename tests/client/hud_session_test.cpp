@@ -39,7 +39,6 @@ TEST(HudSession, StatusExperienceAndTextsReachTheInterface) {
     apply(g, GameMessage::TabList{"kop", "voet"});
     EXPECT_EQ(g.gui.player_list_header, "kop");
     EXPECT_EQ(g.gui.player_list_footer, "voet");
-    EXPECT_TRUE(g.ui_dirty);
 }
 
 TEST(HudSession, EffectsCountOnlyForTheLocalPlayer) {
@@ -86,7 +85,6 @@ TEST(HudSession, DeathOpensTheDeathScreenWithTheExperienceAsScoreAndFreesTheMous
     EXPECT_FALSE(g.gui.chat.open);
     EXPECT_FALSE(g.input.held_keys[87]);
     EXPECT_FALSE(g.mouse_grabbed);
-    EXPECT_TRUE(g.ui_dirty);
 }
 
 }  // namespace

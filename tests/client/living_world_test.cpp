@@ -161,14 +161,12 @@ TEST(Weather, ARespawnIntoAnotherDimensionLeavesNothingOfTheOldWorldBehind) {
     ASSERT_FALSE(w.game.mining.breakers.empty());
 
     // The nether's height range: another dimension.
-    w.game.ui_dirty = false;
     w.apply(GameMessage{GameMessage::WorldJoined{0, DimensionHeight{0, 256}, {}, {}, {}}});
     EXPECT_EQ(w.game.rain_level, 0.0f);
     EXPECT_EQ(w.game.thunder_level, 0.0f);
     EXPECT_EQ(w.game.sky_flash_ticks, 0);
     EXPECT_TRUE(w.game.particles.particles.empty());
     EXPECT_TRUE(w.game.gui.effects.empty());
-    EXPECT_TRUE(w.game.ui_dirty);  // the effect icons leave the HUD
     EXPECT_TRUE(w.game.mining.breakers.empty());
     EXPECT_EQ(world_stops, 1);
     EXPECT_TRUE(w.stops.empty());  // not every voice: the music and the menu's sounds play on

@@ -19,7 +19,6 @@
 #include "client/game_tick.h"
 #include "client/held_server.h"
 #include "foundation/folders.h"
-#include "foundation/shared_settings.h"
 #include "gamedata/setup_fixture.h"
 #include "gamedata/java_runtime.h"
 #include "menu/world_folders.h"
@@ -82,7 +81,6 @@ TEST(LocalWorldStep, EachEventOnTheTitleMenu) {
         held.events.send(c.event);
         local_world_step(f.game);
         EXPECT_EQ(f.game.title_menu->screen, c.after) << c.what;
-        EXPECT_TRUE(f.game.ui_dirty) << c.what;
         EXPECT_TRUE(f.game.local_server.has_value()) << c.what;
         // The connect is carried out by the requests that follow in the same frame.
         EXPECT_TRUE(lifecycle_menu_requests(f.game));
@@ -96,11 +94,9 @@ TEST(LocalWorldStep, EachEventOnTheTitleMenu) {
 }
 
 TEST(LocalWorldStep, AnEndedServerIsLetGoAfterItsLastEvent) {
-    const PutBack active{[before = singleplayer_active.load()] { singleplayer_active = before; }};
     GameFixture f;
     f.game.title_menu->own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
     HeldServer held = hold_fake_server(f.game);
-    singleplayer_active = true;
     f.game.title_menu->screen = kSaving;
     local_world_step(f.game);
     EXPECT_TRUE(f.game.local_server.has_value());
@@ -110,7 +106,6 @@ TEST(LocalWorldStep, AnEndedServerIsLetGoAfterItsLastEvent) {
     local_world_step(f.game);
     EXPECT_EQ(f.game.title_menu->screen, MenuScreen{MenuScreen::WorldSelect{}});
     EXPECT_FALSE(f.game.local_server.has_value());
-    EXPECT_FALSE(singleplayer_active.load());
 }
 
 // The window closed while the server saves: each 50 ms of the wait is a frame that
@@ -206,8 +201,6 @@ protected:
         f_.game.title_menu->own_saves = root_ / "data" / "saves";
         f_.game.title_menu->screen = kLoading;
     }
-    void TearDown() override { singleplayer_active = active_before_; }
-
     fs::path saves() const { return root_ / "data" / "saves"; }
 
     // An existing world folder of the newest data version.
@@ -254,7 +247,6 @@ protected:
     fs::path root_;
     std::optional<FakeServerEnv> env_;
     GameFixture f_;
-    bool active_before_ = singleplayer_active.load();
     FrameTiming timing_;
     FrameStats stats_ = frame_stats_new();
     uint64_t now_ = 0;
@@ -278,7 +270,7 @@ TEST_F(LocalWorldRun, PlayingAWorldJoinsItAndLeavingSavesItFirst) {
     EXPECT_TRUE(logged(f_.log, "Singleplayer: Speelwereld (poort " + std::to_string(port) + ")"));
     EXPECT_TRUE(logged(f_.log, "Verbinden met 127.0.0.1:" + std::to_string(port) + " als tester ..."));
     EXPECT_EQ(f_.game.status_line, "Singleplayer: Speelwereld");
-    EXPECT_TRUE(singleplayer_active.load());
+    EXPECT_TRUE(f_.game.local_server.has_value());
     // Two of the server's texts may arrive in one frame; what shows is in their order
     // and the last is the join.
     const std::vector<std::string> texts = {"Server starten...", "Wereld voorbereiden...", "Verbinden met de wereld..."};
@@ -295,7 +287,7 @@ TEST_F(LocalWorldRun, PlayingAWorldJoinsItAndLeavingSavesItFirst) {
     EXPECT_EQ(f_.game.title_menu->screen, kSaving);
     ASSERT_TRUE(frames_until([&] { return !f_.game.local_server; }));
     EXPECT_EQ(f_.game.title_menu->screen, MenuScreen{MenuScreen::WorldSelect{}});
-    EXPECT_FALSE(singleplayer_active.load());
+    EXPECT_FALSE(f_.game.local_server.has_value());
     EXPECT_FALSE(file_locked_by_other(saves() / "Speelwereld" / "session.lock"));
     EXPECT_EQ(peer->wait(), 0);
 }
@@ -316,10 +308,9 @@ TEST_F(LocalWorldRun, ASecondWorldWaitsForTheFirstToSave) {
     // The first had saved and let its world go before the second started.
     EXPECT_FALSE(file_locked_by_other(saves() / first / "session.lock"));
     EXPECT_EQ(f_.game.status_line, "Singleplayer: " + f_.game.local_server->world.folder);
-    EXPECT_TRUE(singleplayer_active.load());
+    EXPECT_TRUE(f_.game.local_server.has_value());
     local_world_drop(f_.game);
     EXPECT_FALSE(f_.game.local_server.has_value());
-    EXPECT_FALSE(singleplayer_active.load());
 }
 
 TEST_F(LocalWorldRun, ABackupIsMadeBeforeTheWorldStartsAndAFailedOneStopsIt) {
@@ -362,7 +353,6 @@ TEST_F(LocalWorldRun, RefusedStartsShowWhy) {
     ASSERT_TRUE(frames_until([&] { return start_done(); }));
     EXPECT_EQ(f_.game.title_menu->screen, world_message("de EULA van Minecraft is nog niet geaccepteerd"));
     EXPECT_FALSE(f_.game.local_server.has_value());
-    EXPECT_FALSE(singleplayer_active.load());
 }
 
 // Without Java the start downloads one; a stand-in curl holds the download until the
@@ -434,7 +424,6 @@ TEST_F(LocalWorldRun, AServerThatIgnoresStopIsEndedByTheGamesClock) {
     local_world_drop(f_.game);
     EXPECT_GE(now->load() - before, 45'000u);
     EXPECT_FALSE(f_.game.local_server.has_value());
-    EXPECT_FALSE(singleplayer_active.load());
 }
 
 // The official server that `zarn setup` fetched, under a Java 25 of this machine: from

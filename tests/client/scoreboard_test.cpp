@@ -291,13 +291,11 @@ TEST(HudTables, ForwardedEventsReachTheViewsAndLeaveEmptiesThem) {
     for (int i = 0; i < 3; ++i)
         game_on_session_event(handler, SessionEvent::Scoreboard{{SE::Score{"p" + std::to_string(i), "o", i, {}, {}}}});
     game_on_session_event(handler, SessionEvent::BossBar{Uuid{1, 2}, add_bar("Draak", std::nanf(""))});
-    f.game.ui_dirty = false;
     EXPECT_EQ(drain_game_events(f.game), 6u);
     ASSERT_TRUE(f.game.gui.sidebar);
     EXPECT_EQ(names(f.game.gui.sidebar), (std::vector<std::string>{"p2", "p1", "p0"}));
     ASSERT_EQ(f.game.gui.boss_bars.size(), 1u);
     EXPECT_EQ(f.game.gui.boss_bars[0].target, 0.0f);
-    EXPECT_TRUE(f.game.ui_dirty);
 
     game_state_new_connection(f.game);
     EXPECT_FALSE(f.game.gui.sidebar);

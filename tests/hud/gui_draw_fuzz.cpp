@@ -93,7 +93,6 @@ int gui_draw_fuzz_one_input(const uint8_t* data, size_t size) {
     const Instant now = origin + (static_cast<uint64_t>(in.u32()) << (in.byte() % 24));
 
     gui_draw(state, list, items, width, height, now);
-    (void)gui_is_animating(state, now);
     (void)item_title(items, state.inventory[36]);
     // Hearts at most 1536, ten each of the other rows, a few texts: far below this.
     agree(ui_vertex_total(list) < 200'000);

@@ -27,13 +27,10 @@ TEST(GuiScale, LargestScaleKeeping320By240UpToTheOption) {
     EXPECT_EQ(gui_units(720, 3), 240u);
 }
 
-TEST(GuiScale, ForTheCurrentWindowWidthAndOption) {
-    const uint32_t width_before = gui_window_width.exchange(1920);
+TEST(GuiScale, ForTheWindowAndTheCurrentOption) {
     const uint8_t option_before = gui_scale_setting.exchange(0);
-    EXPECT_EQ(gui_scale_for(1080), 4.0f);
-    gui_window_width.store(640);  // the width limits the scale too
-    EXPECT_EQ(gui_scale_for(1080), 2.0f);
-    gui_window_width.store(width_before);
+    EXPECT_EQ(gui_scale_for(1920, 1080), 4.0f);
+    EXPECT_EQ(gui_scale_for(640, 1080), 2.0f);  // the width limits the scale too
     gui_scale_setting.store(option_before);
 }
 
@@ -68,40 +65,6 @@ TEST(GuiState, TitlesKeepTheirTimesAndASubtitleWaitsForATitle) {
     title_clear(title);
     EXPECT_FALSE(title.title || title.subtitle || title.start);
     EXPECT_EQ(title.stay, 40.0f);
-}
-
-TEST(GuiState, AnimatingWhileSomethingFadesBlinksOrShakes) {
-    const Instant t0 = 100 * kS;
-    GuiState calm = gui_state_new(t0);
-    EXPECT_FALSE(gui_is_animating(calm, t0 + 5 * kS));
-
-    GuiState bar = calm;
-    hud_set_action_bar(bar, "hoi", t0);
-    EXPECT_TRUE(gui_is_animating(bar, t0 + 3 * kS));
-    EXPECT_FALSE(gui_is_animating(bar, t0 + 4 * kS));
-
-    GuiState titled = calm;
-    title_set_times(titled.title, 10, 70, 0);  // gone at 80 ticks = 4 s
-    title_set_title(titled.title, "t", t0);
-    EXPECT_TRUE(gui_is_animating(titled, t0 + 3900 * kS / 1000));
-    EXPECT_FALSE(gui_is_animating(titled, t0 + 4 * kS));
-
-    GuiState held = calm;
-    held.held_item_name = HeldItemName{std::nullopt, 1, t0};
-    EXPECT_TRUE(gui_is_animating(held, t0 + 2 * kS));
-    EXPECT_FALSE(gui_is_animating(held, t0 + 3 * kS));
-
-    GuiState low = calm;
-    low.health = 4.0f;
-    EXPECT_TRUE(gui_is_animating(low, t0 + 1000 * kS));
-    GuiState water = calm;
-    water.eyes_in_water = true;
-    EXPECT_TRUE(gui_is_animating(water, t0 + 1000 * kS));
-
-    GuiState blink = calm;
-    hud_update_health(blink, 10.0f, 20, 5, t0 + kS);
-    EXPECT_TRUE(gui_is_animating(blink, t0 + kS + kS / 2));
-    EXPECT_FALSE(gui_is_animating(blink, t0 + 3 * kS));
 }
 
 TEST(GuiState, HotbarItemOnlyInTheNineHotbarSlots) {

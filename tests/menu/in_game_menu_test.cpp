@@ -17,15 +17,8 @@ constexpr uint64_t kSecond = 1'000'000'000;
 // The process-wide options the menu reads, put back after each test.
 struct MenuGlobals : ::testing::Test {
     uint8_t scale_before = gui_scale_setting.load();
-    bool local_before = singleplayer_active.load();
-    void SetUp() override {
-        gui_scale_setting = 0;
-        singleplayer_active = false;
-    }
-    void TearDown() override {
-        gui_scale_setting = scale_before;
-        singleplayer_active = local_before;
-    }
+    void SetUp() override { gui_scale_setting = 0; }
+    void TearDown() override { gui_scale_setting = scale_before; }
 };
 
 InGameMenu menu_on(InGamePage page) {
@@ -92,8 +85,9 @@ TEST_F(MenuGlobals, PausePageLayoutAndTheLeaveLabelByLocalWorld) {
     EXPECT_EQ(leave.y, (18 + 146) * 3);
     EXPECT_EQ(leave.label, "Verbinding verbreken");
 
-    singleplayer_active = true;
-    built = menu_build_widgets(menu_on(InGamePage::GameMenu), options, 800, 600, 0);
+    InGameMenu local = menu_on(InGamePage::GameMenu);
+    local.local_world = true;
+    built = menu_build_widgets(local, options, 800, 600, 0);
     // 800 x 600: s 2, H 300, b 33.
     EXPECT_EQ(built.widgets.back().label, "Opslaan en naar hoofdmenu");
     EXPECT_EQ(built.widgets.back().y, (33 + 146) * 2);

@@ -1,4 +1,4 @@
-#include "world/game_message.h"
+#include "client/game_message.h"
 
 #include <array>
 
