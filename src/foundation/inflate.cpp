@@ -43,24 +43,25 @@ constexpr size_t kNumLitLen = 288;
 constexpr size_t kNumDist = 32;
 constexpr size_t kNumCodeLength = 19;
 
-// A table entry: bits 0-4 all the bits the entry accounts for at its level (the code's
+// A table entry: bits 0-5 all the bits the entry accounts for at its level (the code's
 // bits plus, for lengths and distances, the extra bits that follow it, so one shift
-// consumes both), bits 5-8 the code's own bits at this level (for a subtable pointer:
-// the subtable's index width), bits 9-13 flags, bits 16-31 the value (literal byte,
-// length or distance base, code-length symbol, or a subtable's offset).
-constexpr uint32_t kLiteral = 1u << 9;
-constexpr uint32_t kSubtable = 1u << 10;
-constexpr uint32_t kEndOfBlock = 1u << 11;
-constexpr uint32_t kInvalidCode = 1u << 12;
-constexpr uint32_t kBadSymbol = 1u << 13;
+// consumes both), bits 6-9 the code's own bits at this level (for a subtable pointer:
+// the subtable's index width), bits 10-15 flags, bits 16-31 the value (literal byte,
+// length or distance base, code-length symbol, or a subtable's offset). The count
+// fills the six bits a 64-bit shift looks at, so the entry itself can be the shift.
+constexpr uint32_t kLiteral = 1u << 10;
+constexpr uint32_t kSubtable = 1u << 11;
+constexpr uint32_t kEndOfBlock = 1u << 12;
+constexpr uint32_t kInvalidCode = 1u << 13;
+constexpr uint32_t kBadSymbol = 1u << 14;
 constexpr uint32_t kExceptional = kEndOfBlock | kInvalidCode | kBadSymbol;
 // Only from the careful decoder: the input ended inside the code.
-constexpr uint32_t kTruncated = 1u << 14;
+constexpr uint32_t kTruncated = 1u << 15;
 
-inline uint32_t entry_bits(uint32_t e) { return e & 31; }
-inline uint32_t entry_code_bits(uint32_t e) { return (e >> 5) & 15; }
+inline uint32_t entry_bits(uint32_t e) { return e & 63; }
+inline uint32_t entry_code_bits(uint32_t e) { return (e >> 6) & 15; }
 inline uint32_t entry_extra(uint32_t e) { return entry_bits(e) - entry_code_bits(e); }
-inline uint32_t entry_sub_bits(uint32_t e) { return (e >> 5) & 15; }
+inline uint32_t entry_sub_bits(uint32_t e) { return (e >> 6) & 15; }
 inline uint32_t entry_value(uint32_t e) { return e >> 16; }
 
 constexpr uint32_t kLitLenTableBits = 11;
@@ -181,7 +182,7 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
     }
 
     // The symbol's template carries its extra bit count in the bit-count field.
-    auto entry_for = [&](size_t i, uint32_t bits) { return symbol_entries[sorted[i]] + bits + (bits << 5); };
+    auto entry_for = [&](size_t i, uint32_t bits) { return symbol_entries[sorted[i]] + bits + (bits << 6); };
 
     uint32_t code = 0;  // canonical code of sorted[i], most significant bit first
     size_t i = 0;
@@ -219,7 +220,7 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
                 sub_bits = max_len - table_bits;
                 next_free += 1u << sub_bits;
                 std::fill(table + sub_offset, table + next_free, kInvalidCode);
-                table[prefix] = kSubtable | (sub_offset << 16) | (sub_bits << 5) | table_bits;
+                table[prefix] = kSubtable | (sub_offset << 16) | (sub_bits << 6) | table_bits;
             }
             const uint32_t rest_len = len - table_bits;
             const uint32_t entry = entry_for(i, rest_len);
