@@ -259,12 +259,15 @@ const FixedTables& fixed_tables() {
 
 inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n) - 1); }
 
-// Bounds under which the fast loop needs no checks. Input: a round refills at most
-// twice, each reading 8 bytes and moving on at most 7. Output: a round writes at most
-// three literals, and a match's wide copy runs up to 15 bytes past its end (a match
-// without that room is copied exactly). A stated output size gets kFastOutputSlack on
-// top, so that even the last matches take the wide copy.
-constexpr size_t kFastInputSlack = 16;
+// Bounds under which the fast loop needs no checks. Input: between two checks a
+// round takes at most 78 bits (two literals, a length and a distance with their extra
+// bits) and refills at most three times; a refill reads the 8 bytes from where its
+// bits end, at most 63 bits past those taken, so nothing is read more than 26 bytes
+// past the check's position. Output: a round writes at most three literals, and a
+// match's wide copy runs up to 15 bytes past its end (a match without that room is
+// copied exactly). A stated output size gets kFastOutputSlack on top, so that even
+// the last matches take the wide copy.
+constexpr size_t kFastInputSlack = 32;
 constexpr size_t kFastOutputRoom = 16;
 constexpr size_t kCopyOverrun = 16;
 constexpr size_t kFastOutputSlack = 258 + kCopyOverrun;
@@ -420,9 +423,11 @@ Result<bool> Decoder::decode_fast(const uint32_t* litlen, const uint32_t* dist) 
     constexpr uint64_t kLitLenMask = (uint64_t(1) << kLitLenTableBits) - 1;
     constexpr uint64_t kDistMask = (uint64_t(1) << kDistTableBits) - 1;
 
+    uint32_t e;
     while (in <= in_fast_end && op <= fast_end) {
         refill();
-        uint32_t e = litlen[bits & kLitLenMask];
+        e = litlen[bits & kLitLenMask];
+    have_entry:  // with at least 56 bits in hand
         if (e & kLiteral) {
             // 56 bits in hand: three literals of at most 15 bits leave 11 for the
             // next lookup. Whatever follows them gets a fresh refill.
@@ -476,9 +481,14 @@ Result<bool> Decoder::decode_fast(const uint32_t* litlen, const uint32_t* dist) 
         const size_t distance = entry_value(d) + size_t(low_bits(taken, entry_bits(d)) >> entry_code_bits(d));
         if (distance > size_t(op - begin)) return invalid_data("afstand wijst voor het begin van de data");
         if (size_t(end - op) >= length + kCopyOverrun) {
+            // The next entry is looked up before the copy, so the two overlap. This
+            // is the round's second refill at most, as the loop's check allows.
+            refill();
+            e = litlen[bits & kLitLenMask];
             copy_match(op, distance, length);
             op += length;
-            continue;
+            if (in <= in_fast_end && op <= fast_end) goto have_entry;
+            break;
         }
         // Near the end of the room: an exact copy, after growing or refusing as the
         // careful loop would.
