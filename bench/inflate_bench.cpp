@@ -1,7 +1,8 @@
 // Our DEFLATE decoder against zlib's and libdeflate's, side by side on the same inputs: the deflated
 // entries of real jar files, one large compressible packet, a run of small packets,
-// level-1 and level-9 streams of real class-file data, and gzip files (small ones and
-// the class data) whose trailer states the size. Checksums are measured too.
+// level-1 and level-9 streams of real class-file data, gzip files (small ones and
+// the class data) whose trailer states the size, and 4 MiB of each kind of data
+// (text, skewed bytes, random bytes, a mix) in both wrappers. Checksums are measured too.
 // Before any timing, every input is checked to decode to zlib's bytes, on our side and
 // on libdeflate's. libdeflate decodes whole buffers into memory it is handed, made
 // here the same way as for the others: a fresh buffer of the known size each time.
@@ -159,6 +160,62 @@ Bytes zlib_gunzip(const Bytes& file, size_t size) {
     return out;
 }
 
+// Kinds of data that stress different parts of a decoder: text (short matches and
+// literals with a narrow alphabet), skewed bytes (nearly all literals, short codes),
+// random bytes (stored blocks) and a mix of those and packet data in 64 KiB pieces.
+Bytes text_data(size_t n, uint32_t seed) {
+    static const char* const words[] = {"the", "of", "and", "a", "to", "in", "is", "you", "that", "it",
+                                        "block", "chunk", "server", "player", "world", "light", "stone",
+                                        "water", "north", "inventory", "creeper", "redstone", "village",
+                                        "enchantment", "brewing", "nether", "portal", "beacon", "dragon"};
+    constexpr size_t word_count = sizeof words / sizeof words[0];
+    std::mt19937 rng(seed);
+    std::string out;
+    out.reserve(n + 32);
+    while (out.size() < n) {
+        // Low indexes far more often, roughly as word frequencies go.
+        const size_t a = rng() % word_count, b = rng() % word_count;
+        out += words[std::min(a, b)];
+        const uint32_t r = rng() % 16;
+        out += r == 0 ? ". " : r == 1 ? ", " : r == 2 ? "\n" : " ";
+    }
+    out.resize(n);
+    return Bytes(out.begin(), out.end());
+}
+Bytes skewed_data(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::geometric_distribution<int> byte(0.08);
+    Bytes out(n);
+    for (uint8_t& b : out) b = uint8_t(byte(rng));
+    return out;
+}
+Bytes random_data(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (uint8_t& b : out) b = uint8_t(rng());
+    return out;
+}
+Bytes mixed_data(size_t n, uint32_t seed) {
+    Bytes out;
+    for (uint32_t piece = 0; out.size() < n; ++piece) {
+        constexpr size_t kPiece = 64 << 10;
+        const Bytes part = piece % 4 == 0   ? text_data(kPiece, seed + piece)
+                           : piece % 4 == 1 ? skewed_data(kPiece, seed + piece)
+                           : piece % 4 == 2 ? packet_data(kPiece, seed + piece)
+                                            : random_data(kPiece, seed + piece);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    out.resize(n);
+    return out;
+}
+Bytes kind_data(const std::string& kind) {
+    constexpr size_t kSize = 4u << 20;
+    if (kind == "text") return text_data(kSize, 11);
+    if (kind == "skewed") return skewed_data(kSize, 12);
+    if (kind == "random") return random_data(kSize, 13);
+    return mixed_data(kSize, 14);
+}
+
 struct ZlibCase {
     Bytes raw;
     Bytes compressed;
@@ -171,6 +228,9 @@ const ZlibCase& zlib_case(const std::string& name) {
     ZlibCase c;
     if (name == "packet8M") {
         c.raw = packet_data(8u << 20, 1);
+        c.compressed = zlib_compress(c.raw, 6);
+    } else if (name.starts_with("kind_")) {
+        c.raw = kind_data(name.substr(5));
         c.compressed = zlib_compress(c.raw, 6);
     } else if (name == "classes_l1") {
         c.raw = class_data();
@@ -323,6 +383,8 @@ const GzipCase& gzip_case(const std::string& name) {
     GzipCase c;
     if (name == "small") {
         c.raw = small_packets().raw;
+    } else if (name.starts_with("kind_")) {
+        c.raw.push_back(kind_data(name.substr(5)));
     } else {
         c.raw.push_back(class_data());
     }
@@ -448,7 +510,8 @@ void BM_Adler32_Libdeflate(benchmark::State& state) {
 }
 
 constexpr const char* kJars[] = {"commons-io.jar", "commons-lang3.jar", "guava.jar"};
-constexpr const char* kZlibCases[] = {"packet8M", "classes_l1", "classes_l9"};
+constexpr const char* kZlibCases[] = {"packet8M",  "classes_l1",  "classes_l9", "kind_text",
+                                      "kind_skewed", "kind_random", "kind_mixed"};
 
 // Every input above decodes to zlib's bytes, and both checksums agree with zlib's on
 // the timed buffer and on short, unaligned pieces of it, where the wide paths hand
@@ -483,7 +546,7 @@ void check_same() {
         bench_require(libdeflate_decode(Wrapper::Zlib, p.compressed[i], p.raw[i].size()) == p.raw[i],
                       "small packet " + std::to_string(i) + ": libdeflate's bytes differ from the data");
     }
-    for (const char* name : {"small", "classes"}) {
+    for (const char* name : {"small", "classes", "kind_text", "kind_skewed", "kind_random", "kind_mixed"}) {
         const GzipCase& c = gzip_case(name);
         for (size_t i = 0; i < c.files.size(); ++i) {
             auto ours = gzip_decompress(c.files[i]);
@@ -535,6 +598,22 @@ BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, small, "small");
 BENCHMARK_CAPTURE(BM_Gzip_Zarn, classes, "classes");
 BENCHMARK_CAPTURE(BM_Gzip_Zlib, classes, "classes");
 BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, classes, "classes");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, text, "kind_text");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, text, "kind_text");
+BENCHMARK_CAPTURE(BM_Gzip_Zarn, text, "kind_text");
+BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, text, "kind_text");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, skewed, "kind_skewed");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, skewed, "kind_skewed");
+BENCHMARK_CAPTURE(BM_Gzip_Zarn, skewed, "kind_skewed");
+BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, skewed, "kind_skewed");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, random, "kind_random");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, random, "kind_random");
+BENCHMARK_CAPTURE(BM_Gzip_Zarn, random, "kind_random");
+BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, random, "kind_random");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, mixed, "kind_mixed");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, mixed, "kind_mixed");
+BENCHMARK_CAPTURE(BM_Gzip_Zarn, mixed, "kind_mixed");
+BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, mixed, "kind_mixed");
 BENCHMARK(BM_SmallPackets_Zarn);
 BENCHMARK(BM_SmallPackets_Zlib);
 BENCHMARK(BM_SmallPackets_Libdeflate);

@@ -1,12 +1,14 @@
 // Table-driven DEFLATE decoder with zlib and gzip wrappers.
 //
-// Symbols are looked up in a primary table indexed by the next few input bits, with
-// small subtables for the rare longer codes. A fast loop runs while at least
-// kFastInputSlack input bytes and kFastOutputSlack bytes of output room remain: it
-// refills a 64-bit bit buffer a whole word at a time and copies matches in 8- or
-// 16-byte steps that may run a few bytes past the match (never past the buffer, whose
-// size never exceeds the caller's limit). Near the end of the input or of the allowed
-// output a careful loop takes over, one symbol at a time, with every check in the
+// Symbols are looked up in a primary table indexed by the next 11 (distances: 8) input
+// bits, with small subtables for the rare longer codes; a length or distance entry
+// also covers its extra bits, so code and extra bits leave the buffer in one shift. A
+// fast loop runs while at least kFastInputSlack input bytes and kFastOutputRoom bytes
+// of output room remain: it refills a 64-bit bit buffer a whole word at a time (once
+// per up to three literals, or per length and distance pair) and copies matches in 8-
+// or 16-byte steps that may run a few bytes past the match where the room allows
+// (never past the buffer, whose size never exceeds the caller's limit). Near the end
+// of the input or of the allowed output a careful loop takes over, one symbol at a time, with every check in the
 // order a one-bit-at-a-time decoder would meet them, so both give the same result and
 // the same error for every input, truncated or hostile.
 //
@@ -41,22 +43,28 @@ constexpr size_t kNumLitLen = 288;
 constexpr size_t kNumDist = 32;
 constexpr size_t kNumCodeLength = 19;
 
-// A table entry: bits 0-4 the bits this level consumes, bits 5-9 the extra bits that
-// follow (for a subtable pointer: the subtable's index width), bits 10-15 flags, bits
-// 16-31 the value (literal byte, length or distance base, code-length symbol, or a
-// subtable's offset).
+// A table entry: bits 0-5 all the bits the entry accounts for at its level (the code's
+// bits plus, for lengths and distances, the extra bits that follow it, so one shift
+// consumes both), bits 6-9 the code's own bits at this level (for a subtable pointer:
+// the subtable's index width), bits 10-15 flags, bits 16-31 the value (literal byte,
+// length or distance base, code-length symbol, or a subtable's offset). The count
+// fills the six bits a 64-bit shift looks at, so the entry itself can be the shift.
 constexpr uint32_t kLiteral = 1u << 10;
 constexpr uint32_t kSubtable = 1u << 11;
 constexpr uint32_t kEndOfBlock = 1u << 12;
 constexpr uint32_t kInvalidCode = 1u << 13;
 constexpr uint32_t kBadSymbol = 1u << 14;
 constexpr uint32_t kExceptional = kEndOfBlock | kInvalidCode | kBadSymbol;
+// Only from the careful decoder: the input ended inside the code.
+constexpr uint32_t kTruncated = 1u << 15;
 
-inline uint32_t entry_bits(uint32_t e) { return e & 31; }
-inline uint32_t entry_extra(uint32_t e) { return (e >> 5) & 31; }
+inline uint32_t entry_bits(uint32_t e) { return e & 63; }
+inline uint32_t entry_code_bits(uint32_t e) { return (e >> 6) & 15; }
+inline uint32_t entry_extra(uint32_t e) { return entry_bits(e) - entry_code_bits(e); }
+inline uint32_t entry_sub_bits(uint32_t e) { return (e >> 6) & 15; }
 inline uint32_t entry_value(uint32_t e) { return e >> 16; }
 
-constexpr uint32_t kLitLenTableBits = 10;
+constexpr uint32_t kLitLenTableBits = 11;
 constexpr uint32_t kDistTableBits = 8;
 constexpr uint32_t kCodeLengthTableBits = 7;
 
@@ -73,14 +81,15 @@ constexpr std::array<uint32_t, kNumLitLen> make_litlen_entries() {
     std::array<uint32_t, kNumLitLen> e{};
     for (uint32_t s = 0; s < 256; ++s) e[s] = kLiteral | (s << 16);
     e[256] = kEndOfBlock;
-    for (uint32_t s = 257; s < 286; ++s) e[s] = (uint32_t(kLengthBase[s - 257]) << 16) | (uint32_t(kLengthExtra[s - 257]) << 5);
+    // The extra bit counts stand in the bit-count field; the builder adds the code's own.
+    for (uint32_t s = 257; s < 286; ++s) e[s] = (uint32_t(kLengthBase[s - 257]) << 16) | kLengthExtra[s - 257];
     e[286] = kBadSymbol;
     e[287] = kBadSymbol;
     return e;
 }
 constexpr std::array<uint32_t, kNumDist> make_dist_entries() {
     std::array<uint32_t, kNumDist> e{};
-    for (uint32_t s = 0; s < 30; ++s) e[s] = (uint32_t(kDistBase[s]) << 16) | (uint32_t(kDistExtra[s]) << 5);
+    for (uint32_t s = 0; s < 30; ++s) e[s] = (uint32_t(kDistBase[s]) << 16) | kDistExtra[s];
     // Symbols 30 and 31 never receive a code: the fixed code has 30 distance lengths
     // and a dynamic header at most 30.
     return e;
@@ -98,6 +107,8 @@ Error truncated() { return invalid_data("gecomprimeerde data is afgebroken"); }
 Error too_large() { return invalid_data("uitgepakte data is te groot"); }
 Error invalid_code() { return invalid_data("ongeldige Huffman-code"); }
 Error bad_table() { return invalid_data("ongeldige Huffman-tabel"); }
+// The error of a careful decode that found no symbol.
+Error symbol_error(uint32_t entry) { return entry & kTruncated ? truncated() : invalid_code(); }
 
 constexpr std::array<uint8_t, 256> make_reversed_bytes() {
     std::array<uint8_t, 256> r{};
@@ -116,52 +127,78 @@ inline uint32_t reverse_bits(uint32_t code, uint32_t length) {
     return r16 >> (16 - length);
 }
 
-// Fills `table` for the code given by `lengths`. Codes up to `table_bits` long fill
-// every primary slot whose low bits match them; longer codes share a subtable per
-// primary prefix, wide enough for the longest code with that prefix. Slots that start
-// no code hold kInvalidCode.
+// Fills `table` for the code given by `lengths`. The primary table grows length by
+// length: before the codes of length L go in, the part made so far (indexed by L-1
+// bits) is copied once beside itself, so each shorter code already stands in every slot
+// whose low bits match it and each code of length L is a single store. Longer codes
+// share a subtable per primary prefix, wide enough for the longest code with that
+// prefix. Slots that start no code hold kInvalidCode.
 Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<const uint8_t> lengths,
                                 const uint32_t* symbol_entries) {
-    uint16_t counts[kMaxCodeLength + 1] = {};
-    for (uint8_t len : lengths) {
-        if (len > kMaxCodeLength) return bad_table();
-        counts[len]++;
+    // Counting and sorting go by quarters of the symbol range, each with its own
+    // counters: one set of counters would make every step wait for the store of the
+    // step before, as neighbouring symbols mostly share a length.
+    const size_t n = lengths.size();
+    const size_t quarter = (n + 3) / 4;
+    const auto length_at = [&](size_t sym) -> uint32_t { return sym < n ? lengths[sym] : 0; };
+    uint16_t part_counts[4][kMaxCodeLength + 1] = {};
+    uint32_t any_length = 0;
+    for (size_t j = 0; j < quarter; ++j) {
+        for (size_t p = 0; p < 4; ++p) {
+            const uint32_t len = length_at(p * quarter + j);
+            any_length |= len;
+            part_counts[p][len & kMaxCodeLength]++;
+        }
     }
-    counts[0] = 0;
+    if (any_length > kMaxCodeLength) return bad_table();
+    uint16_t counts[kMaxCodeLength + 1] = {};
+    for (uint32_t len = 1; len <= kMaxCodeLength; ++len)
+        counts[len] = uint16_t(part_counts[0][len] + part_counts[1][len] + part_counts[2][len] + part_counts[3][len]);
     int left = 1;
     for (uint32_t len = 1; len <= kMaxCodeLength; ++len) {
         left = left * 2 - counts[len];
         if (left < 0) return bad_table();
     }
-    uint16_t offsets[kMaxCodeLength + 2] = {};
-    for (uint32_t len = 1; len <= kMaxCodeLength; ++len) offsets[len + 1] = uint16_t(offsets[len] + counts[len]);
-    uint16_t sorted[kNumLitLen];
-    const size_t total = offsets[kMaxCodeLength + 1];
-    for (size_t sym = 0; sym < lengths.size(); ++sym) {
-        if (lengths[sym] != 0) sorted[offsets[lengths[sym]]++] = uint16_t(sym);
+    // Where each quarter's symbols of each length go; symbols without a code go to a
+    // spare slot past the end.
+    uint16_t next_slot[4][kMaxCodeLength + 1];
+    uint16_t start = 0;
+    for (uint32_t len = 1; len <= kMaxCodeLength; ++len) {
+        for (size_t p = 0; p < 4; ++p) {
+            next_slot[p][len] = start;
+            start = uint16_t(start + part_counts[p][len]);
+        }
+    }
+    const size_t total = start;
+    for (size_t p = 0; p < 4; ++p) next_slot[p][0] = uint16_t(kNumLitLen);
+    uint16_t sorted[kNumLitLen + 1];
+    for (size_t j = 0; j < quarter; ++j) {
+        for (size_t p = 0; p < 4; ++p) {
+            const size_t sym = p * quarter + j;
+            const uint32_t len = length_at(sym);
+            sorted[next_slot[p][len]] = uint16_t(sym);
+            next_slot[p][len] = uint16_t(next_slot[p][len] + (len != 0));
+        }
+    }
+
+    // The symbol's template carries its extra bit count in the bit-count field.
+    auto entry_for = [&](size_t i, uint32_t bits) { return symbol_entries[sorted[i]] + bits + (bits << 6); };
+
+    uint32_t code = 0;  // canonical code of sorted[i], most significant bit first
+    size_t i = 0;
+    table[0] = kInvalidCode;
+    for (uint32_t len = 1, size = 1; len <= table_bits; ++len, size *= 2) {
+        std::memcpy(table + size, table, size * sizeof(uint32_t));
+        for (uint32_t k = 0; k < counts[len]; ++k, ++i, ++code) table[reverse_bits(code, len)] = entry_for(i, len);
+        code <<= 1;
     }
 
     const uint32_t primary_size = 1u << table_bits;
-    // A complete code writes every primary slot; only gaps need the invalid marker.
-    if (left != 0) std::fill(table, table + primary_size, kInvalidCode);
     uint32_t next_free = primary_size;
-
-    uint32_t code = 0;  // canonical code of sorted[i], most significant bit first
-    uint32_t len = 1;
-    uint32_t counted = 0;  // codes of length `len` already assigned
     uint32_t sub_prefix = ~0u, sub_offset = 0, sub_bits = 0;
-    for (size_t i = 0; i < total; ++i) {
-        while (counted == counts[len]) {
-            code <<= 1;
-            ++len;
-            counted = 0;
-        }
-        const uint32_t sym = sorted[i];
-        const uint32_t rev = reverse_bits(code, len);
-        if (len <= table_bits) {
-            const uint32_t entry = symbol_entries[sym] | len;
-            for (uint32_t slot = rev; slot < primary_size; slot += 1u << len) table[slot] = entry;
-        } else {
+    for (uint32_t len = table_bits + 1; len <= kMaxCodeLength; ++len) {
+        for (uint32_t counted = 0; counted < counts[len]; ++counted, ++i, ++code) {
+            const uint32_t rev = reverse_bits(code, len);
             const uint32_t prefix = rev & (primary_size - 1);
             if (prefix != sub_prefix) {
                 // The codes with this prefix follow each other in canonical order, so
@@ -183,15 +220,14 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
                 sub_bits = max_len - table_bits;
                 next_free += 1u << sub_bits;
                 std::fill(table + sub_offset, table + next_free, kInvalidCode);
-                table[prefix] = kSubtable | (sub_offset << 16) | (sub_bits << 5) | table_bits;
+                table[prefix] = kSubtable | (sub_offset << 16) | (sub_bits << 6) | table_bits;
             }
             const uint32_t rest_len = len - table_bits;
-            const uint32_t entry = symbol_entries[sym] | rest_len;
+            const uint32_t entry = entry_for(i, rest_len);
             for (uint32_t slot = rev >> table_bits; slot < (1u << sub_bits); slot += 1u << rest_len)
                 table[sub_offset + slot] = entry;
         }
-        ++code;
-        ++counted;
+        code <<= 1;
     }
     return {};
 }
@@ -223,10 +259,18 @@ const FixedTables& fixed_tables() {
 
 inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n) - 1); }
 
-// Bounds under which the fast loop needs no checks: one refill reads 8 bytes, one
-// iteration writes at most one match of 258 bytes plus up to 15 bytes of overrun.
-constexpr size_t kFastInputSlack = 16;
-constexpr size_t kFastOutputSlack = 258 + 16 + 16;
+// Bounds under which the fast loop needs no checks. Input: between two checks a
+// round takes at most 78 bits (two literals, a length and a distance with their extra
+// bits) and refills at most three times; a refill reads the 8 bytes from where its
+// bits end, at most 63 bits past those taken, so nothing is read more than 26 bytes
+// past the check's position. Output: a round writes at most three literals, and a
+// match's wide copy runs up to 15 bytes past its end (a match without that room is
+// copied exactly). A stated output size gets kFastOutputSlack on top, so that even
+// the last matches take the wide copy.
+constexpr size_t kFastInputSlack = 32;
+constexpr size_t kFastOutputRoom = 16;
+constexpr size_t kCopyOverrun = 16;
+constexpr size_t kFastOutputSlack = 258 + kCopyOverrun;
 
 struct Decoder {
     const uint8_t* in_next;
@@ -262,29 +306,38 @@ struct Decoder {
         bit_count -= n;
     }
 
-    Result<uint32_t> read_bits(uint32_t n) {
-        if (bit_count < n) {
-            refill_bytewise();
-            if (bit_count < n) return truncated();
-        }
-        uint32_t v = uint32_t(low_bits(bit_buffer, n));
+    // True when `n` bits are in hand, after loading what the input still has.
+    bool has_bits(uint32_t n) {
+        if (bit_count < n) refill_bytewise();
+        return bit_count >= n;
+    }
+
+    uint32_t take_bits(uint32_t n) {
+        const uint32_t v = uint32_t(low_bits(bit_buffer, n));
         consume(n);
         return v;
     }
 
+    Result<uint32_t> read_bits(uint32_t n) {
+        if (!has_bits(n)) return truncated();
+        return take_bits(n);
+    }
+
     // One symbol with exact end-of-input behaviour: a code longer than the bits left
-    // is cut off; a pattern that starts no code is an error only with 15 bits in hand.
-    Result<uint32_t> decode_checked(const uint32_t* table, uint32_t table_bits) {
+    // is cut off (kTruncated); a pattern that starts no code is kInvalidCode only with
+    // 15 bits in hand. The careful loops run per symbol, so failures come back as
+    // flags rather than as a Result.
+    uint32_t decode_checked(const uint32_t* table, uint32_t table_bits) {
         if (bit_count < kMaxCodeLength) refill_bytewise();
         uint32_t e = table[low_bits(bit_buffer, table_bits)];
         uint32_t used = 0;
         if (e & kSubtable) {
             used = table_bits;
-            e = table[entry_value(e) + low_bits(bit_buffer >> table_bits, entry_extra(e))];
+            e = table[entry_value(e) + low_bits(bit_buffer >> table_bits, entry_sub_bits(e))];
         }
-        if (e & kInvalidCode) return bit_count >= kMaxCodeLength ? invalid_code() : truncated();
-        used += entry_bits(e);
-        if (used > bit_count) return truncated();
+        if (e & kInvalidCode) return bit_count >= kMaxCodeLength ? kInvalidCode : kTruncated;
+        used += entry_code_bits(e);
+        if (used > bit_count) return kTruncated;
         consume(used);
         return e;
     }
@@ -298,6 +351,9 @@ struct Decoder {
         out_end = out_begin + out.size();
     }
 
+    // The unchecked loop, left when the input or the output room runs low; true when
+    // it met the block's end.
+    Result<bool> decode_fast(const uint32_t* litlen, const uint32_t* dist);
     Result<void> decode_block(const uint32_t* litlen, const uint32_t* dist);
     Result<void> copy_stored_block();
     Result<void> decode_dynamic_block(Tables& tables);
@@ -325,83 +381,143 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
             dst += 8;
         } while (dst < end);
     } else {
-        // Short periods: copy the first period byte by byte, then whole multiples of
-        // it, which keeps every chunk's source ahead of its destination.
-        uint8_t* period_end = dst + distance;
-        while (dst < period_end) *dst++ = *src++;
-        size_t step = distance;
+        // Short periods: the first 8 bytes one at a time, then 8-byte words taken from
+        // a whole number of periods back (at least 8 bytes, so each word's source is
+        // already written, and less than 8 plus one period, so it lies in the repeat).
+        for (size_t i = 0; i < 8; ++i) dst[i] = src[i];
+        dst += 8;
+        const size_t step = distance * ((8 + distance - 1) / distance);
         while (dst < end) {
-            size_t n = std::min(step, size_t(end - dst));
-            std::memcpy(dst, dst - step, n);
-            dst += n;
-            step *= 2;
+            std::memcpy(dst, dst - step, 8);
+            dst += 8;
         }
     }
 }
 
-Result<void> Decoder::decode_block(const uint32_t* litlen, const uint32_t* dist) {
-    for (;;) {
-        if (size_t(in_end - in_next) >= kFastInputSlack && size_t(out_end - out_next) >= kFastOutputSlack) {
-            refill_wordwise();
-            uint32_t e = litlen[low_bits(bit_buffer, kLitLenTableBits)];
+Result<bool> Decoder::decode_fast(const uint32_t* litlen, const uint32_t* dist) {
+    // The state lives in locals: the output stores go through a byte pointer, which
+    // could alias the members and would make the compiler reload them after each one.
+    const uint8_t* in = in_next;
+    const uint8_t* const in_fast_end = in_end - kFastInputSlack;
+    uint64_t bits = bit_buffer;
+    uint32_t count = bit_count;
+    uint8_t* op = out_next;
+    uint8_t* const begin = out_begin;
+    uint8_t* const end = out_end;
+    uint8_t* const fast_end = out_end - kFastOutputRoom;
+    const auto refill = [&] {
+        bits |= load_le64(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+    };
+    const auto take = [&](uint32_t n) {
+        bits >>= n;
+        count -= n;
+    };
+    const auto save = [&] {
+        in_next = in;
+        bit_buffer = bits;
+        bit_count = count;
+        out_next = op;
+    };
+    constexpr uint64_t kLitLenMask = (uint64_t(1) << kLitLenTableBits) - 1;
+    constexpr uint64_t kDistMask = (uint64_t(1) << kDistTableBits) - 1;
+
+    uint32_t e;
+    while (in <= in_fast_end && op <= fast_end) {
+        refill();
+        e = litlen[bits & kLitLenMask];
+    have_entry:  // with at least 56 bits in hand
+        if (e & kLiteral) {
+            // 56 bits in hand: three literals of at most 15 bits leave 11 for the
+            // next lookup. Whatever follows them gets a fresh refill.
+            take(entry_bits(e));
+            *op++ = uint8_t(entry_value(e));
+            e = litlen[bits & kLitLenMask];
             if (e & kLiteral) {
-                consume(entry_bits(e));
-                *out_next++ = uint8_t(entry_value(e));
-                // At least 41 bits are left: room for two more literals of 15 bits.
-                e = litlen[low_bits(bit_buffer, kLitLenTableBits)];
-                if (!(e & kLiteral)) continue;
-                consume(entry_bits(e));
-                *out_next++ = uint8_t(entry_value(e));
-                e = litlen[low_bits(bit_buffer, kLitLenTableBits)];
-                if (!(e & kLiteral)) continue;
-                consume(entry_bits(e));
-                *out_next++ = uint8_t(entry_value(e));
-                continue;
-            }
-            if (e & kSubtable) {
-                consume(kLitLenTableBits);
-                e = litlen[entry_value(e) + low_bits(bit_buffer, entry_extra(e))];
+                take(entry_bits(e));
+                *op++ = uint8_t(entry_value(e));
+                e = litlen[bits & kLitLenMask];
                 if (e & kLiteral) {
-                    consume(entry_bits(e));
-                    *out_next++ = uint8_t(entry_value(e));
+                    take(entry_bits(e));
+                    *op++ = uint8_t(entry_value(e));
                     continue;
                 }
             }
-            if (e & kExceptional) {
-                if (e & kEndOfBlock) {
-                    consume(entry_bits(e));
-                    return {};
-                }
-                // With a full buffer of real input bits the careful loop's answers
-                // are the only possible ones.
-                if (e & kInvalidCode) return invalid_code();
-                return invalid_data("ongeldig symbool");
+            refill();  // adds bits only above the ones the lookup used
+        }
+        if (e & kSubtable) {
+            take(kLitLenTableBits);
+            e = litlen[entry_value(e) + low_bits(bits, entry_sub_bits(e))];
+            if (e & kLiteral) {
+                take(entry_bits(e));
+                *op++ = uint8_t(entry_value(e));
+                continue;
             }
-            consume(entry_bits(e));
-            const uint32_t length = entry_value(e) + uint32_t(low_bits(bit_buffer, entry_extra(e)));
-            consume(entry_extra(e));
-            uint32_t d = dist[low_bits(bit_buffer, kDistTableBits)];
-            if (d & kSubtable) {
-                consume(kDistTableBits);
-                d = dist[entry_value(d) + low_bits(bit_buffer, entry_extra(d))];
+        }
+        if (e & kExceptional) {
+            if (e & kEndOfBlock) {
+                take(entry_bits(e));
+                save();
+                return true;
             }
-            if (d & kInvalidCode) return invalid_code();
-            consume(entry_bits(d));
-            const uint32_t distance = entry_value(d) + uint32_t(low_bits(bit_buffer, entry_extra(d)));
-            consume(entry_extra(d));
-            if (distance > written()) return invalid_data("afstand wijst voor het begin van de data");
-            copy_match(out_next, distance, length);
-            out_next += length;
+            // With a full buffer of real input bits the careful loop's answers are the
+            // only possible ones.
+            if (e & kInvalidCode) return invalid_code();
+            return invalid_data("ongeldig symbool");
+        }
+        // Code and extra bits go in one shift; the extra bits sit above the code's.
+        uint64_t taken = bits;
+        take(entry_bits(e));
+        const size_t length = entry_value(e) + size_t(low_bits(taken, entry_bits(e)) >> entry_code_bits(e));
+        uint32_t d = dist[bits & kDistMask];
+        if (d & kSubtable) {
+            take(kDistTableBits);
+            d = dist[entry_value(d) + low_bits(bits, entry_sub_bits(d))];
+        }
+        if (d & kInvalidCode) return invalid_code();
+        taken = bits;
+        take(entry_bits(d));
+        const size_t distance = entry_value(d) + size_t(low_bits(taken, entry_bits(d)) >> entry_code_bits(d));
+        if (distance > size_t(op - begin)) return invalid_data("afstand wijst voor het begin van de data");
+        if (size_t(end - op) >= length + kCopyOverrun) {
+            // The next entry is looked up before the copy, so the two overlap. This
+            // is the round's second refill at most, as the loop's check allows.
+            refill();
+            e = litlen[bits & kLitLenMask];
+            copy_match(op, distance, length);
+            op += length;
+            if (in <= in_fast_end && op <= fast_end) goto have_entry;
+            break;
+        }
+        // Near the end of the room: an exact copy, after growing or refusing as the
+        // careful loop would.
+        save();
+        if (length > limit - written()) return too_large();
+        if (length > size_t(out_end - out_next)) grow(written() + length);
+        const uint8_t* src = out_next - distance;
+        for (size_t i = 0; i < length; ++i) out_next[i] = src[i];
+        out_next += length;
+        return false;
+    }
+    save();
+    return false;
+}
+
+Result<void> Decoder::decode_block(const uint32_t* litlen, const uint32_t* dist) {
+    for (;;) {
+        if (size_t(in_end - in_next) >= kFastInputSlack && size_t(out_end - out_next) >= kFastOutputRoom) {
+            if (TRY(decode_fast(litlen, dist))) return {};
             continue;
         }
 
-        if (size_t(out_end - out_next) < kFastOutputSlack && out.size() < limit) {
+        if (size_t(out_end - out_next) < kFastOutputRoom && out.size() < limit) {
             grow(written() + kFastOutputSlack);
             continue;
         }
 
         // The careful path: one symbol, each check where reading bit by bit meets it.
-        uint32_t e = TRY(decode_checked(litlen, kLitLenTableBits));
+        const uint32_t e = decode_checked(litlen, kLitLenTableBits);
         if (e & kLiteral) {
             if (written() >= limit) return too_large();
             if (out_next == out_end) grow(written() + 1);
@@ -409,10 +525,14 @@ Result<void> Decoder::decode_block(const uint32_t* litlen, const uint32_t* dist)
             continue;
         }
         if (e & kEndOfBlock) return {};
+        if (e & (kTruncated | kInvalidCode)) return symbol_error(e);
         if (e & kBadSymbol) return invalid_data("ongeldig symbool");
-        const size_t length = entry_value(e) + TRY(read_bits(entry_extra(e)));
-        uint32_t d = TRY(decode_checked(dist, kDistTableBits));
-        const size_t distance = entry_value(d) + TRY(read_bits(entry_extra(d)));
+        if (!has_bits(entry_extra(e))) return truncated();
+        const size_t length = entry_value(e) + take_bits(entry_extra(e));
+        const uint32_t d = decode_checked(dist, kDistTableBits);
+        if (d & (kTruncated | kInvalidCode)) return symbol_error(d);
+        if (!has_bits(entry_extra(d))) return truncated();
+        const size_t distance = entry_value(d) + take_bits(entry_extra(d));
         if (distance > written()) return invalid_data("afstand wijst voor het begin van de data");
         if (length > limit - written()) return too_large();
         if (length > size_t(out_end - out_next)) grow(written() + length);
@@ -456,7 +576,19 @@ Result<void> Decoder::decode_dynamic_block(Tables& tables) {
     std::array<uint8_t, 286 + 30> lengths{};
     size_t index = 0;
     while (index < total) {
-        const uint32_t sym = entry_value(TRY(decode_checked(tables.code_length, kCodeLengthTableBits)));
+        uint32_t e;
+        if (in_end - in_next >= 8) {
+            // A word refill leaves at least 56 bits: the code (at most 7 bits) and
+            // its extra bits (at most 7) are all in hand.
+            refill_wordwise();
+            e = tables.code_length[low_bits(bit_buffer, kCodeLengthTableBits)];
+            if (e & kInvalidCode) return invalid_code();
+            consume(entry_code_bits(e));
+        } else {
+            e = decode_checked(tables.code_length, kCodeLengthTableBits);
+            if (e & (kTruncated | kInvalidCode)) return symbol_error(e);
+        }
+        const uint32_t sym = entry_value(e);
         if (sym < 16) {
             lengths[index++] = uint8_t(sym);
             continue;

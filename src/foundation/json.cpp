@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -26,10 +27,15 @@ namespace {
 
 const JsonValue kSharedNull;
 
+// Byte order (unsigned), a prefix first. Keys are short, so a plain loop beats the
+// library call behind std::string_view's comparison.
 bool key_less(std::string_view a, std::string_view b) {
-    // std::string_view compares through char_traits<char>, which compares as
-    // unsigned char: byte order, a prefix first.
-    return a < b;
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
 }
 
 }  // namespace
@@ -67,16 +73,20 @@ JsonObject JsonObject::from_members(std::vector<JsonMember> members) {
         }
     }
     if (!sorted_unique) {
-        std::stable_sort(members.begin(), members.end(),
-                         [](const JsonMember& a, const JsonMember& b) { return key_less(a.key, b.key); });
-        // Stable order keeps duplicates in source order; keep the last of each run.
-        size_t out = 0;
-        for (size_t i = 0; i < members.size(); i++) {
-            if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
-            if (out != i) members[out] = std::move(members[i]);
-            out++;
+        // Sorting indexes moves each member once, into its place, instead of once per
+        // merge step; stable order keeps duplicates in source order, and the last of
+        // each run of equal keys is kept.
+        std::vector<uint32_t> order(members.size());
+        for (size_t i = 0; i < order.size(); i++) order[i] = static_cast<uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&members](uint32_t a, uint32_t b) { return key_less(members[a].key, members[b].key); });
+        std::vector<JsonMember> sorted;
+        sorted.reserve(members.size());
+        for (size_t i = 0; i < order.size(); i++) {
+            if (i + 1 < order.size() && members[order[i + 1]].key == members[order[i]].key) continue;
+            sorted.push_back(std::move(members[order[i]]));
         }
-        members.erase(members.begin() + static_cast<std::ptrdiff_t>(out), members.end());
+        members = std::move(sorted);
     }
     object.members_ = std::move(members);
     return object;
@@ -209,16 +219,17 @@ struct ByteTables {
 };
 constexpr ByteTables kByteClasses;
 
-// True when any byte of the word is '"', '\\' or has its top bit set: the bytes that
-// end the plain copying of a string.
-inline bool word_needs_attention(uint64_t word) {
+// The top bit of each byte of the word (little-endian) that is '"', '\\' or has its top
+// bit set: the bytes that end the plain copying of a string. The classic "has a zero
+// byte" test can flag a byte above a real hit but never below one, so the lowest flag
+// always marks a real hit.
+inline uint64_t attention_bytes(uint64_t word) {
     constexpr uint64_t ones = 0x0101010101010101ull;
     constexpr uint64_t highs = 0x8080808080808080ull;
     uint64_t quote = word ^ (ones * '"');
     uint64_t backslash = word ^ (ones * '\\');
-    // Classic "has a zero byte" test; it can flag a byte above a real hit, never miss one.
     uint64_t hits = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | word;
-    return (hits & highs) != 0;
+    return hits & highs;
 }
 
 struct Cursor {
@@ -334,19 +345,29 @@ bool parse_escape(Cursor& c, std::string& buffer) {
     return true;
 }
 
-// Reads a quoted string into out. Strings without escapes are copied in one piece.
-bool json_parse_string(Cursor& c, std::string& out) {
+// Reads a quoted string; `text` is left pointing into the input when the string has no
+// escapes, else into the cursor's scratch buffer (valid until the next string).
+bool json_scan_string(Cursor& c, std::string_view& text) {
     if (!json_expect_char(c, '"')) return false;
     const char* start = c.pos;
     const char* p = start;
     bool ascii = true;
-    // Plain stretch: find the first quote or backslash.
+    // Plain stretch: find the first quote or backslash, a word at a time; a non-ASCII
+    // byte only marks the text for the UTF-8 check.
     for (;;) {
         while (c.end - p >= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);
-            if (word_needs_attention(word)) break;
-            p += 8;
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            const uint64_t hits = attention_bytes(word);
+            if (hits == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(hits) / 8;
+            if (static_cast<unsigned char>(*p) < 0x80) break;
+            ascii = false;
+            p++;
         }
         if (p == c.end) {
             c.pos = p;
@@ -359,9 +380,8 @@ bool json_parse_string(Cursor& c, std::string& out) {
     }
     if (*p == '"') {
         c.pos = p + 1;
-        if (!ascii && !text_is_utf8(std::string_view(start, static_cast<size_t>(p - start))))
-            return c.fail_at(c.pos, "tekst is geen geldige UTF-8");
-        out.assign(start, p);
+        text = std::string_view(start, static_cast<size_t>(p - start));
+        if (!ascii && !text_is_utf8(text)) return c.fail_at(c.pos, "tekst is geen geldige UTF-8");
         return true;
     }
     // Escapes: collect into the scratch buffer, then validate the whole text once.
@@ -386,7 +406,7 @@ bool json_parse_string(Cursor& c, std::string& out) {
     }
     if (!text_is_utf8(buffer))
         return c.fail_at(c.pos, "tekst is geen geldige UTF-8");
-    out.assign(buffer);
+    text = buffer;
     return true;
 }
 
@@ -549,7 +569,9 @@ bool parse_object(Cursor& c, int depth, JsonObject& out) {
         // The member is made on the stack and filled there; its index stays valid
         // while a nested container grows the stack.
         size_t index = c.member_stack.size();
-        if (!json_parse_string(c, c.member_stack.emplace_back().key)) return false;
+        std::string_view key;
+        if (!json_scan_string(c, key)) return false;
+        c.member_stack.emplace_back().key.assign(key);
         c.skip_whitespace();
         if (!json_expect_char(c, ':')) return false;
         auto slot = [&c, index]() -> JsonValue& { return c.member_stack[index].value; };
@@ -575,7 +597,12 @@ bool parse_object(Cursor& c, int depth, JsonObject& out) {
 // A value that is no container; c.pos is at its first byte.
 bool parse_scalar(Cursor& c, JsonValue& out) {
     switch (*c.pos) {
-        case '"': return json_parse_string(c, out.data.emplace<std::string>());
+        case '"': {
+            std::string_view text;
+            if (!json_scan_string(c, text)) return false;
+            out.data.emplace<std::string>(text);
+            return true;
+        }
         case '-': case '0': case '1': case '2': case '3': case '4':
         case '5': case '6': case '7': case '8': case '9':
             return parse_number(c, out);

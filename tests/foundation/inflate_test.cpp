@@ -367,6 +367,84 @@ TEST(Inflate, MatchesAtTheEdgesOfTheOutput) {
     expect_same_as_bit_by_bit(far, expected.size(), "distance 32768");
 }
 
+TEST(Inflate, EveryShortDistanceAndLengthInsideAndAtTheEndOfTheOutput) {
+    // Matches are copied in words, short periods from a whole number of periods back,
+    // and exactly where the output has no room for a word's overrun. Each match has
+    // literals before it (the period) and either nothing or enough literals after it
+    // to keep the fast loop going; the limit is exact or generous.
+    for (uint32_t distance = 1; distance <= 20; ++distance) {
+        for (uint32_t length : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 100u, 257u, 258u}) {
+            for (uint32_t tail : {0u, 40u}) {
+                Writer w;
+                w.fixed_block(true);
+                std::string expected;
+                for (uint32_t i = 0; i < distance; ++i) {
+                    const char c = char('a' + (i * 7) % 26);
+                    w.lit(uint16_t(uint8_t(c)));
+                    expected += c;
+                }
+                w.match(length, distance);
+                for (uint32_t i = 0; i < length; ++i) expected += expected[expected.size() - distance];
+                for (uint32_t i = 0; i < tail; ++i) {
+                    w.lit(uint16_t('A' + i % 26));
+                    expected += char('A' + i % 26);
+                }
+                const Bytes stream = w.end().finish();
+                const std::string what =
+                    "distance " + std::to_string(distance) + ", length " + std::to_string(length) + ", tail " + std::to_string(tail);
+                for (size_t limit : {expected.size(), expected.size() + 1000}) {
+                    InflateBitReader reader{stream};
+                    auto out = inflate_raw(reader, limit);
+                    ASSERT_TRUE(out.ok()) << what << ": " << out.error().message;
+                    ASSERT_EQ(std::string(out->begin(), out->end()), expected) << what;
+                }
+                expect_same_as_bit_by_bit(stream, expected.size() - 1, what + ", one byte short");
+            }
+        }
+    }
+}
+
+TEST(Inflate, CodesOfEveryLengthUpToFifteenBits) {
+    // Literals with codes of 1 to 13 bits, end of block 14, a length symbol and one
+    // more literal 15: a complete code whose long codes sit in subtables behind the
+    // primary lookup. A long random message of them runs through the fast loop.
+    std::vector<uint8_t> lit(258, 0);
+    const std::string letters = "abcdefghijklmn";
+    for (uint32_t i = 0; i < 13; ++i) lit[uint8_t(letters[i])] = uint8_t(i + 1);
+    lit[256] = 14;
+    lit[257] = 15;  // length 3
+    lit[uint8_t('n')] = 15;
+    std::vector<uint8_t> all = lit;
+    all.push_back(1);  // one distance code: distance 1
+    const auto codes = canonical_codes(lit);
+    const Code distance_one = canonical_codes({1})[0];
+
+    std::mt19937 rng(77);
+    Writer w;
+    w.dynamic_header(true, 1, 0, plain_items(all));
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const uint32_t pick = rng() % 15;
+        if (pick == 14 && !expected.empty()) {
+            w.code(codes[257]).code(distance_one);
+            expected.append(3, expected.back());
+        } else {
+            const char c = letters[pick % 14];
+            w.code(codes[uint8_t(c)]);
+            expected += c;
+        }
+    }
+    const Bytes stream = w.code(codes[256]).finish();
+    InflateBitReader reader{stream};
+    auto out = inflate_raw(reader, expected.size());
+    ASSERT_TRUE(out.ok()) << out.error().message;
+    EXPECT_EQ(std::string(out->begin(), out->end()), expected);
+    expect_same_as_bit_by_bit(stream, expected.size(), "codes up to 15 bits");
+    // Cut anywhere, the answer stays the bit-by-bit decoder's.
+    for (size_t cut : {size_t(1), size_t(20), stream.size() / 2, stream.size() - 17, stream.size() - 1})
+        expect_same_as_bit_by_bit(std::span(stream.data(), cut), expected.size(), "cut at " + std::to_string(cut));
+}
+
 TEST(Inflate, BlockSequenceStopsAtTheFinalBlockAndLeavesTheReaderThere) {
     // An empty stored block, a fixed block, a stored block with data, then the final
     // fixed block; the bytes after it are never read.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -242,6 +243,56 @@ TEST(JsonParse, DepthLimit) {
     // Far deeper input is refused at the limit, not by running out of stack.
     EXPECT_EQ(parse_error(std::string(1000000, '[')), "JSON-fout op positie 65: te diep genest");
     EXPECT_EQ(parse_error(nested(200000, "{\"\":", "0", "}")), "JSON-fout op positie 260: te diep genest");
+}
+
+TEST(JsonParse, StringsWithMultiByteCharactersAndEscapesAtEveryWordOffset) {
+    // The plain scan takes eight bytes at a time: every stopping byte (a multi-byte
+    // character, a quote, an escape) is tried at each place within a word.
+    for (size_t offset = 0; offset < 17; offset++) {
+        const std::string lead(offset, 'x');
+        const struct {
+            std::string source;
+            std::string value;
+        } cases[] = {
+            {lead + "\xC3\xA9" + lead, lead + "\xC3\xA9" + lead},
+            {lead + "\xF0\x9F\x98\x80y\xC3\xA9", lead + "\xF0\x9F\x98\x80y\xC3\xA9"},
+            {lead + "\\\"" + lead, lead + "\"" + lead},
+            {lead + "\xC3\xA9\\u00e9" + lead, lead + "\xC3\xA9\xC3\xA9" + lead},
+            {lead, lead},
+        };
+        for (const auto& c : cases) {
+            auto value = json_parse("[\"" + c.source + "\",\"" + c.source + "\"]");
+            ASSERT_TRUE(value.ok()) << offset << ": " << value.error().message;
+            EXPECT_EQ(value->as_array()->at(0).string_or("?"), c.value) << offset;
+            EXPECT_EQ(value->as_array()->at(1).string_or("?"), c.value) << offset;
+        }
+        EXPECT_EQ(parse_error("\"" + lead + "\xC3\x28\""),
+                  "JSON-fout op positie " + std::to_string(offset + 4) + ": tekst is geen geldige UTF-8");
+    }
+}
+
+TEST(JsonParse, ManyUnsortedMembersWithRepeatsKeepTheLastOfEachKey) {
+    // Keys in a scrambled order with every fifth one repeated later: the object holds
+    // each key once, sorted by bytes, with the value written last.
+    std::string text = "{";
+    std::map<std::string, int> expected;
+    for (int i = 0; i < 600; i++) {
+        const int k = (i * 7919) % 500;
+        const std::string key = "minecraft:block_" + std::to_string(k);
+        text += (i ? "," : "") + ("\"" + key + "\":" + std::to_string(i));
+        expected[key] = i;
+    }
+    text += "}";
+    auto value = json_parse(text);
+    ASSERT_TRUE(value.ok()) << value.error().message;
+    const JsonObject& object = *value->as_object();
+    ASSERT_EQ(object.size(), expected.size());
+    auto want = expected.begin();
+    for (const JsonMember& member : object) {
+        EXPECT_EQ(member.key, want->first);
+        EXPECT_EQ(member.value.number_or(-1), want->second) << member.key;
+        ++want;
+    }
 }
 
 TEST(JsonParse, ErrorAfterManyMembersReleasesEverything) {
