@@ -260,8 +260,9 @@ bool composite_glyph(OutlineWalk& w, std::span<const uint8_t> b, int depth, cons
 bool glyph_outline(OutlineWalk& w, uint16_t glyph, int depth, const TtfTransform& m) {
     const TtfFace& face = w.face;
     if (glyph >= face.num_glyphs) return true;
-    std::span<const uint8_t> loca = table_bytes(face, ttf_tag("loca"));
-    std::span<const uint8_t> glyf = table_bytes(face, ttf_tag("glyf"));
+    const std::span<const uint8_t> file(face.font_data);
+    std::span<const uint8_t> loca = file.subspan(face.loca.offset, face.loca.length);
+    std::span<const uint8_t> glyf = file.subspan(face.glyf.offset, face.glyf.length);
     uint64_t start, end;
     if (face.long_loca) {
         auto s = ttf_read_u32(loca, 4ull * glyph), e = ttf_read_u32(loca, 4ull * glyph + 4);
@@ -361,6 +362,8 @@ std::optional<TtfFace> ttf_parse_face(std::vector<uint8_t> bytes) {
     if (!cmap) return std::nullopt;
     face.cmap = std::move(*cmap);
     if (!ttf_check_tables(face)) return std::nullopt;
+    face.loca = *table(face, ttf_tag("loca"));
+    face.glyf = *table(face, ttf_tag("glyf"));
     return face;
 }
 
