@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -76,12 +77,33 @@ constexpr std::array<std::array<float, 32>, 32> kCurveSteps = [] {
     return steps;
 }();
 
+// A curve is cut into floor(sqrt(3 sqrt(b)) + 1) pieces, at most 32, for b the square
+// of its bend (the distance of the control point from the ends' midpoint, doubled).
+// Float square roots round monotonically, so the count passes k exactly from the
+// smallest float b whose float result reaches k: those are found once, and a curve
+// compares instead of waiting for two square roots.
+float pieces_of(float bend) { return std::sqrt(3 * std::sqrt(bend)) + 1; }
+
+const std::array<float, 31> kPieceThresholds = [] {
+    std::array<float, 31> thresholds{};
+    for (int k = 2; k <= 32; ++k) {
+        uint32_t low = 0, high = 0x7F800000u;  // +0 … +infinity as bit patterns
+        while (low < high) {
+            const uint32_t mid = low + (high - low) / 2;
+            if (pieces_of(std::bit_cast<float>(mid)) >= float(k)) high = mid;
+            else low = mid + 1;
+        }
+        thresholds[size_t(k - 2)] = std::bit_cast<float>(low);
+    }
+    return thresholds;
+}();
+
 void add_curve(std::vector<RasterSegment>& out, TtfPoint& current, const TtfPoint& c, const TtfPoint& to) {
     float ex = current.x - 2 * c.x + to.x, ey = current.y - 2 * c.y + to.y;
-    // The count is at least 1, so truncation is the floor (and no library call); a
-    // NaN from a hostile outline takes the most.
-    const float pieces = std::sqrt(3 * std::sqrt(ex * ex + ey * ey)) + 1;
-    const int n = pieces < 32 ? int(pieces) : 32;
+    const float bend = ex * ex + ey * ey;
+    int n = 1;
+    if (!(bend == bend)) n = 32;  // a NaN from a hostile outline takes the most
+    while (n < 32 && bend >= kPieceThresholds[size_t(n - 1)]) ++n;
     const float* steps = kCurveSteps[n - 1].data();
     float px = current.x, py = current.y;
     for (int i = 1; i <= n; ++i) {
