@@ -1,6 +1,6 @@
 // Our Ogg Vorbis decoder beside libvorbisfile, both reading the file from memory:
 // whole-file decoding in times real time for music-like and noise sounds, the opening
-// of a short sound (headers, setup tables, transform tables) beside ov_open, and the
+// of a short sound (headers, setup checked, transform tables) beside ov_open, and the
 // opening up to the first samples on both sides.
 // The sounds are made at start-up by sox and oggenc; before any timing, every one is
 // checked to decode to libvorbisfile's frame count and samples.
@@ -169,9 +169,9 @@ void BM_LibvorbisfileOpenShort(benchmark::State& state) {
     }
 }
 
-// What a short sound costs before its first samples. libvorbisfile's open of a source
-// without seeking only unpacks the headers and builds its decoding tables on the first
-// read, where ours builds them while opening; this pair times the same work on both sides.
+// What a short sound costs before its first samples. Both opens only read and check
+// the headers, and both build a book's decoding tables on the first read that needs
+// it (libvorbisfile on a source without seeking); this pair times the whole way.
 void BM_ZarnOpenFirstSamples(benchmark::State& state) {
     const Sound& s = g_sounds.back();
     for (auto _ : state) {

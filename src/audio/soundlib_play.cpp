@@ -33,9 +33,9 @@ std::optional<uint64_t> play_stream(SoundLibrary& library, std::vector<uint8_t> 
     // waits for them.
     Result<VorbisStream> stream = vorbis_open_stream(std::move(bytes));
     if (!stream.ok()) return std::nullopt;
-    // The books' first-bits tables are otherwise filled on first use, which for a
-    // stream would be on the output thread: they are filled here instead.
-    vorbis_fill_shortcuts(stream->setup);
+    // The books' decoding tables are otherwise built on first use, which for a stream
+    // would be on the output thread: they are built here instead.
+    vorbis_build_books(stream->setup);
     VoiceSource source = voice_source_stream(std::move(*stream));
     MixerLock lock(*library.mixer);
     if (lock.poisoned()) return std::nullopt;

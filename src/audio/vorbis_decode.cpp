@@ -207,7 +207,7 @@ void vorbis_decode_residue(const Residue& residue, const std::vector<Codebook>& 
         // A later pass without a book that has vectors reads nothing: pass it over
         // rather than walk every partition of every vector.
         const bool reads = std::any_of(residue.books.begin(), residue.books.end(), [&](const std::array<int32_t, 8>& b) {
-            return b[pass] >= 0 && !books[static_cast<size_t>(b[pass])].values.empty();
+            return b[pass] >= 0 && books[static_cast<size_t>(b[pass])].has_values;
         });
         if (pass > 0 && !reads) continue;
         for (uint64_t p = 0; p < partitions;) {
@@ -229,7 +229,7 @@ void vorbis_decode_residue(const Residue& residue, const std::vector<Codebook>& 
                     const int32_t book_number = residue.books[classes[v][p]][pass];
                     if (book_number < 0) continue;
                     const Codebook& book = books[static_cast<size_t>(book_number)];
-                    if (book.values.empty()) continue;
+                    if (!book.has_values) continue;
                     const uint64_t dims = book.dimensions;
                     float* out = vectors[v];
                     const uint64_t offset = begin + p * psize;

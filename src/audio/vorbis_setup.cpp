@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 uint32_t vorbis_lookup1_values(uint32_t entries, uint32_t dimensions) {
@@ -32,13 +33,36 @@ struct Budget {
     uint64_t entries = 0;
     uint64_t values = 0;
     uint64_t nodes = 0;
+    // Every codeword's length summed: no tree can have more nodes than that.
+    uint64_t node_bound = 0;
 };
+
+// The next `count` (0..32) bits at `position`, for reads that the caller has made sure
+// lie at least 8 bytes before the end.
+inline uint32_t take_bits(const uint8_t* data, uint64_t& position, unsigned count) {
+    uint64_t word;
+    std::memcpy(&word, data + (position >> 3), 8);
+    const uint32_t value = static_cast<uint32_t>((word >> (position & 7)) & ((uint64_t{1} << count) - 1));
+    position += count;
+    return value;
+}
 
 struct SetupReader {
     BitReader& bits;
     bool failed = false;
 
+    // Whether `count` bits and a whole word past them are left: reads within them need
+    // no test of their own.
+    bool room_for(uint64_t count) const { return bits.bits_left() >= count + 64; }
+
     uint32_t read(unsigned count) {
+        // A setup is some thousands of small reads: the whole-word read stays in the
+        // caller's loop, the byte-wise one only for the packet's last bytes.
+        if ((bits.position >> 3) + 8 <= bits.bytes.size()) return take_bits(bits.bytes.data(), bits.position, count);
+        return read_near_end(count);
+    }
+
+    uint32_t read_near_end(unsigned count) {
         const BitsRead got = vorbis_read_bits(bits, count);
         if (!got.complete) failed = true;
         return got.value;
@@ -72,17 +96,17 @@ void fill_shortcut(const Codebook& book, int32_t node, unsigned depth, uint32_t 
 }
 
 // Canonical codewords in entry order (the lowest free codeword of each length), entered
-// into the tree from their most significant bit.
-bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& budget) {
+// into the tree from their most significant bit. False when the code is over-specified
+// or the tree passes `node_limit` nodes (counted in `nodes`).
+bool build_tree(const Codebook& book, uint64_t& nodes, uint64_t node_limit) {
+    const std::vector<uint8_t>& lengths = book.lengths;
     book.tree.assign(1, {0, 0});
     uint64_t used = 0;
     uint64_t only = 0;
-    unsigned longest = 0;
     for (uint64_t e = 0; e < lengths.size(); ++e) {
         if (lengths[e] == 0) continue;
         ++used;
         only = e;
-        longest = std::max<unsigned>(longest, lengths[e]);
     }
     if (used == 1) {
         book.tree[0] = {~static_cast<int32_t>(only), ~static_cast<int32_t>(only)};
@@ -127,7 +151,7 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
                 }
                 if (child < 0) return false;
                 if (child == 0) {
-                    if (++budget.nodes > kVorbisMaxSetupNodes) return false;
+                    if (++nodes > node_limit) return false;
                     child = static_cast<int32_t>(book.tree.size());
                     book.tree.push_back({0, 0});  // `child` is not used past this point
                     node = static_cast<int32_t>(book.tree.size() - 1);
@@ -139,10 +163,83 @@ bool build_tree(Codebook& book, const std::vector<uint8_t>& lengths, Budget& bud
             previous_length = length;
         }
     }
+    return true;
+}
+
+// What the setup keeps of a book's lengths to check them without building the tree.
+struct LengthSums {
+    uint64_t used = 0;
+    uint64_t kraft = 0;  // the sum of 2^-length, in units of 2^-32
+    uint64_t total = 0;  // of the lengths
+    unsigned longest = 0;
+
+    void add(unsigned length, uint64_t count) {
+        used += count;
+        kraft += count << (32 - length);
+        total += count * length;
+        longest = std::max(longest, length);
+    }
+};
+
+// Whether the lengths make a code, without building it. Codewords are handed out as
+// the lowest free one of each length, which keeps at most one free block per length:
+// a length finds no codeword exactly when its block would take the lengths' Kraft sum
+// past 1. A single used entry is always a code.
+bool lengths_make_a_code(Codebook& book, const LengthSums& sums, Budget& budget) {
+    if (sums.used > 1 && sums.kraft > uint64_t{1} << 32) return false;
+    budget.node_bound += sums.total;
     // Small books get small tables: two bits past the width of their entry count cover
     // their common codewords.
-    book.shortcut_bits = std::clamp(std::min(longest, vorbis_ilog(used) + 2), 1u, 10u);
+    book.shortcut_bits = std::clamp(std::min(sums.longest, vorbis_ilog(sums.used) + 2), 1u, 10u);
     return true;
+}
+
+// One length per entry, 5 bits each, every one present or each after a presence bit.
+void read_listed_lengths(SetupReader& in, std::vector<uint8_t>& lengths, bool sparse, LengthSums& sums) {
+    const uint64_t entries = lengths.size();
+    if (in.room_for(entries * (sparse ? 6 : 5))) {
+        const uint8_t* data = in.bits.bytes.data();
+        uint64_t position = in.bits.position;
+        for (uint64_t e = 0; e < entries; ++e) {
+            if (sparse && !take_bits(data, position, 1)) continue;
+            const unsigned length = take_bits(data, position, 5) + 1;
+            lengths[e] = static_cast<uint8_t>(length);
+            sums.add(length, 1);
+        }
+        in.bits.position = position;
+        return;
+    }
+    for (uint64_t e = 0; e < entries && !in.failed; ++e) {
+        if (sparse && !in.read(1)) continue;
+        const unsigned length = in.read(5) + 1;
+        lengths[e] = static_cast<uint8_t>(length);
+        sums.add(length, 1);
+    }
+}
+
+// Every entry's vector from the multiplicands: lookup 1 takes digit i of the entry
+// number in base `count`, (e / count^i) mod count, kept here as a counter that goes up
+// by one for every entry; lookup 2 lists every value.
+void build_values(const Codebook& book) {
+    const uint64_t count = book.multiplicands.size();
+    std::vector<float> scaled(count);
+    for (uint64_t m = 0; m < count; ++m) scaled[m] = static_cast<float>(book.multiplicands[m]) * book.delta + book.minimum;
+    book.values.resize(book.entries * book.dimensions);
+    std::vector<uint64_t> digits(book.lookup == 1 ? book.dimensions : 0, 0);
+    for (uint64_t e = 0; e < book.entries; ++e) {
+        float last = 0;
+        float* out = &book.values[e * book.dimensions];
+        for (uint64_t i = 0; i < book.dimensions; ++i) {
+            const uint64_t index = book.lookup == 1 ? digits[i] : e * book.dimensions + i;
+            const float value = (count == 0 ? 0.0f : scaled[index]) + last;
+            out[i] = value;
+            if (book.sequence) last = value;
+        }
+        for (uint64_t i = 0; i < digits.size(); ++i) {
+            if (++digits[i] < count) break;
+            digits[i] = 0;
+        }
+    }
 }
 
 bool read_codebook(SetupReader& in, Codebook& book, Budget& budget) {
@@ -152,7 +249,9 @@ bool read_codebook(SetupReader& in, Codebook& book, Budget& budget) {
     if (in.failed) return false;
     budget.entries += book.entries;
     if (budget.entries > kVorbisMaxSetupEntries) return false;
-    std::vector<uint8_t> lengths(book.entries, 0);
+    std::vector<uint8_t>& lengths = book.lengths;
+    lengths.assign(book.entries, 0);
+    LengthSums sums;
     if (in.read(1)) {
         uint32_t length = in.read(5) + 1;
         uint64_t assigned = 0;
@@ -160,54 +259,39 @@ bool read_codebook(SetupReader& in, Codebook& book, Budget& budget) {
             const uint64_t count = in.read(vorbis_ilog(book.entries - assigned));
             const uint64_t run = std::min(count, book.entries - assigned);
             std::fill_n(lengths.begin() + static_cast<ptrdiff_t>(assigned), run, static_cast<uint8_t>(length));
+            if (run > 0) sums.add(length, run);
             assigned += run;
             if (++length > 32) return false;
         }
     } else {
         const bool sparse = in.read(1) != 0;
-        for (uint64_t e = 0; e < book.entries && !in.failed; ++e) {
-            if (!sparse || in.read(1)) lengths[e] = static_cast<uint8_t>(in.read(5) + 1);
-        }
+        read_listed_lengths(in, lengths, sparse, sums);
     }
-    const uint32_t lookup = in.read(4);
-    if (in.failed || lookup > 2) return false;
-    if (lookup != 0) {
+    book.lookup = in.read(4);
+    if (in.failed || book.lookup > 2) return false;
+    if (book.lookup != 0) {
         // A vector book of no dimensions has no lookup count and would make residue
         // partitions of zero width.
         if (book.dimensions == 0) return false;
-        const float minimum = vorbis_float32(in.read(32));
-        const float delta = vorbis_float32(in.read(32));
+        book.minimum = vorbis_float32(in.read(32));
+        book.delta = vorbis_float32(in.read(32));
         const unsigned value_bits = in.read(4) + 1;
-        const bool sequence = in.read(1) != 0;
+        book.sequence = in.read(1) != 0;
         const uint64_t total = book.entries * book.dimensions;
         budget.values += total;
         if (in.failed || budget.values > kVorbisMaxSetupValues) return false;
-        const uint64_t count = lookup == 1 ? vorbis_lookup1_values(static_cast<uint32_t>(book.entries), static_cast<uint32_t>(book.dimensions)) : total;
+        const uint64_t count = book.lookup == 1 ? vorbis_lookup1_values(static_cast<uint32_t>(book.entries), static_cast<uint32_t>(book.dimensions)) : total;
         if (count * value_bits > in.bits.bits_left()) return false;
-        std::vector<uint32_t> multiplicands(count);
-        for (auto& m : multiplicands) m = in.read(value_bits);
-        book.values.resize(total);
-        std::vector<float> scaled(count);
-        for (uint64_t m = 0; m < count; ++m) scaled[m] = static_cast<float>(multiplicands[m]) * delta + minimum;
-        // Lookup 1 takes digit i of the entry number in base `count`, (e / count^i) mod
-        // count, kept here as a counter that goes up by one for every entry.
-        std::vector<uint64_t> digits(lookup == 1 ? book.dimensions : 0, 0);
-        for (uint64_t e = 0; e < book.entries; ++e) {
-            float last = 0;
-            float* out = &book.values[e * book.dimensions];
-            for (uint64_t i = 0; i < book.dimensions; ++i) {
-                const uint64_t index = lookup == 1 ? digits[i] : e * book.dimensions + i;
-                const float value = (count == 0 ? 0.0f : scaled[index]) + last;
-                out[i] = value;
-                if (sequence) last = value;
-            }
-            for (uint64_t i = 0; i < digits.size(); ++i) {
-                if (++digits[i] < count) break;
-                digits[i] = 0;
-            }
+        book.multiplicands.resize(count);
+        if (in.room_for(count * value_bits)) {
+            const uint8_t* data = in.bits.bytes.data();
+            for (auto& m : book.multiplicands) m = static_cast<uint16_t>(take_bits(data, in.bits.position, value_bits));
+        } else {
+            for (auto& m : book.multiplicands) m = static_cast<uint16_t>(in.read(value_bits));
         }
+        book.has_values = total > 0;
     }
-    return build_tree(book, lengths, budget);
+    return lengths_make_a_code(book, sums, budget);
 }
 
 bool read_floor(SetupReader& in, Floor1& floor) {
@@ -306,6 +390,16 @@ bool read_mapping(SetupReader& in, Mapping& mapping, uint64_t channels) {
     return !in.failed;
 }
 
+// What a book needs besides its tree; the lengths and multiplicands are not needed after.
+void finish_book(const Codebook& book) {
+    if (book.has_values) build_values(book);
+    book.shortcut.assign(size_t{1} << book.shortcut_bits, {});
+    fill_shortcut(book, 0, 0, 0);
+    book.lengths = {};
+    book.multiplicands = {};
+    book.built = true;
+}
+
 bool cross_references_hold(const VorbisSetup& setup) {
     const uint64_t books = setup.codebooks.size();
     for (const Floor1& floor : setup.floors) {
@@ -340,9 +434,12 @@ bool cross_references_hold(const VorbisSetup& setup) {
 
 }  // namespace
 
-void vorbis_fill_shortcut(const Codebook& book) {
-    book.shortcut.assign(size_t{1} << book.shortcut_bits, {});
-    fill_shortcut(book, 0, 0, 0);
+void vorbis_build_book(const Codebook& book) {
+    // The setup bounded every tree's nodes; a tree that still cannot be built leaves
+    // an empty root, on which every codeword fails.
+    uint64_t nodes = 0;
+    if (!build_tree(book, nodes, kVorbisMaxSetupNodes)) book.tree.assign(1, {0, 0});
+    finish_book(book);
 }
 
 std::optional<VorbisSetup> vorbis_read_setup(BitReader& reader, uint64_t channels) {
@@ -378,11 +475,19 @@ std::optional<VorbisSetup> vorbis_read_setup(BitReader& reader, uint64_t channel
     }
     if (in.read(1) != 1 || in.failed) return std::nullopt;
     if (!cross_references_hold(setup)) return std::nullopt;
+    // Lengths that could make more tree nodes than the setup may hold: the trees are
+    // built now and their nodes counted, as every tree is small enough otherwise.
+    if (budget.node_bound > kVorbisMaxSetupNodes) {
+        for (const Codebook& book : setup.codebooks) {
+            if (!build_tree(book, budget.nodes, kVorbisMaxSetupNodes)) return std::nullopt;
+            finish_book(book);
+        }
+    }
     return setup;
 }
 
-void vorbis_fill_shortcuts(const VorbisSetup& setup) {
+void vorbis_build_books(const VorbisSetup& setup) {
     for (const Codebook& book : setup.codebooks) {
-        if (book.shortcut.empty()) vorbis_fill_shortcut(book);
+        if (!book.built) vorbis_build_book(book);
     }
 }

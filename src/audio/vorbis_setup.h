@@ -26,20 +26,34 @@ struct CodebookShortcut {
     uint8_t bits = 0;
 };
 
+// A book as the setup gives it: code lengths and the raw lookup parameters, checked
+// when the setup is read. Its decoding tree, vector values and first-bits table are
+// built on the book's first use: a short sound uses few of its setup's books, and
+// building every table made up most of opening a file. A stream is decoded on one
+// thread at a time, which is what makes this safe; `vorbis_build_books` builds them
+// all for a stream handed to another thread.
 struct Codebook {
-    std::vector<std::array<int32_t, 2>> tree;  // node 0 is the root
-    std::vector<float> values;                 // entries x dimensions; empty without vectors
     uint64_t dimensions = 0;
     uint64_t entries = 0;
+    mutable std::vector<uint8_t> lengths;  // per entry, 0 unused; dropped once built
+    uint32_t lookup = 0;                  // 0: no vectors, 1: lattice, 2: listed
+    float minimum = 0;
+    float delta = 0;
+    bool sequence = false;
+    mutable std::vector<uint16_t> multiplicands;  // dropped once built
+    bool has_values = false;              // entries with vectors of at least one value
     unsigned shortcut_bits = 0;
-    // 2^shortcut_bits slots, filled on the book's first use: a short sound uses few of
-    // its setup's books, and filling every table made up a third of opening a file. A
-    // stream is decoded on one thread at a time, which is what makes this safe.
+
+    mutable bool built = false;
+    mutable std::vector<std::array<int32_t, 2>> tree;  // node 0 is the root
+    mutable std::vector<float> values;                 // entries x dimensions
+    // First bits of a codeword looked up at once, 2^shortcut_bits slots.
     mutable std::vector<CodebookShortcut> shortcut;
 };
 
-// Fills the book's first-bits table from its tree.
-void vorbis_fill_shortcut(const Codebook& book);
+// Builds the book's tree, values and first-bits table (the setup has checked that the
+// lengths make a code, so this cannot fail).
+void vorbis_build_book(const Codebook& book);
 
 struct Floor1 {
     std::vector<uint64_t> partition_classes;
@@ -91,14 +105,14 @@ uint32_t vorbis_lookup1_values(uint32_t entries, uint32_t dimensions);
 // Reads a setup header from after its 7-byte packet head; none when it is refused.
 std::optional<VorbisSetup> vorbis_read_setup(BitReader& reader, uint64_t channels);
 
-// Fills every book's first-bits table that is still empty: for a stream handed to
-// another thread, which should only decode.
-void vorbis_fill_shortcuts(const VorbisSetup& setup);
+// Builds every book not yet built: for a stream handed to another thread, which should
+// only decode.
+void vorbis_build_books(const VorbisSetup& setup);
 
 // One Huffman-coded entry, or -1 when the packet ends or the code has no such branch.
 inline int32_t vorbis_decode_entry(const Codebook& book, BitReader& reader) {
     int32_t node = 0;
-    if (book.shortcut.empty()) vorbis_fill_shortcut(book);
+    if (!book.built) vorbis_build_book(book);
     if (reader.bits_left() >= book.shortcut_bits) {
         const CodebookShortcut hit = book.shortcut[reader.peek(book.shortcut_bits)];
         reader.position += hit.bits;

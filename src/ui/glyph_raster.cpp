@@ -1,6 +1,8 @@
 #include "ui/glyph_raster.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -65,15 +67,47 @@ void add_piece(Put put, float d, float x, float x_next, float xa, float xb, int6
     put(ib, d * am);
 }
 
+// i / n for n = 1 … 32 and i = 1 … n, the same floats as the division gives: a curve's
+// points then wait for no divide.
+constexpr std::array<std::array<float, 32>, 32> kCurveSteps = [] {
+    std::array<std::array<float, 32>, 32> steps{};
+    for (int n = 1; n <= 32; ++n) {
+        for (int i = 1; i <= n; ++i) steps[size_t(n - 1)][size_t(i - 1)] = float(i) / float(n);
+    }
+    return steps;
+}();
+
+// A curve is cut into floor(sqrt(3 sqrt(b)) + 1) pieces, at most 32, for b the square
+// of its bend (the distance of the control point from the ends' midpoint, doubled).
+// Float square roots round monotonically, so the count passes k exactly from the
+// smallest float b whose float result reaches k: those are found once, and a curve
+// compares instead of waiting for two square roots.
+float pieces_of(float bend) { return std::sqrt(3 * std::sqrt(bend)) + 1; }
+
+const std::array<float, 31> kPieceThresholds = [] {
+    std::array<float, 31> thresholds{};
+    for (int k = 2; k <= 32; ++k) {
+        uint32_t low = 0, high = 0x7F800000u;  // +0 … +infinity as bit patterns
+        while (low < high) {
+            const uint32_t mid = low + (high - low) / 2;
+            if (pieces_of(std::bit_cast<float>(mid)) >= float(k)) high = mid;
+            else low = mid + 1;
+        }
+        thresholds[size_t(k - 2)] = std::bit_cast<float>(low);
+    }
+    return thresholds;
+}();
+
 void add_curve(std::vector<RasterSegment>& out, TtfPoint& current, const TtfPoint& c, const TtfPoint& to) {
     float ex = current.x - 2 * c.x + to.x, ey = current.y - 2 * c.y + to.y;
-    // The count is at least 1, so truncation is the floor (and no library call); a
-    // NaN from a hostile outline takes the most.
-    const float pieces = std::sqrt(3 * std::sqrt(ex * ex + ey * ey)) + 1;
-    const int n = pieces < 32 ? int(pieces) : 32;
+    const float bend = ex * ex + ey * ey;
+    int n = 1;
+    if (!(bend == bend)) n = 32;  // a NaN from a hostile outline takes the most
+    while (n < 32 && bend >= kPieceThresholds[size_t(n - 1)]) ++n;
+    const float* steps = kCurveSteps[n - 1].data();
     float px = current.x, py = current.y;
     for (int i = 1; i <= n; ++i) {
-        float t = float(i) / float(n), u = 1 - t;
+        float t = steps[i - 1], u = 1 - t;
         float x = u * u * current.x + 2 * u * t * c.x + t * t * to.x;
         float y = u * u * current.y + 2 * u * t * c.y + t * t * to.y;
         out.push_back({px, py, x, y});
@@ -102,8 +136,9 @@ void flatten_contour(const TtfContour& p, std::vector<RasterSegment>& out) {
     }
     TtfPoint current = start;
     std::optional<TtfPoint> control;
-    for (size_t i = 0; i < count; ++i) {
-        const TtfPoint& q = p[(first + i) % n];
+    for (size_t i = 0, at = first; i < count; ++i, ++at) {
+        if (at == n) at = 0;  // the walk wraps round once, without a divide per point
+        const TtfPoint& q = p[at];
         if (q.on_curve) {
             if (control) {
                 add_curve(out, current, *control, q);
@@ -150,9 +185,9 @@ std::vector<uint8_t> convert(float* buffer, size_t cells) {
     return bytes;
 }
 
-}  // namespace
-
-void raster_fill_coverage(float* buffer, size_t len, uint32_t w, uint32_t h, float x0, float y0, float x1, float y1) {
+// raster_fill_coverage, kept inline for the glyph loop below: a glyph is some dozens of
+// short segments, and the call itself was a good part of each.
+inline void fill_segment(float* buffer, size_t len, uint32_t w, uint32_t h, float x0, float y0, float x1, float y1) {
     if (std::fabs(y0 - y1) < 1.1920929e-7f) return;
     float d0 = y0 < y1 ? 1.0f : -1.0f;
     float top = std::min(y0, y1), bottom = std::max(y0, y1);
@@ -162,34 +197,50 @@ void raster_fill_coverage(float* buffer, size_t len, uint32_t w, uint32_t h, flo
     // what an integer holds.
     if (!(bottom > 0) || !(top < float(h))) return;
     int64_t first_row = top < 0 ? 0 : int64_t(top);
-    int64_t end_row = pinned_ceil(bottom, double(h));
+    int64_t end_row;
+    if (bottom <= float(h)) {  // the common case: 0 < bottom, truncation is the floor
+        end_row = int64_t(int32_t(bottom));
+        end_row += float(end_row) < bottom;
+    } else {
+        end_row = pinned_ceil(bottom, double(h));
+    }
     if (first_row >= end_row) return;
     float x = top < 0 ? x_top - top * dxdy : x_top;
-    for (int64_t y = first_row; y < end_row; ++y) {
-        float dy = std::min(bottom, float(y + 1)) - std::max(top, float(y));
+    const float fw = float(w);
+    // Row edges as floats, counted up: whole numbers this small are exact.
+    float row_top = float(first_row);
+    for (int64_t y = first_row; y < end_row; ++y, row_top += 1.0f) {
+        float dy = std::min(bottom, row_top + 1.0f) - std::max(top, row_top);
         float x_next = x + dxdy * dy;
         float d = d0 * dy;
         size_t base = size_t(y) * w;
         float xa = std::min(x, x_next), xb = std::max(x, x_next);
-        int64_t ia, ib;
-        if (xa >= 0 && xb <= float(w)) {  // the common case: truncation is the floor
-            ia = int64_t(int32_t(xa));
-            ib = int64_t(int32_t(xb));
+        // Nearly every piece of a glyph lies inside the bitmap: truncation is then the
+        // floor, and the piece adds straight into the row without a bounds test per cell.
+        if (xa >= 0 && xb <= fw && base + w < len) {
+            const int64_t ia = int32_t(xa);
+            int64_t ib = int32_t(xb);
             ib += float(ib) < xb;
-        } else {
-            const double lim = double(w) + 4;
-            ia = pinned_floor(xa, lim), ib = pinned_ceil(xb, lim);
-        }
-        // Nearly every piece of a glyph lies inside the bitmap: those add straight into
-        // the row, without a bounds test per cell.
-        if (ia >= 0 && ib <= int64_t(w) && base + size_t(ib) < len) {
             float* row = buffer + base;
             add_piece([row](int64_t c, float v) { row[c] += v; }, d, x, x_next, xa, xb, ia, ib);
         } else {
-            add_piece([&](int64_t c, float v) { add(buffer, len, w, base, c, v); }, d, x, x_next, xa, xb, ia, ib);
+            const double lim = double(w) + 4;
+            const int64_t ia = pinned_floor(xa, lim), ib = pinned_ceil(xb, lim);
+            if (ia >= 0 && ib <= int64_t(w) && base + size_t(ib) < len) {
+                float* row = buffer + base;
+                add_piece([row](int64_t c, float v) { row[c] += v; }, d, x, x_next, xa, xb, ia, ib);
+            } else {
+                add_piece([&](int64_t c, float v) { add(buffer, len, w, base, c, v); }, d, x, x_next, xa, xb, ia, ib);
+            }
         }
         x = x_next;
     }
+}
+
+}  // namespace
+
+void raster_fill_coverage(float* buffer, size_t len, uint32_t w, uint32_t h, float x0, float y0, float x1, float y1) {
+    fill_segment(buffer, len, w, h, x0, y0, x1, y1);
 }
 
 std::vector<uint8_t> ttf_rasterize_glyph(const std::vector<RasterPolygon>& polygons, uint32_t width, uint32_t height) {
@@ -237,7 +288,7 @@ std::optional<GlyphBitmap> rasterize_segments(const std::vector<RasterSegment>& 
     buffer.assign(cells + 2, 0.0f);
     float sx = float(-ox), sy = float(-oy);
     for (const RasterSegment& s : segments)
-        raster_fill_coverage(buffer.data(), buffer.size(), bitmap.width, bitmap.height, s.x0 + sx, s.y0 + sy, s.x1 + sx,
+        fill_segment(buffer.data(), buffer.size(), bitmap.width, bitmap.height, s.x0 + sx, s.y0 + sy, s.x1 + sx,
                              s.y1 + sy);
     bitmap.coverage = convert(buffer.data(), cells);
     return bitmap;

@@ -163,18 +163,21 @@ bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, 
     auto instructions = u16_at(b, pos);
     if (!instructions) return false;
     pos += 2 + *instructions;
-    flags.clear();
-    flags.reserve(count);
-    while (flags.size() < count) {
+    // Filled through a plain pointer: the list is thread-local, and each push onto it
+    // looked it up again.
+    flags.resize(count);
+    uint8_t* flag_out = flags.data();
+    uint32_t have = 0;
+    while (have < count) {
         if (!inside(b, pos, 1)) return false;
         uint8_t flag = b[pos++];
-        flags.push_back(flag);
+        flag_out[have++] = flag;
         if (flag & 0x08) {
             if (!inside(b, pos, 1)) return false;
             // A repeat past the point count carries flags nobody uses; they are dropped
             // here so that their coordinates cannot overflow the running sum.
             uint32_t repeat = b[pos++];
-            while (repeat-- > 0 && flags.size() < count) flags.push_back(flag);
+            while (repeat-- > 0 && have < count) flag_out[have++] = flag;
         }
     }
     thread_local std::vector<float> xs, ys;
@@ -183,11 +186,10 @@ bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, 
     uint32_t first = 0;
     w.out.reserve(w.out.size() + ends.size());
     for (uint16_t e : ends) {
-        TtfContour contour;
-        contour.reserve(e + 1u - first);
+        TtfContour contour(e + 1u - first);
         for (uint32_t p = first; p <= e; ++p) {
             float x = xs[p], y = ys[p];
-            contour.push_back({x * m.r0 + y * m.s0 + m.t0, x * m.r1 + y * m.s1 + m.t1, (flags[p] & 1) != 0});
+            contour[p - first] = {x * m.r0 + y * m.s0 + m.t0, x * m.r1 + y * m.s1 + m.t1, (flags[p] & 1) != 0};
         }
         if (!contour.empty()) w.out.push_back(std::move(contour));
         first = uint32_t(e) + 1;
@@ -260,8 +262,9 @@ bool composite_glyph(OutlineWalk& w, std::span<const uint8_t> b, int depth, cons
 bool glyph_outline(OutlineWalk& w, uint16_t glyph, int depth, const TtfTransform& m) {
     const TtfFace& face = w.face;
     if (glyph >= face.num_glyphs) return true;
-    std::span<const uint8_t> loca = table_bytes(face, ttf_tag("loca"));
-    std::span<const uint8_t> glyf = table_bytes(face, ttf_tag("glyf"));
+    const std::span<const uint8_t> file(face.font_data);
+    std::span<const uint8_t> loca = file.subspan(face.loca.offset, face.loca.length);
+    std::span<const uint8_t> glyf = file.subspan(face.glyf.offset, face.glyf.length);
     uint64_t start, end;
     if (face.long_loca) {
         auto s = ttf_read_u32(loca, 4ull * glyph), e = ttf_read_u32(loca, 4ull * glyph + 4);
@@ -361,6 +364,8 @@ std::optional<TtfFace> ttf_parse_face(std::vector<uint8_t> bytes) {
     if (!cmap) return std::nullopt;
     face.cmap = std::move(*cmap);
     if (!ttf_check_tables(face)) return std::nullopt;
+    face.loca = *table(face, ttf_tag("loca"));
+    face.glyf = *table(face, ttf_tag("glyf"));
     return face;
 }
 
@@ -372,8 +377,8 @@ bool ttf_glyph_outline(const TtfFace& face, uint16_t glyph, int depth, std::vect
 
 bool ttf_read_coordinates(std::span<const uint8_t> b, uint64_t& pos, std::span<const uint8_t> flags, uint8_t short_bit,
                           uint8_t same_bit, std::vector<float>& values) {
-    values.clear();
-    values.reserve(flags.size());
+    values.resize(flags.size());
+    float* out = values.data();
     int32_t sum = 0;
     for (uint8_t flag : flags) {
         if (flag & short_bit) {
@@ -386,7 +391,7 @@ bool ttf_read_coordinates(std::span<const uint8_t> b, uint64_t& pos, std::span<c
             pos += 2;
             sum += *v;
         }
-        values.push_back(float(sum));
+        *out++ = float(sum);
     }
     return true;
 }

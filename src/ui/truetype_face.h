@@ -21,6 +21,9 @@ struct TtfFace {
     std::vector<uint8_t> font_data;
     // Key: the tag's 4 raw bytes, big-endian.
     std::unordered_map<uint32_t, TtfTable> tables;
+    // The two tables every glyph reads, kept out of the map (empty when missing).
+    TtfTable loca;
+    TtfTable glyf;
     TtfCmap cmap;
     float units_per_em = 0;
     float ascender = 0;

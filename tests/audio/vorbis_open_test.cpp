@@ -92,6 +92,30 @@ TEST(VorbisOpen, HeadersAreAcceptedOrRefusedWithTheirMessage) {
         {"lookup type 3", with_setup([](SetupFixture& s) { s.lookup = 3; }), "Vorbis-setup niet te lezen"},
         {"overspecified code", with_setup([](SetupFixture& s) { s.lengths = {1, 1, 1}; }), "Vorbis-setup niet te lezen"},
         {"underspecified code", with_setup([](SetupFixture& s) { s.lengths = {1, 2}; }), nullptr},
+        // Trees are built on first use: the lengths alone must tell a code from too
+        // many words, also when the short words come last or between unused entries.
+        {"code filled by its last word", with_setup([](SetupFixture& s) { s.lengths = {3, 3, 2, 1}; }), nullptr},
+        {"overspecified by a last short word", with_setup([](SetupFixture& s) { s.lengths = {3, 3, 1, 1}; }),
+         "Vorbis-setup niet te lezen"},
+        {"sparse code filled", with_setup([](SetupFixture& s) { s.lengths = {0, 2, 0, 1, 2}; }), nullptr},
+        {"sparse code overspecified", with_setup([](SetupFixture& s) { s.lengths = {0, 1, 0, 1, 2}; }),
+         "Vorbis-setup niet te lezen"},
+        // Lengths summing past the setup's node bound: the tree is built and counted at
+        // open, and this complete one stays well within it.
+        {"2^17 words of 17 bits",
+         with_setup([](SetupFixture& s) {
+             s.ordered = true;
+             s.ordered_first_length = 17;
+             s.entries_override = 1u << 17;
+         }),
+         nullptr},
+        {"2^17 + 1 words of 17 bits",
+         with_setup([](SetupFixture& s) {
+             s.ordered = true;
+             s.ordered_first_length = 17;
+             s.entries_override = (1u << 17) + 1;
+         }),
+         "Vorbis-setup niet te lezen"},
         {"ordered lengths up to 32",
          with_setup([](SetupFixture& s) {
              s.ordered = true;

@@ -18,7 +18,9 @@ std::vector<Codebook> two_entry_book() {
     BitReader bits{std::span<const uint8_t>(packet).subspan(7)};
     auto setup = vorbis_read_setup(bits, 1);
     EXPECT_TRUE(setup.has_value());
-    return setup ? setup->codebooks : std::vector<Codebook>{};
+    if (!setup) return {};
+    vorbis_build_books(*setup);
+    return setup->codebooks;
 }
 
 Residue residue_of(uint64_t begin, uint64_t end) {

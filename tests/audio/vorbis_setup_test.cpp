@@ -14,6 +14,13 @@ Codebook book_of(const SetupFixture& fixture) {
     return setup ? setup->codebooks.at(0) : Codebook{};
 }
 
+// Vectors are made on a book's first use; these tests look at them before any.
+Codebook built_book_of(const SetupFixture& fixture) {
+    Codebook book = book_of(fixture);
+    vorbis_build_book(book);
+    return book;
+}
+
 struct Decoded {
     int32_t entry;
     uint64_t bits_used;
@@ -85,7 +92,7 @@ TEST(VorbisCodebook, VectorsFromMultiplicands) {
     fixture.dimensions = 2;
     fixture.lookup = 2;
     fixture.lookup_values = 4;  // all multiplicands 0 with minimum 0 and delta 0
-    const Codebook book = book_of(fixture);
+    const Codebook book = built_book_of(fixture);
     EXPECT_EQ(book.dimensions, 2u);
     EXPECT_EQ(book.values, std::vector<float>(4, 0.0f));
 }
@@ -102,7 +109,7 @@ TEST(VorbisCodebook, Lookup1VectorsTakeTheEntrysDigits) {
         fixture.minimum = kOne | 0x80000000u;
         fixture.delta = kOne;
         fixture.sequence = sequence;
-        const Codebook book = book_of(fixture);
+        const Codebook book = built_book_of(fixture);
         ASSERT_EQ(book.values.size(), 18u);
         for (uint32_t e = 0; e < 9; ++e) {
             const float first = static_cast<float>(e % 3) - 1.0f;

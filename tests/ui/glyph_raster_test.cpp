@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 #include "ui/glyph_raster.h"
 
@@ -89,5 +90,41 @@ TEST(GlyphRaster, PlacementKeepsMarginsAndRefusesHugeGlyphs) {
     EXPECT_FALSE(rasterize_segments({{0, 0, 1100, 0}, {1100, 0, 0, 5}}));
     EXPECT_FALSE(rasterize_segments({{0, 0, 5, 1100}, {5, 1100, 0, 0}}));
 }
+
+// The rasterizer's bytes over random outlines: curves of one to many pieces, cells
+// crossed on their edges, long and short segments, polygons reaching past every side
+// of their buffer. FNV-1a of every bitmap's placement and bytes.
+uint64_t raster_bytes_hash() {
+    std::mt19937 rng(95);
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+    auto coordinate = [&rng](int span, int low) { return float(int(rng() % uint32_t(span * 7)) + low * 7) / 7.0f; };
+    for (int k = 0; k < 300; ++k) {
+        std::vector<TtfContour> contours(1 + rng() % 3);
+        const int span = k % 2 ? 12 : 60;
+        for (TtfContour& c : contours) {
+            c.resize(3 + rng() % 10);
+            for (TtfPoint& p : c) p = {coordinate(span, -4), coordinate(span, -4), rng() % 3 != 0};
+        }
+        std::optional<GlyphBitmap> b = rasterize_outline(contours);
+        mix(b.has_value());
+        if (b) {
+            for (uint32_t v : {uint32_t(b->origin_x), uint32_t(b->origin_y), b->width, b->height}) mix(v);
+            for (uint8_t c : b->coverage) mix(c);
+        }
+        // Polygons straight into a 20 x 20 buffer, reaching past every side of it.
+        std::vector<RasterPolygon> polygons(1 + rng() % 2);
+        for (RasterPolygon& p : polygons) {
+            p.resize(3 + rng() % 6);
+            for (RasterPoint& q : p) q = {coordinate(40, -10), coordinate(40, -10)};
+        }
+        for (uint8_t c : ttf_rasterize_glyph(polygons, 20, 20)) mix(c);
+    }
+    return h;
+}
+
+// The hash the rasterizer gave before it was made faster (g++ and clang alike): a
+// change that moves a single coverage byte shows here.
+TEST(GlyphRaster, RandomOutlinesKeepTheirBytes) { EXPECT_EQ(raster_bytes_hash(), 0x01d37ae2b47c16c4u); }
 
 }  // namespace
