@@ -30,70 +30,132 @@ void hand_tremble(Mat4& m, float used, float strength) {
     if (strength > 0.1f) mat4_then(m, mat4_translation(0, (strength - 0.1f) * std::sin((used - 0.1f) * 1.3f) * 0.004f, 0));
 }
 
-// One quad's two triangles written at `out`; returns the end. The item pass meshes
-// every dropped and held item of the frame through here, so the transform is spelled
-// out in place (in mat4_transform_row's order of sums, each lane of the SSE form doing
-// the same steps as the plain one) and the vertices are stored straight into room the
-// caller made once for the whole model.
-float* quad_vertices_at(float* out, const Mat4& matrix, const std::array<std::array<float, 3>, 4>& corners,
-                        const std::array<std::array<float, 2>, 4>& uvs, float layer, const std::array<float, 3>& colour) {
+using QuadCorners = std::array<std::array<float, 3>, 4>;
+using QuadUvs = std::array<std::array<float, 2>, 4>;
+
+// Writes quads as two triangles each, shaded by their facing between the two fixed
+// lights, straight into room the caller made once for the whole model. The item pass
+// meshes every dropped and held item of the frame through here, so the corners are
+// transformed in place (in mat4_transform_row's order of sums) and, with SSE, four
+// quads are normalised and shaded at once; each lane does the same steps as the plain
+// form, so the vertices are the same bit for bit.
+class QuadWriter {
+public:
 #ifdef ZARN_ITEM_SSE
-    const __m128 col0 = _mm_loadu_ps(&matrix[0]), col1 = _mm_loadu_ps(&matrix[4]);
-    const __m128 col2 = _mm_loadu_ps(&matrix[8]), col3 = _mm_loadu_ps(&matrix[12]);
-    __m128 c[4];
-    for (size_t k = 0; k < 4; ++k) {
-        const __m128 sum = _mm_add_ps(_mm_mul_ps(col1, _mm_set1_ps(corners[k][1])), _mm_mul_ps(col0, _mm_set1_ps(corners[k][0])));
-        c[k] = _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(col2, _mm_set1_ps(corners[k][2]))), col3);
+    QuadWriter(float* out, const Mat4& matrix) : out_(out) {
+        for (size_t i = 0; i < 4; ++i) columns_[i] = _mm_loadu_ps(&matrix[i * 4]);
     }
-    const __m128 a = _mm_sub_ps(c[1], c[0]), b = _mm_sub_ps(c[2], c[0]);
-    const __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
-    const __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1)), b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-    __m128 n = _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
-    alignas(16) float sq[4];
-    _mm_store_ps(sq, _mm_mul_ps(n, n));
-    const float length = std::max(std::sqrt(sq[0] + sq[1] + sq[2]), 1e-9f);
-    alignas(16) float unit[4];
-    _mm_store_ps(unit, _mm_div_ps(n, _mm_set1_ps(length)));
-    const float n0 = unit[0], n1 = unit[1], n2 = unit[2];
 #else
-    float c[4][3];
-    for (size_t k = 0; k < 4; ++k) {
-        const float x = corners[k][0], y = corners[k][1], z = corners[k][2];
-        for (size_t i = 0; i < 3; ++i) {
-            float sum = matrix[4 + i] * y + matrix[i] * x;
-            sum = sum + matrix[8 + i] * z;
-            c[k][i] = sum + matrix[12 + i];
+    QuadWriter(float* out, const Mat4& matrix) : matrix_(matrix), out_(out) {}
+#endif
+    QuadWriter(const QuadWriter&) = delete;
+    QuadWriter& operator=(const QuadWriter&) = delete;
+    ~QuadWriter() { finish(); }
+
+    void add(const QuadCorners& corners, const QuadUvs& uvs, float layer, const std::array<float, 3>& colour) {
+#ifdef ZARN_ITEM_SSE
+        Pending& p = pending_[count_];
+        for (size_t k = 0; k < 4; ++k) {
+            const __m128 sum = _mm_add_ps(_mm_mul_ps(columns_[1], _mm_set1_ps(corners[k][1])),
+                                          _mm_mul_ps(columns_[0], _mm_set1_ps(corners[k][0])));
+            p.c[k] = _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(columns_[2], _mm_set1_ps(corners[k][2]))), columns_[3]);
         }
-    }
-    const float a0 = c[1][0] - c[0][0], a1 = c[1][1] - c[0][1], a2 = c[1][2] - c[0][2];
-    const float b0 = c[2][0] - c[0][0], b1 = c[2][1] - c[0][1], b2 = c[2][2] - c[0][2];
-    float n0 = a1 * b2 - a2 * b1, n1 = a2 * b0 - a0 * b2, n2 = a0 * b1 - a1 * b0;
-    const float length = std::max(std::sqrt(n0 * n0 + n1 * n1 + n2 * n2), 1e-9f);
-    n0 /= length, n1 /= length, n2 /= length;
-#endif
-    const float lit = std::max(0.0f, -0.16169041f * n0 + 0.8084521f * n1 + 0.5659165f * n2) +
-                      std::max(0.0f, 0.16169041f * n0 + 0.8084521f * n1 - 0.5659165f * n2);
-    const float shade = std::min(lit * 0.6f + 0.4f, 1.0f);
-    const float red = colour[0] * shade, green = colour[1] * shade, blue = colour[2] * shade;
-#ifdef ZARN_ITEM_SSE
-    const __m128 tail = _mm_setr_ps(layer, red, green, blue);
-    for (size_t k : {size_t(0), size_t(1), size_t(2), size_t(0), size_t(2), size_t(3)}) {
-        _mm_storeu_ps(out, c[k]);  // its fourth lane is the u written next
-        out[3] = uvs[k][0], out[4] = uvs[k][1];
-        _mm_storeu_ps(out + 5, tail);
-        out[9] = 1.0f;
-        out += kHandVertexFloats;
-    }
+        const __m128 a = _mm_sub_ps(p.c[1], p.c[0]), b = _mm_sub_ps(p.c[2], p.c[0]);
+        const __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+        const __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1)), b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+        normals_[count_] = _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
+        p.uvs = uvs;
+        p.layer = layer;
+        p.colour = colour;
+        if (++count_ == 4) flush();
 #else
-    for (size_t k : {size_t(0), size_t(1), size_t(2), size_t(0), size_t(2), size_t(3)}) {
-        out[0] = c[k][0], out[1] = c[k][1], out[2] = c[k][2];
-        out[3] = uvs[k][0], out[4] = uvs[k][1], out[5] = layer;
-        out[6] = red, out[7] = green, out[8] = blue, out[9] = 1.0f;
-        out += kHandVertexFloats;
+        out_ = quad_at(out_, corners, uvs, layer, colour);
+#endif
+    }
+
+    void finish() {
+#ifdef ZARN_ITEM_SSE
+        if (count_ > 0) flush();
+#endif
+    }
+
+private:
+#ifdef ZARN_ITEM_SSE
+    struct Pending {
+        __m128 c[4];
+        QuadUvs uvs;
+        float layer;
+        std::array<float, 3> colour;
+    };
+
+    void flush() {
+        for (size_t j = count_; j < 4; ++j) normals_[j] = _mm_setzero_ps();
+        __m128 x = normals_[0], y = normals_[1], z = normals_[2], w = normals_[3];
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        // max(floor, s) and min(1, s) in this order keep std::max and std::min's answers.
+        const __m128 squares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+        const __m128 length = _mm_max_ps(_mm_set1_ps(1e-9f), _mm_sqrt_ps(squares));
+        x = _mm_div_ps(x, length), y = _mm_div_ps(y, length), z = _mm_div_ps(z, length);
+        const __m128 left = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(-0.16169041f), x), _mm_mul_ps(_mm_set1_ps(0.8084521f), y)),
+                                       _mm_mul_ps(_mm_set1_ps(0.5659165f), z));
+        const __m128 right = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.16169041f), x), _mm_mul_ps(_mm_set1_ps(0.8084521f), y)),
+                                        _mm_mul_ps(_mm_set1_ps(0.5659165f), z));
+        const __m128 lit = _mm_add_ps(_mm_max_ps(left, _mm_setzero_ps()), _mm_max_ps(right, _mm_setzero_ps()));
+        const __m128 shade = _mm_min_ps(_mm_set1_ps(1.0f), _mm_add_ps(_mm_mul_ps(lit, _mm_set1_ps(0.6f)), _mm_set1_ps(0.4f)));
+        alignas(16) float shades[4];
+        _mm_store_ps(shades, shade);
+        for (size_t j = 0; j < count_; ++j) {
+            const Pending& p = pending_[j];
+            const __m128 tail = _mm_setr_ps(p.layer, p.colour[0] * shades[j], p.colour[1] * shades[j], p.colour[2] * shades[j]);
+            for (size_t k : {size_t(0), size_t(1), size_t(2), size_t(0), size_t(2), size_t(3)}) {
+                _mm_storeu_ps(out_, p.c[k]);  // its fourth lane is the u written next
+                out_[3] = p.uvs[k][0], out_[4] = p.uvs[k][1];
+                _mm_storeu_ps(out_ + 5, tail);
+                out_[9] = 1.0f;
+                out_ += kHandVertexFloats;
+            }
+        }
+        count_ = 0;
+    }
+
+    __m128 columns_[4];
+    __m128 normals_[4];
+    Pending pending_[4];
+    size_t count_ = 0;
+#else
+    const Mat4& matrix_;
+
+    float* quad_at(float* out, const QuadCorners& corners, const QuadUvs& uvs, float layer, const std::array<float, 3>& colour) {
+        const Mat4& matrix = matrix_;
+        float c[4][3];
+        for (size_t k = 0; k < 4; ++k) {
+            const float x = corners[k][0], y = corners[k][1], z = corners[k][2];
+            for (size_t i = 0; i < 3; ++i) {
+                float sum = matrix[4 + i] * y + matrix[i] * x;
+                sum = sum + matrix[8 + i] * z;
+                c[k][i] = sum + matrix[12 + i];
+            }
+        }
+        const float a0 = c[1][0] - c[0][0], a1 = c[1][1] - c[0][1], a2 = c[1][2] - c[0][2];
+        const float b0 = c[2][0] - c[0][0], b1 = c[2][1] - c[0][1], b2 = c[2][2] - c[0][2];
+        float n0 = a1 * b2 - a2 * b1, n1 = a2 * b0 - a0 * b2, n2 = a0 * b1 - a1 * b0;
+        const float length = std::max(std::sqrt(n0 * n0 + n1 * n1 + n2 * n2), 1e-9f);
+        n0 /= length, n1 /= length, n2 /= length;
+        const float lit = std::max(0.0f, -0.16169041f * n0 + 0.8084521f * n1 + 0.5659165f * n2) +
+                          std::max(0.0f, 0.16169041f * n0 + 0.8084521f * n1 - 0.5659165f * n2);
+        const float shade = std::min(lit * 0.6f + 0.4f, 1.0f);
+        const float red = colour[0] * shade, green = colour[1] * shade, blue = colour[2] * shade;
+        for (size_t k : {size_t(0), size_t(1), size_t(2), size_t(0), size_t(2), size_t(3)}) {
+            out[0] = c[k][0], out[1] = c[k][1], out[2] = c[k][2];
+            out[3] = uvs[k][0], out[4] = uvs[k][1], out[5] = layer;
+            out[6] = red, out[7] = green, out[8] = blue, out[9] = 1.0f;
+            out += kHandVertexFloats;
+        }
+        return out;
     }
 #endif
-    return out;
-}
+    float* out_;
+};
 
 constexpr size_t kQuadFloats = 6 * kHandVertexFloats;
 
@@ -122,10 +184,10 @@ size_t plate_side_count(const SpriteMask& mask) {
 void plate_faces(std::vector<float>& vertices, const Mat4& m, uint32_t texture, const std::array<float, 3>& colour,
                  const SpriteMask* mask) {
     const float layer = float(texture);
-    float* out = quads_room(vertices, 2 + (mask ? plate_side_count(*mask) : 0));
-    out = quad_vertices_at(out, m, {{{0, 1, kPlateFront}, {0, 0, kPlateFront}, {1, 0, kPlateFront}, {1, 1, kPlateFront}}},
+    QuadWriter out(quads_room(vertices, 2 + (mask ? plate_side_count(*mask) : 0)), m);
+    out.add({{{0, 1, kPlateFront}, {0, 0, kPlateFront}, {1, 0, kPlateFront}, {1, 1, kPlateFront}}},
                            {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, layer, colour);
-    out = quad_vertices_at(out, m, {{{1, 1, kPlateBack}, {1, 0, kPlateBack}, {0, 0, kPlateBack}, {0, 1, kPlateBack}}},
+    out.add({{{1, 1, kPlateBack}, {1, 0, kPlateBack}, {0, 0, kPlateBack}, {0, 1, kPlateBack}}},
                            {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}}, layer, colour);
     if (!mask) return;
     for (int i = 0; i < 16; ++i)
@@ -136,16 +198,16 @@ void plate_faces(std::vector<float>& vertices, const Mat4& m, uint32_t texture, 
             const std::array<std::array<float, 2>, 4> uv{{{x0, float(i) / 16}, {x0, float(i + 1) / 16},
                                                           {x1, float(i + 1) / 16}, {x1, float(i) / 16}}};
             if (!mask_solid(*mask, i, j - 1))
-                out = quad_vertices_at(out, m, {{{x0, yt, kPlateBack}, {x0, yb, kPlateBack}, {x0, yb, kPlateFront}, {x0, yt, kPlateFront}}},
+                out.add({{{x0, yt, kPlateBack}, {x0, yb, kPlateBack}, {x0, yb, kPlateFront}, {x0, yt, kPlateFront}}},
                                        uv, layer, colour);
             if (!mask_solid(*mask, i, j + 1))
-                out = quad_vertices_at(out, m, {{{x1, yt, kPlateFront}, {x1, yb, kPlateFront}, {x1, yb, kPlateBack}, {x1, yt, kPlateBack}}},
+                out.add({{{x1, yt, kPlateFront}, {x1, yb, kPlateFront}, {x1, yb, kPlateBack}, {x1, yt, kPlateBack}}},
                                        uv, layer, colour);
             if (!mask_solid(*mask, i - 1, j))
-                out = quad_vertices_at(out, m, {{{x0, yt, kPlateBack}, {x0, yt, kPlateFront}, {x1, yt, kPlateFront}, {x1, yt, kPlateBack}}},
+                out.add({{{x0, yt, kPlateBack}, {x0, yt, kPlateFront}, {x1, yt, kPlateFront}, {x1, yt, kPlateBack}}},
                                        uv, layer, colour);
             if (!mask_solid(*mask, i + 1, j))
-                out = quad_vertices_at(out, m, {{{x0, yb, kPlateFront}, {x0, yb, kPlateBack}, {x1, yb, kPlateBack}, {x1, yb, kPlateFront}}},
+                out.add({{{x0, yb, kPlateFront}, {x0, yb, kPlateBack}, {x1, yb, kPlateBack}, {x1, yb, kPlateFront}}},
                                        uv, layer, colour);
         }
 }
@@ -298,7 +360,7 @@ void item_model_emit_quad(std::vector<float>& vertices, const Mat4& matrix,
                           const std::array<std::array<float, 3>, 4>& corners,
                           const std::array<std::array<float, 2>, 4>& uvs, uint32_t texture,
                           const std::array<float, 3>& colour) {
-    quad_vertices_at(quads_room(vertices, 1), matrix, corners, uvs, float(texture), colour);
+    QuadWriter(quads_room(vertices, 1), matrix).add(corners, uvs, float(texture), colour);
 }
 
 void item_model_mesh(std::vector<float>& vertices, std::span<const SpriteMask> masks, const Mat4& matrix,
@@ -309,11 +371,11 @@ void item_model_mesh(std::vector<float>& vertices, std::span<const SpriteMask> m
         return std::array<float, 3>{tint[0] * light[0], tint[1] * light[1], tint[2] * light[2]};
     };
     if (model.kind == 1) {
-        float* out = quads_room(vertices, model.quads.size());
+        QuadWriter out(quads_room(vertices, model.quads.size()), m);
         for (const ItemQuad& quad : model.quads) {
             std::array<std::array<float, 2>, 4> uvs;
             for (size_t k = 0; k < 4; ++k) uvs[k] = {quad.uvs[k][0] / 16.0f, quad.uvs[k][1] / 16.0f};
-            out = quad_vertices_at(out, m, quad.positions, uvs, float(quad.texture), lit(quad.tint));
+            out.add(quad.positions, uvs, float(quad.texture), lit(quad.tint));
         }
         return;
     }
