@@ -7,7 +7,8 @@
 // and bytes per section; and 24-section columns per second through the worker pool
 // with 1, 2 and 6 workers. Before timing, the smooth-light output of every column is
 // checked against the plain mesher: the same faces with the same corner light and
-// occlusion, the same block-model vertices.
+// occlusion, the same block-model vertices. The cave row meshes each section of stone
+// holed by caves alone: median and 95th percentile of its CPU time.
 //
 //   build/mesh_bench
 #include <benchmark/benchmark.h>
@@ -153,6 +154,77 @@ void BM_PlainMesherSmooth(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PlainMesherSmooth)->Unit(benchmark::kMillisecond);
+
+// The cave sections of the terrain: stone, ores and deepslate holed by caves (at
+// least one cell in twenty air), nothing of the surface in them.
+struct CaveSection {
+    size_t job, section;
+};
+
+std::vector<CaveSection> cave_sections() {
+    const Terrain& t = terrain();
+    std::vector<CaveSection> out;
+    for (size_t j = 0; j < t.jobs.size(); ++j) {
+        const std::vector<ChunkSection>& sections = t.jobs[j].centre->sections;
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const ChunkSection& s = sections[i];
+            if (s.kind != SectionKind::Array) continue;
+            size_t air = 0;
+            bool underground = true;
+            for (uint16_t c : s.cells) {
+                air += c == mesh_terrain::Air || c == mesh_terrain::Torch;
+                underground = underground && (c == mesh_terrain::Air || c == mesh_terrain::Torch || c == mesh_terrain::Stone ||
+                                              c == mesh_terrain::CoalOre || c == mesh_terrain::IronOre ||
+                                              c == mesh_terrain::DiamondOre || c == mesh_terrain::Deepslate);
+            }
+            if (underground && air * 20 >= s.cells.size()) out.push_back({j, i});
+        }
+    }
+    return out;
+}
+
+// Each cave section meshed alone (its neighbours read as usual), CPU time per section.
+// Before timing: each one's words are the same as its part of the whole column's mesh.
+void BM_MeshCaveSection(benchmark::State& state) {
+    const Terrain& t = terrain();
+    const std::vector<CaveSection> caves = cave_sections();
+    bench_require(caves.size() >= 50, "the terrain has cave sections");
+    auto scratch = mesh_scratch_new();
+    size_t quads = 0;
+    for (const CaveSection& c : caves) {
+        const MeshJob& job = t.jobs[c.job];
+        const ChunkMesh whole = mesh_column_with(job, *scratch, *t.table, true);
+        const ChunkMesh one = mesh_column_sections(job, *scratch, *t.table, true, c.section, c.section + 1);
+        const int32_t y = job.centre->min_section + int32_t(c.section);
+        const auto in_whole = std::find_if(whole.sections.begin(), whole.sections.end(),
+                                           [&](const SectionDrawRanges& r) { return r.section_y == y; });
+        bench_require(in_whole != whole.sections.end() && one.sections.size() == 1, "a cave section has faces");
+        for (size_t l = 0; l < quad_list_count; ++l) {
+            const auto [start, count] = in_whole->quad_ranges[l];
+            const auto [own_start, own_count] = one.sections[0].quad_ranges[l];
+            bench_require(count == own_count &&
+                              std::equal(whole.quad_words.begin() + ptrdiff_t(start * chunk_quad_words),
+                                         whole.quad_words.begin() + ptrdiff_t((start + count) * chunk_quad_words),
+                                         one.quad_words.begin() + ptrdiff_t(own_start * chunk_quad_words)),
+                          "a cave section meshed alone differs from its column's mesh");
+            quads += own_count;
+        }
+    }
+    std::vector<double> micros;
+    for (auto _ : state) {
+        micros.clear();
+        for (const CaveSection& c : caves) {
+            const double start = thread_micros();
+            ChunkMesh m = mesh_column_sections(t.jobs[c.job], *scratch, *t.table, true, c.section, c.section + 1);
+            benchmark::DoNotOptimize(m);
+            micros.push_back(thread_micros() - start);
+        }
+    }
+    report_percentiles(state, micros);
+    state.counters["sections"] = double(caves.size());
+    state.counters["quads_per_section"] = double(quads) / double(caves.size());
+}
+BENCHMARK(BM_MeshCaveSection)->Unit(benchmark::kMillisecond);
 
 // The terrain's columns through the pool.
 void BM_PoolColumns(benchmark::State& state) {

@@ -145,6 +145,29 @@ void decode_and_hand_over(benchmark::State& state, bool walk) {
 void BM_DecodeAndHandOver(benchmark::State& state) { decode_and_hand_over(state, false); }
 void BM_DecodeAndHandOverWalkingEveryCell(benchmark::State& state) { decode_and_hand_over(state, true); }
 BENCHMARK(BM_DecodeAndHandOver)->ArgName("form")->DenseRange(Uniform, Surface);
+
+// Whether intake slows as more columns are alive: surface columns decoded and handed
+// over in turn in place of each of the 3 x 3 (9) or 33 x 33 (1,089) loaded ones, so
+// the column freed is a different one each time. The cost per column should not grow
+// with the columns kept.
+void BM_DecodeAndHandOverAmid(benchmark::State& state) {
+    const int32_t radius = static_cast<int32_t>(state.range(0));
+    const int32_t side = 2 * radius + 1;
+    const Bytes body = column_body(Surface);
+    LoadedWorld loaded = loaded_world(radius);
+    bench_require(loaded.world.chunks.size() == size_t(side * side), "every column loaded");
+    uint32_t n = 0;
+    for (auto _ : state) {
+        Chunk chunk = std::move(chunk_decode_packet(body, kOverworld)).value();
+        chunk.x = static_cast<int32_t>(n % uint32_t(side)) - radius;
+        chunk.z = static_cast<int32_t>(n / uint32_t(side) % uint32_t(side)) - radius;
+        world_insert_chunk(loaded.world, std::move(chunk));
+        if ((++n & 63) == 0)
+            while (auto job = loaded.jobs.poll()) benchmark::DoNotOptimize(job);
+    }
+    state.counters["columns"] = static_cast<double>(loaded.world.chunks.size());
+}
+BENCHMARK(BM_DecodeAndHandOverAmid)->ArgName("radius")->Arg(1)->Arg(16);
 BENCHMARK(BM_DecodeAndHandOverWalkingEveryCell)->ArgName("form")->DenseRange(Uniform, Surface);
 
 // Range 0: anywhere in 9 x 9 columns (mostly cache misses); range 1: within one 16-block

@@ -1,6 +1,7 @@
 #include "render/mesh_column.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/shared_settings.h"
 #include "render/mesh_blocks.h"
@@ -134,6 +135,11 @@ void append_section(ChunkMesh& mesh, const MeshScratch& scratch, const Chunk& ce
 
 ChunkMesh mesh_column_with(const MeshJob& job, MeshScratch& scratch, const BlockStateTable& table,
                            bool smooth_light) {
+    return mesh_column_sections(job, scratch, table, smooth_light, 0, SIZE_MAX);
+}
+
+ChunkMesh mesh_column_sections(const MeshJob& job, MeshScratch& scratch, const BlockStateTable& table,
+                               bool smooth_light, size_t first, size_t end) {
     ChunkMesh mesh;
     mesh.chunk_x = job.x;
     mesh.chunk_z = job.z;
@@ -155,7 +161,7 @@ ChunkMesh mesh_column_with(const MeshJob& job, MeshScratch& scratch, const Block
         mesh.connectivity[t] = closed_uniform(section, table) ? connectivity_closed : connectivity_all_joined;
     }
 
-    for (size_t t = 0; t < count; ++t) {
+    for (size_t t = first; t < std::min(count, end); ++t) {
         const ChunkSection& section = centre.sections[t];
         const int32_t section_y = static_cast<int32_t>(int64_t{centre.min_section} + static_cast<int64_t>(t));
         if (section.kind == SectionKind::Uniform && mesh_render_class(table, section.uniform) == kClassNone &&

@@ -17,3 +17,8 @@ ChunkMesh mesh_column(const MeshJob& job, MeshScratch& scratch, const BlockState
 // The same with the smooth-lighting switch given.
 ChunkMesh mesh_column_with(const MeshJob& job, MeshScratch& scratch, const BlockStateTable& table,
                            bool smooth_light);
+
+// Only the sections first..end-1 (indices into the column) meshed, the others still
+// read as their neighbours; what a single section costs can be measured this way.
+ChunkMesh mesh_column_sections(const MeshJob& job, MeshScratch& scratch, const BlockStateTable& table,
+                               bool smooth_light, size_t first, size_t end);

@@ -4,6 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ZARN_MESH_SSE2 1
+#endif
+
 #include "render/mesh_blocks.h"
 
 std::unique_ptr<MeshScratch> mesh_scratch_new() {
@@ -245,7 +250,27 @@ constexpr uint32_t kLitLevels = 0x0F0F;
 constexpr uint32_t kLitOpaque = 0x40;
 
 void fill_lit(MeshScratch& scratch) {
-    for (size_t p = 0; p < kPaddedCells; ++p) {
+    size_t p = 0;
+#ifdef ZARN_MESH_SSE2
+    // Sixteen cells a step: the light bytes widened to words, the levels split to their
+    // nibbles of each byte, the opaque flag where the class is an opaque cube.
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0x0F), high = _mm_set1_epi16(0xF0);
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(kClassOpaque)), flag = _mm_set1_epi16(kLitOpaque);
+    for (; p + 16 <= kPaddedCells; p += 16) {
+        const __m128i light = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch.light.data() + p));
+        const __m128i is_opaque =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch.classes.data() + p)), opaque);
+        const auto words = [&](__m128i wide, __m128i mask) {
+            return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(wide, high), 4), _mm_and_si128(wide, low)),
+                                _mm_and_si128(mask, flag));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch.lit.data() + p),
+                         words(_mm_unpacklo_epi8(light, zero), _mm_unpacklo_epi8(is_opaque, is_opaque)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch.lit.data() + p + 8),
+                         words(_mm_unpackhi_epi8(light, zero), _mm_unpackhi_epi8(is_opaque, is_opaque)));
+    }
+#endif
+    for (; p < kPaddedCells; ++p) {
         const uint32_t light = scratch.light[p];
         scratch.lit[p] = static_cast<uint16_t>((light & 0xF0) << 4 | (light & 0x0F) |
                                                (scratch.classes[p] == kClassOpaque ? kLitOpaque : 0));

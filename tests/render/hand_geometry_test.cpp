@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "render/hand_geometry.h"
@@ -283,6 +284,131 @@ TEST(ItemPlate, SpritesAreResampledToSixteenSquare) {
     // Too few bytes for the stated size: a clear layer, nothing read.
     const SpriteLayer bad = sprite_layer_from_image(PngImage{std::vector<uint8_t>(16), 64, 64});
     for (bool b : bad.mask) EXPECT_FALSE(b);
+}
+
+// The item mesher as it was before it wrote into room made once per model: the faster
+// path must give the same vertices, bit for bit.
+namespace hand_geometry_test {
+
+using Corners = std::array<std::array<float, 3>, 4>;
+using Uvs = std::array<std::array<float, 2>, 4>;
+
+void reference_quad(std::vector<float>& vertices, const Mat4& matrix, const Corners& corners, const Uvs& uvs,
+                    uint32_t texture, const std::array<float, 3>& colour) {
+    std::array<std::array<float, 3>, 4> c;
+    for (size_t k = 0; k < 4; ++k)
+        for (size_t i = 0; i < 3; ++i) {
+            const std::array<float, 3>& p = corners[k];
+            float sum = matrix[4 + i] * p[1] + matrix[i] * p[0];
+            sum = sum + matrix[8 + i] * p[2];
+            c[k][i] = sum + matrix[12 + i];
+        }
+    const std::array<float, 3> a{c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+    const std::array<float, 3> b{c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
+    std::array<float, 3> n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const float length = std::max(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1e-9f);
+    for (float& v : n) v /= length;
+    const float lit = std::max(0.0f, -0.16169041f * n[0] + 0.8084521f * n[1] + 0.5659165f * n[2]) +
+                      std::max(0.0f, 0.16169041f * n[0] + 0.8084521f * n[1] - 0.5659165f * n[2]);
+    const float shade = std::min(lit * 0.6f + 0.4f, 1.0f);
+    for (size_t k : {0, 1, 2, 0, 2, 3}) {
+        const float vertex[kHandVertexFloats] = {c[k][0], c[k][1], c[k][2], uvs[k][0], uvs[k][1], float(texture),
+                                                 colour[0] * shade, colour[1] * shade, colour[2] * shade, 1.0f};
+        vertices.insert(vertices.end(), vertex, vertex + kHandVertexFloats);
+    }
+}
+
+void reference_plate(std::vector<float>& vertices, const Mat4& m, uint32_t texture, const std::array<float, 3>& colour,
+                     const SpriteMask* mask) {
+    constexpr float f = 0.53125f, k = 0.46875f;
+    reference_quad(vertices, m, {{{0, 1, f}, {0, 0, f}, {1, 0, f}, {1, 1, f}}}, {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, texture, colour);
+    reference_quad(vertices, m, {{{1, 1, k}, {1, 0, k}, {0, 0, k}, {0, 1, k}}}, {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}}, texture, colour);
+    if (!mask) return;
+    const auto solid = [mask](int row, int column) {
+        return row >= 0 && row < 16 && column >= 0 && column < 16 && (*mask)[size_t(row * 16 + column)];
+    };
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            if (!solid(i, j)) continue;
+            const float x0 = float(j) / 16, x1 = float(j + 1) / 16;
+            const float yt = 1 - float(i) / 16, yb = 1 - float(i + 1) / 16;
+            const Uvs uv{{{x0, float(i) / 16}, {x0, float(i + 1) / 16}, {x1, float(i + 1) / 16}, {x1, float(i) / 16}}};
+            if (!solid(i, j - 1)) reference_quad(vertices, m, {{{x0, yt, k}, {x0, yb, k}, {x0, yb, f}, {x0, yt, f}}}, uv, texture, colour);
+            if (!solid(i, j + 1)) reference_quad(vertices, m, {{{x1, yt, f}, {x1, yb, f}, {x1, yb, k}, {x1, yt, k}}}, uv, texture, colour);
+            if (!solid(i - 1, j)) reference_quad(vertices, m, {{{x0, yt, k}, {x0, yt, f}, {x1, yt, f}, {x1, yt, k}}}, uv, texture, colour);
+            if (!solid(i + 1, j)) reference_quad(vertices, m, {{{x0, yb, f}, {x0, yb, k}, {x1, yb, k}, {x1, yb, f}}}, uv, texture, colour);
+        }
+}
+
+void reference_mesh(std::vector<float>& vertices, std::span<const SpriteMask> masks, const Mat4& matrix,
+                    const HeldItemModel& model, const std::array<float, 3>& light) {
+    if (model.kind != 0 && model.kind != 1) return;
+    const Mat4 m = display_transform_matrix(matrix, model.transform);
+    const auto lit = [&light](const ItemTint& tint) {
+        return std::array<float, 3>{tint[0] * light[0], tint[1] * light[1], tint[2] * light[2]};
+    };
+    if (model.kind == 1) {
+        for (const ItemQuad& quad : model.quads) {
+            Uvs uvs;
+            for (size_t k = 0; k < 4; ++k) uvs[k] = {quad.uvs[k][0] / 16.0f, quad.uvs[k][1] / 16.0f};
+            reference_quad(vertices, m, quad.positions, uvs, quad.texture, lit(quad.tint));
+        }
+        return;
+    }
+    for (const ItemLayer& layer : model.layers)
+        reference_plate(vertices, m, layer.texture, lit(layer.tint), layer.texture < masks.size() ? &masks[layer.texture] : nullptr);
+}
+
+struct Scramble {
+    uint64_t state;
+    float next() {  // -1..1
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return float(state >> 40) / 8388608.0f - 1.0f;
+    }
+};
+
+}  // namespace hand_geometry_test
+
+TEST(ItemPlate, MeshesTheSameVerticesAsBefore) {
+    using namespace hand_geometry_test;
+    Scramble random{0x5EED1234ABCDull};
+    std::vector<SpriteMask> masks(3);
+    for (size_t i = 0; i < 256; ++i) masks[0][i] = random.next() > 0.1f;
+    masks[1].fill(true);
+    for (size_t i = 0; i < 16; ++i) masks[2][i * 16 + i] = masks[2][i * 16 + 15 - i] = true;  // a thin cross
+    std::vector<ItemQuad> quads(9);
+    for (ItemQuad& q : quads) {
+        for (auto& uv : q.uvs) uv = {8 + 8 * random.next(), 8 + 8 * random.next()};
+        for (auto& p : q.positions) p = {random.next(), random.next(), random.next()};
+        q.texture = uint32_t(4 + 3 * random.next());
+        q.tint = {0.5f + 0.5f * random.next(), 1, 0.25f};
+    }
+    quads[8].positions = {};  // a degenerate quad keeps its finite shade
+    const std::vector<ItemLayer> layers{ItemLayer{0, {1, 0.5f, 1}}, ItemLayer{2, {1, 1, 1}}, ItemLayer{1, {0.3f, 1, 1}},
+                                        ItemLayer{7, {1, 1, 1}}};
+    std::vector<Mat4> matrices{hand_pose_matrix(HandPose{}, 10, 20, false), view_bobbing_matrix(0.3f, 0.7f)};
+    for (int i = 0; i < 4; ++i) {
+        Mat4 m{};
+        for (float& v : m) v = 3 * random.next();
+        matrices.push_back(m);
+    }
+    for (int32_t kind : {0, 1}) {
+        HeldItemModel model;
+        model.kind = kind;
+        model.layers = layers;
+        model.quads = quads;
+        model.transform.rotation = {30, -45, 10};
+        model.transform.scale = {0.5f, 0.75f, 1.25f};
+        for (const Mat4& m : matrices) {
+            std::vector<float> want{1, 2}, got{1, 2};  // appended after what is there
+            reference_mesh(want, masks, m, model, {0.9f, 0.8f, 0.7f});
+            item_model_mesh(got, masks, m, model, {0.9f, 0.8f, 0.7f});
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(float)), 0) << "kind " << kind;
+        }
+    }
 }
 
 }  // namespace
