@@ -66,11 +66,29 @@ double amplitude_at(const WavCapture& capture, double hertz, size_t from, size_t
 
 constexpr size_t kMargin = 1024;  // frames left out at each end: a buffer's worth of doubt about a start
 
-// The tone heard from `onset` on: the pitch whose frequency is loudest over the
-// shortest length the range allows; then its amplitude against the gains, the pitch
-// against the range, and the tone's end where that pitch puts it.
-void tone_heard(const WavCapture& capture, const Tone& tone, size_t onset) {
+// The tone's own first frame at or after `from`: two sounds of one event may start
+// apart (each is loaded on its first use, and a slow build takes longer for one), so
+// the step's first sound frame is only where the search begins. Short windows, each
+// tried at pitches across the range a few hertz apart, find where the tone reaches half
+// its amplitude.
+size_t tone_onset(const WavCapture& capture, const Tone& tone, double expected, size_t from) {
+    constexpr size_t kWindow = 480, kStride = 48;
+    const size_t limit = std::min(capture.samples.size() / 2, from + kCaptureRate);
+    for (size_t f = from; f + kWindow <= limit; f += kStride) {
+        for (double p = tone.low; p <= tone.high; p += 40.0 / tone.hertz) {
+            if (amplitude_at(capture, tone.hertz * p, f, f + kWindow) > 0.5 * expected) return f + kWindow / 2;
+        }
+    }
+    return from;
+}
+
+// The tone heard from `from` on: its own onset, the pitch whose frequency is loudest
+// over the shortest length the range allows; then its amplitude against the gains, the
+// pitch against the range, and the tone's end where that pitch puts it.
+void tone_heard(const WavCapture& capture, const Tone& tone, size_t from) {
     SCOPED_TRACE(tone.event);
+    const double expected = 0.5 * 32767.0 * (tone.gains.left + tone.gains.right);
+    const size_t onset = tone_onset(capture, tone, expected, from);
     const double frames = static_cast<double>(tone.decoded.frames());
     const size_t shortest = static_cast<size_t>(frames / tone.high);
     double best = 0, pitch = tone.low;
@@ -78,7 +96,6 @@ void tone_heard(const WavCapture& capture, const Tone& tone, size_t onset) {
         const double a = amplitude_at(capture, tone.hertz * p, onset + kMargin, onset + shortest - kMargin);
         if (a > best) best = a, pitch = p;
     }
-    const double expected = 0.5 * 32767.0 * (tone.gains.left + tone.gains.right);
     EXPECT_NEAR(best, expected, 0.1 * expected) << "at pitch " << pitch;
     EXPECT_GE(pitch, tone.low - 0.003);
     EXPECT_LE(pitch, tone.high + 0.003);
@@ -154,7 +171,7 @@ TEST_F(EventSoundsWindow, EachEffectSoundsItsOwnToneAtAPitchOfItsRange) {
     };
     const auto heard = [&](const Tone& tone, size_t onset) {
         const double longest = static_cast<double>(tone.decoded.frames()) / tone.low;
-        ASSERT_TRUE(ear.capture.wait_frames(onset + static_cast<size_t>(longest) + kHalfSecond));
+        ASSERT_TRUE(ear.capture.wait_frames(onset + static_cast<size_t>(longest) + kCaptureRate + kHalfSecond));
         tone_heard(ear.capture, tone, onset);
     };
     heard(tones[0], step("break"));
