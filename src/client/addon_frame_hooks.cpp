@@ -5,6 +5,7 @@
 
 #include "addons/addon_catalogue.h"
 #include "client/addon_pages.h"
+#include "hud/gui_state.h"
 #include "menu/in_game_menu.h"
 #include "render/mat4_ops.h"
 

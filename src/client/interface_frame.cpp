@@ -74,6 +74,8 @@ void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
 
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
+    // The effects belong to the world's record; the HUD draws the copy it is given.
+    game.gui.effects = game.effects;
     // The HUD elements lie under the chat: typing must never be hidden by the keystrokes.
     gui_draw(game.gui, list, *game.items, width, height, now, debug_lines, [&](UiDrawList& under_chat) {
         addon_hud_draw(game, under_chat, static_cast<float>(width), static_cast<float>(height));
