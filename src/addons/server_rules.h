@@ -12,6 +12,8 @@
 
 struct ServerRules {
     std::unordered_set<std::string> disabled;
+
+    friend bool operator==(const ServerRules&, const ServerRules&) = default;
 };
 
 // The feature names the client knows, in the order of the notice and the rules page.

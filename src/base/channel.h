@@ -91,6 +91,9 @@ public:
     }
     ~ChannelSender() { reset(); }
 
+    // Two senders are equal when they feed the same channel (or both feed none).
+    friend bool operator==(const ChannelSender& a, const ChannelSender& b) { return a.shared_ == b.shared_; }
+
     // False (and the value dropped) when the receiving end is gone.
     bool send(T value) const {
         if (!shared_) return false;

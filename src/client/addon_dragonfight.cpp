@@ -6,6 +6,7 @@
 #include "addons/dragonfight_view.h"
 #include "addons/dragonfight_world.h"
 #include "client/game_log.h"
+#include "hud/gui_state.h"
 #include "net/play_send.h"
 #include "net/session_shared.h"
 #include "render/post_process.h"

@@ -9,6 +9,7 @@
 #include "client/frame_loop.h"
 #include "client/game_sound.h"
 #include "hud/chat_screen.h"
+#include "hud/gui_state.h"
 #include "menu/in_game_menu.h"
 #include "render/mat4_ops.h"
 

@@ -67,7 +67,7 @@ void gather_inputs(GameState& game, HudFrameInputs& in, uint32_t fps, uint64_t n
     in.worn = std::move(status.worn);
     in.held_count = std::move(status.held_count);
     in.effects.clear();
-    for (const ActiveEffect& effect : player_effects_sorted(game.gui.effects))
+    for (const ActiveEffect& effect : player_effects_sorted(game.effects))
         if (effect.flags & kShownEffectFlag) in.effects.push_back(effect);
     const std::optional<int32_t> latency = own_latency(game);
     in.ping_known = latency.has_value();

@@ -13,6 +13,7 @@
 #include "client/name_tags.h"
 #include "foundation/formatting_codes.h"
 #include "platform/window.h"
+#include "render/chunk_mesh_sink.h"
 #include "ui/sprite_atlas.h"
 #include "world/float_cast.h"
 #include "world/mob_category.h"

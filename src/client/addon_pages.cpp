@@ -11,6 +11,7 @@
 #include "client/game_state.h"
 #include "client/input_receivers.h"
 #include "platform/window.h"
+#include "singleplayer/local_server.h"
 #include "ui/sprite_atlas.h"
 #include "addons/server_rules.h"
 #include "menu/in_game_menu.h"

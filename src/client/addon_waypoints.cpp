@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "render/world_pass.h"
 #include "menu/in_game_menu.h"
+#include "singleplayer/local_server.h"
 
 namespace {
 

@@ -16,6 +16,8 @@ struct BossBarEntry {
     float shown = 0;     // what the HUD draws, easing toward progress
     int32_t color = 0, overlay = 0;
     uint8_t flags = 0;
+
+    friend bool operator==(const BossBarEntry&, const BossBarEntry&) = default;
 };
 
 using BossBarTable = std::vector<BossBarEntry>;

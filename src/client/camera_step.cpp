@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "client/game_state.h"
+#include "hud/gui_state.h"
 #include "world/float_cast.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "gamedata/block_state_table.h"
-#include "render/world_pass.h"
+#include "render/frame_camera.h"
 #include "world/world.h"
 
 struct GameState;

@@ -9,6 +9,8 @@
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
 #include "client/addon_hooks.h"
+#include "client/addon_waypoints.h"
+#include "render/chunk_mesh_sink.h"
 
 namespace {
 

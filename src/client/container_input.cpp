@@ -10,6 +10,7 @@
 #include "hud/book_view.h"
 #include "hud/container_click.h"
 #include "hud/gui_scale.h"
+#include "hud/gui_state.h"
 #include "hud/merchant_list.h"
 #include "hud/recipe_book_panel.h"
 #include "platform/window.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hud/gui_state.h"
 #include "world/particle_types.h"
 #include "world/particle_world.h"
 

@@ -67,9 +67,9 @@ void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures) {
 float entity_cull_fov(float fov_degrees) { return std::min(fov_degrees + 15.0f, 170.0f); }
 
 void entity_skin_intake(GameState& game, WorldRenderer& renderer) {
-    if (skin_intake_frame(*game.skins, *game.cosmetics, game.entity_textures, game.entities,
+    if (skin_intake_frame(*game.skins, *game.cosmetics, *game.entity_textures, game.entities,
                           entity_store_now(game.entities)))
-        entity_textures_upload(renderer, game.entity_textures);
+        entity_textures_upload(renderer, *game.entity_textures);
 }
 
 void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCamera& camera, float partial_tick,
@@ -151,8 +151,8 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     std::vector<ItemDraw> items;
     context.items = &items;
     game.entity_vertices.clear();
-    entities_render(game.entity_textures, game.entities, context, game.entity_vertices);
-    if (game.items) entity_items_render(renderer, *game.items, items, game.entity_textures, game.entity_vertices);
+    entities_render(*game.entity_textures, game.entities, context, game.entity_vertices);
+    if (game.items) entity_items_render(renderer, *game.items, items, *game.entity_textures, game.entity_vertices);
     block_entity_frame_step(game, context.light_at, context.origin, {camera.x, camera.y, camera.z}, font, partial_tick,
                             renderer.text_runs);
     std::move(entity_texts.begin(), entity_texts.end(), std::back_inserter(renderer.text_runs));
@@ -168,6 +168,6 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     const size_t bytes = game.entity_vertices.size() * sizeof(EntityVertex);
     renderer.entity_vertices.resize(bytes);
     if (bytes) std::memcpy(renderer.entity_vertices.data(), game.entity_vertices.data(), bytes);
-    if (block_entity_textures_drain(*game.block_entities, game.entity_textures)) game.entity_textures.textures_changed = true;
-    if (game.entity_textures.textures_changed) entity_textures_upload(renderer, game.entity_textures);
+    if (block_entity_textures_drain(*game.block_entities, *game.entity_textures)) game.entity_textures->textures_changed = true;
+    if (game.entity_textures->textures_changed) entity_textures_upload(renderer, *game.entity_textures);
 }

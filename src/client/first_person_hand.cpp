@@ -5,6 +5,7 @@
 #include "client/camera_step.h"
 #include "client/entity_frame.h"
 #include "client/hand_motion.h"
+#include "render/entity_textures.h"
 #include "render/model_store.h"
 #include "world/world.h"
 
@@ -26,7 +27,7 @@ void held_item_for_frame(GameState& game, HandFrame& frame) {
         return;
     const ModelLayer* model = model_layer_get(found->entry->model_key);
     const std::optional<EntityTextureRef> texture =
-        entity_texture_lookup(game.entity_textures, found->entry->texture_path);
+        entity_texture_lookup(*game.entity_textures, found->entry->texture_path);
     if (!model || !texture) return;
     frame.item_model = model;
     frame.item_layer = texture->layer;
@@ -46,7 +47,7 @@ HandFrame first_person_hand_frame(GameState& game, const WorldRenderer& renderer
     frame.pitch = game.camera.view.pitch;
     frame.yaw = game.camera.view.yaw;
     held_item_for_frame(game, frame);
-    if (const std::optional<PlayerSkin> skin = player_skin_for_uuid(game.entity_textures, local_player_uuid(game))) {
+    if (const std::optional<PlayerSkin> skin = player_skin_for_uuid(*game.entity_textures, local_player_uuid(game))) {
         frame.player = skin->model;
         frame.skin_layer = skin->layer;
     }

@@ -59,7 +59,7 @@ FrameEnvironment frame_environment_sample(const GameState& game, float partial_t
     out.attributes = environment_apply_weather_tint(out.attributes, game.rain_level, game.thunder_level);
     if (game.sky_flash_ticks > 0) out.attributes = sky_flash_tint(out.attributes);
     out.gamma = game.brightness;
-    out.night_vision = night_vision_strength(game.gui.effects, std::isfinite(partial_tick) ? partial_tick : 0.0f);
+    out.night_vision = night_vision_strength(game.effects, std::isfinite(partial_tick) ? partial_tick : 0.0f);
     for (auto hook : addon_hooks().environment) hook(game, out);
     return out;
 }

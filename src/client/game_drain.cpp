@@ -16,6 +16,8 @@
 #include "client/session_apply.h"
 #include "client/session_world.h"
 #include "hud/chat_suggestions.h"
+#include "hud/gui_state.h"
+#include "render/chunk_mesh_sink.h"
 #include "world/light_update.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
@@ -41,7 +43,8 @@ const char* game_mode_name(uint8_t mode) {
 
 void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     // The old world's record goes whole: its model, entities, particles, predictions,
-    // weather, sky flash and breaking progress; the next position is a first spawn again.
+    // weather, sky flash, breaking progress, effects and sounds; the next position is a
+    // first spawn again.
     game_state_new_world(game);
     game.world.dimension = joined.dimension;
     game.environment = dimension_environment(joined.dimension_data, joined.timelines, game.default_timelines);
@@ -52,10 +55,8 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
     for (auto hook : addon_hooks().world_joined) hook(game, joined.dimension_name);
-    // Nothing of the world left behind lasts into the next: its sounds and the local
-    // player's effects (the server sends the ones that stay).
-    sound_stop_world(game.sounds);
-    game.gui.effects.clear();
+    // The old record's sounds stopped and its effects went with it (the server sends the
+    // ones that stay).
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
 }
 

@@ -9,6 +9,7 @@
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
 #include "render/cosmetics_worker.h"
+#include "render/entity_textures.h"
 #include "render/skins_worker.h"
 
 void game_release_connection(FrameState& state, GameState& game) {
@@ -29,7 +30,7 @@ void game_release_world(GameState& game) {
     game.world = {};
     game.skins = std::make_unique<SkinsClient>();
     game.cosmetics = std::make_unique<CosmeticsClient>();
-    game.entity_textures = {};
+    *game.entity_textures = {};
     game.entities = {};
     game.title_menu = std::make_unique<TitleMenu>();
     game.renderer.reset();
@@ -38,7 +39,7 @@ void game_release_world(GameState& game) {
 }
 
 void game_release_sound(FrameState& state, GameState& game) {
-    game.sounds = {};
+    game_state_set_sounds(game, {});
     state.sound.reset();
     state.mixer.reset();
     game.player_name.clear();

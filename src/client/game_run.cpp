@@ -139,9 +139,9 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
          game_data.weather ? &*game_data.weather : nullptr, game.items->models.textures});
     if (world_view) game.renderer = world_view;
     std::vector<PngImage>().swap(particle_sprites);  // uploaded; the copies are not needed for the run
-    game.entity_textures = std::move(game_data.entity_textures);
+    *game.entity_textures = std::move(game_data.entity_textures);
     block_entity_state_take_assets(*game.block_entities, std::move(game_data.block_entity_assets));
-    if (world_view) entity_textures_upload(world_view->renderer, game.entity_textures);
+    if (world_view) entity_textures_upload(world_view->renderer, *game.entity_textures);
     // The interface's list over every sprite of the boot with the game's bitmap font:
     // what the HUD and the menus draw into.
     UiDrawList interface_list = TRY(ui_renderer_new(gl, game_data.sprites));
@@ -163,7 +163,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     *game.title_menu = title_menu_new(game_data.splashes, kServersFileName);
     *game.skins = skins_thread_start();
     *game.cosmetics = cosmetics_thread_start();
-    game.sounds = game_sounds_for(sound);
+    game_state_set_sounds(game, game_sounds_for(sound));
 
     FrameState state;
     state.game = &game;
@@ -243,7 +243,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     io.draw_interface = [&interface_list, &blur, &game, gl, &world_view, &preview_model,
                          &preview_drawer](uint32_t width, uint32_t height) {
         // No skin for the player, or no world renderer to draw it with: the preview is passed over.
-        const std::optional<PlayerSkin> skin = player_skin_for_uuid(game.entity_textures, local_player_uuid(game));
+        const std::optional<PlayerSkin> skin = player_skin_for_uuid(*game.entity_textures, local_player_uuid(game));
         if (skin) preview_model = PreviewModel{skin->model, skin->layer};
         const UiPreviewDrawer* drawer = skin && world_view ? &preview_drawer : nullptr;
         ui_render_with_blur(blur, gl, interface_list, menu_wants_blur(*game.in_game_menu), game.gui.player_preview,

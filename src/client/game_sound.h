@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,10 +44,30 @@ inline void sound_stop_all(const GameSounds& sounds) {
     if (sounds.stop_all) sounds.stop_all();
 }
 
-inline void sound_stop_world(const GameSounds& sounds) {
-    if (sounds.stop_world) sounds.stop_world();
-}
-
 inline void sound_stop_category(const GameSounds& sounds, uint8_t category) {
     if (sounds.stop_category) sounds.stop_category(category);
 }
+
+// The voices one world set going, owned by that world's record: when the record is
+// replaced (a respawn, a change of dimension, a new connection) or dropped, the world's
+// voices and the ambient loops stop with it. The voices live in the mixer; the record
+// keeps the sound system's way to stop them, shared by the worlds of one run, and two
+// records are equal when they hold the same one.
+class WorldSounds {
+public:
+    WorldSounds() = default;
+    explicit WorldSounds(std::function<void()> stop_world);
+    WorldSounds(WorldSounds&& other) noexcept : stop_(std::move(other.stop_)) {}
+    WorldSounds& operator=(WorldSounds&& other) noexcept;
+    ~WorldSounds() { stop(); }
+
+    // The next world's, stopping the same way; this one's voices still play.
+    WorldSounds next() const;
+    friend bool operator==(const WorldSounds&, const WorldSounds&) = default;
+
+private:
+    void stop() const {
+        if (stop_ && *stop_) (*stop_)();
+    }
+    std::shared_ptr<const std::function<void()>> stop_;
+};

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "client/camera_step.h"
-#include "client/game_data.h"
 #include "client/game_sound.h"
 #include "client/hand_state.h"
 #include "client/input_receivers.h"
@@ -28,22 +27,19 @@
 #include "client/queued_sends.h"
 #include "client/sleep_step.h"
 #include "client/ui_action.h"
-#include "hud/gui_state.h"
-#include "menu/key_bindings.h"
-#include "render/chunk_mesh_sink.h"
-#include "render/mob_appearance.h"
-#include "render/model_render.h"
-#include "singleplayer/local_server.h"
-#include "singleplayer/local_server_launch.h"
+#include "client/value_box.h"
 #include "world/block_physics.h"
 #include "world/entity_store.h"
 #include "world/environment.h"
 #include "client/game_message.h"
 #include "world/mining.h"
 #include "world/particles.h"
+#include "world/player_effects.h"
 #include "world/player_tick.h"
 #include "world/raycast.h"
 #include "world/world.h"
+#include "net/registry.h"
+#include "gamedata/item_table.h"
 
 // The heavy parts are held by pointer, so that a file that reads only the player or
 // the world does not compile the menus, the addons and the workers too; each record's
@@ -51,13 +47,25 @@
 struct AddonState;
 struct BlockEntityState;
 struct BossBarEntry;  // the boss bar table is a vector of them
+class ChunkMeshSink;
+struct ContainerClick;
 struct CosmeticsClient;
 struct DragonFight;
+struct EntityTextures;
+struct EntityVertex;  // the entity pass's vertices, reused every frame
+struct GuiState;
 struct InGameMenu;
+enum class KeyAction : uint8_t;
+struct KeyBindings;
+struct LocalServer;
+struct LocalServerLaunch;
+struct MenuRequest;
 struct Scoreboard;
 struct ServerRules;
 struct SkinsClient;
 struct TitleMenu;
+
+using Instant = uint64_t;  // monotonic nanoseconds, as the interface counts them
 
 // What the tick remembers of its serverbound movement reports.
 struct MovementReport {
@@ -70,6 +78,7 @@ struct MovementReport {
     uint8_t last_input_bits = 0;
     bool input_sent = false;
     bool last_sprinting = false;  // the sprint state the server was last told
+    friend bool operator==(const MovementReport&, const MovementReport&) = default;
 };
 
 // Starts a network thread for one connection; the real one unless a test swaps it.
@@ -91,6 +100,8 @@ struct BlockPredictionHash {
 struct BlockPrediction {
     uint32_t sequence = 0;
     uint16_t previous_state = 0;
+
+    friend bool operator==(const BlockPrediction&, const BlockPrediction&) = default;
 };
 
 // What lives for the whole run: the tables, the renderer, the title menu and the pages,
@@ -108,7 +119,7 @@ struct ProcessState {
     BlockPhysicsTable physics;
     std::shared_ptr<const ItemTable> items;  // an empty table until the boot's is installed
     const GamedataTables* tables = nullptr;  // block sounds and mining rules; none until installed
-    EntityTextures entity_textures = entity_textures_new();
+    ValueBox<EntityTextures> entity_textures;
     std::vector<EntityVertex> entity_vertices;  // the entity pass's, reused every frame
     // Lids, bells, books and pots in motion, and the block-entity textures. Never
     // reset: what a left world set going runs out by itself.
@@ -143,12 +154,15 @@ struct ProcessState {
     SessionStarter start_session;
     // The singleplayer world's server; it outlives the connections to it (a leave
     // stops it, and it saves while the title menu already shows).
-    std::optional<LocalServer> local_server;
+    ValueBox<LocalServer> local_server;
     // A world start still at work on its own thread; it becomes `local_server`.
-    std::optional<LocalServerLaunch> local_server_launch;
+    ValueBox<LocalServerLaunch> local_server_launch;
     // The in-game interface: the inventory, the player's status and the screens over the
-    // HUD. Kept for the whole run; a new connection starts the player's status over.
-    GuiState gui;
+    // HUD. Kept for the whole run; a new connection starts the player's status over. Held
+    // on the heap so that this header need not include the HUD's; `gui` names the one
+    // `gui_owner` holds (a move of the record moves the pointer, not the interface).
+    std::unique_ptr<GuiState> gui_owner;
+    GuiState& gui;
     Instant now_nanos = 0;  // the frame's instant, taken before the game channel is drained
 
     // The addons, their settings and their pages.
@@ -160,8 +174,8 @@ struct ProcessState {
 
     // Input, the hand and the camera.
     InputState input;
-    KeyBindings keys = key_bindings_default();  // the options file's, set at start-up
-    std::array<KeyAction, 256> key_actions = key_bindings_actions(keys);  // by key code
+    ValueBox<KeyBindings> keys;  // the options file's, set at start-up
+    std::array<KeyAction, 256> key_actions;  // by key code
     HandState hand;
     GameSounds sounds;
     std::deque<uint64_t> left_clicks, right_clicks;  // press instants, oldest first, for the clicks-per-second display
@@ -199,6 +213,9 @@ struct ConnectionState {
     ConnectionState(ConnectionState&&) noexcept;
     ConnectionState& operator=(ConnectionState&&) noexcept;
     ~ConnectionState();
+    // Whole records compare as values, handles by what they refer to: a record equal
+    // to a fresh one keeps nothing of an earlier connection.
+    bool operator==(const ConnectionState&) const;
 
     std::optional<SessionHandles> play_sender;
     std::shared_ptr<ConnectionShutdown> connection;  // the current network thread's
@@ -206,7 +223,7 @@ struct ConnectionState {
     uint32_t setback_log_count = 0;
 
     // What the server said about the game.
-    std::unique_ptr<ServerRules> server_rules;  // the features it switches off; empty without its plugin
+    ValueBox<ServerRules> server_rules;  // the features it switches off; empty without its plugin
     std::optional<Instant> rules_notice_since;  // when its list arrived
     bool server_has_plugin = false;
     uint8_t game_mode = 0;
@@ -219,7 +236,7 @@ struct ConnectionState {
     std::vector<std::string> damage_type_names;  // by protocol id
     VariantRegistries entity_variants;           // a later registry replaces its namesake
     CommandTree command_tree;  // the server's, for the chat's command checks; empty until sent
-    std::unique_ptr<Scoreboard> scoreboard;
+    ValueBox<Scoreboard> scoreboard;
     std::vector<BossBarEntry> boss_bars;
     bool sidebar_stale = false, boss_bars_stale = false;  // their HUD views wait for the rebuild
 
@@ -238,6 +255,9 @@ struct ConnectionState {
 // old one was built over, and, within one connection, what the server said before it
 // named the new world.
 struct WorldState {
+    // As for the connection's record: equal to a fresh one, it keeps nothing of the world before.
+    bool operator==(const WorldState&) const;
+
     World world;
     EntityStore entities;
     PlayerState player;
@@ -263,6 +283,11 @@ struct WorldState {
     int64_t rain_seed = 0;          // the frame's generator start, the same for each of its ticks
     int32_t rain_count = 0;         // attempts a tick this frame
     int32_t rain_sound_timer = 0;
+
+    // The local player's status effects as the server last sent them; the HUD shows a copy.
+    std::vector<ActiveEffect> effects;
+    // What this world set sounding; it falls silent when the record goes.
+    WorldSounds sounds_playing;
 };
 
 // The game thread's state: the three lifetimes side by side, so the game's code reads
@@ -276,8 +301,8 @@ enum class WorldCarry {
     RunTables,      // a new connection: the tables and the settings of the run
     ConnectionToo,  // a respawn or a change of dimension: also what the server said
 };
-// A fresh world record over the old one's tables; takes from `old` what it keeps.
-WorldState world_state_after(WorldState& old, WorldCarry carry);
+// A fresh world record over the old one's tables, with copies of what it keeps of `old`.
+WorldState world_state_after(const WorldState& old, WorldCarry carry);
 
 // A new connection: fresh connection and world records. Shut the old connection first.
 void game_state_new_connection(GameState& game);
@@ -285,6 +310,8 @@ void game_state_new_connection(GameState& game);
 void game_state_set_keys(GameState& game, const KeyBindings& keys);
 // A new world within the connection: a fresh world record.
 void game_state_new_world(GameState& game);
+// The run's sound requests; the current world's sounds stop through them from now on.
+void game_state_set_sounds(GameState& game, GameSounds sounds);
 
 // A game state over the block table: an empty world whose mesh jobs go to the given
 // channel, the player at rest at (0.5, 100, 0.5), and a game channel with no sender.

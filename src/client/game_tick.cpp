@@ -7,6 +7,8 @@
 #include "client/local_player_step.h"
 #include "client/rain.h"
 #include "client/world_buttons.h"
+#include "hud/gui_state.h"
+#include "menu/key_bindings.h"
 #include "net/play_send.h"
 #include "platform/clock.h"
 #include "world/block_lookup.h"
@@ -21,7 +23,7 @@ constexpr int32_t kPositionReportTicks = 20;
 constexpr double kPositionReportDistanceSquared = 4e-8;
 
 bool held(const GameState& game, KeyAction action) {
-    return game.input.held_keys[game.keys.key_of[static_cast<size_t>(action)]];
+    return game.input.held_keys[game.keys->key_of[static_cast<size_t>(action)]];
 }
 
 // Free look turns the camera alone while Alt is held; it starts where the player looks.
@@ -319,7 +321,7 @@ void game_tick(GameState& game) {
     if (connected) (void)send_movement(*game.play_sender, update);
     if (game.hurt_time > 0) game.hurt_time -= 1;
     // The effects run out on the client between the server's messages.
-    for (ActiveEffect& effect : game.gui.effects)
+    for (ActiveEffect& effect : game.effects)
         if (effect.duration > 0) effect.duration -= 1;
 }
 

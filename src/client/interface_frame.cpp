@@ -50,6 +50,8 @@ void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
 
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
+    // The effects belong to the world's record; the HUD draws the copy it is given.
+    game.gui.effects = game.effects;
     const AddonHooks& hooks = addon_hooks();
     AddonFrame frame;
     frame.now_nanos = now;

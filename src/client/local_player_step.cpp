@@ -7,6 +7,7 @@
 #include "client/block_sound.h"
 #include "client/hand_motion.h"
 #include "client/game_state.h"
+#include "hud/gui_state.h"
 #include "world/float_cast.h"
 #include "world/particle_types.h"
 #include "world/particle_world.h"

@@ -8,6 +8,8 @@
 #include "menu/in_game_menu.h"
 #include "platform/files.h"
 #include "menu/title_menu.h"
+#include "singleplayer/local_server.h"
+#include "singleplayer/local_server_launch.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "client/mesh_intake.h"
+#include "render/chunk_mesh_sink.h"
 
 #include <utility>
 

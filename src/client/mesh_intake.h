@@ -7,7 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "render/chunk_mesh_sink.h"
+struct ChunkMesh;
+class ChunkMeshSink;
 
 inline constexpr uint64_t kMeshUploadBudgetNanos = 2'000'000;
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "hud/container_click.h"
 #include "net/item_types.h"
 #include "net/play_send.h"
 #include "net/play_types.h"
@@ -17,6 +16,7 @@ struct GameState;
 struct CreativeSlotSend {
     int16_t slot = -1;
     ItemStack stack;
+    friend bool operator==(const CreativeSlotSend&, const CreativeSlotSend&) = default;
 };
 
 void input_flush_queued_sends(GameState& game);

@@ -1,6 +1,7 @@
 #include "client/recipe_book_apply.h"
 
 #include "client/game_state.h"
+#include "hud/gui_state.h"
 
 void apply_session_message(GameState& game, GameMessage::ItemTags& message) {
     ItemTagMap tags;

@@ -28,12 +28,16 @@ using ScoreboardMap = std::unordered_map<std::string, V, ScoreboardNameHash, std
 struct ObjectiveInfo {
     std::string display;  // section-sign text
     std::optional<ScoreNumberFormat> format;
+
+    friend bool operator==(const ObjectiveInfo&, const ObjectiveInfo&) = default;
 };
 
 struct ScoreEntry {
     int32_t value = 0;
     std::optional<std::string> display;  // shown instead of the holder's name
     std::optional<ScoreNumberFormat> format;
+
+    friend bool operator==(const ScoreEntry&, const ScoreEntry&) = default;
 };
 
 struct TeamInfo {
@@ -42,6 +46,8 @@ struct TeamInfo {
     std::string color_code;  // "§" and the colour's hex digit for colours 0-15, else empty
     std::vector<std::string> members;  // in the order they joined, each once
     std::unordered_set<std::string, ScoreboardNameHash, std::equal_to<>> member_set;
+
+    friend bool operator==(const TeamInfo&, const TeamInfo&) = default;
 };
 
 struct Scoreboard {
@@ -49,6 +55,8 @@ struct Scoreboard {
     ScoreboardMap<ScoreboardMap<ScoreEntry>> scores;  // holder -> objective -> score
     std::unordered_map<int32_t, std::string> display_slots;  // slot -> objective
     ScoreboardMap<TeamInfo> teams;
+
+    friend bool operator==(const Scoreboard&, const Scoreboard&) = default;
 };
 
 inline constexpr size_t kSidebarLinesMax = 15;

@@ -13,6 +13,7 @@
 #include "client/sound_system.h"
 #include "gamedata/block_entity_kind.h"
 #include "render/block_entity_state.h"
+#include "render/mob_appearance.h"
 #include "world/float_cast.h"
 #include "world/player_effects.h"
 #include "addons/server_rules.h"
@@ -129,7 +130,7 @@ void apply_session_message(GameState& game, GameMessage::BlockEvent& event) {
 
 void apply_session_message(GameState& game, GameMessage::EffectAdded& added) {
     if (!is_local_entity(game, added.entity_id)) return;
-    std::vector<ActiveEffect>& effects = game.gui.effects;
+    std::vector<ActiveEffect>& effects = game.effects;
     // The registry has a few dozen effects; a server inventing ids without end would
     // otherwise grow the list every frame sorts.
     const bool known = std::any_of(effects.begin(), effects.end(),
@@ -140,7 +141,7 @@ void apply_session_message(GameState& game, GameMessage::EffectAdded& added) {
 
 void apply_session_message(GameState& game, GameMessage::EffectRemoved& removed) {
     if (!is_local_entity(game, removed.entity_id)) return;
-    player_effects_remove(game.gui.effects, removed.effect_id);
+    player_effects_remove(game.effects, removed.effect_id);
 }
 
 void apply_session_message(GameState& game, GameMessage::Experience& experience) {

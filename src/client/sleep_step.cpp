@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/game_state.h"
+#include "hud/gui_state.h"
 
 namespace {
 

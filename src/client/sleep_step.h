@@ -15,6 +15,8 @@ struct SleepState {
     bool sleeping = false;
     BlockPosition bed;
     int32_t timer = 0;  // 0..110
+
+    friend bool operator==(const SleepState&, const SleepState&) = default;
 };
 
 // One tick: asleep while the local player's entity carries a bed position; a new bed

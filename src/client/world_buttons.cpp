@@ -7,6 +7,8 @@
 #include "client/connection.h"
 #include "client/game_state.h"
 #include "client/item_use.h"
+#include "hud/gui_state.h"
+#include "menu/key_bindings.h"
 #include "net/play_send.h"
 
 namespace {
@@ -89,7 +91,7 @@ void game_send_arm_swing(const GameState& game) {
 void world_use_target(GameState& game, const CrosshairTarget& target) {
     const std::optional<std::string_view> held = game_held_item_name(game);
     const bool main_occupied = occupied(main_hand(game));
-    const bool sneaking = game.input.held_keys[game.keys.key_of[static_cast<size_t>(KeyAction::Sneak)]];
+    const bool sneaking = game.input.held_keys[game.keys->key_of[static_cast<size_t>(KeyAction::Sneak)]];
     UseRequest request;
     request.yaw = game.yaw;
     request.pitch = game.pitch;

@@ -1,6 +1,8 @@
 #include "client/world_overlays.h"
 
 #include "client/addon_hooks.h"
+#include "client/addon_frame_hooks.h"
+#include "hud/gui_state.h"
 #include "world/mob_category.h"
 
 namespace {

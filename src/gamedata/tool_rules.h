@@ -39,6 +39,7 @@ struct MiningAttributes {
     float efficiency = 0.0f;               // added to a tool speed above 1
     float block_break_speed = 1.0f;        // multiplies every speed
     float submerged_mining_speed = 0.2f;   // multiplies the speed while the eyes are in water
+    friend bool operator==(const MiningAttributes&, const MiningAttributes&) = default;
 };
 
 // The fraction of the block broken in one tick (20 a second); 0 for an unbreakable

@@ -31,6 +31,8 @@ struct ContainerClick {
     ClickMode mode = ClickMode::Click;
     std::vector<ChangedSlot> changed_slots;  // new contents, empty stacks included, in the order changed
     ItemStack carried;                       // the carried stack after the click
+
+    friend bool operator==(const ContainerClick&, const ContainerClick&) = default;
 };
 
 // The most of an item one slot holds, at least 1.

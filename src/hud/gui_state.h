@@ -113,7 +113,7 @@ struct GuiState {
     bool eyes_in_water = false;
     uint8_t game_mode = 0;  // 0 survival, 1 creative, 2 adventure, 3 spectator
 
-    std::vector<ActiveEffect> effects;  // the local player's
+    std::vector<ActiveEffect> effects;  // the local player's, as the world's record holds them
     std::optional<std::pair<std::string, Instant>> action_bar;
     TitleState title;
     std::string player_list_header, player_list_footer;

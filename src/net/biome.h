@@ -72,6 +72,7 @@ struct BiomeEntry {
     AttributeMap visual_attributes;  // only names beginning "visual/"
     std::optional<BackgroundMusic> background_music;
     std::optional<AmbientSounds> ambient_sounds;
+    friend bool operator==(const BiomeEntry&, const BiomeEntry&) = default;
 };
 
 struct DimensionEnvironment {

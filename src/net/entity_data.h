@@ -41,38 +41,58 @@ struct PaintingRef {
 // One synced data value. The alternatives are declared in the order of their kinds.
 // The first one has no member initialisers (see PaintingRef::Registered).
 struct EntityDataValue {
-    struct Byte { uint8_t value; };
-    struct Int { int32_t value = 0; };
-    struct Long { int64_t value = 0; };
-    struct Float { float value = 0; };
-    struct String { std::string value; };
-    struct Text { std::string value; };  // section-sign codes
-    struct OptionalText { std::optional<std::string> value; };
-    struct Item { ItemStack stack; };
-    struct Boolean { bool value = false; };
-    struct Rotations { float x = 0, y = 0, z = 0; };  // degrees, as sent
-    struct BlockPos { BlockPosition position; };
-    struct OptionalBlockPos { std::optional<BlockPosition> position; };
-    struct Direction { int32_t value = 0; };
-    struct OptionalUuid { std::optional<Uuid> uuid; };
-    struct BlockState { int32_t state = 0; };
-    struct OptionalBlockState { int32_t state = 0; };  // 0 means no block
-    struct Particle { std::string name; };
-    struct VillagerData { int32_t type = 0, profession = 0, level = 0; };
-    struct OptionalUnsignedInt { std::optional<int32_t> value; };
-    struct Pose { int32_t value = 0; };
-    struct RegistryId { int32_t id = 0; };  // into one of the synchronised variant registries
-    struct PaintingVariant { PaintingRef painting; };
-    struct Vector3 { float x = 0, y = 0, z = 0; };
-    struct Quaternion { float x = 0, y = 0, z = 0, w = 0; };
-    struct EnumValue { int32_t ordinal = 0; };
-    struct Skipped {};  // read and not kept
+    struct Byte { uint8_t value; bool operator==(const Byte&) const = default; };
+    struct Int { int32_t value = 0; bool operator==(const Int&) const = default; };
+    struct Long { int64_t value = 0; bool operator==(const Long&) const = default; };
+    struct Float { float value = 0; bool operator==(const Float&) const = default; };
+    struct String { std::string value; bool operator==(const String&) const = default; };
+    struct Text { std::string value; bool operator==(const Text&) const = default; };  // section-sign codes
+    struct OptionalText {
+        std::optional<std::string> value;
+        bool operator==(const OptionalText&) const = default;
+    };
+    struct Item { ItemStack stack; bool operator==(const Item&) const = default; };
+    struct Boolean { bool value = false; bool operator==(const Boolean&) const = default; };
+    // degrees, as sent
+    struct Rotations { float x = 0, y = 0, z = 0; bool operator==(const Rotations&) const = default; };
+    struct BlockPos { BlockPosition position; bool operator==(const BlockPos&) const = default; };
+    struct OptionalBlockPos {
+        std::optional<BlockPosition> position;
+        bool operator==(const OptionalBlockPos&) const = default;
+    };
+    struct Direction { int32_t value = 0; bool operator==(const Direction&) const = default; };
+    struct OptionalUuid { std::optional<Uuid> uuid; bool operator==(const OptionalUuid&) const = default; };
+    struct BlockState { int32_t state = 0; bool operator==(const BlockState&) const = default; };
+    // 0 means no block
+    struct OptionalBlockState {
+        int32_t state = 0;
+        bool operator==(const OptionalBlockState&) const = default;
+    };
+    struct Particle { std::string name; bool operator==(const Particle&) const = default; };
+    struct VillagerData {
+        int32_t type = 0, profession = 0, level = 0;
+        bool operator==(const VillagerData&) const = default;
+    };
+    struct OptionalUnsignedInt {
+        std::optional<int32_t> value;
+        bool operator==(const OptionalUnsignedInt&) const = default;
+    };
+    struct Pose { int32_t value = 0; bool operator==(const Pose&) const = default; };
+    // into one of the synchronised variant registries
+    struct RegistryId { int32_t id = 0; bool operator==(const RegistryId&) const = default; };
+    struct PaintingVariant { PaintingRef painting; bool operator==(const PaintingVariant&) const = default; };
+    struct Vector3 { float x = 0, y = 0, z = 0; bool operator==(const Vector3&) const = default; };
+    struct Quaternion { float x = 0, y = 0, z = 0, w = 0; bool operator==(const Quaternion&) const = default; };
+    struct EnumValue { int32_t ordinal = 0; bool operator==(const EnumValue&) const = default; };
+    struct Skipped { bool operator==(const Skipped&) const = default; };  // read and not kept
 
     std::variant<Byte, Int, Long, Float, String, Text, OptionalText, Item, Boolean, Rotations,
                  BlockPos, OptionalBlockPos, Direction, OptionalUuid, BlockState, OptionalBlockState,
                  Particle, VillagerData, OptionalUnsignedInt, Pose, RegistryId, PaintingVariant,
                  Vector3, Quaternion, EnumValue, Skipped>
         value;
+
+    friend bool operator==(const EntityDataValue&, const EntityDataValue&) = default;
 };
 
 // One entry of the synced data list: the data index and its value.

@@ -32,6 +32,7 @@ struct ItemStack {
     // The component patch bytes as read (both counts, the added components, the
     // removed ids); present exactly when the patch was not empty.
     std::optional<std::vector<uint8_t>> raw_patch;
+    friend bool operator==(const ItemStack&, const ItemStack&) = default;
 };
 
 // A stack with an item and a count and nothing else set.

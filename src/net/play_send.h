@@ -52,6 +52,7 @@ void conn_shutdown(const PlaySender& sender);
 struct ChangedSlot {
     int16_t slot = 0;
     ItemStack item;
+    friend bool operator==(const ChangedSlot&, const ChangedSlot&) = default;
 };
 
 // One game tick's movement report.

@@ -95,12 +95,17 @@ Result<std::optional<std::vector<std::string>>> registry_read_damage_types(
 struct VariantEntry {
     std::string name;  // the entry identifier as sent, namespace included
     JsonValue data;    // Null when the entry had none
+
+    friend bool operator==(const VariantEntry&, const VariantEntry&) = default;
 };
 
 struct VariantRegistry {
     std::string name;  // the registry name without "minecraft:", e.g. "cat_variant"
     std::vector<VariantEntry> entries;
 };
+
+// The server's variant registries by name without namespace, entries in id order.
+using VariantRegistries = std::map<std::string, std::vector<VariantEntry>, std::less<>>;
 
 Result<std::optional<VariantRegistry>> registry_read_variants(std::span<const uint8_t> body);
 

@@ -27,6 +27,7 @@ struct SessionHandles {
     std::shared_ptr<CurrentDimension> dimension;  // kept by the join and respawn decoders
     std::shared_ptr<ServerBrand> server_brand;    // kept from the configuration on
     std::shared_ptr<ClientSettings> settings;     // the owner's; the game's sender changes them
+    friend bool operator==(const SessionHandles&, const SessionHandles&) = default;
 };
 
 // The session's shared values around the owner's settings: in_play true, the rest zero

@@ -45,6 +45,7 @@ struct ScoreNumberFormat {
     ScoreNumberFormatKind kind = ScoreNumberFormatKind::Blank;
     JsonValue style;         // Styled only
     std::string fixed_text;  // Fixed only
+    friend bool operator==(const ScoreNumberFormat&, const ScoreNumberFormat&) = default;
 };
 
 std::string text_component_to_legacy(const JsonValue& component);

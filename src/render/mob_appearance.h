@@ -28,9 +28,6 @@ struct MobAppearance {
     float scale = 1.0f;
 };
 
-// The server's variant registries by name without namespace, entries in id order.
-using VariantRegistries = std::map<std::string, std::vector<VariantEntry>, std::less<>>;
-
 // Keeps a registry the server sent; a later one of the same name replaces it.
 void variant_registries_put(VariantRegistries& registries, VariantRegistry registry);
 

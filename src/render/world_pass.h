@@ -7,14 +7,8 @@
 #include <cstdint>
 
 #include "foundation/math.h"
+#include "render/frame_camera.h"
 #include "render/world_renderer.h"
-
-struct FrameCamera {
-    double x = 0, y = 0, z = 0;  // world blocks
-    float yaw = 0;               // degrees
-    float pitch = 0;             // degrees, positive looks down
-    float fov = 70;              // vertical, degrees
-};
 
 // Six planes (a, b, c, d), not normalised: r3 + r0, r3 - r0, r3 + r1, r3 - r1,
 // r3 + r2, r3 - r2 of the matrix's rows.

@@ -12,6 +12,8 @@
 struct BreakingReport {
     BlockPosition cell;
     uint32_t stage = 0;  // 0 to 9
+
+    friend bool operator==(const BreakingReport&, const BreakingReport&) = default;
 };
 
 // Breaker entity id to the block it cracks: one block a breaker.

@@ -130,6 +130,17 @@ public:
         return true;
     }
 
+    // Equal tables hold the same columns (shared, not copies) at the same positions.
+    friend bool operator==(const ChunkTable& a, const ChunkTable& b) {
+        if (a.count_ != b.count_) return false;
+        for (const Slot& slot : a.slots_) {
+            if (!slot.second) continue;
+            const Slot* other = b.find_slot(slot.first);
+            if (!other || other->second != slot.second) return false;
+        }
+        return true;
+    }
+
     void clear() {
         last_ = nullptr;
         slots_.clear();

@@ -11,8 +11,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,7 +25,22 @@
 #include "world/entity_types.h"
 
 using EntityTime = uint64_t;  // nanoseconds of the monotonic clock
-using EntityClock = std::function<EntityTime()>;
+// The store's clock: the monotonic clock unless a test gives its own. Clocks compare by
+// identity: two stores read the same time when they hold the same clock.
+class EntityClock {
+public:
+    EntityClock() = default;
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, EntityClock>)
+    EntityClock(F now) : now_(std::make_shared<const std::function<EntityTime()>>(std::move(now))) {}
+
+    explicit operator bool() const { return now_ && *now_; }
+    EntityTime operator()() const { return (*now_)(); }
+    friend bool operator==(const EntityClock&, const EntityClock&) = default;
+
+private:
+    std::shared_ptr<const std::function<EntityTime()>> now_;
+};
 
 inline constexpr size_t kEntityEquipmentSlots = 8;
 // How long a picked-up entity's copy stays for the pickup animation, and how long a
@@ -70,6 +87,8 @@ struct Entity {
     int32_t spawn_data = 0;  // the spawn's data value (a falling block's state)
     float walk_bob = 0;      // players only
     bool on_ground = false;  // written by the client motion
+
+    friend bool operator==(const Entity&, const Entity&) = default;
 };
 
 struct PlayerListEntry {
@@ -82,6 +101,8 @@ struct PlayerListEntry {
     int32_t list_order = 0;
     bool listed = false;
     bool show_hat = false;
+
+    friend bool operator==(const PlayerListEntry&, const PlayerListEntry&) = default;
 };
 
 // The process's own hash key, random per run, and the 64-bit mixer the hashers below
@@ -115,6 +136,8 @@ struct EntityStore {
     EntityStore(EntityStore&&) noexcept;
     EntityStore& operator=(EntityStore&&) noexcept;
     ~EntityStore();
+
+    friend bool operator==(const EntityStore&, const EntityStore&) = default;
 };
 
 EntityTime entity_store_now(const EntityStore& store);

@@ -17,6 +17,8 @@ struct EntityType {
     std::string name;  // registry name without namespace; empty for an unlisted id
     float width = kEntityDefaultWidth;   // blocks
     float height = kEntityDefaultHeight;  // blocks
+
+    friend bool operator==(const EntityType&, const EntityType&) = default;
 };
 
 // The built-in size table: lines of name, width and height separated by blanks, in the

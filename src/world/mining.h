@@ -39,6 +39,8 @@ struct MiningState {
     float progress = 0;  // 0 up to 1
     int32_t delay = 0;   // ticks before another block may be started
     BreakingProgress breakers;  // other players' cracks as the server reports them
+
+    friend bool operator==(const MiningState&, const MiningState&) = default;
 };
 
 // The crosshair's block, when a block is hit and no entity is targeted.

@@ -29,6 +29,8 @@ struct ParticleTextureRef {
     uint16_t index = 0;
     float cell_u = 0;  // quarter cells, 0..3
     float cell_v = 0;
+
+    friend bool operator==(const ParticleTextureRef&, const ParticleTextureRef&) = default;
 };
 
 using ParticleVec = std::array<double, 3>;
@@ -58,11 +60,15 @@ struct LiveParticle {
     bool needs_water = false;
     bool removed = false;
     uint8_t size_curve = 0;  // 0..4, see particle_drawn_size
+
+    friend bool operator==(const LiveParticle&, const LiveParticle&) = default;
 };
 
 struct ItemSprite {
     uint16_t present = 0;
     uint16_t sprite = 0;
+
+    friend bool operator==(const ItemSprite&, const ItemSprite&) = default;
 };
 
 using SpriteSets = std::map<std::string, std::vector<uint16_t>, std::less<>>;
@@ -75,6 +81,8 @@ struct ParticleSystem {
     SpriteSets sprite_sets;                // particle type name to its sprite frames
     std::map<std::string, uint32_t, std::less<>> item_model_index;
     uint64_t rng = 1;
+
+    friend bool operator==(const ParticleSystem&, const ParticleSystem&) = default;
 };
 
 // A box in world space, in blocks.

@@ -12,6 +12,8 @@ struct ActiveEffect {
     int32_t amplifier = 0;
     int32_t duration = 0;  // ticks; -1 is infinite
     uint8_t flags = 0;     // bit 0: ambient
+
+    friend bool operator==(const ActiveEffect&, const ActiveEffect&) = default;
 };
 
 struct StatusEffectInfo {

@@ -37,6 +37,8 @@ struct PlayerState {
     uint8_t pose = 0;  // 0 standing, 1 crouching, 2 swimming
     uint8_t no_jump_delay = 0;
     uint8_t sprint_trigger_time = 0;
+
+    friend bool operator==(const PlayerState&, const PlayerState&) = default;
 };
 
 struct MovementInput {

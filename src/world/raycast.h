@@ -32,6 +32,8 @@ struct CrosshairTarget {
     bool entity_targeted = false;  // an entity is nearer than the block: use it instead
     int32_t entity_id = 0;
     double entity_distance = 0;    // along the ray, where its box is entered
+
+    friend bool operator==(const CrosshairTarget&, const CrosshairTarget&) = default;
 };
 
 // The crosshair's block as the right-click sender takes it (its hit flag is block_hit).

@@ -71,6 +71,9 @@ struct World {
     uint64_t mesh_generation_counter = 0;  // the last generation handed out
     std::optional<DimensionHeight> dimension;
 
+    // The same channel, tables and columns; entries compared as values.
+    friend bool operator==(const World&, const World&) = default;
+
     // Made once, in world.cpp, rather than again in every file that moves or drops one.
     World(World&&) noexcept;
     World& operator=(World&&) noexcept;

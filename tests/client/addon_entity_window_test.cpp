@@ -116,7 +116,7 @@ TEST(AddonEntityWindow, TheHitsAddonFlashesAHurtPlayerAndTiltsTheHurtView) {
     ASSERT_TRUE(made.ok()) << made.error().message;
     EntityScene s(std::move(made).value());
     GameState& game = s.rig.game;
-    EntityTextures& textures = game.entity_textures;
+    EntityTextures& textures = *game.entity_textures;
     textures.skin_models = {player_model_geometry(true), player_model_geometry(false)};
     textures.slim_model = 0;
     textures.wide_model = 1;

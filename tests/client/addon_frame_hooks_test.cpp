@@ -175,7 +175,7 @@ TEST(AddonFrameHooks, EntitySwitchesAndMotionBlurFollowTheirAddons) {
 // overlay (alpha 0) only while the hits addon flashes entities.
 TEST(AddonFrameHooks, AHurtPlayerFlashesInTheEntityPassWithTheHitsAddon) {
     AddonRig r;
-    EntityTextures& textures = r.game.entity_textures;
+    EntityTextures& textures = *r.game.entity_textures;
     textures.skin_models = {player_model_geometry(true), player_model_geometry(false)};
     textures.slim_model = 0;
     textures.wide_model = 1;

@@ -127,7 +127,7 @@ TEST(AddonHooks, ToggleSprintKeepsSprintingOnlyWhenActive) {
     for (const bool on : {false, true}) {
         AddonRig r;
         addons_set_enabled(r.game.addons->enabled, addon_index::kToggleSprint, on);
-        const uint32_t ctrl = r.game.keys.key_of[static_cast<size_t>(KeyAction::Sprint)];
+        const uint32_t ctrl = r.game.keys->key_of[static_cast<size_t>(KeyAction::Sprint)];
         r.game.input.held_keys[ctrl] = true;
         movement_input_step(r.game);
         r.game.input.held_keys[ctrl] = false;

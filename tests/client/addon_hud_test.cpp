@@ -19,6 +19,7 @@
 #include "client/interface_frame.h"
 #include "hud/chat_screen.h"
 #include "platform/window.h"
+#include "ui/sprite_atlas.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "addons/addon_catalogue.h"
 #include "addons/dragonfight.h"
 #include "gamedata/block_list.h"
+#include "hud/gui_state.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -362,7 +363,7 @@ TEST(Environment, DayNightWeatherAndLightningChangeTheSky) {
 
     // The world pass gets the light inputs, the brightness option and the water flag.
     w.game.brightness = 0.8f;
-    w.game.gui.effects = {{15, 0, 400, 0}};
+    w.game.effects = {{15, 0, 400, 0}};
     WorldRenderer r;
     frame_environment_apply(r, frame_environment_sample(w.game, 0), true);
     EXPECT_EQ(r.lightmap_inputs.brightness, 0.8f);

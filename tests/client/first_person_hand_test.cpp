@@ -9,6 +9,7 @@
 #include "client/first_person_hand.h"
 #include "client/hand_motion.h"
 #include "client/local_player_step.h"
+#include "render/entity_textures.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(FirstPersonHand, TheHandTrailsHalfWayToTheCameraEachStepTheShortWayRound) {
 
 TEST(FirstPersonHand, TheFrameCarriesTheSkinTheHeldItemAndTheLightAtTheCamera) {
     HandGame h;
-    EntityTextures& textures = h.game.entity_textures;
+    EntityTextures& textures = *h.game.entity_textures;
     textures.skin_models.resize(2);
     textures.default_skins = {SkinRef{1, 7}};
     WorldRenderer renderer;

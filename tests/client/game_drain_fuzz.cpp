@@ -21,6 +21,7 @@
 #include "client/game_tick.h"
 #include "client/rain.h"
 #include "client/session_forward.h"
+#include "menu/menu_screen.h"
 
 namespace {
 

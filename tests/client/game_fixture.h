@@ -14,6 +14,8 @@
 #include "client/game_drain.h"
 #include "client/game_log.h"
 #include "client/game_state.h"
+#include "hud/gui_state.h"
+#include "render/chunk_mesh_sink.h"
 #include "world/world_fixture.h"
 
 // Stone (state 1) in the lowest eight sections, y -64 to 63, air above.

@@ -43,7 +43,7 @@ TEST(GameRelease, EveryWorkerChannelClosesInTurnAndTheSoundGoesLast) {
         sound->library = soundlib_new(mixer, nullptr, std::nullopt);
         state.mixer = mixer;
         state.sound = sound;
-        game.sounds = game_sounds_for(sound);
+        game_state_set_sounds(game, game_sounds_for(sound));
         mixer_left = mixer;
         sound_left = sound;
     }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client/game_state.h"
+#include "singleplayer/local_server.h"
 
 struct HeldServer {
     ChannelSender<LocalServerEvent> events;

@@ -45,23 +45,23 @@ TEST(HudSession, EffectsCountOnlyForTheLocalPlayer) {
     GameFixture f;
     GameState& g = f.game;
     apply(g, GameMessage::EffectAdded{5, 1, 0, 100, 4});  // the local id is not known yet
-    EXPECT_TRUE(g.gui.effects.empty());
+    EXPECT_TRUE(g.effects.empty());
     apply(g, GameMessage::LocalEntityId{5});
     apply(g, GameMessage::EffectAdded{6, 1, 0, 100, 4});
-    EXPECT_TRUE(g.gui.effects.empty());
+    EXPECT_TRUE(g.effects.empty());
     apply(g, GameMessage::EffectAdded{5, 1, 0, 100, 4});
     apply(g, GameMessage::EffectAdded{5, 1, 2, 300, 4});  // replaces
-    ASSERT_EQ(g.gui.effects.size(), 1u);
-    EXPECT_EQ(g.gui.effects[0].amplifier, 2);
+    ASSERT_EQ(g.effects.size(), 1u);
+    EXPECT_EQ(g.effects[0].amplifier, 2);
     apply(g, GameMessage::EffectRemoved{6, 1});
-    EXPECT_EQ(g.gui.effects.size(), 1u);
+    EXPECT_EQ(g.effects.size(), 1u);
     apply(g, GameMessage::EffectRemoved{5, 1});
-    EXPECT_TRUE(g.gui.effects.empty());
+    EXPECT_TRUE(g.effects.empty());
     // A server inventing effect ids without end fills the list only so far.
     for (int32_t id = 0; id < 5000; ++id) apply(g, GameMessage::EffectAdded{5, id, 0, 10, 4});
-    EXPECT_EQ(g.gui.effects.size(), 256u);
+    EXPECT_EQ(g.effects.size(), 256u);
     apply(g, GameMessage::EffectAdded{5, 3, 9, 10, 4});  // a known one still changes
-    EXPECT_EQ(g.gui.effects[3].amplifier, 9);
+    EXPECT_EQ(g.effects[3].amplifier, 9);
 }
 
 }  // namespace

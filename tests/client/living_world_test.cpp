@@ -146,9 +146,11 @@ TEST(Weather, LevelsAreKeptWithinZeroToOne) {
 }
 
 TEST(Weather, ARespawnIntoAnotherDimensionLeavesNothingOfTheOldWorldBehind) {
+    int32_t world_stops = 0;  // outlives the game, whose last world stops its sounds too
     LivingWorld w;
-    int32_t world_stops = 0;
-    w.game.sounds.stop_world = [&world_stops] { ++world_stops; };
+    GameSounds sounds = w.game.sounds;
+    sounds.stop_world = [&world_stops] { ++world_stops; };
+    game_state_set_sounds(w.game, sounds);
     w.game.entities.local_player_id = 7;
     w.apply(GameMessage{GameMessage::WeatherLevel{false, 1.0f}});
     w.apply(GameMessage{GameMessage::WeatherLevel{true, 1.0f}});
@@ -157,7 +159,7 @@ TEST(Weather, ARespawnIntoAnotherDimensionLeavesNothingOfTheOldWorldBehind) {
     w.apply(GameMessage{GameMessage::Particles{burst(0, 64, 0, {1, 1, 1}, {0, 0, 0}, 30, 0)}});
     w.game.sky_flash_ticks = 3;
     ASSERT_FALSE(w.game.particles.particles.empty());
-    ASSERT_FALSE(w.game.gui.effects.empty());
+    ASSERT_FALSE(w.game.effects.empty());
     ASSERT_FALSE(w.game.mining.breakers.empty());
 
     // The nether's height range: another dimension.
@@ -166,7 +168,7 @@ TEST(Weather, ARespawnIntoAnotherDimensionLeavesNothingOfTheOldWorldBehind) {
     EXPECT_EQ(w.game.thunder_level, 0.0f);
     EXPECT_EQ(w.game.sky_flash_ticks, 0);
     EXPECT_TRUE(w.game.particles.particles.empty());
-    EXPECT_TRUE(w.game.gui.effects.empty());
+    EXPECT_TRUE(w.game.effects.empty());
     EXPECT_TRUE(w.game.mining.breakers.empty());
     EXPECT_EQ(world_stops, 1);
     EXPECT_TRUE(w.stops.empty());  // not every voice: the music and the menu's sounds play on

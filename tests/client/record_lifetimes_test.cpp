@@ -3,6 +3,7 @@
 // ones, except for what the next world is meant to keep.
 #include <gtest/gtest.h>
 
+#include "addons/server_rules.h"
 #include "client/boss_bar_table.h"
 #include "client/connection.h"
 #include "client/scoreboard.h"
@@ -36,7 +37,9 @@ void fill_world_and_connection(GameState& g) {
     g.rain_level = 1;
     g.crosshair_targets_living = true;
     g.spawned = true;
-    g.gui.effects.push_back(ActiveEffect{});
+    g.effects.push_back(ActiveEffect{});
+    g.use_repeat_delay = 4;
+    g.sleep.sleeping = true;
 
     g.in_game = true;
     g.permission_level = 4;
@@ -49,52 +52,28 @@ void fill_world_and_connection(GameState& g) {
     g.use_sequence = 17;
     g.setback_log_count = 3;
     g.report.ticks_since_position = 12;
+    g.server_rules->disabled.insert("zoom");
+    g.command_tree.nodes.emplace_back();
+    g.digging_actions.push_back(DiggingAction{});
 }
 
-// The world record holds nothing of the world before; `same_server` says whether the
-// server's player list, its local id and the player's abilities were to stay.
-void expect_fresh_world(const GameState& g, bool same_server) {
-    const WorldState fresh;
-    EXPECT_EQ(g.world.chunks.size(), 0u);
-    EXPECT_TRUE(g.world.block_entities.empty());
-    EXPECT_TRUE(g.world.heights.empty());
-    EXPECT_TRUE(g.entities.entities.empty());
-    EXPECT_TRUE(g.entities.pickups.empty());
-    EXPECT_TRUE(g.particles.particles.empty());
-    EXPECT_EQ(g.player.vx, fresh.player.vx);
-    EXPECT_EQ(g.player.fall_distance, fresh.player.fall_distance);
-    EXPECT_TRUE(g.block_predictions.empty());
-    EXPECT_EQ(g.mining.active, fresh.mining.active);
-    EXPECT_EQ(g.mining.progress, fresh.mining.progress);
-    EXPECT_EQ(g.hurt_time, fresh.hurt_time);
-    EXPECT_EQ(g.sky_flash_ticks, fresh.sky_flash_ticks);
-    EXPECT_EQ(g.rain_level, fresh.rain_level);
-    EXPECT_EQ(g.crosshair_targets_living, fresh.crosshair_targets_living);
-    EXPECT_FALSE(g.spawned);
-    EXPECT_TRUE(g.gui.effects.empty());
-    EXPECT_EQ(g.entities.players.size(), same_server ? 1u : 0u);
-    EXPECT_EQ(g.entities.names_by_uuid.size(), same_server ? 1u : 0u);
-    EXPECT_EQ(g.entities.local_player_id, same_server ? std::optional<int32_t>(42) : std::nullopt);
-    EXPECT_EQ(g.player.flying, same_server);
-    EXPECT_EQ(g.player.food_level, same_server ? 4 : fresh.player.food_level);
-    // The run's tables stay under the new world.
-    EXPECT_FALSE(g.entities.types.empty());
-    EXPECT_TRUE(g.world.blocks);
+// The run's sounds, with the stops of the world's voices counted.
+void count_world_stops(GameState& g, int32_t& stops) {
+    GameSounds sounds;
+    sounds.stop_world = [&stops] { ++stops; };
+    game_state_set_sounds(g, sounds);
 }
 
-void expect_fresh_connection(const GameState& g) {
-    const ConnectionState fresh;
-    EXPECT_FALSE(g.in_game);
-    EXPECT_EQ(g.permission_level, fresh.permission_level);
-    EXPECT_EQ(g.day_time, fresh.day_time);
-    EXPECT_TRUE(g.entity_variants.empty());
-    EXPECT_TRUE(g.scoreboard->objectives.empty());
-    EXPECT_TRUE(g.boss_bars.empty());
-    EXPECT_TRUE(g.biomes.empty());
-    EXPECT_TRUE(g.damage_type_names.empty());
-    EXPECT_EQ(g.use_sequence, 0);
-    EXPECT_EQ(g.setback_log_count, 0u);
-    EXPECT_EQ(g.report.ticks_since_position, 0);
+const WorldState& world_record(const GameState& g) { return g; }
+const ConnectionState& connection_record(const GameState& g) { return g; }
+
+// A fresh connection record with the handles the new connection was given (none after
+// a leave or a lost connection).
+ConnectionState fresh_connection(const GameState& g) {
+    ConnectionState fresh;
+    fresh.connection = g.connection;
+    fresh.play_sender = g.play_sender;
+    return fresh;
 }
 
 enum class Exit { Reconnect, NewConnect, Leave, Lost };
@@ -102,37 +81,67 @@ enum class Exit { Reconnect, NewConnect, Leave, Lost };
 TEST(RecordLifetimes, EveryWayOutOfAConnectionLeavesFreshRecords) {
     for (Exit exit : {Exit::Reconnect, Exit::NewConnect, Exit::Leave, Exit::Lost}) {
         SCOPED_TRACE(static_cast<int>(exit));
+        int32_t world_stops = 0;
         GameFixture f;
         start_connection(f.game, "127.0.0.1", 25565);
+        count_world_stops(f.game, world_stops);
+        // A fresh world record over the same run, made before anything happened in the world.
+        WorldState fresh = world_state_after(f.game, WorldCarry::RunTables);
         fill_world_and_connection(f.game);
+        ASSERT_FALSE(world_record(f.game) == fresh);
+        ASSERT_FALSE(connection_record(f.game) == fresh_connection(f.game));
         switch (exit) {
             case Exit::Reconnect: lifecycle_ui_action(f.game, UiAction{UiAction::kReconnect, 0}); break;
             case Exit::NewConnect: start_connection(f.game, "127.0.0.1", 25566); break;
             case Exit::Leave: lifecycle_ui_action(f.game, UiAction{UiAction::kLeave, 0}); break;
             case Exit::Lost: f.feed(GameMessage{GameMessage::Disconnected{"Verbinding verbroken: weg"}}); break;
         }
-        expect_fresh_world(f.game, false);
-        expect_fresh_connection(f.game);
+        // Only the mesh generations go on, so that no mesh of the old world fits the new.
+        fresh.world.mesh_generation_counter = f.game.world.mesh_generation_counter;
+        EXPECT_TRUE(world_record(f.game) == fresh);
+        EXPECT_TRUE(connection_record(f.game) == fresh_connection(f.game));
+        EXPECT_EQ(world_stops, 1);  // the old world's voices, once
         EXPECT_GE(f.sink->clears, 2);
     }
 }
 
 TEST(RecordLifetimes, ARespawnOrANewDimensionKeepsOnlyWhatTheServerSaidBeforeIt) {
+    int32_t world_stops = 0;
     GameFixture f;
     start_connection(f.game, "127.0.0.1", 25565);
+    count_world_stops(f.game, world_stops);
+    WorldState fresh = world_state_after(f.game, WorldCarry::ConnectionToo);
     fill_world_and_connection(f.game);
     const uint64_t generations = f.game.world.mesh_generation_counter;
     f.feed(GameMessage{GameMessage::WorldJoined{0, DimensionHeight{-64, 384}, {}, {}, "minecraft:the_nether"}});
-    expect_fresh_world(f.game, true);
-    EXPECT_EQ(f.game.world.dimension, (std::optional<DimensionHeight>{DimensionHeight{-64, 384}}));
+    EXPECT_EQ(world_stops, 1);
     EXPECT_GE(f.game.world.mesh_generation_counter, generations);
+
+    // What the server said before the respawn stays: its player list, the local
+    // player's id, abilities and food.
+    GameState& g = f.game;
+    EXPECT_EQ(g.entities.players.size(), 1u);
+    EXPECT_EQ(g.entities.names_by_uuid.size(), 1u);
+    EXPECT_EQ(g.entities.local_player_id, std::optional<int32_t>(42));
+    EXPECT_TRUE(g.player.flying && g.player.may_fly);
+    EXPECT_EQ(g.player.food_level, 4);
+    fresh.entities.players = g.entities.players;
+    fresh.entities.names_by_uuid = g.entities.names_by_uuid;
+    fresh.entities.local_player_id = g.entities.local_player_id;
+    fresh.player.flying = fresh.player.may_fly = true;
+    fresh.player.food_level = 4;
+    // And the new world is the one the message named.
+    fresh.world.dimension = DimensionHeight{-64, 384};
+    fresh.world.mesh_generation_counter = g.world.mesh_generation_counter;
+    EXPECT_TRUE(world_record(g) == fresh);
+
     // The connection's record is the server's still.
-    EXPECT_TRUE(f.game.in_game);
-    EXPECT_EQ(f.game.permission_level, 4);
-    EXPECT_EQ(f.game.entity_variants.size(), 1u);
-    EXPECT_EQ(f.game.scoreboard->objectives.size(), 1u);
-    EXPECT_EQ(f.game.boss_bars.size(), 1u);
-    EXPECT_EQ(f.game.use_sequence, 17);
+    EXPECT_TRUE(g.in_game);
+    EXPECT_EQ(g.permission_level, 4);
+    EXPECT_EQ(g.entity_variants.size(), 1u);
+    EXPECT_EQ(g.scoreboard->objectives.size(), 1u);
+    EXPECT_EQ(g.boss_bars.size(), 1u);
+    EXPECT_EQ(g.use_sequence, 17);
 }
 
 }  // namespace record_lifetimes_test

@@ -22,7 +22,7 @@ std::shared_ptr<SoundSystem> sound_with_stone_break() {
 TEST(GameSoundSystem, TheGamesRequestsPlayThroughTheLibraryAndLeavingSilencesThem) {
     GameFixture fixture;
     const std::shared_ptr<SoundSystem> sound = sound_with_stone_break();
-    fixture.game.sounds = game_sounds_for(sound);
+    game_state_set_sounds(fixture.game, game_sounds_for(sound));
     sound_play_event(fixture.game.sounds, SoundRequest{"minecraft:block.stone.break", Vec3d{1, 2, 3}, 0.5f, 1.25f,
                                                        sound_category::kBlocks});
     sound_play_event(fixture.game.sounds, SoundRequest{"no.such.event", std::nullopt, 1.0f, 1.0f, sound_category::kMaster});
@@ -47,7 +47,7 @@ TEST(GameSoundSystem, TheGamesRequestsPlayThroughTheLibraryAndLeavingSilencesThe
 TEST(GameSoundSystem, ANewWorldSilencesTheOldWorldsSoundsButNotTheMenusOrTheMusic) {
     GameFixture fixture;
     const std::shared_ptr<SoundSystem> sound = sound_with_stone_break();
-    fixture.game.sounds = game_sounds_for(sound);
+    game_state_set_sounds(fixture.game, game_sounds_for(sound));
     for (uint8_t category : {sound_category::kBlocks, sound_category::kWeather, sound_category::kHostile})
         sound_play_event(fixture.game.sounds, SoundRequest{"block.stone.break", Vec3d{1, 2, 3}, 1, 1, category});
     sound_play_event(fixture.game.sounds, SoundRequest{"block.stone.break", std::nullopt, 1, 1, 1});  // music

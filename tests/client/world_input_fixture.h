@@ -16,6 +16,7 @@
 #include "client/queued_sends.h"
 #include "client/world_buttons.h"
 #include "gamedata/block_list.h"
+#include "hud/gui_state.h"
 #include "net/play_send_rig.h"
 #include "world/world_fixture.h"
 
