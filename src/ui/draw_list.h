@@ -83,6 +83,7 @@ struct UiDrawList {
     uint64_t icons_per_row = 0;
     uint64_t icon_size = 0;
     uint64_t atlas_side = 1024;
+    uint64_t atlas_rows = 1024;  // the sprite texture's rows: a power of two, at most atlas_side
     uint32_t program = 0;
     int32_t u_screen = -1;
     uint32_t atlas_texture = 0;
@@ -96,6 +97,7 @@ struct UiDrawList {
     // The glint uniforms, looked up once with the program.
     int32_t u_glint_rect = -1;
     int32_t u_glint_offset = -1;
+    int32_t u_atlas_stretch = -1;
 
     // Made once, in draw_list.cpp, rather than again in every file that moves or drops one.
     UiDrawList(UiDrawList&&) noexcept;

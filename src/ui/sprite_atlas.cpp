@@ -1,6 +1,7 @@
 #include "ui/sprite_atlas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ui/builtin_font.h"
@@ -42,7 +43,12 @@ uint64_t sprite_atlas_side(const std::vector<GuiSprite>& sprites) {
 SpriteAtlas sprite_atlas_build(const std::vector<GuiSprite>& sprites) {
     SpriteAtlas atlas;
     atlas.side = sprite_atlas_side(sprites);
-    atlas.pixels.assign(atlas.side * atlas.side * 4, 0);
+    // The gap row below the lowest sprite stays held, so a sample that strays one row
+    // past a sprite reads the same clear texel as in a fully cleared atlas.
+    uint64_t end = kSpriteAtlasFirstRow;
+    pack(sprites, atlas.side, [&](const GuiSprite& s, uint64_t, uint64_t y) { end = std::max(end, y + s.height + 1); });
+    atlas.rows = std::min(std::bit_ceil(end), atlas.side);
+    atlas.pixels.assign(atlas.side * atlas.rows * 4, 0);
     builtin_font_draw(atlas.pixels.data(), atlas.side);
     pack(sprites, atlas.side, [&](const GuiSprite& s, uint64_t x, uint64_t y) {
         const size_t row_bytes = s.width * 4;
@@ -61,5 +67,6 @@ UiDrawList ui_draw_list_from_atlas(const SpriteAtlas& atlas) {
     list.text_atlas = ui_text_atlas_new();
     list.sprites = atlas.sprites;
     list.atlas_side = atlas.side;
+    list.atlas_rows = atlas.rows;
     return list;
 }

@@ -10,11 +10,11 @@
 
 namespace {
 
-GLuint make_texture(const GlFunctions& gl, GLsizei side, const uint8_t* pixels, GLenum filter) {
+GLuint make_texture(const GlFunctions& gl, GLsizei width, GLsizei height, const uint8_t* pixels, GLenum filter) {
     GLuint texture = 0;
     gl.glGenTextures(1, &texture);
     gl.glBindTexture(GL_TEXTURE_2D, texture);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(GL_RGBA8), side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(GL_RGBA8), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     ui_gl::set_texture_filters(gl, filter);
     return texture;
 }
@@ -26,7 +26,8 @@ Result<UiDrawList> ui_renderer_new(const GlFunctions& gl, const std::vector<GuiS
     const GLuint program = TRY(gl_link_program(gl, kUiVertexShader, kUiFragmentShader));
     UiDrawList list = ui_draw_list_from_atlas(atlas);
     list.program = program;
-    list.atlas_texture = make_texture(gl, static_cast<GLsizei>(atlas.side), atlas.pixels.data(), GL_NEAREST);
+    list.atlas_texture = make_texture(gl, static_cast<GLsizei>(atlas.side), static_cast<GLsizei>(atlas.rows),
+                                      atlas.pixels.data(), GL_NEAREST);
     atlas.pixels = {};  // the texture holds them now
 
     gl.glGenVertexArrays(1, &list.vao);
@@ -55,6 +56,7 @@ Result<UiDrawList> ui_renderer_new(const GlFunctions& gl, const std::vector<GuiS
     list.u_screen = gl.glGetUniformLocation(program, "u_screen");
     list.u_glint_rect = gl.glGetUniformLocation(program, "u_glint_rect");
     list.u_glint_offset = gl.glGetUniformLocation(program, "u_glint_offset");
+    list.u_atlas_stretch = gl.glGetUniformLocation(program, "u_atlas_stretch");
     gl.glGenTextures(1, &list.icons_texture);
     return list;
 }
@@ -63,8 +65,8 @@ void ui_finish_frame(UiDrawList& list, const GlFunctions& gl) {
     const std::optional<UiDirtyRows> rows = ui_text_atlas_take_dirty_rows(list.text_atlas);
     if (rows && !list.text_atlas.pixels.empty()) {
         if (list.text_texture == 0) {
-            list.text_texture =
-                make_texture(gl, static_cast<GLsizei>(kUiTextAtlasSide), list.text_atlas.pixels.data(), GL_LINEAR);
+            const auto side = static_cast<GLsizei>(kUiTextAtlasSide);
+            list.text_texture = make_texture(gl, side, side, list.text_atlas.pixels.data(), GL_LINEAR);
         } else {
             gl.glBindTexture(GL_TEXTURE_2D, list.text_texture);
             gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(rows->first),
@@ -102,6 +104,7 @@ void ui_draw_range(UiDrawList& list, const GlFunctions& gl, uint32_t width, uint
         gl.glBlendFunc(ui_gl::ONE, ui_gl::ONE_MINUS_SRC_ALPHA);
     gl.glUseProgram(list.program);
     gl.glUniform2f(list.u_screen, static_cast<float>(width), static_cast<float>(height));
+    gl.glUniform1f(list.u_atlas_stretch, static_cast<float>(list.atlas_side) / static_cast<float>(list.atlas_rows));
     if (auto glint = list.sprites.find("misc/enchanted_glint_item"); glint != list.sprites.end()) {
         const float side = static_cast<float>(list.atlas_side);
         const UiRect& r = glint->second;

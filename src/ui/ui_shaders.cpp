@@ -32,6 +32,7 @@ uniform sampler2D u_ui;
 uniform sampler2D u_map;
 uniform vec4 u_glint_rect;
 uniform vec2 u_glint_offset;
+uniform float u_atlas_stretch;  // side / rows of the sprite atlas: 1, 2, 4 ...
 out vec4 out_color;
 
 // Signed distance in pixels from the edge of a rounded rectangle, negative inside.
@@ -47,7 +48,8 @@ void main() {
         vec2 t = 0.125 * v_color.rg;
         const float a = 3.14159265358979 / 18.0;
         vec2 g = vec2(cos(a) * t.x - sin(a) * t.y, sin(a) * t.x + cos(a) * t.y) + u_glint_offset;
-        vec4 c = texture(u_atlas, u_glint_rect.xy + fract(g) * u_glint_rect.zw);
+        vec2 at = u_glint_rect.xy + fract(g) * u_glint_rect.zw;
+        vec4 c = texture(u_atlas, vec2(at.x, at.y * u_atlas_stretch));
         if (c.a < 0.1) discard;
         vec3 k = 0.75 * c.rgb;
         out_color = vec4(k * k, 0.0);
@@ -62,7 +64,8 @@ void main() {
         float alpha = v_color.a * clamp(0.5 - d, 0.0, 1.0) * clamp(0.5 + d + w, 0.0, 1.0);
         out_color = vec4(v_color.rgb * alpha, alpha);
     } else {
-        vec4 texel = kind == 1 ? texture(u_icons, v_uv) : kind == 3 ? texture(u_ui, v_uv) : texture(u_atlas, v_uv);
+        vec2 at = vec2(v_uv.x, v_uv.y * u_atlas_stretch);
+        vec4 texel = kind == 1 ? texture(u_icons, v_uv) : kind == 3 ? texture(u_ui, v_uv) : texture(u_atlas, at);
         float alpha = v_color.a * texel.a;
         out_color = vec4(v_color.rgb * texel.rgb * alpha, alpha);
     }

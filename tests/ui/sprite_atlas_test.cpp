@@ -137,6 +137,35 @@ TEST(SpriteAtlas, PlacesInShelvesAndCopiesPixels) {
     EXPECT_EQ(pixel(0, 80), 0);
 }
 
+TEST(SpriteAtlas, HoldsTheRowsDownToTheGapBelowTheLastShelfAsAPowerOfTwo) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint64_t, uint64_t>> sizes;
+        uint64_t side, rows;
+    };
+    // A shelf of height h at row 64 ends at 64 + h, its gap row at 64 + h.
+    const Case cases[] = {
+        {"no sprites: the font's rows", {}, 1024, 64},
+        {"a shelf whose gap is the last of 128 rows", {{10, 63}}, 1024, 128},
+        {"one row more", {{10, 64}}, 1024, 256},
+        {"a shelf to the edge", {{100, 960}}, 1024, 1024},
+        {"wide sprites in few rows", {{3000, 100}}, 4096, 256},
+    };
+    for (const Case& c : cases) {
+        std::vector<GuiSprite> sprites;
+        for (auto [w, h] : c.sizes) sprites.push_back(test_sprite("s" + std::to_string(sprites.size()), w, h, 7));
+        const SpriteAtlas atlas = sprite_atlas_build(sprites);
+        EXPECT_EQ(atlas.side, c.side) << c.what;
+        EXPECT_EQ(atlas.rows, c.rows) << c.what;
+        ASSERT_EQ(atlas.pixels.size(), atlas.side * atlas.rows * 4) << c.what;
+        EXPECT_EQ(ui_draw_list_from_atlas(atlas).atlas_rows, c.rows) << c.what;
+        if (!sprites.empty()) {
+            const uint64_t last = 64 + c.sizes.back().second - 1;
+            EXPECT_EQ(atlas.pixels[last * atlas.side * 4], 7) << c.what;
+        }
+    }
+}
+
 TEST(SpriteAtlas, SpritesThatDoNotFitAreLeftOutAndLaterOnesPlaced) {
     // A shelf of 4000 rows leaves 31 below it; a 100-row sprite cannot go there, an
     // 8-row one can, in the same new shelf.
