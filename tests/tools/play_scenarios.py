@@ -904,8 +904,8 @@ def dig_by_hand(reader):
     the press and the start with the next sequence; one swing in each tick while the
     block breaks (dirt has hardness 0.5: by hand 1 / 0.5 / 30 of it a tick, 15 ticks);
     then the finish with the sequence after. The finish leaves in the frame after the
-    15th tick, so that frame's other ticks (four at most) may end before it: the block is
-    still there for them, and each swings once more."""
+    15th tick, so that frame's other ticks (four at most) may end before it; they swing
+    no more, since the break ended at the 15th and its progress is 0 again."""
     reader.expect("the press's swing", SWING, b"")
     reader.expect("dig start", ACTION, player_action(0, DIRT_AT, FACE_NORTH, reader.next_sequence()))
     first_tick = reader.ticks
@@ -920,8 +920,7 @@ def dig_by_hand(reader):
              "dig finish: packet %d %s" % (packet_id, body.hex()))
     ticks = reader.ticks - first_tick
     ls.check(15 <= ticks <= 19, "the finish after %d ticks, wanted 15" % ticks)
-    ls.check(swings == list(range(1, max(ticks, 15) + 1)),
-             "swings in ticks %r, wanted one in each of ticks 1 to %d" % (swings, max(ticks, 15)))
+    ls.check(swings == list(range(1, 16)), "swings in ticks %r, wanted one in each of ticks 1 to 15" % swings)
     reader.conn.recorder.write({"event": "dig_finished", "ticks": ticks})
 
 
