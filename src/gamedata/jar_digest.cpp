@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "foundation/sha.h"
+#include "gamedata/cache_file.h"
 #include "platform/mapped_file.h"
 
 namespace {
@@ -12,25 +14,6 @@ constexpr char kRecordMagic[8] = {'Z', 'A', 'R', 'N', 'J', 'A', 'R', '1'};
 // A jar written less than this before its record is not trusted by its stamp alone.
 constexpr int64_t kSettledNanos = 2'000'000'000;
 constexpr size_t kFixedBytes = sizeof(kRecordMagic) + 4 + 8 + 8 + 8 + 20;
-
-template <class T>
-void record_put(std::string& out, T value) {
-    char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    out.append(bytes, sizeof(T));
-}
-
-template <class T>
-T record_get(std::span<const uint8_t> bytes, size_t& pos) {
-    T value{};
-    std::memcpy(&value, bytes.data() + pos, sizeof(T));
-    pos += sizeof(T);
-    return value;
-}
-
-JarDigest digest_of(std::string_view text) {
-    return sha1_digest(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
 
 // The file system clock's now, in the unit of FileStamp::written.
 int64_t file_clock_now() {
@@ -46,35 +29,35 @@ int64_t settled_ticks() {
 }  // namespace
 
 std::string jar_digest_record_encode(const JarDigestRecord& record) {
-    std::string out(kRecordMagic, sizeof(kRecordMagic));
-    record_put(out, static_cast<uint32_t>(record.jar_path.size()));
-    out += record.jar_path;
-    record_put(out, record.stamp.size);
-    record_put(out, record.stamp.written);
-    record_put(out, record.recorded);
-    out.append(reinterpret_cast<const char*>(record.digest.data()), record.digest.size());
-    const JarDigest check = digest_of(out);
-    out.append(reinterpret_cast<const char*>(check.data()), check.size());
-    return out;
+    CacheWriter w;
+    w.raw(kRecordMagic, sizeof(kRecordMagic));
+    w.put(static_cast<uint32_t>(record.jar_path.size()));
+    w.raw(record.jar_path.data(), record.jar_path.size());
+    w.put(record.stamp.size);
+    w.put(record.stamp.written);
+    w.put(record.recorded);
+    w.raw(record.digest.data(), record.digest.size());
+    const CacheKey check = cache_digest(w.out);
+    w.raw(check.data(), check.size());
+    return std::move(w.out);
 }
 
 std::optional<JarDigestRecord> jar_digest_record_decode(std::span<const uint8_t> bytes) {
     if (bytes.size() < kFixedBytes + 20 || std::memcmp(bytes.data(), kRecordMagic, sizeof(kRecordMagic)) != 0)
         return std::nullopt;
-    size_t pos = sizeof(kRecordMagic);
-    const uint32_t path_size = record_get<uint32_t>(bytes, pos);
+    CacheReader r{bytes, sizeof(kRecordMagic)};
+    const uint32_t path_size = r.get<uint32_t>();
     if (bytes.size() != kFixedBytes + 20 + uint64_t{path_size}) return std::nullopt;
     const size_t body_size = bytes.size() - 20;
-    size_t check_at = body_size;
-    const JarDigest check = record_get<JarDigest>(bytes, check_at);
-    if (sha1_digest(bytes.first(body_size)) != check) return std::nullopt;
+    const std::string_view body(reinterpret_cast<const char*>(bytes.data()), body_size);
+    if (std::memcmp(cache_digest(body).data(), bytes.data() + body_size, sizeof(CacheKey)) != 0) return std::nullopt;
     JarDigestRecord record;
-    record.jar_path.assign(reinterpret_cast<const char*>(bytes.data() + pos), path_size);
-    pos += path_size;
-    record.stamp.size = record_get<uint64_t>(bytes, pos);
-    record.stamp.written = record_get<int64_t>(bytes, pos);
-    record.recorded = record_get<int64_t>(bytes, pos);
-    record.digest = record_get<JarDigest>(bytes, pos);
+    record.jar_path.resize(path_size);
+    r.take(record.jar_path.data(), path_size);
+    record.stamp.size = r.get<uint64_t>();
+    record.stamp.written = r.get<int64_t>();
+    record.recorded = r.get<int64_t>();
+    r.take(record.digest.data(), record.digest.size());
     return record;
 }
 
