@@ -22,8 +22,8 @@ bool hook_setting_on(const GameState& game, std::string_view key) {
 // Degrees of the full hurt tilt.
 constexpr float kHurtTiltDegrees = 14.0f;
 
-}  // namespace
-
+// The outline addon's look from its settings: the palette colour, alpha 0.6 for the
+// black entry and 0.95 for the others, the thickness setting x 1.25.
 OutlineStyle outline_style_from_settings(const AddonSettings& settings) {
     const UiColor& c = kSettingPalette[addon_palette_index(addon_setting_get(settings, "outline.color"))];
     OutlineStyle style;
@@ -32,6 +32,8 @@ OutlineStyle outline_style_from_settings(const AddonSettings& settings) {
     style.thickness = addon_setting_get(settings, "outline.thickness") * 1.25f;
     return style;
 }
+
+}  // namespace
 
 OutlineHooks addon_outline_hooks(const GameState& game) {
     OutlineHooks hooks;

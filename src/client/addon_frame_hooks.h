@@ -15,10 +15,6 @@
 #include "addons/addon_settings.h"
 #include "render/block_outline.h"
 
-// The outline addon's look from its settings: the palette colour, alpha 0.6 for the
-// black entry and 0.95 for the others, the thickness setting x 1.25.
-OutlineStyle outline_style_from_settings(const AddonSettings& settings);
-
 // The outline style (none: the plain outline) and the hurt flash's colour and strength.
 struct OutlineHooks {
     std::optional<OutlineStyle> style;
