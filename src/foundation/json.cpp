@@ -233,15 +233,14 @@ inline uint64_t attention_bytes(uint64_t word) {
 }
 
 struct Cursor {
-    const char* begin;
-    const char* pos;
-    const char* end;
+    const char* begin = nullptr;
+    const char* pos = nullptr;
+    const char* end = nullptr;
     std::string error;
-    // Shared by every container being built: their finished children wait here until
-    // the container closes and takes them in one move.
-    std::vector<JsonValue> value_stack;
-    std::vector<JsonMember> member_stack;
     std::string scratch;
+    // Per depth, the size of the last array and object that closed there.
+    uint32_t last_array_size[kJsonMaxDepth + 1] = {};
+    uint32_t last_object_size[kJsonMaxDepth + 1] = {};
 
     size_t offset(const char* at) const { return static_cast<size_t>(at - begin); }
     bool at_end() const { return pos == end; }
@@ -498,47 +497,49 @@ bool parse_number(Cursor& c, JsonValue& out) {
     return true;
 }
 
-bool parse_array(Cursor& c, int depth, JsonArray& out);
-bool parse_object(Cursor& c, int depth, JsonObject& out);
+bool parse_array(Cursor& c, int depth, JsonValue& out);
+bool parse_object(Cursor& c, int depth, JsonValue& out);
 bool parse_scalar(Cursor& c, JsonValue& out);
 
-// Reads the value that starts at c.pos (whitespace skipped) into a slot that the
-// caller has made. Only a container recurses; it builds its vector in a local and
-// hands it over once, since its own children use the shared stacks meanwhile and a
-// slot on them could move.
-template <class PlaceValue>
-bool parse_into(Cursor& c, int depth, PlaceValue&& place) {
+// Reads the value that starts at c.pos (whitespace skipped) into `out`, which is Null
+// and stays where it is until the value is complete: containers are filled in place.
+bool parse_value(Cursor& c, int depth, JsonValue& out) {
     if (depth > kJsonMaxDepth) return c.fail_at(c.pos, "te diep genest");
     c.skip_whitespace();
     if (c.at_end()) return c.fail_at(c.end, "waarde verwacht");
     switch (*c.pos) {
-        case '[': {
-            JsonArray array;
-            if (!parse_array(c, depth, array)) return false;
-            place().data.template emplace<JsonArray>(std::move(array));
-            return true;
-        }
-        case '{': {
-            JsonObject object;
-            if (!parse_object(c, depth, object)) return false;
-            place().data.template emplace<JsonObject>(std::move(object));
-            return true;
-        }
-        default: return parse_scalar(c, place());
+        case '[': return parse_array(c, depth, out);
+        case '{': return parse_object(c, depth, out);
+        default: return parse_scalar(c, out);
     }
 }
 
-bool parse_array(Cursor& c, int depth, JsonArray& out) {
+// Sizes a container's vector by the last container of the same kind that closed at
+// its depth (siblings in generated data tend to have one shape), so its items are made
+// where they stay; a wrong guess is trimmed at the close, leaving every vector exact.
+template <class Items>
+void reserve_like_last(Items& items, uint32_t last) {
+    items.reserve(last ? last : 4);
+}
+
+template <class Items>
+void close_like_last(Items& items, uint32_t& last) {
+    last = static_cast<uint32_t>(items.size());
+    if (items.capacity() != items.size()) items.shrink_to_fit();
+}
+
+bool parse_array(Cursor& c, int depth, JsonValue& out) {
     c.pos++;  // '['
     c.skip_whitespace();
+    JsonArray& array = out.data.emplace<JsonArray>();
     if (c.pos != c.end && *c.pos == ']') {
         c.pos++;
         return true;
     }
-    size_t base = c.value_stack.size();
+    uint32_t& last = c.last_array_size[depth];
+    reserve_like_last(array, last);
     for (;;) {
-        auto slot = [&c]() -> JsonValue& { return c.value_stack.emplace_back(); };
-        if (!parse_into(c, depth + 1, slot)) return false;
+        if (!parse_value(c, depth + 1, array.emplace_back())) return false;
         c.skip_whitespace();
         if (c.pos != c.end && *c.pos == ',') {
             c.pos++;
@@ -550,32 +551,29 @@ bool parse_array(Cursor& c, int depth, JsonArray& out) {
         }
         return c.fail_at(c.pos, "',' of ']' verwacht");
     }
-    auto first = c.value_stack.begin() + static_cast<std::ptrdiff_t>(base);
-    out.assign(std::make_move_iterator(first), std::make_move_iterator(c.value_stack.end()));
-    c.value_stack.erase(first, c.value_stack.end());
+    close_like_last(array, last);
     return true;
 }
 
-bool parse_object(Cursor& c, int depth, JsonObject& out) {
+bool parse_object(Cursor& c, int depth, JsonValue& out) {
     c.pos++;  // '{'
     c.skip_whitespace();
     if (c.pos != c.end && *c.pos == '}') {
         c.pos++;
+        out.data.emplace<JsonObject>();
         return true;
     }
-    size_t base = c.member_stack.size();
+    std::vector<JsonMember> members;
+    uint32_t& last = c.last_object_size[depth];
+    reserve_like_last(members, last);
     for (;;) {
         c.skip_whitespace();
-        // The member is made on the stack and filled there; its index stays valid
-        // while a nested container grows the stack.
-        size_t index = c.member_stack.size();
         std::string_view key;
         if (!json_scan_string(c, key)) return false;
-        c.member_stack.emplace_back().key.assign(key);
+        JsonMember& member = members.emplace_back(std::string(key), JsonValue());
         c.skip_whitespace();
         if (!json_expect_char(c, ':')) return false;
-        auto slot = [&c, index]() -> JsonValue& { return c.member_stack[index].value; };
-        if (!parse_into(c, depth + 1, slot)) return false;
+        if (!parse_value(c, depth + 1, member.value)) return false;
         c.skip_whitespace();
         if (c.pos != c.end && *c.pos == ',') {
             c.pos++;
@@ -587,10 +585,8 @@ bool parse_object(Cursor& c, int depth, JsonObject& out) {
         }
         return c.fail_at(c.pos, "',' of '}' verwacht");
     }
-    auto first = c.member_stack.begin() + static_cast<std::ptrdiff_t>(base);
-    std::vector<JsonMember> members(std::make_move_iterator(first), std::make_move_iterator(c.member_stack.end()));
-    c.member_stack.erase(first, c.member_stack.end());
-    out = JsonObject::from_members(std::move(members));
+    close_like_last(members, last);
+    out.data.emplace<JsonObject>(JsonObject::from_members(std::move(members)));
     return true;
 }
 
@@ -625,9 +621,11 @@ bool parse_scalar(Cursor& c, JsonValue& out) {
 }  // namespace
 
 Result<JsonValue> json_parse(std::string_view text) {
-    Cursor c{text.data(), text.data(), text.data() + text.size(), {}, {}, {}, {}};
+    Cursor c;
+    c.begin = c.pos = text.data();
+    c.end = text.data() + text.size();
     JsonValue value;
-    if (!parse_into(c, 0, [&value]() -> JsonValue& { return value; })) return invalid_data(std::move(c.error));
+    if (!parse_value(c, 0, value)) return invalid_data(std::move(c.error));
     c.skip_whitespace();
     if (!c.at_end()) {
         c.fail_at(c.pos, "onverwachte tekst na het einde");
