@@ -14,6 +14,9 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
 #include <bit>
 #include <cassert>
 #include <charconv>
@@ -55,45 +58,229 @@ JsonValue::~JsonValue() = default;
 bool operator==(const JsonValue& a, const JsonValue& b) { return a.data == b.data; }
 bool operator==(const JsonMember& a, const JsonMember& b) { return a.key == b.key && a.value == b.value; }
 
-JsonObject::JsonObject() = default;
-JsonObject::~JsonObject() = default;
-JsonObject::JsonObject(const JsonObject& other) = default;
-JsonObject::JsonObject(JsonObject&& other) noexcept = default;
-JsonObject& JsonObject::operator=(const JsonObject& other) = default;
-JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
-bool operator==(const JsonObject& a, const JsonObject& b) { return a.members_ == b.members_; }
+// ---------------------------------------------------------------------------------
+// Objects and the arena of parsed documents
+
+// Chunks of memory that one document's objects take their member blocks from, freed
+// together when the last object holding a count on it goes. The reader tallies the
+// counts it hands out without atomics and adds them once at the end.
+struct JsonArena {
+    struct Chunk {
+        Chunk* next;
+    };
+    static constexpr size_t kHeader = 16;  // keeps blocks aligned for JsonMember
+    static constexpr size_t kMaxChunk = size_t{1} << 20;
+
+    std::atomic<size_t> holders{0};
+    Chunk* chunks = nullptr;
+    char* cursor = nullptr;
+    char* limit = nullptr;
+    size_t next_chunk = 0;
+
+    explicit JsonArena(size_t first_chunk) : next_chunk(first_chunk) {}
+    JsonArena(const JsonArena&) = delete;
+    JsonArena& operator=(const JsonArena&) = delete;
+    ~JsonArena() {
+        while (chunks) {
+            Chunk* next = chunks->next;
+            ::operator delete(chunks);
+            chunks = next;
+        }
+    }
+
+    void* allocate(size_t bytes) {
+        if (static_cast<size_t>(limit - cursor) < bytes) {
+            const size_t size = std::max(next_chunk, bytes + kHeader);
+            next_chunk = std::min(next_chunk * 2, kMaxChunk);
+            auto* chunk = static_cast<Chunk*>(::operator new(size));
+            chunk->next = chunks;
+            chunks = chunk;
+            cursor = reinterpret_cast<char*>(chunk) + kHeader;
+            limit = reinterpret_cast<char*>(chunk) + size;
+        }
+        void* block = cursor;
+        cursor += bytes;
+        return block;
+    }
+};
+
+static_assert(alignof(JsonMember) <= JsonArena::kHeader && sizeof(JsonMember) % alignof(JsonMember) == 0);
+
+namespace {
+
+void arena_release(JsonArena* arena) {
+    if (arena->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete arena;
+}
+
+JsonMember* heap_members(size_t capacity) {
+    return static_cast<JsonMember*>(::operator new(capacity * sizeof(JsonMember)));
+}
+
+void destroy_members(JsonMember* members, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        std::destroy_at(&members[i].key);
+        // Null, Bool and Number own nothing, so their destructor has nothing to do;
+        // skipping the call spares most members of a parsed document a visit.
+        if (members[i].value.kind() >= JsonKind::String) members[i].value.~JsonValue();
+    }
+}
+
+// Moves the members to `to` and ends the originals (their storage is the caller's).
+void relocate_members(JsonMember* from, size_t count, JsonMember* to) {
+    for (size_t i = 0; i < count; i++) new (&to[i]) JsonMember(std::move(from[i]));
+    destroy_members(from, count);
+}
+
+bool keys_sorted_unique(const JsonMember* members, size_t count) {
+    for (size_t i = 1; i < count; i++)
+        if (!key_less(members[i - 1].key, members[i].key)) return false;
+    return true;
+}
+
+// The members in key order, the last of each run of equal keys kept. Sorting indexes
+// moves each member once, into its place, instead of once per merge step; stable order
+// keeps duplicates in source order.
+std::vector<JsonMember> sorted_by_key(JsonMember* members, size_t count) {
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < order.size(); i++) order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [members](uint32_t a, uint32_t b) { return key_less(members[a].key, members[b].key); });
+    std::vector<JsonMember> sorted;
+    sorted.reserve(count);
+    for (size_t i = 0; i < order.size(); i++) {
+        if (i + 1 < order.size() && members[order[i + 1]].key == members[order[i]].key) continue;
+        sorted.push_back(std::move(members[order[i]]));
+    }
+    return sorted;
+}
+
+}  // namespace
+
+// The reader's and the object's own handling of the storage fields.
+struct JsonObjectAccess {
+    static void release(JsonObject& object) {
+        destroy_members(object.members_, object.size_);
+        if (object.arena_) arena_release(object.arena_);
+        else if (object.members_) ::operator delete(object.members_);
+        object.members_ = nullptr;
+        object.size_ = object.capacity_ = 0;
+        object.arena_ = nullptr;
+    }
+
+    static void steal(JsonObject& to, JsonObject& from) {
+        to.members_ = std::exchange(from.members_, nullptr);
+        to.size_ = std::exchange(from.size_, 0);
+        to.capacity_ = std::exchange(from.capacity_, 0);
+        to.arena_ = std::exchange(from.arena_, nullptr);
+    }
+
+    // Moves the members into a heap block of `capacity`; the old storage is left for
+    // the caller to give back (`was_arena` says which kind it was).
+    static JsonArena* move_to_heap(JsonObject& object, uint32_t capacity) {
+        JsonMember* block = heap_members(capacity);
+        relocate_members(object.members_, object.size_, block);
+        JsonArena* was_arena = object.arena_;
+        if (!was_arena && object.members_) ::operator delete(object.members_);
+        object.members_ = block;
+        object.capacity_ = capacity;
+        object.arena_ = nullptr;
+        return was_arena;
+    }
+
+    static JsonObject heap_copy_of(std::vector<JsonMember>&& members) {
+        JsonObject object;
+        if (members.empty()) return object;
+        object.members_ = heap_members(members.size());
+        for (size_t i = 0; i < members.size(); i++) new (&object.members_[i]) JsonMember(std::move(members[i]));
+        object.size_ = object.capacity_ = static_cast<uint32_t>(members.size());
+        return object;
+    }
+
+    // Reader side: objects up to this many members live in the document's arena;
+    // larger ones (a language file, a report's top level) grow on the heap.
+    static constexpr uint32_t kArenaMembers = 256;
+
+    static void start_in_arena(JsonObject& object, JsonArena& arena, uint32_t capacity) {
+        object.members_ = static_cast<JsonMember*>(arena.allocate(capacity * sizeof(JsonMember)));
+        object.capacity_ = capacity;
+        object.arena_ = &arena;
+    }
+
+    // Makes room for one more member, in the arena while the object is small. Returns
+    // the arena count the object gave up (1 when it left for the heap), for the
+    // reader's tally.
+    static int make_room_for_one(JsonObject& object) {
+        if (object.size_ < object.capacity_) return 0;
+        const uint32_t capacity = object.capacity_ * 2;
+        if (object.arena_ && capacity <= kArenaMembers) {
+            auto* block = static_cast<JsonMember*>(object.arena_->allocate(capacity * sizeof(JsonMember)));
+            relocate_members(object.members_, object.size_, block);
+            object.members_ = block;
+            object.capacity_ = capacity;
+            return 0;
+        }
+        return move_to_heap(object, capacity) ? 1 : 0;
+    }
+
+    // Makes the next member, which make_room_for_one has made room for, from its key
+    // and JsonValue's constructor arguments.
+    template <class... Args>
+    static JsonValue& append(JsonObject& object, std::string_view key, Args&&... args) {
+        JsonMember* member = new (&object.members_[object.size_])
+            JsonMember{std::string(key), JsonValue(std::forward<Args>(args)...)};
+        object.size_++;
+        return member->value;
+    }
+
+    static uint32_t size(const JsonObject& object) { return object.size_; }
+
+    // Puts the members in key order, and trims a heap block to its size.
+    static void finish(JsonObject& object) {
+        if (!keys_sorted_unique(object.members_, object.size_)) {
+            std::vector<JsonMember> sorted = sorted_by_key(object.members_, object.size_);
+            destroy_members(object.members_, object.size_);
+            for (size_t i = 0; i < sorted.size(); i++) new (&object.members_[i]) JsonMember(std::move(sorted[i]));
+            object.size_ = static_cast<uint32_t>(sorted.size());
+        }
+        if (!object.arena_ && object.capacity_ != object.size_) move_to_heap(object, object.size_);
+    }
+};
+
+JsonObject::~JsonObject() { JsonObjectAccess::release(*this); }
+
+JsonObject::JsonObject(const JsonObject& other) {
+    if (other.size_ == 0) return;
+    members_ = heap_members(other.size_);
+    std::uninitialized_copy(other.members_, other.members_ + other.size_, members_);
+    size_ = capacity_ = other.size_;
+}
+
+JsonObject::JsonObject(JsonObject&& other) noexcept { JsonObjectAccess::steal(*this, other); }
+
+JsonObject& JsonObject::operator=(const JsonObject& other) {
+    if (this != &other) *this = JsonObject(other);
+    return *this;
+}
+
+JsonObject& JsonObject::operator=(JsonObject&& other) noexcept {
+    if (this != &other) {
+        JsonObjectAccess::release(*this);
+        JsonObjectAccess::steal(*this, other);
+    }
+    return *this;
+}
+
+bool operator==(const JsonObject& a, const JsonObject& b) {
+    return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+}
 
 JsonObject JsonObject::from_members(std::vector<JsonMember> members) {
-    JsonObject object;
-    bool sorted_unique = true;
-    for (size_t i = 1; i < members.size(); i++) {
-        if (!key_less(members[i - 1].key, members[i].key)) {
-            sorted_unique = false;
-            break;
-        }
-    }
-    if (!sorted_unique) {
-        // Sorting indexes moves each member once, into its place, instead of once per
-        // merge step; stable order keeps duplicates in source order, and the last of
-        // each run of equal keys is kept.
-        std::vector<uint32_t> order(members.size());
-        for (size_t i = 0; i < order.size(); i++) order[i] = static_cast<uint32_t>(i);
-        std::stable_sort(order.begin(), order.end(),
-                         [&members](uint32_t a, uint32_t b) { return key_less(members[a].key, members[b].key); });
-        std::vector<JsonMember> sorted;
-        sorted.reserve(members.size());
-        for (size_t i = 0; i < order.size(); i++) {
-            if (i + 1 < order.size() && members[order[i + 1]].key == members[order[i]].key) continue;
-            sorted.push_back(std::move(members[order[i]]));
-        }
-        members = std::move(sorted);
-    }
-    object.members_ = std::move(members);
-    return object;
+    if (!keys_sorted_unique(members.data(), members.size())) members = sorted_by_key(members.data(), members.size());
+    return JsonObjectAccess::heap_copy_of(std::move(members));
 }
 
 size_t JsonObject::lower_bound(std::string_view key) const {
-    size_t lo = 0, hi = members_.size();
+    size_t lo = 0, hi = size_;
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
         if (key_less(members_[mid].key, key)) lo = mid + 1;
@@ -104,43 +291,58 @@ size_t JsonObject::lower_bound(std::string_view key) const {
 
 const JsonValue* JsonObject::find(std::string_view key) const {
     size_t i = lower_bound(key);
-    if (i < members_.size() && members_[i].key == key) return &members_[i].value;
+    if (i < size_ && members_[i].key == key) return &members_[i].value;
     return nullptr;
 }
 
 JsonValue* JsonObject::find(std::string_view key) {
     size_t i = lower_bound(key);
-    if (i < members_.size() && members_[i].key == key) return &members_[i].value;
+    if (i < size_ && members_[i].key == key) return &members_[i].value;
     return nullptr;
+}
+
+void JsonObject::make_room_for_one() {
+    if (!arena_ && size_ < capacity_) return;
+    if (JsonArena* arena = JsonObjectAccess::move_to_heap(*this, std::max<uint32_t>(4, size_ * 2)))
+        arena_release(arena);
 }
 
 JsonValue& JsonObject::insert_or_assign(std::string key, JsonValue value) {
     size_t i = lower_bound(key);
-    if (i < members_.size() && members_[i].key == key) {
+    if (i < size_ && members_[i].key == key) {
         members_[i].value = std::move(value);
         return members_[i].value;
     }
-    auto it = members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(i),
-                              JsonMember{std::move(key), std::move(value)});
-    return it->value;
+    make_room_for_one();
+    JsonMember* at = members_ + i;
+    if (i == size_) {
+        new (at) JsonMember{std::move(key), std::move(value)};
+    } else {
+        new (&members_[size_]) JsonMember(std::move(members_[size_ - 1]));
+        std::move_backward(at, members_ + size_ - 1, members_ + size_);
+        at->key = std::move(key);
+        at->value = std::move(value);
+    }
+    size_++;
+    return at->value;
 }
 
 JsonValue& JsonObject::operator[](std::string_view key) {
-    size_t i = lower_bound(key);
-    if (i < members_.size() && members_[i].key == key) return members_[i].value;
-    auto it = members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(i),
-                              JsonMember{std::string(key), JsonValue()});
-    return it->value;
+    if (JsonValue* found = find(key)) return *found;
+    // The key is copied first: it may be a view of this object's own storage.
+    return insert_or_assign(std::string(key), JsonValue());
 }
 
 bool JsonObject::erase(std::string_view key) {
     size_t i = lower_bound(key);
-    if (i < members_.size() && members_[i].key == key) {
-        members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(i));
-        return true;
-    }
-    return false;
+    if (i >= size_ || members_[i].key != key) return false;
+    std::move(members_ + i + 1, members_ + size_, members_ + i);
+    size_--;
+    destroy_members(members_ + size_, 1);
+    return true;
 }
+
+void JsonObject::clear() { JsonObjectAccess::release(*this); }
 
 std::optional<bool> JsonValue::as_bool() const {
     if (const bool* b = std::get_if<bool>(&data)) return *b;
@@ -232,15 +434,44 @@ inline uint64_t attention_bytes(uint64_t word) {
     return hits & highs;
 }
 
+// More counts than a document can hand out; see Cursor::hand_over_arena.
+constexpr size_t kArenaReaderGuard = size_t{1} << 62;
+
 struct Cursor {
     const char* begin = nullptr;
     const char* pos = nullptr;
     const char* end = nullptr;
     std::string error;
+    // Texts with escapes are unescaped here; a key keeps its own until its value is made.
     std::string scratch;
+    std::string key_scratch;
     // Per depth, the size of the last array and object that closed there.
     uint32_t last_array_size[kJsonMaxDepth + 1] = {};
     uint32_t last_object_size[kJsonMaxDepth + 1] = {};
+    // Made at the first object; `arena_counts` is how many objects hold it.
+    JsonArena* arena = nullptr;
+    size_t arena_counts = 0;
+
+    JsonArena& object_arena() {
+        if (!arena) {
+            // About the size of the text for a small document, so that a few hundred
+            // small files kept at once do not each hold a large chunk.
+            const size_t size = static_cast<size_t>(end - begin);
+            arena = new JsonArena(std::clamp<size_t>(size + size / 2, 512, 64 * 1024));
+            arena->holders.store(kArenaReaderGuard, std::memory_order_relaxed);
+        }
+        return *arena;
+    }
+
+    // Gives the arena to the objects that hold it (called before the tree can go).
+    // Until then the reader's guard keeps it: an object given up while reading (a
+    // repeated key's value) has already taken its count off the guard.
+    void hand_over_arena() {
+        if (!arena) return;
+        const size_t before = arena->holders.fetch_sub(kArenaReaderGuard - arena_counts, std::memory_order_acq_rel);
+        if (before == kArenaReaderGuard - arena_counts) delete arena;
+        arena = nullptr;
+    }
 
     size_t offset(const char* at) const { return static_cast<size_t>(at - begin); }
     bool at_end() const { return pos == end; }
@@ -345,8 +576,8 @@ bool parse_escape(Cursor& c, std::string& buffer) {
 }
 
 // Reads a quoted string; `text` is left pointing into the input when the string has no
-// escapes, else into the cursor's scratch buffer (valid until the next string).
-bool json_scan_string(Cursor& c, std::string_view& text) {
+// escapes, else into `buffer` (valid until the next string read into it).
+bool json_scan_string(Cursor& c, std::string_view& text, std::string& buffer) {
     if (!json_expect_char(c, '"')) return false;
     const char* start = c.pos;
     const char* p = start;
@@ -383,8 +614,7 @@ bool json_scan_string(Cursor& c, std::string_view& text) {
         if (!ascii && !text_is_utf8(text)) return c.fail_at(c.pos, "tekst is geen geldige UTF-8");
         return true;
     }
-    // Escapes: collect into the scratch buffer, then validate the whole text once.
-    std::string& buffer = c.scratch;
+    // Escapes: collect into the buffer, then validate the whole text once.
     buffer.assign(start, p);
     c.pos = p;
     for (;;) {
@@ -448,7 +678,7 @@ double out_of_range_value(const char* run, const char* run_end) {
     return negative ? -result : result;
 }
 
-bool parse_number(Cursor& c, JsonValue& out) {
+bool parse_number(Cursor& c, double& out) {
     const char* run = c.pos;
     const char* p = run;
     while (p != c.end && kByteClasses.number[static_cast<unsigned char>(*p)]) p++;
@@ -484,7 +714,7 @@ bool parse_number(Cursor& c, JsonValue& out) {
     }
     if (!point && !exponent && digits <= 15) {
         double value = static_cast<double>(mantissa);
-        out.data = negative ? -value : value;
+        out = negative ? -value : value;
         return true;
     }
     const char* from = *run == '+' ? run + 1 : run;
@@ -493,53 +723,91 @@ bool parse_number(Cursor& c, JsonValue& out) {
     if (ec == std::errc::result_out_of_range) value = out_of_range_value(run, run_end);
     else assert(ec == std::errc() && ptr == run_end);
     (void)ptr;
-    out.data = value;
+    out = value;
     return true;
 }
 
-bool parse_array(Cursor& c, int depth, JsonValue& out);
-bool parse_object(Cursor& c, int depth, JsonValue& out);
-bool parse_scalar(Cursor& c, JsonValue& out);
+template <class Place>
+bool parse_array(Cursor& c, int depth, Place&& place);
+template <class Place>
+bool parse_object(Cursor& c, int depth, Place&& place);
 
-// Reads the value that starts at c.pos (whitespace skipped) into `out`, which is Null
-// and stays where it is until the value is complete: containers are filled in place.
-bool parse_value(Cursor& c, int depth, JsonValue& out) {
+// The places of a container's items (named types, so that the reader's templates
+// meet the same three places at every depth).
+struct ElementPlace {
+    JsonArray& array;
+    template <class... Args>
+    JsonValue& operator()(Args&&... args) {
+        return array.emplace_back(std::forward<Args>(args)...);
+    }
+};
+
+struct MemberPlace {
+    JsonObject& object;
+    const std::string_view& key;
+    template <class... Args>
+    JsonValue& operator()(Args&&... args) {
+        return JsonObjectAccess::append(object, key, std::forward<Args>(args)...);
+    }
+};
+
+// Reads the value that starts at c.pos (whitespace skipped). `place(args...)` makes
+// the value where it stays from JsonValue's constructor arguments and returns it; a
+// container is made empty there first and filled in place, so no value is moved.
+template <class Place>
+bool parse_value(Cursor& c, int depth, Place&& place) {
     if (depth > kJsonMaxDepth) return c.fail_at(c.pos, "te diep genest");
     c.skip_whitespace();
     if (c.at_end()) return c.fail_at(c.end, "waarde verwacht");
     switch (*c.pos) {
-        case '[': return parse_array(c, depth, out);
-        case '{': return parse_object(c, depth, out);
-        default: return parse_scalar(c, out);
+        case '[': return parse_array(c, depth, place);
+        case '{': return parse_object(c, depth, place);
+        case '"': {
+            std::string_view text;
+            if (!json_scan_string(c, text, c.scratch)) return false;
+            place(text);
+            return true;
+        }
+        case '-': case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9': {
+            double number;
+            if (!parse_number(c, number)) return false;
+            place(number);
+            return true;
+        }
+        case 't':
+            if (!json_expect_literal(c, "true")) return false;
+            place(true);
+            return true;
+        case 'f':
+            if (!json_expect_literal(c, "false")) return false;
+            place(false);
+            return true;
+        case 'n':
+            if (!json_expect_literal(c, "null")) return false;
+            place();
+            return true;
+        default: return c.fail_at(c.pos, "waarde verwacht");
     }
 }
 
-// Sizes a container's vector by the last container of the same kind that closed at
-// its depth (siblings in generated data tend to have one shape), so its items are made
-// where they stay; a wrong guess is trimmed at the close, leaving every vector exact.
-template <class Items>
-void reserve_like_last(Items& items, uint32_t last) {
-    items.reserve(last ? last : 4);
-}
-
-template <class Items>
-void close_like_last(Items& items, uint32_t& last) {
-    last = static_cast<uint32_t>(items.size());
-    if (items.capacity() != items.size()) items.shrink_to_fit();
-}
-
-bool parse_array(Cursor& c, int depth, JsonValue& out) {
+// Sizes an array by the last array that closed at its depth (siblings in generated
+// data tend to have one shape), so its elements are made where they stay. A guess
+// well over the size is trimmed at the close.
+template <class Place>
+bool parse_array(Cursor& c, int depth, Place&& place) {
     c.pos++;  // '['
     c.skip_whitespace();
-    JsonArray& array = out.data.emplace<JsonArray>();
+    JsonArray& array = *place(JsonArray()).as_array();
     if (c.pos != c.end && *c.pos == ']') {
         c.pos++;
         return true;
     }
     uint32_t& last = c.last_array_size[depth];
-    reserve_like_last(array, last);
+    array.reserve(last ? last : 4);
+    ElementPlace element{array};
     for (;;) {
-        if (!parse_value(c, depth + 1, array.emplace_back())) return false;
+        if (!parse_value(c, depth + 1, element)) return false;
         c.skip_whitespace();
         if (c.pos != c.end && *c.pos == ',') {
             c.pos++;
@@ -551,29 +819,35 @@ bool parse_array(Cursor& c, int depth, JsonValue& out) {
         }
         return c.fail_at(c.pos, "',' of ']' verwacht");
     }
-    close_like_last(array, last);
+    last = static_cast<uint32_t>(array.size());
+    if (array.capacity() - array.size() > 2 + array.size() / 8) array.shrink_to_fit();
     return true;
 }
 
-bool parse_object(Cursor& c, int depth, JsonValue& out) {
+// Objects take their members' room from the document's arena, sized like the last
+// object that closed at the same depth.
+template <class Place>
+bool parse_object(Cursor& c, int depth, Place&& place) {
     c.pos++;  // '{'
     c.skip_whitespace();
+    JsonObject& object = *place(JsonObject()).as_object();
     if (c.pos != c.end && *c.pos == '}') {
         c.pos++;
-        out.data.emplace<JsonObject>();
         return true;
     }
-    std::vector<JsonMember> members;
     uint32_t& last = c.last_object_size[depth];
-    reserve_like_last(members, last);
+    JsonObjectAccess::start_in_arena(object, c.object_arena(),
+                                     last ? std::min(last, JsonObjectAccess::kArenaMembers) : 4);
+    c.arena_counts++;
+    std::string_view key;
+    MemberPlace member{object, key};
     for (;;) {
         c.skip_whitespace();
-        std::string_view key;
-        if (!json_scan_string(c, key)) return false;
-        JsonMember& member = members.emplace_back(std::string(key), JsonValue());
+        if (!json_scan_string(c, key, c.key_scratch)) return false;
+        c.arena_counts -= static_cast<size_t>(JsonObjectAccess::make_room_for_one(object));
         c.skip_whitespace();
         if (!json_expect_char(c, ':')) return false;
-        if (!parse_value(c, depth + 1, member.value)) return false;
+        if (!parse_value(c, depth + 1, member)) return false;
         c.skip_whitespace();
         if (c.pos != c.end && *c.pos == ',') {
             c.pos++;
@@ -585,37 +859,9 @@ bool parse_object(Cursor& c, int depth, JsonValue& out) {
         }
         return c.fail_at(c.pos, "',' of '}' verwacht");
     }
-    close_like_last(members, last);
-    out.data.emplace<JsonObject>(JsonObject::from_members(std::move(members)));
+    JsonObjectAccess::finish(object);
+    last = JsonObjectAccess::size(object);
     return true;
-}
-
-// A value that is no container; c.pos is at its first byte.
-bool parse_scalar(Cursor& c, JsonValue& out) {
-    switch (*c.pos) {
-        case '"': {
-            std::string_view text;
-            if (!json_scan_string(c, text)) return false;
-            out.data.emplace<std::string>(text);
-            return true;
-        }
-        case '-': case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9':
-            return parse_number(c, out);
-        case 't':
-            if (!json_expect_literal(c, "true")) return false;
-            out.data = true;
-            return true;
-        case 'f':
-            if (!json_expect_literal(c, "false")) return false;
-            out.data = false;
-            return true;
-        case 'n':
-            if (!json_expect_literal(c, "null")) return false;
-            out.data = std::monostate();
-            return true;
-        default: return c.fail_at(c.pos, "waarde verwacht");
-    }
 }
 
 }  // namespace
@@ -625,12 +871,16 @@ Result<JsonValue> json_parse(std::string_view text) {
     c.begin = c.pos = text.data();
     c.end = text.data() + text.size();
     JsonValue value;
-    if (!parse_value(c, 0, value)) return invalid_data(std::move(c.error));
-    c.skip_whitespace();
-    if (!c.at_end()) {
-        c.fail_at(c.pos, "onverwachte tekst na het einde");
-        return invalid_data(std::move(c.error));
+    auto root = [&value](auto&&... args) -> JsonValue& {
+        return value = JsonValue(std::forward<decltype(args)>(args)...);
+    };
+    bool ok = parse_value(c, 0, root);
+    if (ok) {
+        c.skip_whitespace();
+        if (!c.at_end()) ok = c.fail_at(c.pos, "onverwachte tekst na het einde");
     }
+    c.hand_over_arena();
+    if (!ok) return invalid_data(std::move(c.error));
     return value;
 }
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,13 +28,19 @@ struct JsonMember;
 
 using JsonArray = std::vector<JsonValue>;
 
-// A map from key to value kept as a vector sorted by key bytes (unsigned, a prefix
+// The block of storage a parsed document's objects share; see JsonObject.
+struct JsonArena;
+
+// A map from key to value kept as an array sorted by key bytes (unsigned, a prefix
 // first), each key at most once. Lookups are binary searches; building from parsed
 // members sorts once. Keys cannot be changed in place, so the order always holds.
+//
+// The members of the small objects the reader makes live in one arena per document,
+// which each such object holds a count on; the arena goes when its last object does.
+// An object that grows, or is copied, moves its members to a heap block of its own.
 class JsonObject {
 public:
-    // Defaulted in json.cpp, where the copies of the members' values are compiled once.
-    JsonObject();
+    JsonObject() = default;
     ~JsonObject();
     JsonObject(const JsonObject& other);
     JsonObject(JsonObject&& other) noexcept;
@@ -43,11 +50,11 @@ public:
     // Sorts the members by key; of equal keys the last one wins.
     static JsonObject from_members(std::vector<JsonMember> members);
 
-    size_t size() const;
-    bool empty() const;
-    const std::vector<JsonMember>& members() const { return members_; }
-    std::vector<JsonMember>::const_iterator begin() const;
-    std::vector<JsonMember>::const_iterator end() const;
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::span<const JsonMember> members() const;
+    const JsonMember* begin() const;
+    const JsonMember* end() const;
 
     const JsonValue* find(std::string_view key) const;
     JsonValue* find(std::string_view key);
@@ -64,9 +71,16 @@ public:
     friend bool operator==(const JsonObject& a, const JsonObject& b);
 
 private:
-    size_t lower_bound(std::string_view key) const;
+    friend struct JsonObjectAccess;  // the reader fills objects in place
 
-    std::vector<JsonMember> members_;
+    size_t lower_bound(std::string_view key) const;
+    // Room for one more member in a heap block of this object's own.
+    void make_room_for_one();
+
+    JsonMember* members_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+    JsonArena* arena_ = nullptr;  // set when members_ lies in a document's arena
 };
 
 // The six variants, in the order of JsonValue::data's alternatives.
@@ -134,11 +148,9 @@ struct JsonMember {
     friend bool operator==(const JsonMember& a, const JsonMember& b);
 };
 
-inline size_t JsonObject::size() const { return members_.size(); }
-inline bool JsonObject::empty() const { return members_.empty(); }
-inline std::vector<JsonMember>::const_iterator JsonObject::begin() const { return members_.begin(); }
-inline std::vector<JsonMember>::const_iterator JsonObject::end() const { return members_.end(); }
-inline void JsonObject::clear() { members_.clear(); }
+inline std::span<const JsonMember> JsonObject::members() const { return {members_, size_}; }
+inline const JsonMember* JsonObject::begin() const { return members_; }
+inline const JsonMember* JsonObject::end() const { return members_ + size_; }
 
 // Nesting limit of the reader: the top-level value has depth 0, and a value deeper
 // than this fails with "te diep genest".

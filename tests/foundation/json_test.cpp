@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -384,6 +385,42 @@ TEST(JsonObject, SortedUniqueMembers) {
     EXPECT_TRUE(object.erase("aa"));
     EXPECT_FALSE(object.erase("aa"));
     EXPECT_EQ(object.size(), 3u);
+}
+
+TEST(JsonObject, ParsedObjectsOutliveTheirDocumentAndGrowOnTheirOwn) {
+    // A parsed document's small objects share storage; what is moved or copied out,
+    // or grown past its parsed size, must stay whole after the document is gone.
+    JsonValue doc = MUST(json_parse(R"({"a":{"x":1,"y":"a text longer than a short one","z":{"deep":[{"w":2}]}},)"
+                                    R"("b":[{"k":true},{"k":false}],"c":{"q":null,"r":"s"},"d":{"e":{}}})"));
+    JsonValue moved = std::move(*json_get(doc, "a"));
+    JsonValue copied = doc["b"][1];
+    JsonObject& grown = *json_get(doc, "c")->as_object();
+    for (int i = 0; i < 40; i++) grown["m" + std::to_string(i)] = JsonValue(i);
+    EXPECT_TRUE(grown.erase("q"));
+    EXPECT_FALSE(grown.erase("q"));
+    JsonValue kept_grown = std::move(*json_get(doc, "c"));
+    JsonObject& erased_in_place = *json_get(doc, "d")->as_object();
+    EXPECT_TRUE(erased_in_place.erase("e"));
+    EXPECT_TRUE(erased_in_place.empty());
+    doc = JsonValue();
+
+    EXPECT_EQ(json_to_string(moved), R"({"x":1,"y":"a text longer than a short one","z":{"deep":[{"w":2}]}})");
+    EXPECT_EQ(json_to_string(copied), R"({"k":false})");
+    const JsonObject& object = *kept_grown.as_object();
+    EXPECT_EQ(object.size(), 41u);
+    EXPECT_EQ(object.find("r")->string_or(""), "s");
+    EXPECT_EQ(object.find("m39")->number_or(-1), 39);
+    EXPECT_TRUE(std::is_sorted(object.begin(), object.end(),
+                               [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; }));
+
+    // A repeated key's earlier object is given up while the document is still read.
+    EXPECT_EQ(reparsed(R"([{"a":{"x":{}},"a":{"y":2}},{"b":{"z":1},"b":3}])"), R"([{"a":{"y":2}},{"b":3}])");
+
+    // Assigning over a parsed object and clearing one give their members back too.
+    JsonValue again = MUST(json_parse(R"([{"a":{"b":1}},{"c":2}])"));
+    (*again.as_array())[0] = (*again.as_array())[1];
+    (*again.as_array())[1].as_object()->clear();
+    EXPECT_EQ(json_to_string(again), R"([{"c":2},{}])");
 }
 
 TEST(JsonLookup, GetIndexAndTheSharedNull) {
