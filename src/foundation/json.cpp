@@ -1,8 +1,9 @@
 // The JSON reader is one forward pass with recursion per nesting level (bounded by the
-// depth limit). Two things keep it quick without giving up the plain value tree:
-// elements and members are read in place on one shared stack and moved into vectors
-// of exactly the right size when their container closes, and strings without escapes go
-// straight from the input into their std::string after a word-at-a-time scan.
+// depth limit). Three things keep it quick without giving up the plain value tree:
+// every value is made where it stays, in a container sized like its last sibling; the
+// small objects of one document share an arena instead of a heap block each; and
+// strings without escapes go straight from the input into their std::string after a
+// word-at-a-time scan.
 // Numbers are checked against the grammar here and converted by std::from_chars,
 // which rounds correctly; short integers skip even that.
 //
