@@ -149,7 +149,8 @@ BENCHMARK(BM_DecodeAndHandOver)->ArgName("form")->DenseRange(Uniform, Surface);
 // Whether intake slows as more columns are alive: surface columns decoded and handed
 // over in turn in place of each of the 3 x 3 (9) or 33 x 33 (1,089) loaded ones, so
 // the column freed is a different one each time. The cost per column should not grow
-// with the columns kept.
+// with the columns kept: the freed column's section storage goes back to the pool and
+// the next decode takes it from there. The counters show the buffers left waiting.
 void BM_DecodeAndHandOverAmid(benchmark::State& state) {
     const int32_t radius = static_cast<int32_t>(state.range(0));
     const int32_t side = 2 * radius + 1;
@@ -166,6 +167,8 @@ void BM_DecodeAndHandOverAmid(benchmark::State& state) {
             while (auto job = loaded.jobs.poll()) benchmark::DoNotOptimize(job);
     }
     state.counters["columns"] = static_cast<double>(loaded.world.chunks.size());
+    state.counters["pool_cells"] = static_cast<double>(section_pool_counts().cells);
+    state.counters["pool_light"] = static_cast<double>(section_pool_counts().light);
 }
 BENCHMARK(BM_DecodeAndHandOverAmid)->ArgName("radius")->Arg(1)->Arg(16);
 BENCHMARK(BM_DecodeAndHandOverWalkingEveryCell)->ArgName("form")->DenseRange(Uniform, Surface);

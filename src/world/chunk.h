@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "foundation/json.h"
+#include "world/section_pool.h"
 
-inline constexpr size_t kSectionCells = 4096;
-inline constexpr size_t kLightBytes = 2048;
+inline constexpr size_t kSectionCells = kPooledCells;
+inline constexpr size_t kLightBytes = kPooledLightBytes;
 inline constexpr size_t kBiomeCells = 64;
 // No stored state id is larger: decoders and writes clamp to it.
 inline constexpr uint16_t kMaxStoredState = 0xfffe;
@@ -28,7 +29,7 @@ enum class SectionKind : uint8_t { Uniform = 0, Array = 1 };
 struct ChunkSection {
     SectionKind kind = SectionKind::Uniform;
     uint16_t uniform = 0;
-    std::vector<uint16_t> cells;  // kSectionCells entries for an Array section, else empty
+    SectionCells cells;  // kSectionCells entries for an Array section, else empty
     // For an Array section decoded through a palette: the palette's states, of which
     // every cell holds one, so a question about the states present asks a handful of
     // entries instead of 4096 cells. Empty when not known (a direct palette, or a
@@ -38,9 +39,11 @@ struct ChunkSection {
 
 // Four-bit levels, cell i in byte i >> 1: the low half for an even x, the high half for
 // an odd x. An empty vector is an absent array; a present one has kLightBytes bytes.
+// An absent sky array reads 15 in every cell and an absent block array 0, so the
+// decoder keeps arrays holding just that as absent.
 struct SectionLight {
-    std::vector<uint8_t> sky;
-    std::vector<uint8_t> block;
+    LightArray sky;
+    LightArray block;
 };
 
 struct ChunkBlockEntity {

@@ -173,7 +173,7 @@ Result<ChunkSection> read_block_states(PacketReader& reader) {
         std::fill(palette.begin() + static_cast<ptrdiff_t>(palette_size), palette.end(), kPastPalette);
     }
     const auto packed = TRY(read_packed(reader, kSectionCells, bits));
-    ChunkSection section{SectionKind::Array, 0, std::vector<uint16_t>(kSectionCells), {}};
+    ChunkSection section{SectionKind::Array, 0, pooled_cells(), {}};
     uint16_t* cells = section.cells.data();
     if (!kCellUnpackers[bits - 1](packed.data(), palette, cells)) return invalid_data(kOutsidePalette);
     const uint16_t first = cells[0];
@@ -281,11 +281,23 @@ Result<std::vector<int64_t>> read_mask(PacketReader& reader) {
     return packet_read_longs(reader, count);
 }
 
+constexpr std::array<uint8_t, kLightBytes> kDarkLight{};
+constexpr std::array<uint8_t, kLightBytes> kFullLight = [] {
+    std::array<uint8_t, kLightBytes> bytes{};
+    bytes.fill(0xFF);
+    return bytes;
+}();
+
 // One kind's arrays matched to the set bits of its mask; bits 0 and count + 1 stand for
-// the sections below and above the chunk and are read but not kept.
+// the sections below and above the chunk and are read but not kept. An array that says
+// nothing more than no array would (full sky, no block light) is kept as none: most of a
+// column's sections are open sky or unlit, so this saves half its light memory and the
+// copies.
 Result<void> read_light_kind(PacketReader& reader, std::vector<SectionLight>& light, size_t section_count,
                              const std::vector<int64_t>& mask, const std::vector<int64_t>& empty_mask,
-                             std::vector<uint8_t> SectionLight::*kind) {
+                             LightArray SectionLight::*kind) {
+    const uint8_t absent_reads = kind == &SectionLight::sky ? 0xFF : 0x00;
+    const uint8_t* absent_bytes = absent_reads ? kFullLight.data() : kDarkLight.data();
     const size_t count = TRY(read_count(reader, kMaxLightArrays));
     std::vector<std::span<const uint8_t>> arrays;
     arrays.reserve(std::min(count, reader.remaining));
@@ -293,6 +305,18 @@ Result<void> read_light_kind(PacketReader& reader, std::vector<SectionLight>& li
         const size_t length = TRY(read_count(reader, kLightBytes));
         arrays.push_back(TRY(packet_read_bytes(reader, length)));
     }
+    const auto put = [&](size_t bit, std::span<const uint8_t> array, uint8_t fill) {
+        LightArray& target = light[bit - 1].*kind;
+        if (array.empty() ? fill == absent_reads : std::memcmp(array.data(), absent_bytes, kLightBytes) == 0) {
+            target = LightArray();
+            return;
+        }
+        if (target.size() != kLightBytes) target = pooled_light();
+        if (array.empty())
+            std::fill(target.begin(), target.end(), fill);
+        else
+            std::copy(array.begin(), array.end(), target.begin());
+    };
     size_t next = 0;
     for (size_t bit = 0; bit <= section_count + 1; ++bit) {
         const bool keep = bit >= 1 && bit <= section_count;
@@ -300,9 +324,9 @@ Result<void> read_light_kind(PacketReader& reader, std::vector<SectionLight>& li
             if (next == arrays.size()) continue;
             const std::span<const uint8_t> array = arrays[next++];
             if (array.size() != kLightBytes || !keep) continue;
-            light[bit - 1].*kind = std::vector<uint8_t>(array.begin(), array.end());
+            put(bit, array, 0);
         } else if (mask_bit(empty_mask, bit) && keep) {
-            light[bit - 1].*kind = std::vector<uint8_t>(kLightBytes, 0);
+            put(bit, {}, 0);
         }
     }
     return {};

@@ -37,6 +37,7 @@ Result<Chunk> chunk_decode_packet(std::span<const uint8_t> body, const std::opti
 Result<void> chunk_read_block_entities(PacketReader& reader, Chunk& chunk);
 
 // The light data into one light entry per section; arrays replaced before an error stay.
+// An array of full sky, or of no block light, leaves its entry without that array.
 Result<void> chunk_read_light_data(PacketReader& reader, std::vector<SectionLight>& light, size_t section_count);
 
 Chunk chunk_from_sections(std::vector<DecodedSection> sections, int32_t chunk_x, int32_t chunk_z,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "gamedata/block_entity_kind.h"
 #include "platform/random.h"
@@ -25,12 +26,24 @@ bool flagged(const World& world, uint16_t state) {
     return state < world.block_entity_states.size() && world.block_entity_states[state];
 }
 
-bool in_column(const BlockPosition& pos, ChunkPos column) {
-    return (pos.x >> 4) == column.x && (pos.z >> 4) == column.z;
+void erase_block_entities_of(World& world, ChunkPos column) {
+    const auto keys = world.block_entity_keys.find(column);
+    if (keys == world.block_entity_keys.end()) return;
+    for (const BlockPosition& pos : keys->second) world.block_entities.erase(pos);
+    world.block_entity_keys.erase(keys);
 }
 
-void erase_block_entities_of(World& world, ChunkPos column) {
-    std::erase_if(world.block_entities, [column](const auto& entry) { return in_column(entry.first, column); });
+void put_block_entity(World& world, BlockPosition pos, JsonValue nbt) {
+    if (world.block_entities.insert_or_assign(pos, std::move(nbt)).second)
+        world.block_entity_keys[chunk_of(pos.x, pos.z)].push_back(pos);
+}
+
+void drop_block_entity(World& world, BlockPosition pos) {
+    if (world.block_entities.erase(pos) == 0) return;
+    const auto keys = world.block_entity_keys.find(chunk_of(pos.x, pos.z));
+    if (keys == world.block_entity_keys.end()) return;
+    std::erase(keys->second, pos);
+    if (keys->second.empty()) world.block_entity_keys.erase(keys);
 }
 
 // The first ground block scanning down from top_y to the bottom of the chunk.
@@ -58,38 +71,59 @@ int32_t scan_height(const BlockStateTable& table, const Chunk& chunk, int32_t x,
     return bottom;
 }
 
-bool ground(const World& world, uint16_t state) {
-    return state < world.ground_states.size() ? world.ground_states[state] != 0 : state != 0;
+// The world's ground table, or for a world made without a block table one where every
+// state but air counts, as ids beyond the table do.
+const uint8_t* ground_table(const World& world) {
+    constexpr size_t kStates = size_t{1} << 16;
+    if (world.ground_states.size() == kStates) return world.ground_states.data();
+    static const std::vector<uint8_t> not_air = [] {
+        std::vector<uint8_t> table(kStates, 1);
+        table[0] = 0;
+        return table;
+    }();
+    return not_air.data();
 }
 
 // The heights of a whole column as it comes in, layer by layer from the top down, each
 // cell read once. A section whose palette holds no ground state is passed over whole.
 HeightTable compute_heights(const World& world, const Chunk& chunk) {
+    const uint8_t* is_ground = ground_table(world);
+    const auto ground = [is_ground](uint16_t state) { return is_ground[state] != 0; };
     HeightTable heights;
     heights.fill(chunk.min_section * 16);
-    std::array<bool, 256> found{};
-    size_t left = found.size();
-    for (size_t s = chunk.sections.size(); s-- > 0 && left > 0;) {
+    // Bit c of word c / 64: column c has its height. A layer becomes a mask of its ground
+    // cells, without branches on the cells (air and ground alternate unpredictably in a
+    // surface layer), and only the columns it settles are written.
+    std::array<uint64_t, 4> found{};
+    const auto all_found = [&found] { return (found[0] & found[1] & found[2] & found[3]) == ~uint64_t{0}; };
+    for (size_t s = chunk.sections.size(); s-- > 0;) {
         const ChunkSection& section = chunk.sections[s];
         const int32_t base_y = (chunk.min_section + static_cast<int32_t>(s)) * 16;
         if (section.kind == SectionKind::Uniform) {
-            if (!ground(world, section.uniform)) continue;
-            for (size_t column = 0; column < found.size(); ++column)
-                if (!found[column]) heights[column] = base_y + 16;
+            if (!ground(section.uniform)) continue;
+            for (size_t column = 0; column < heights.size(); ++column)
+                if (!(found[column >> 6] >> (column & 63) & 1)) heights[column] = base_y + 16;
             break;
         }
-        if (!section.palette.empty() &&
-            std::none_of(section.palette.begin(), section.palette.end(),
-                         [&world](uint16_t state) { return ground(world, state); }))
+        if (!section.palette.empty() && std::none_of(section.palette.begin(), section.palette.end(), ground))
             continue;
-        for (int32_t y = 15; y >= 0 && left > 0; --y) {
+        for (int32_t y = 15; y >= 0; --y) {
             const uint16_t* layer = section.cells.data() + (static_cast<size_t>(y) << 8);
-            for (size_t column = 0; column < found.size(); ++column) {
-                if (found[column] || !ground(world, layer[column])) continue;
-                found[column] = true;
-                heights[column] = base_y + y + 1;
-                --left;
+            std::array<uint64_t, 4> settled;
+            uint64_t any = 0;
+            for (size_t w = 0; w < 4; ++w) {
+                uint64_t bits = 0;
+                for (size_t b = 0; b < 64; ++b) bits |= uint64_t{is_ground[layer[w * 64 + b]]} << b;
+                settled[w] = bits & ~found[w];
+                any |= settled[w];
             }
+            if (any == 0) continue;
+            for (size_t w = 0; w < 4; ++w) {
+                found[w] |= settled[w];
+                for (uint64_t bits = settled[w]; bits != 0; bits &= bits - 1)
+                    heights[w * 64 + static_cast<size_t>(std::countr_zero(bits))] = base_y + y + 1;
+            }
+            if (all_found()) return heights;
         }
     }
     return heights;
@@ -160,8 +194,8 @@ World world_new(std::shared_ptr<const BlockStateTable> blocks, ChannelSender<Mes
     for (size_t state = 0; state < blocks->state_block.size(); ++state)
         world.block_entity_states[state] =
             block_entity_kind_for_block(block_state_name(*blocks, static_cast<uint16_t>(state))).has_value();
-    world.ground_states.assign(blocks->states.size(), 0);
-    for (size_t state = 0; state < blocks->states.size(); ++state)
+    world.ground_states.assign(size_t{1} << 16, 0);
+    for (size_t state = 0; state < world.ground_states.size(); ++state)
         world.ground_states[state] = block_counts_as_ground(*blocks, static_cast<uint16_t>(state));
     world.blocks = std::move(blocks);
     return world;
@@ -206,7 +240,7 @@ void world_insert_chunk(World& world, Chunk chunk) {
     const ChunkPos pos{chunk.x, chunk.z};
     erase_block_entities_of(world, pos);
     for (ChunkBlockEntity& entity : chunk.block_entities)
-        world.block_entities.insert_or_assign(BlockPosition{entity.x, entity.y, entity.z}, std::move(entity.nbt));
+        put_block_entity(world, BlockPosition{entity.x, entity.y, entity.z}, std::move(entity.nbt));
     chunk.block_entities.clear();
     std::vector<BlockPosition> positions = render_positions(world, chunk);
     if (positions.empty())
@@ -237,6 +271,7 @@ void world_clear(World& world) {
     world.heights.clear();
     world.block_entity_positions.clear();
     world.block_entities.clear();
+    world.block_entity_keys.clear();
 }
 
 Chunk& world_chunk_make_mut(std::shared_ptr<Chunk>& chunk) {
@@ -281,7 +316,7 @@ void world_set_blocks(World& world, std::span<const BlockChange> changes) {
         if (flagged(world, state))
             positions.push_back(block);
         else
-            world.block_entities.erase(block);
+            drop_block_entity(world, block);
         if (positions.empty()) world.block_entity_positions.erase(pos);
 
         const auto heights = world.heights.find(pos);
@@ -306,7 +341,7 @@ void world_set_blocks(World& world, std::span<const BlockChange> changes) {
 }
 
 void world_set_block_entity(World& world, BlockPosition position, JsonValue nbt) {
-    world.block_entities.insert_or_assign(position, std::move(nbt));
+    put_block_entity(world, position, std::move(nbt));
 }
 
 std::vector<BlockPosition> world_block_entities_near(const World& world, int32_t x, int32_t y, int32_t z) {

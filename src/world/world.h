@@ -59,8 +59,9 @@ struct World {
     ChannelSender<MeshJob> mesh_jobs;
     // Per state id: drawn by the block-entity renderer. Ids beyond it count as false.
     std::vector<uint8_t> block_entity_states;
-    // Per state id of the block table: counts as ground for the height map
-    // (block_counts_as_ground), asked of every cell as a chunk comes in.
+    // Per possible state id (all 65,536, so that a lookup needs no bounds check): counts
+    // as ground for the height map (block_counts_as_ground), asked of every cell as a
+    // chunk comes in.
     std::vector<uint8_t> ground_states;
     ChunkTable chunks;
     ChunkMap<uint64_t> mesh_generations;  // the newest job's generation per column
@@ -68,6 +69,9 @@ struct World {
     std::shared_ptr<const BlockStateTable> blocks;
     ChunkMap<std::vector<BlockPosition>> block_entity_positions;
     std::unordered_map<BlockPosition, JsonValue, BlockPositionHash> block_entities;
+    // Per column, the positions it holds in block_entities, so that a column going or
+    // coming back costs its own entries rather than a walk over the whole world's.
+    ChunkMap<std::vector<BlockPosition>> block_entity_keys;
     uint64_t mesh_generation_counter = 0;  // the last generation handed out
     std::optional<DimensionHeight> dimension;
 

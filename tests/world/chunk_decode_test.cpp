@@ -301,7 +301,7 @@ TEST(ChunkDecode, BlockEntitiesAndLightAfterTheSections) {
     EXPECT_EQ(chunk.light[0].sky, Bytes(kLightBytes, 0x21));
     EXPECT_EQ(chunk.light[1].sky, Bytes(kLightBytes, 0x43));
     EXPECT_TRUE(chunk.light[2].sky.empty());
-    EXPECT_EQ(chunk.light[2].block, Bytes(kLightBytes, 0));
+    EXPECT_TRUE(chunk.light[2].block.empty());  // zeros, which no array reads as too
     EXPECT_TRUE(chunk.light[3].block.empty());
 
     // Invalid NBT in the second entry: the chunk comes with the first entry and no light.
@@ -339,6 +339,37 @@ TEST(ChunkDecode, PackedValueCounts) {
     }
 }
 
+// Arrays that read the same as none (sky 15 everywhere, block light 0 everywhere) are
+// kept as none, also over an array the entry held before; every other array is kept.
+TEST(LightData, ArraysReadingAsNoneAreKeptAsNone) {
+    std::vector<SectionLight> light(4);
+    for (SectionLight& entry : light) {
+        entry.sky.assign(kLightBytes, 0x12);
+        entry.block.assign(kLightBytes, 0x34);
+    }
+    Bytes almost_full(kLightBytes, 0xFF);
+    almost_full[kLightBytes - 1] = 0xEF;
+    LightSpec spec;
+    spec.sky_mask = {0b0110};        // sections 0 and 1
+    spec.sky = {Bytes(kLightBytes, 0xFF), almost_full};
+    spec.empty_sky_mask = {0b1000};  // section 2: dark, which is not what none reads
+    spec.block_mask = {0b0010};      // section 0
+    spec.block = {Bytes(kLightBytes, 0)};
+    spec.empty_block_mask = {0b1100};  // sections 1 and 2
+    Bytes body;
+    write_light(body, spec);
+    PacketReader reader = packet_reader(body);
+    ASSERT_TRUE(chunk_read_light_data(reader, light, 4).ok());
+    EXPECT_TRUE(light[0].sky.empty());
+    EXPECT_EQ(light[1].sky, almost_full);
+    EXPECT_EQ(light[2].sky, Bytes(kLightBytes, 0));
+    EXPECT_EQ(light[3].sky, Bytes(kLightBytes, 0x12));
+    EXPECT_TRUE(light[0].block.empty());
+    EXPECT_TRUE(light[1].block.empty());
+    EXPECT_TRUE(light[2].block.empty());
+    EXPECT_EQ(light[3].block, Bytes(kLightBytes, 0x34));
+}
+
 TEST(LightData, MaskBitsMatchArraysInOrder) {
     std::vector<SectionLight> light(3);
     light[0].sky.assign(kLightBytes, 0x11);
@@ -359,7 +390,7 @@ TEST(LightData, MaskBitsMatchArraysInOrder) {
     EXPECT_EQ(light[0].sky, Bytes(kLightBytes, 0x11));
     EXPECT_EQ(light[1].sky, Bytes(kLightBytes, 0x22));
     EXPECT_EQ(light[2].sky, Bytes(kLightBytes, 0xcc));
-    EXPECT_EQ(light[0].block, Bytes(kLightBytes, 0));
+    EXPECT_TRUE(light[0].block.empty());  // zeros, which no array reads as too
     EXPECT_TRUE(light[1].block.empty());  // its mask bit is set but no array is left
     EXPECT_TRUE(light[2].block.empty());
 

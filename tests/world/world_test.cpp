@@ -274,8 +274,14 @@ TEST(World, InsertReplacesBlockEntitiesAndRenderPositions) {
     world_set_blocks(t.world, std::vector<BlockChange>{{4, 70, 4, OakSign}});
     EXPECT_EQ(t.world.block_entity_positions.at({0, 0}), (std::vector<BlockPosition>{{4, 70, 4}}));
 
+    // Data set again where the chest was, twice, belongs to the column all the same.
+    world_set_block_entity(t.world, {1, 64, 1}, JsonValue("opnieuw"));
+    world_set_block_entity(t.world, {1, 64, 1}, JsonValue("nogmaals"));
+
     world_insert_chunk(t.world, chunk_of(0, 0, -4, 24));  // without any flagged block
     EXPECT_FALSE(t.world.block_entity_positions.contains({0, 0}));
+    EXPECT_FALSE(t.world.block_entities.contains({1, 64, 1}));
+    EXPECT_TRUE(t.world.block_entities.contains({16, 0, 0}));
 
     Chunk chests = chunk_of(3, 3, 0, 1, Chest);  // a uniform flagged section: every cell
     world_insert_chunk(t.world, std::move(chests));
