@@ -493,7 +493,12 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
                 if (e & kLiteral) {
                     take(entry_bits(e));
                     put_literals(op, e);
-                    continue;
+                    // At least 11 bits are left: the next entry is looked up while
+                    // the refill's load is still on its way.
+                    if (in > in_fast_end || op > fast_end) break;
+                    e = litlen[bits & kLitLenMask];
+                    refill();
+                    goto have_entry;
                 }
             }
             refill();  // adds bits only above the ones the lookup used
