@@ -344,7 +344,7 @@ std::optional<GlyphBitmap> rasterize_segments(const std::vector<RasterSegment>& 
 
 // Halves round away from zero, so that a point and its mirror image land on mirrored
 // grid points: at 16 px of a 2048-unit face every odd coordinate is such a half.
-std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour> contours) {
+std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour>& contours) {
     for (TtfContour& c : contours) {
         for (TtfPoint& p : c) {
             p.x = to_64ths(p.x);
@@ -355,5 +355,6 @@ std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour> contours) {
     thread_local std::vector<RasterSegment> segments;
     segments.clear();
     for (const TtfContour& c : contours) flatten_contour(c, segments);
+    ttf_recycle_contours(contours);
     return rasterize_segments(segments);
 }
