@@ -212,12 +212,28 @@ std::vector<uint8_t> convert(float* buffer, size_t cells) {
     return coverage_bytes(buffer, cells);
 }
 
-// The same for a glyph's bitmap, whose frame gets no additions: its outline lies
-// within columns 1 … width - 2 and rows 1 … height - 2 (a piece ending exactly on the
-// grid line left of the last column adds only zeros there). Adding zero leaves the
-// sum as it is (but for the sign of a zero, which the cap drops), so the chain runs
-// over the inner cells alone and the frame takes the sum it meets.
+// True when every cell of the bitmap's frame (first and last row and column) is zero.
+bool frame_is_zero(const float* buffer, uint32_t w, uint32_t h) {
+    uint32_t any = 0;
+    const auto take = [&any](float v) { any |= std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu; };
+    for (uint32_t c = 0; c < w; ++c) {
+        take(buffer[c]);
+        take(buffer[size_t(h - 1) * w + c]);
+    }
+    for (uint32_t r = 1; r + 1 < h; ++r) {
+        take(buffer[size_t(r) * w]);
+        take(buffer[size_t(r) * w + w - 1]);
+    }
+    return any == 0;
+}
+
+// The same for a glyph's bitmap, whose frame nearly always gets no additions: its
+// outline lies within columns 1 … width - 2 and rows 1 … height - 2, and only rounding
+// at a piece's end (or a hostile outline) can reach past. Adding zero leaves the sum
+// as it is (but for the sign of a zero, which the cap drops), so with a zero frame the
+// chain runs over the inner cells alone and the frame takes the sum it meets.
 std::vector<uint8_t> convert_framed(float* buffer, uint32_t w, uint32_t h) {
+    if (!frame_is_zero(buffer, w, h)) return convert(buffer, size_t(w) * h);
     float sum = 0;
     for (uint32_t r = 1; r + 1 < h; ++r) {
         float* row = buffer + size_t(r) * w;
