@@ -61,9 +61,11 @@ const std::vector<uint16_t>& ascii_glyphs() {
 std::optional<GlyphBitmap> our_bitmap(uint16_t glyph, float px) {
     const TtfFace& face = our_face();
     const float s = px / face.units_per_em;
-    std::vector<TtfContour> contours;
+    // As the interface's text does: one contour list kept for glyph after glyph.
+    thread_local std::vector<TtfContour> contours;
+    contours.clear();
     if (!ttf_glyph_outline(face, glyph, 0, contours, {s, 0, 0, -s, 0, 0})) return std::nullopt;
-    return rasterize_outline(std::move(contours));
+    return rasterize_outline(contours);
 }
 
 size_t our_glyph(uint16_t glyph, float px) {

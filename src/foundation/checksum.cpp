@@ -3,7 +3,7 @@
 // load and eight independent lookups replace eight dependent table walks; on x86 with
 // carry-less multiplication the bulk goes through checksum_x86.cpp instead. Adler-32
 // defers the modulo to every 5552 bytes, the most that cannot overflow 32-bit sums,
-// and uses AVX2 where the processor has it.
+// and takes whole vectors at a time where the processor allows (AVX-VNNI, AVX2, SSSE3).
 #include "foundation/checksum.h"
 #include "foundation/byte_order.h"
 
@@ -66,11 +66,18 @@ uint32_t crc32(uint32_t crc, std::span<const uint8_t> data) {
 uint32_t adler32(uint32_t adler, std::span<const uint8_t> data) {
     const uint8_t* p = data.data();
     size_t n = data.size();
-    if (n >= 64 && cpu_features().avx2) {
-        size_t done = 0;
-        adler = adler32_avx2(adler, p, n, &done);
-        p += done;
-        n -= done;
+    if (n >= 32) {
+        // The widest path takes its whole steps, the narrower ones what is left.
+        const CpuFeatures& cpu = cpu_features();
+        const auto take = [&](auto path) {
+            size_t done = 0;
+            adler = path(adler, p, n, &done);
+            p += done;
+            n -= done;
+        };
+        if (cpu.avx_vnni && n >= 128) take(adler32_avx_vnni);
+        if (cpu.avx2 && n >= 64) take(adler32_avx2);
+        if (cpu.ssse3 && n >= 32) take(adler32_ssse3);
     }
     uint32_t a = adler & 0xFFFF;
     uint32_t b = adler >> 16;

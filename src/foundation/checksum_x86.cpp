@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -62,50 +63,151 @@ ZARN_CLMUL_TARGET uint32_t crc32_state_pclmul(uint32_t state, const uint8_t* p, 
     return uint32_t(_mm_extract_epi32(_mm_xor_si128(t, x0), 1));
 }
 
-// Adler-32, 32 bytes per step: one SAD gives the byte sum for s1, one multiply-add
-// with the weights 32..1 gives each byte's share of s2, and the running s1 before
-// each step is summed separately and multiplied by 32 at the end. 5536 bytes (173
-// steps) keep every 32-bit lane below overflow before the modulo.
-__attribute__((target("avx2"))) uint32_t adler32_avx2(uint32_t adler, const uint8_t* p, size_t size, size_t* done) {
-    constexpr uint32_t kBase = 65521;
-    constexpr size_t kBlock = 5536;
+// Adler-32 in steps of whole vectors. Over a step of n bytes starting with the sum s1,
+// s2 grows by n * s1 plus each byte times its distance from the step's end (n down to
+// 1). The byte sums come from SAD against zero; the weighted sums from byte-by-weight
+// multiply-adds, whose signed 8-bit weights reach 64 at most, so a step of 128 bytes
+// splits into halves: the first half's bytes carry 64 more than their weight within
+// the half. The running s1 before each step is summed per lane and multiplied by the
+// step length at the end of a block. Blocks are sized so that no 32-bit lane can
+// overflow before the sums are reduced modulo 65521 (64-bit) at the block's end.
+namespace {
+
+constexpr uint32_t kAdlerModulus = 65521;
+
+template <typename Vec>
+uint64_t lane_sum(const Vec& v) {
+    alignas(32) uint32_t lanes[sizeof(Vec) / 4];
+    std::memcpy(lanes, &v, sizeof lanes);
+    uint64_t total = 0;
+    for (uint32_t lane : lanes) total += lane;
+    return total;
+}
+
+// What a path's inner loop sums over one block: the running s1 before each step, the
+// byte sums of the first halves of the steps (for 128-byte steps only), all the byte
+// sums, and the weighted sums.
+struct AdlerBlock {
+    uint64_t prev = 0;
+    uint64_t half = 0;
+    uint64_t bytes = 0;
+    uint64_t dots = 0;
+};
+
+// Runs `block_sums` over blocks of at most `max_block` bytes (whole steps) and reduces
+// each block's sums into the running pair.
+uint32_t adler_by_blocks(uint32_t adler, const uint8_t* p, size_t size, size_t* done, size_t step, size_t max_block,
+                         AdlerBlock (*block_sums)(const uint8_t*, size_t)) {
     uint64_t s1 = adler & 0xFFFF;
     uint64_t s2 = adler >> 16;
-    const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
-                                             14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-    const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i zero = _mm256_setzero_si256();
-    alignas(32) uint32_t lanes[3][8];
-    auto sum_lanes = [&lanes](int which) {
-        uint64_t total = 0;
-        for (uint32_t lane : lanes[which]) total += lane;
-        return total;
-    };
     size_t taken = 0;
-    while (size - taken >= 32) {
-        const size_t block = std::min(size - taken, kBlock) & ~size_t(31);
-        __m256i v_s1 = zero, v_s2 = zero, v_prev = zero;
-        for (size_t k = 0; k < block; k += 32) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + taken + k));
-            v_prev = _mm256_add_epi32(v_prev, v_s1);
-            v_s1 = _mm256_add_epi32(v_s1, _mm256_sad_epu8(v, zero));
-            v_s2 = _mm256_add_epi32(v_s2, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
-        }
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), v_s1);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), v_s2);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), v_prev);
-        s2 = (s2 + s1 * block + 32 * sum_lanes(2) + sum_lanes(1)) % kBase;
-        s1 = (s1 + sum_lanes(0)) % kBase;
+    while (size - taken >= step) {
+        const size_t block = std::min(size - taken, max_block) & ~(step - 1);
+        const AdlerBlock sums = block_sums(p + taken, block);
+        s2 = (s2 + s1 * block + step * sums.prev + (step / 2) * sums.half + sums.dots) % kAdlerModulus;
+        s1 = (s1 + sums.bytes) % kAdlerModulus;
         taken += block;
     }
     *done = taken;
     return uint32_t((s2 << 16) | s1);
 }
 
+#define ZARN_WEIGHTS_64_33 64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, \
+                           40, 39, 38, 37, 36, 35, 34, 33
+#define ZARN_WEIGHTS_32_17 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17
+#define ZARN_WEIGHTS_16_1 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1
+
+__attribute__((target("avx2,avxvnni"))) AdlerBlock avx_vnni_block(const uint8_t* q, size_t block) {
+    const __m256i hi = _mm256_setr_epi8(ZARN_WEIGHTS_64_33);
+    const __m256i lo = _mm256_setr_epi8(ZARN_WEIGHTS_32_17, ZARN_WEIGHTS_16_1);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i v_s1 = zero, v_prev = zero, v_half = zero;
+    __m256i d0 = zero, d1 = zero, d2 = zero, d3 = zero;
+    for (const uint8_t* end = q + block; q != end; q += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 96));
+        v_prev = _mm256_add_epi32(v_prev, v_s1);
+        const __m256i first = _mm256_add_epi32(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero));
+        const __m256i second = _mm256_add_epi32(_mm256_sad_epu8(c, zero), _mm256_sad_epu8(d, zero));
+        v_half = _mm256_add_epi32(v_half, first);
+        v_s1 = _mm256_add_epi32(v_s1, _mm256_add_epi32(first, second));
+        // Four accumulators, so that no dot product waits for the one before.
+        d0 = _mm256_dpbusd_avx_epi32(d0, a, hi);
+        d1 = _mm256_dpbusd_avx_epi32(d1, b, lo);
+        d2 = _mm256_dpbusd_avx_epi32(d2, c, hi);
+        d3 = _mm256_dpbusd_avx_epi32(d3, d, lo);
+    }
+    const __m256i dots = _mm256_add_epi32(_mm256_add_epi32(d0, d1), _mm256_add_epi32(d2, d3));
+    return {lane_sum(v_prev), lane_sum(v_half), lane_sum(v_s1), lane_sum(dots)};
+}
+
+__attribute__((target("avx2"))) AdlerBlock avx2_block(const uint8_t* q, size_t block) {
+    const __m256i hi = _mm256_setr_epi8(ZARN_WEIGHTS_64_33);
+    const __m256i lo = _mm256_setr_epi8(ZARN_WEIGHTS_32_17, ZARN_WEIGHTS_16_1);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i v_s1 = zero, v_prev = zero, d0 = zero, d1 = zero;
+    for (const uint8_t* end = q + block; q != end; q += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
+        v_prev = _mm256_add_epi32(v_prev, v_s1);
+        v_s1 = _mm256_add_epi32(v_s1, _mm256_add_epi32(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero)));
+        d0 = _mm256_add_epi32(d0, _mm256_madd_epi16(_mm256_maddubs_epi16(a, hi), ones));
+        d1 = _mm256_add_epi32(d1, _mm256_madd_epi16(_mm256_maddubs_epi16(b, lo), ones));
+    }
+    return {lane_sum(v_prev), 0, lane_sum(v_s1), lane_sum(_mm256_add_epi32(d0, d1))};
+}
+
+__attribute__((target("ssse3"))) AdlerBlock ssse3_block(const uint8_t* q, size_t block) {
+    const __m128i hi = _mm_setr_epi8(ZARN_WEIGHTS_32_17);
+    const __m128i lo = _mm_setr_epi8(ZARN_WEIGHTS_16_1);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i v_s1 = zero, v_prev = zero, d0 = zero, d1 = zero;
+    for (const uint8_t* end = q + block; q != end; q += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+        v_prev = _mm_add_epi32(v_prev, v_s1);
+        v_s1 = _mm_add_epi32(v_s1, _mm_add_epi32(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)));
+        d0 = _mm_add_epi32(d0, _mm_madd_epi16(_mm_maddubs_epi16(a, hi), ones));
+        d1 = _mm_add_epi32(d1, _mm_madd_epi16(_mm_maddubs_epi16(b, lo), ones));
+    }
+    return {lane_sum(v_prev), 0, lane_sum(v_s1), lane_sum(_mm_add_epi32(d0, d1))};
+}
+
+#undef ZARN_WEIGHTS_64_33
+#undef ZARN_WEIGHTS_32_17
+#undef ZARN_WEIGHTS_16_1
+
+}  // namespace
+
+uint32_t adler32_avx_vnni(uint32_t adler, const uint8_t* p, size_t size, size_t* done) {
+    return adler_by_blocks(adler, p, size, done, 128, 32768, avx_vnni_block);
+}
+
+uint32_t adler32_avx2(uint32_t adler, const uint8_t* p, size_t size, size_t* done) {
+    return adler_by_blocks(adler, p, size, done, 64, 32768, avx2_block);
+}
+
+uint32_t adler32_ssse3(uint32_t adler, const uint8_t* p, size_t size, size_t* done) {
+    return adler_by_blocks(adler, p, size, done, 32, 16384, ssse3_block);
+}
+
 #else
 
 uint32_t crc32_state_pclmul(uint32_t, const uint8_t*, size_t) { return 0; }  // never chosen
+// Never chosen either: the probe reports none of these instruction sets.
+uint32_t adler32_avx_vnni(uint32_t adler, const uint8_t*, size_t, size_t* done) {
+    *done = 0;
+    return adler;
+}
 uint32_t adler32_avx2(uint32_t adler, const uint8_t*, size_t, size_t* done) {
+    *done = 0;
+    return adler;
+}
+uint32_t adler32_ssse3(uint32_t adler, const uint8_t*, size_t, size_t* done) {
     *done = 0;
     return adler;
 }

@@ -19,6 +19,7 @@
 #include "foundation/byte_order.h"
 
 #include "foundation/checksum.h"
+#include "platform/cpu.h"
 
 #include <algorithm>
 #include <array>
@@ -55,8 +56,14 @@ constexpr uint32_t kEndOfBlock = 1u << 12;
 constexpr uint32_t kInvalidCode = 1u << 13;
 constexpr uint32_t kBadSymbol = 1u << 14;
 constexpr uint32_t kExceptional = kEndOfBlock | kInvalidCode | kBadSymbol;
-// Only from the careful decoder: the input ended inside the code.
+// Only from the careful decoder: the input ended inside the code. Never set together
+// with kLiteral, so the same bit can also mark a literal pair in table entries.
 constexpr uint32_t kTruncated = 1u << 15;
+// A primary literal/length entry may hold two literals whose codes together fit the
+// index: the value holds both bytes (the first in the low byte), the bit count both
+// codes, and the code's own bits only the first, so the careful loop, which reads one
+// symbol at a time, takes just the first literal from it.
+constexpr uint32_t kLiteralPair = 1u << 15;
 
 inline uint32_t entry_bits(uint32_t e) { return e & 63; }
 inline uint32_t entry_code_bits(uint32_t e) { return (e >> 6) & 15; }
@@ -232,6 +239,23 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
     return {};
 }
 
+// Turns the primary literal entries of a literal/length table into pairs wherever the
+// bits after the first literal's code start a second literal that also ends within the
+// index. Going down from the top, the entry for the rest of the bits (a smaller index)
+// is still a single literal when it is read.
+void pair_literals(uint32_t* table) {
+    for (uint32_t i = 1u << kLitLenTableBits; i-- > 0;) {
+        const uint32_t first = table[i];
+        if (!(first & kLiteral)) continue;
+        const uint32_t first_bits = entry_bits(first);
+        const uint32_t second = table[i >> first_bits];
+        const uint32_t both_bits = first_bits + entry_bits(second);
+        if (!(second & kLiteral) || both_bits > kLitLenTableBits) continue;
+        table[i] = kLiteral | kLiteralPair | ((entry_value(first) | (entry_value(second) << 8)) << 16) |
+                   (first_bits << 6) | both_bits;
+    }
+}
+
 struct Tables {
     uint32_t litlen[kLitLenTableSize];
     uint32_t dist[kDistTableSize];
@@ -263,13 +287,14 @@ inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n
 // round takes at most 78 bits (two literals, a length and a distance with their extra
 // bits) and refills at most three times; a refill reads the 8 bytes from where its
 // bits end, at most 63 bits past those taken, so nothing is read more than 26 bytes
-// past the check's position. Output: a round writes at most three literals, and a
-// match's wide copy runs up to 15 bytes past its end (a match without that room is
-// copied exactly). A stated output size gets kFastOutputSlack on top, so that even
+// past the check's position. Output: a round writes at most six literals (and one
+// byte past them), and a match's wide copy runs up to 31 bytes past its end (a match
+// without that room is copied exactly). A stated output size gets kFastOutputSlack on top, so that even
 // the last matches take the wide copy.
 constexpr size_t kFastInputSlack = 32;
+constexpr size_t kPairingMinInput = 4096;
 constexpr size_t kFastOutputRoom = 16;
-constexpr size_t kCopyOverrun = 16;
+constexpr size_t kCopyOverrun = 32;
 constexpr size_t kFastOutputSlack = 258 + kCopyOverrun;
 
 struct Decoder {
@@ -352,8 +377,13 @@ struct Decoder {
     }
 
     // The unchecked loop, left when the input or the output room runs low; true when
-    // it met the block's end.
+    // it met the block's end. It is compiled twice: where the processor has BMI2, its
+    // variable shifts and bit extraction take one instruction each instead of three,
+    // and they sit on the loop's critical path.
     Result<bool> decode_fast(const uint32_t* litlen, const uint32_t* dist);
+    Result<bool> decode_fast_portable(const uint32_t* litlen, const uint32_t* dist);
+    Result<bool> decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist);
+    bool use_bmi2 = false;
     Result<void> decode_block(const uint32_t* litlen, const uint32_t* dist);
     Result<void> copy_stored_block();
     Result<void> decode_dynamic_block(Tables& tables);
@@ -362,18 +392,30 @@ struct Decoder {
 inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     const uint8_t* src = dst - distance;
     uint8_t* const end = dst + length;
+    // Most matches are short: the first 32 bytes go without a loop test, whose
+    // outcome would otherwise follow the lengths and be mispredicted often.
     if (distance >= 16) {
-        do {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + 16, src + 16, 16);
+        dst += 32;
+        src += 32;
+        while (dst < end) {
             std::memcpy(dst, src, 16);
             dst += 16;
             src += 16;
-        } while (dst < end);
+        }
     } else if (distance >= 8) {
-        do {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + 8, src + 8, 8);
+        std::memcpy(dst + 16, src + 16, 8);
+        std::memcpy(dst + 24, src + 24, 8);
+        dst += 32;
+        src += 32;
+        while (dst < end) {
             std::memcpy(dst, src, 8);
             dst += 8;
             src += 8;
-        } while (dst < end);
+        }
     } else if (distance == 1) {
         const uint64_t v = uint64_t(*src) * 0x0101010101010101ull;
         do {
@@ -394,7 +436,15 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     }
 }
 
-Result<bool> Decoder::decode_fast(const uint32_t* litlen, const uint32_t* dist) {
+// Writes the one or two literals of a primary entry (two bytes in any case).
+inline void put_literals(uint8_t*& op, uint32_t e) {
+    op[0] = uint8_t(entry_value(e));
+    op[1] = uint8_t(entry_value(e) >> 8);
+    op += 1 + ((e & kLiteralPair) >> 15);
+}
+
+__attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const uint32_t* litlen,
+                                                                       const uint32_t* dist) {
     // The state lives in locals: the output stores go through a byte pointer, which
     // could alias the members and would make the compiler reload them after each one.
     const uint8_t* in = in_next;
@@ -429,19 +479,26 @@ Result<bool> Decoder::decode_fast(const uint32_t* litlen, const uint32_t* dist) 
         e = litlen[bits & kLitLenMask];
     have_entry:  // with at least 56 bits in hand
         if (e & kLiteral) {
-            // 56 bits in hand: three literals of at most 15 bits leave 11 for the
-            // next lookup. Whatever follows them gets a fresh refill.
+            // 56 bits in hand: three literal entries of at most 15 bits leave 11 for
+            // the next lookup. Whatever follows them gets a fresh refill. Each entry
+            // stores two bytes (a single literal's second is overwritten later) and
+            // advances by one or, for a pair, two.
             take(entry_bits(e));
-            *op++ = uint8_t(entry_value(e));
+            put_literals(op, e);
             e = litlen[bits & kLitLenMask];
             if (e & kLiteral) {
                 take(entry_bits(e));
-                *op++ = uint8_t(entry_value(e));
+                put_literals(op, e);
                 e = litlen[bits & kLitLenMask];
                 if (e & kLiteral) {
                     take(entry_bits(e));
-                    *op++ = uint8_t(entry_value(e));
-                    continue;
+                    put_literals(op, e);
+                    // At least 11 bits are left: the next entry is looked up while
+                    // the refill's load is still on its way.
+                    if (in > in_fast_end || op > fast_end) break;
+                    e = litlen[bits & kLitLenMask];
+                    refill();
+                    goto have_entry;
                 }
             }
             refill();  // adds bits only above the ones the lookup used
@@ -504,10 +561,26 @@ Result<bool> Decoder::decode_fast(const uint32_t* litlen, const uint32_t* dist) 
     return false;
 }
 
+Result<bool> Decoder::decode_fast_portable(const uint32_t* litlen, const uint32_t* dist) {
+    return decode_fast(litlen, dist);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("bmi2"))) Result<bool> Decoder::decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist) {
+    return decode_fast(litlen, dist);
+}
+#else
+Result<bool> Decoder::decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist) {
+    return decode_fast(litlen, dist);
+}
+#endif
+
 Result<void> Decoder::decode_block(const uint32_t* litlen, const uint32_t* dist) {
     for (;;) {
         if (size_t(in_end - in_next) >= kFastInputSlack && size_t(out_end - out_next) >= kFastOutputRoom) {
-            if (TRY(decode_fast(litlen, dist))) return {};
+            const bool block_end =
+                TRY(use_bmi2 ? decode_fast_bmi2(litlen, dist) : decode_fast_portable(litlen, dist));
+            if (block_end) return {};
             continue;
         }
 
@@ -610,6 +683,9 @@ Result<void> Decoder::decode_dynamic_block(Tables& tables) {
     }
     if (lengths[256] == 0) return invalid_data("blok heeft geen eindmarkering");
     TRY(build_decode_table(tables.litlen, kLitLenTableBits, std::span(lengths.data(), num_litlen), kLitLenEntries.data()));
+    // Pairing pays for its pass over the table only when the block is long enough;
+    // the remaining input stands in for the block's length, which is not known yet.
+    if (size_t(in_end - in_next) >= kPairingMinInput) pair_literals(tables.litlen);
     TRY(build_decode_table(tables.dist, kDistTableBits, std::span(lengths.data() + num_litlen, hdist + 1),
                            kDistEntries.data()));
     return decode_block(tables.litlen, tables.dist);
@@ -641,6 +717,7 @@ Result<std::vector<uint8_t>> inflate_with_hint(InflateBitReader& reader, size_t 
                 out.data(),
                 out.data() + out.size(),
                 limit};
+    dec.use_bmi2 = cpu_features().bmi2;
     Tables tables;  // left unfilled: each block's builder writes what it will read
     for (;;) {
         const uint32_t final_block = TRY(dec.read_bits(1));

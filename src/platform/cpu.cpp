@@ -29,6 +29,10 @@ CpuFeatures probe() {
         f.sha = (b >> 29) & 1;
         f.avx2 = (b >> 5) & 1;
         f.bmi2 = (b >> 8) & 1;
+        if (a >= 1) {
+            __cpuid_count(7, 1, a, b, c, d);
+            f.avx_vnni = f.avx2 && ((a >> 4) & 1);
+        }
     }
 #endif
     return f;

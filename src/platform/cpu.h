@@ -13,6 +13,7 @@ struct CpuFeatures {
     bool sha = false;     // SHA extensions (CPUID 7, EBX bit 29)
     bool avx2 = false;    // CPUID 7, EBX bit 5
     bool bmi2 = false;    // CPUID 7, EBX bit 8
+    bool avx_vnni = false;  // VEX-coded dot products of bytes (CPUID 7.1, EAX bit 4)
 };
 
 // The features of this processor, probed on first use. Thread-safe.

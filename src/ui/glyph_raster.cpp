@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Additions land only in columns 0 … width (column width is the next row's first
@@ -167,22 +171,81 @@ float to_64ths(float v) {
     return float(double(int64_t(scaled + (scaled < 0 ? -0.5 : 0.5))) / 64.0);
 }
 
+// The bytes of capped coverage in 0 … 1 (as the running sums below leave it): the
+// same multiply, add and truncation in every lane as in the plain loop; the values
+// lie in 0 … 255, so the saturating packs keep them.
+std::vector<uint8_t> coverage_bytes(const float* buffer, size_t cells) {
+    std::vector<uint8_t> bytes(cells);
+    uint8_t* out = bytes.data();
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const auto level = [&](size_t at) {
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(buffer + at), scale), half));
+    };
+    for (; i + 16 <= cells; i += 16) {
+        const __m128i lo = _mm_packs_epi32(level(i), level(i + 4));
+        const __m128i hi = _mm_packs_epi32(level(i + 8), level(i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < cells; ++i) out[i] = uint8_t(int32_t(buffer[i] * 255.0f + 0.5f));
+    return bytes;
+}
+
+// A running sum's coverage: capped at 1 by a plain minimum; a NaN from a hostile
+// outline fails the comparison and counts as full.
+inline float capped(float sum) {
+    const float a = std::fabs(sum);
+    return a < 1.0f ? a : 1.0f;
+}
+
 // Two passes: the running sum is one long chain of additions, kept free of anything
-// else (the cap at 1 is a plain minimum there, written back over the buffer), and the
-// bytes are made in a second pass that has no chain at all. The capped value lies in
-// 0 … 1, so the byte needs no further clamp; a NaN from a hostile outline fails the
-// comparison and counts as full.
+// else (the capped value is written back over the buffer), and the bytes are made in
+// a second pass that has no chain at all.
 std::vector<uint8_t> convert(float* buffer, size_t cells) {
     float sum = 0;
     for (size_t i = 0; i < cells; ++i) {
         sum += buffer[i];
-        const float a = std::fabs(sum);
-        buffer[i] = a < 1.0f ? a : 1.0f;
+        buffer[i] = capped(sum);
     }
-    std::vector<uint8_t> bytes(cells);
-    uint8_t* out = bytes.data();
-    for (size_t i = 0; i < cells; ++i) out[i] = uint8_t(int32_t(buffer[i] * 255.0f + 0.5f));
-    return bytes;
+    return coverage_bytes(buffer, cells);
+}
+
+// True when every cell of the bitmap's frame (first and last row and column) is zero.
+bool frame_is_zero(const float* buffer, uint32_t w, uint32_t h) {
+    uint32_t any = 0;
+    const auto take = [&any](float v) { any |= std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu; };
+    for (uint32_t c = 0; c < w; ++c) {
+        take(buffer[c]);
+        take(buffer[size_t(h - 1) * w + c]);
+    }
+    for (uint32_t r = 1; r + 1 < h; ++r) {
+        take(buffer[size_t(r) * w]);
+        take(buffer[size_t(r) * w + w - 1]);
+    }
+    return any == 0;
+}
+
+// The same for a glyph's bitmap, whose frame nearly always gets no additions: its
+// outline lies within columns 1 … width - 2 and rows 1 … height - 2, and only rounding
+// at a piece's end (or a hostile outline) can reach past. Adding zero leaves the sum
+// as it is (but for the sign of a zero, which the cap drops), so with a zero frame the
+// chain runs over the inner cells alone and the frame takes the sum it meets.
+std::vector<uint8_t> convert_framed(float* buffer, uint32_t w, uint32_t h) {
+    if (!frame_is_zero(buffer, w, h)) return convert(buffer, size_t(w) * h);
+    float sum = 0;
+    for (uint32_t r = 1; r + 1 < h; ++r) {
+        float* row = buffer + size_t(r) * w;
+        row[0] = capped(sum);
+        for (uint32_t c = 1; c + 1 < w; ++c) {
+            sum += row[c];
+            row[c] = capped(sum);
+        }
+        row[w - 1] = capped(sum);
+    }
+    std::fill(buffer + size_t(h - 1) * w, buffer + size_t(h) * w, capped(sum));
+    return coverage_bytes(buffer, size_t(w) * h);
 }
 
 // raster_fill_coverage, kept inline for the glyph loop below: a glyph is some dozens of
@@ -290,13 +353,14 @@ std::optional<GlyphBitmap> rasterize_segments(const std::vector<RasterSegment>& 
     for (const RasterSegment& s : segments)
         fill_segment(buffer.data(), buffer.size(), bitmap.width, bitmap.height, s.x0 + sx, s.y0 + sy, s.x1 + sx,
                              s.y1 + sy);
-    bitmap.coverage = convert(buffer.data(), cells);
+    bitmap.coverage = bitmap.width >= 3 && bitmap.height >= 2 ? convert_framed(buffer.data(), bitmap.width, bitmap.height)
+                                                               : convert(buffer.data(), cells);
     return bitmap;
 }
 
 // Halves round away from zero, so that a point and its mirror image land on mirrored
 // grid points: at 16 px of a 2048-unit face every odd coordinate is such a half.
-std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour> contours) {
+std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour>& contours) {
     for (TtfContour& c : contours) {
         for (TtfPoint& p : c) {
             p.x = to_64ths(p.x);
@@ -307,5 +371,6 @@ std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour> contours) {
     thread_local std::vector<RasterSegment> segments;
     segments.clear();
     for (const TtfContour& c : contours) flatten_contour(c, segments);
+    ttf_recycle_contours(contours);
     return rasterize_segments(segments);
 }

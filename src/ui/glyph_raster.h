@@ -39,8 +39,9 @@ std::vector<RasterSegment> flatten_contours(const std::vector<TtfContour>& conto
 
 // A glyph outline in pixels to its bitmap: points are first put on the 1/64-pixel grid
 // that other font renderers work on, so that the same outline inks the same pixels,
-// then flattened and rasterized as below.
-std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour> contours);
+// then flattened and rasterized as below. The contours are rounded in place and then
+// emptied, their memory kept for the next glyph's (see ttf_recycle_contours).
+std::optional<GlyphBitmap> rasterize_outline(std::vector<TtfContour>& contours);
 
 // Nothing when the bitmap would be wider or taller than kMaxGlyphBitmapSide, or its
 // origin does not fit the atlas's 16-bit offsets. No segments: an empty bitmap.

@@ -26,9 +26,11 @@ std::optional<UiGlyph> text_glyph(const TtfFace& face, uint32_t code_point, floa
     if (it == face.cmap.end()) return std::nullopt;
     uint16_t glyph_index = it->second;
     float s = px / face.units_per_em;
-    std::vector<TtfContour> contours;
+    // Kept with its memory for the next glyph; rasterizing empties it.
+    thread_local std::vector<TtfContour> contours;
+    contours.clear();
     if (!ttf_glyph_outline(face, glyph_index, 0, contours, {s, 0, 0, -s, 0, 0})) return std::nullopt;
-    auto placed = rasterize_outline(std::move(contours));
+    auto placed = rasterize_outline(contours);
     if (!placed) return std::nullopt;
     bitmap = std::move(*placed);
     UiGlyph glyph;

@@ -134,6 +134,20 @@ const TtfTable* table(const TtfFace& face, uint32_t tag) {
     return it == face.tables.end() ? nullptr : &it->second;
 }
 
+// Emptied contours with their memory, from ttf_recycle_contours; a few glyphs' worth.
+constexpr size_t kMaxSpareContours = 64;
+thread_local std::vector<TtfContour> t_spare_contours;
+
+TtfContour contour_of_size(size_t points) {
+    TtfContour contour;
+    if (!t_spare_contours.empty()) {
+        contour = std::move(t_spare_contours.back());
+        t_spare_contours.pop_back();
+    }
+    contour.resize(points);
+    return contour;
+}
+
 struct OutlineWalk {
     const TtfFace& face;
     std::vector<TtfContour>& out;
@@ -186,7 +200,7 @@ bool simple_glyph(OutlineWalk& w, std::span<const uint8_t> b, int16_t contours, 
     uint32_t first = 0;
     w.out.reserve(w.out.size() + ends.size());
     for (uint16_t e : ends) {
-        TtfContour contour(e + 1u - first);
+        TtfContour contour = contour_of_size(e + 1u - first);
         for (uint32_t p = first; p <= e; ++p) {
             float x = xs[p], y = ys[p];
             contour[p - first] = {x * m.r0 + y * m.s0 + m.t0, x * m.r1 + y * m.s1 + m.t1, (flags[p] & 1) != 0};
@@ -373,6 +387,15 @@ bool ttf_glyph_outline(const TtfFace& face, uint16_t glyph, int depth, std::vect
                        const TtfTransform& transform) {
     OutlineWalk walk{face, out};
     return glyph_outline(walk, glyph, depth, transform);
+}
+
+void ttf_recycle_contours(std::vector<TtfContour>& contours) {
+    for (TtfContour& c : contours) {
+        if (t_spare_contours.size() == kMaxSpareContours) break;
+        c.clear();
+        t_spare_contours.push_back(std::move(c));
+    }
+    contours.clear();
 }
 
 bool ttf_read_coordinates(std::span<const uint8_t> b, uint64_t& pos, std::span<const uint8_t> flags, uint8_t short_bit,

@@ -68,6 +68,11 @@ inline constexpr uint64_t kTtfMaxOutlinePoints = 1u << 18;
 bool ttf_glyph_outline(const TtfFace& face, uint16_t glyph, int depth, std::vector<TtfContour>& out,
                        const TtfTransform& transform);
 
+// Empties `contours`, keeping their memory for the contours of the next glyphs this
+// thread outlines: glyphs are drawn one after another, and each contour was otherwise
+// a fresh allocation.
+void ttf_recycle_contours(std::vector<TtfContour>& contours);
+
 // One axis of a simple glyph's coordinates into `values`, one value per flag; pos moves
 // past them. False when the bytes end first.
 bool ttf_read_coordinates(std::span<const uint8_t> bytes, uint64_t& pos, std::span<const uint8_t> flags,

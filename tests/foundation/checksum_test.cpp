@@ -71,17 +71,22 @@ TEST(Checksum, MatchesPythonZlibAtManyLengths) {
     std::istringstream python(run_command("python3 " + (dir / "check.py").string() + " " + dir.string()));
     std::filesystem::remove_all(dir);
 
-    // Each value once with this processor's paths and once with the portable ones.
+    // Each value with this processor's paths, with each narrower vector path of
+    // Adler-32 as the widest, and with the portable ones.
     const CpuFeatures detected = cpu_features();
+    CpuFeatures no_vnni = detected, ssse3_only = detected;
+    no_vnni.avx_vnni = false;
+    ssse3_only.avx_vnni = ssse3_only.avx2 = false;
     for (const Bytes* data : {&random, &ones}) {
         for (size_t n : lengths) {
             uint32_t want_crc = 0, want_adler = 0;
             ASSERT_TRUE(python >> want_crc >> want_adler) << "python3 gave too few lines";
             std::span<const uint8_t> prefix(data->data(), n);
-            for (const CpuFeatures& features : {detected, CpuFeatures{}}) {
+            for (const CpuFeatures& features : {detected, no_vnni, ssse3_only, CpuFeatures{}}) {
                 cpu_features_override(features);
                 EXPECT_EQ(crc32(kCrc32Initial, prefix), want_crc) << "length " << n << " pclmul " << features.pclmul;
-                EXPECT_EQ(adler32(kAdler32Initial, prefix), want_adler) << "length " << n;
+                EXPECT_EQ(adler32(kAdler32Initial, prefix), want_adler)
+                    << "length " << n << " vnni " << features.avx_vnni << " avx2 " << features.avx2;
             }
         }
     }

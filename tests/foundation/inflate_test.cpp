@@ -1,6 +1,7 @@
 #include "foundation/inflate.h"
 
 #include "foundation/checksum.h"
+#include "platform/cpu.h"
 #include "tools/inflate_reference.h"
 #include "support/platform_skip.h"
 #include "support/test_paths.h"
@@ -221,10 +222,18 @@ TEST(Inflate, DecodesPythonStreamsByteForByte) {
     ZARN_SKIP_ON_WINDOWS("starts python3 for its streams");
     const auto& cases = python_cases();
     ASSERT_GT(cases.size(), 100u) << "python3 did not produce the streams";
+    // This processor's fast loop (with BMI2 where it has it) and the portable one.
+    const CpuFeatures detected = cpu_features();
+    for (const CpuFeatures& features : {detected, CpuFeatures{}}) {
+        cpu_features_override(features);
+        for (const auto& c : cases) {
+            auto r = decode(c.kind, c.stream, c.expected.size());
+            ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().message;
+            EXPECT_TRUE(*r == c.expected) << c.name << " bmi2 " << features.bmi2;
+        }
+    }
+    cpu_features_override(detected);
     for (const auto& c : cases) {
-        auto r = decode(c.kind, c.stream, c.expected.size());
-        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().message;
-        EXPECT_TRUE(*r == c.expected) << c.name;
         if (c.kind == "raw") {
             InflateBitReader reader{c.stream};
             ASSERT_TRUE(inflate_raw(reader, c.expected.size()).ok());
@@ -260,10 +269,12 @@ TEST(Inflate, DamagedStreamsGetTheSameAnswerAsTheBitByBitDecoder) {
     for (const char* name : {"raw_random1k_fixed", "raw_text200k_l9", "raw_period3_rle", "raw_one_l9"}) {
         const PythonCase* c = python_case(name);
         ASSERT_TRUE(c) << "python3 did not produce the stream " << name;
+        // The first blocks: long enough that the fast loop pairs literals, cut short
+        // at every length within the first block's table and symbols.
         Bytes stream = c->stream;
-        if (stream.size() > 1500) stream.resize(1500);  // the first block's table and symbols
+        if (stream.size() > 6000) stream.resize(6000);
         const size_t n = c->expected.size();
-        for (size_t cut = 0; cut <= stream.size(); ++cut) {
+        for (size_t cut = 0; cut <= std::min<size_t>(stream.size(), 1500); ++cut) {
             expect_same_as_bit_by_bit(std::span(stream.data(), cut), n, std::string(name) + " cut " + std::to_string(cut));
         }
         for (int i = 0; i < 400; ++i) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -126,5 +127,34 @@ uint64_t raster_bytes_hash() {
 // The hash the rasterizer gave before it was made faster (g++ and clang alike): a
 // change that moves a single coverage byte shows here.
 TEST(GlyphRaster, RandomOutlinesKeepTheirBytes) { EXPECT_EQ(raster_bytes_hash(), 0x01d37ae2b47c16c4u); }
+
+// A glyph's bitmap sums its coverage over the inner cells only when its frame stayed
+// empty; it must give the bytes of the plain running sum over every cell, also where
+// rounding or a damaged outline (a NaN, clamped into the first column) reaches the
+// frame. The plain sum runs over the same edges in the same order, moved as the
+// glyph path moves them.
+TEST(GlyphRaster, GlyphBitmapsMatchThePlainSumOverEveryCell) {
+    std::mt19937 rng(2612);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int k = 0; k < 400; ++k) {
+        RasterPolygon polygon(3 + rng() % 8);
+        for (RasterPoint& p : polygon)
+            p = {float(int(rng() % 4000)) / 256.0f - 4, float(int(rng() % 4000)) / 256.0f - 4};
+        if (k % 4 == 3) polygon[rng() % polygon.size()].x = nan;
+        std::vector<RasterSegment> segments;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const RasterPoint& a = polygon[i];
+            const RasterPoint& b = polygon[(i + 1) % polygon.size()];
+            segments.push_back({a.x, a.y, b.x, b.y});
+        }
+        std::optional<GlyphBitmap> glyph = rasterize_segments(segments);
+        ASSERT_TRUE(glyph.has_value()) << k;
+        const float sx = float(-glyph->origin_x), sy = float(-glyph->origin_y);
+        RasterPolygon moved;
+        for (const RasterSegment& seg : segments) moved.push_back({seg.x0 + sx, seg.y0 + sy});
+        const std::vector<uint8_t> plain = ttf_rasterize_glyph({moved}, glyph->width, glyph->height);
+        EXPECT_TRUE(plain == glyph->coverage) << k;
+    }
+}
 
 }  // namespace

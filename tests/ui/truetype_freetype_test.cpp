@@ -118,7 +118,7 @@ std::optional<GlyphBitmap> our_bitmap(const TtfFace& face, uint16_t glyph, float
     float s = px / face.units_per_em;
     std::vector<TtfContour> contours;
     if (!ttf_glyph_outline(face, glyph, 0, contours, {s, 0, 0, -s, 0, 0})) return std::nullopt;
-    return rasterize_outline(std::move(contours));
+    return rasterize_outline(contours);
 }
 
 // Contours and on-curve flags equal FreeType's unscaled outline. FreeType moves an
