@@ -10,7 +10,9 @@
 //
 // Run from a build folder: build-*/join_bench (see whole_program.h for the fixture and
 // the display). ZARN_BENCH_PROGRAM=PATH times another build of the program (an older
-// one, say) the same way.
+// one, say) the same way. With ZARN_JOIN_REFERENCE=PATH each round joins with that
+// program too, right after this build's join, and the row gives both medians and
+// their ratio: on a loaded machine only the ratio within one run means much.
 //
 // The aims: the world within 1.0 s of the batch; at most 350 MiB resident in the world
 // at render distance 12. The scripted server sends 25 columns and no more, of which
@@ -20,12 +22,14 @@
 // the probes look and the sky is above the horizon.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "whole_program.h"
 #include "x_window.h"
@@ -98,12 +102,13 @@ struct Join {
 };
 
 // One join in a fresh working folder at render distance 12; with settle set, the
-// resident memory is read that long after the world showed.
-Join join_once(std::chrono::seconds settle = std::chrono::seconds(0)) {
+// resident memory is read that long after the world showed. `program` empty: this
+// build's (or ZARN_BENCH_PROGRAM's).
+Join join_once(std::chrono::seconds settle = std::chrono::seconds(0), const std::string& program = {}) {
     const fs::path folder = fresh_folder("join-bench-run");
     std::ofstream(folder / "zarn-settings.txt", std::ios::app) << "render_distance=12\n";
     ScriptedServer server("hold-play-wide");
-    ChildProcess child = start_zarn(folder, data_folder(), {"play", server.address, "bench"}, 0, {},
+    ChildProcess child = start_zarn(folder, data_folder(), {"play", server.address, "bench"}, 0, program,
                                     {{"ZARN_BOOT_TIMES", "1"}});
     const Window window = x_window::window_of(child.id);
     const std::string batch = server.read_line();
@@ -142,13 +147,30 @@ std::string stage_times(const std::string& log) {
     return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
 }
 
+double median_ms(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    return seconds.empty() ? 0.0 : seconds[seconds.size() / 2] * 1000.0;
+}
+
 void join_to_world(benchmark::State& state) {
+    const std::optional<std::string> reference = env_get("ZARN_JOIN_REFERENCE");
+    std::vector<double> ours, theirs;
     std::string times;
     for (auto _ : state) {
         const Join join = join_once();
         if (!join.shows) return state.SkipWithError(("the world did not show: " + join.pixels).c_str());
         state.SetIterationTime(join.seconds);
+        ours.push_back(join.seconds);
         times = stage_times(join.log);
+        if (!reference || reference->empty()) continue;
+        const Join before = join_once(std::chrono::seconds(0), *reference);
+        if (!before.shows) return state.SkipWithError(("the reference's world did not show: " + before.pixels).c_str());
+        theirs.push_back(before.seconds);
+    }
+    state.counters["median_ms"] = median_ms(ours);
+    if (!theirs.empty()) {
+        state.counters["reference_median_ms"] = median_ms(theirs);
+        state.counters["ratio"] = median_ms(ours) / median_ms(theirs);
     }
     if (!times.empty()) state.SetLabel(times);
 }
