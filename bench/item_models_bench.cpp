@@ -63,21 +63,23 @@ void BM_RebuildAtlas(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildAtlas)->Arg(2)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
-// The rebuild as the interface does it: one band of cells at a time in the same memory,
-// each band handed on (to the GPU there) before the next is drawn.
-void BM_RebuildAtlasInBands(benchmark::State& state) {
+// Every icon as the interface draws one when it is first shown: one cell at a time in
+// the same memory, each handed on (to the GPU there) before the next is drawn. A frame
+// asks for a few dozen at most, so a cell costs this over the icon count.
+void BM_EveryIconCellByCell(benchmark::State& state) {
     static const ItemModels models = assets_load_item_models(item_names(), fixture_jar(), nullptr);
     const uint32_t n = icon_size_for_scale(static_cast<float>(state.range(0)));
     for (auto _ : state) {
         const ItemIconAtlas plan = icons_plan_atlas(models, n);
-        std::vector<uint8_t> band;
-        for (uint32_t row = 0; row < icons_cell_rows(plan); ++row) {
-            icons_render_cell_row(models, plan, row, band);
-            benchmark::DoNotOptimize(band.data());
+        std::vector<uint8_t> cell;
+        for (uint32_t g = 0; g < plan.drawn; ++g) {
+            icons_render_cell(models, n, g, cell);
+            benchmark::DoNotOptimize(cell.data());
         }
     }
+    state.counters["icons"] = static_cast<double>(models.icon_entry_count);
 }
-BENCHMARK(BM_RebuildAtlasInBands)->Arg(2)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EveryIconCellByCell)->Arg(2)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
 void check_once() {
     const ItemModels models = assets_load_item_models(item_names(), fixture_jar(), nullptr);

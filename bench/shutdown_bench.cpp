@@ -20,7 +20,6 @@
 //
 // The check: the window goes before the process ends, the game ends with exit 0, and
 // its log names every step of its way out.
-#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,11 +31,14 @@
 #include <vector>
 
 #include "whole_program.h"
+#include "x_window.h"
 
 namespace {
 
 using namespace whole_program;
 using Clock = std::chrono::steady_clock;
+using x_window::window_of;
+using x_window::x_display;
 
 constexpr std::string_view kTitleMenuShown = "T opent de chat";
 constexpr std::string_view kInWorld = "Gespawnd op";
@@ -48,45 +50,6 @@ fs::path data_folder() { return whole_program::data_folder("shutdown-bench-data"
 
 double millis_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The benchmark's own connection to the children's X server.
-Display* x_display() {
-    static Display* shown = [] {
-        Display* opened = XOpenDisplay(display().c_str());
-        if (opened == nullptr) bench_fail("no connection to the X server " + display());
-        return opened;
-    }();
-    return shown;
-}
-
-// The game's window: the top-level window whose _NET_WM_PID is the child's.
-Window window_of(int64_t pid) {
-    Display* x = x_display();
-    const Atom pid_atom = XInternAtom(x, "_NET_WM_PID", False);
-    for (int tries = 0; tries < 2000; ++tries) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
-        Window found = 0;
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, left = 0;
-            unsigned char* value = nullptr;
-            if (XGetWindowProperty(x, children[i], pid_atom, 0, 1, False, AnyPropertyType, &type, &format, &items,
-                                   &left, &value) == Success &&
-                value != nullptr) {
-                if (items == 1 && format == 32 && static_cast<int64_t>(*reinterpret_cast<unsigned long*>(value)) == pid)
-                    found = children[i];
-                XFree(value);
-            }
-        }
-        if (children != nullptr) XFree(children);
-        if (found != 0) return found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    bench_fail("the game's window was not found");
 }
 
 // What a window manager sends when the player clicks the close button.
@@ -152,46 +115,16 @@ std::map<std::string, double> logged_steps(const std::string& log) {
     return steps;
 }
 
-// The scripted server that plays the join and the spawn, then holds the connection.
-struct HeldWorld {
-    ChildProcess server;
-    std::string address;
-    HeldWorld() {
-        ProcessOptions options;
-        options.program = "python3";
-        options.args = {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", "hold-play", "--seconds", "300"};
-        options.stdin_mode = StdioMode::Null;
-        options.stdout_mode = StdioMode::Pipe;
-        options.stderr_mode = StdioMode::Null;
-        Result<ChildProcess> started = process_start(options);
-        if (!started) bench_fail("the scripted server could not be started: " + started.error().message);
-        server = std::move(started).value();
-        std::string port;
-        uint8_t byte = 0;
-        while (true) {
-            auto got = server.stdout_pipe.read(std::span(&byte, 1));
-            if (!got || *got == 0) bench_fail("the scripted server ended before it listened");
-            if (byte == '\n') break;
-            port.push_back(static_cast<char>(byte));
-        }
-        address = "127.0.0.1:" + port;
-    }
-    ~HeldWorld() {
-        (void)process_kill(server);
-        (void)process_wait(server);
-    }
-};
-
 enum class Scene { TitleMenu, World, SettingsPipe };
 
 // One run: the game started in a fresh folder, settled a second after it shows the
 // scene, then closed.
 Close run_close(Scene scene) {
     const fs::path folder = fresh_folder("shutdown-bench-run");
-    std::optional<HeldWorld> world;
+    std::optional<ScriptedServer> world;
     std::vector<std::string> args = {"menu", "bench"};
     if (scene == Scene::World) {
-        world.emplace();
+        world.emplace("hold-play");
         args = {"play", world->address, "bench"};
     }
     if (scene == Scene::SettingsPipe) {

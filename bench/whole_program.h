@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -127,6 +128,42 @@ inline ChildProcess start_zarn(const fs::path& folder, const fs::path& data, std
     if (!child) bench_fail("zarn could not be started: " + child.error().message);
     return std::move(child).value();
 }
+
+// The tests' scripted server (tests/tools/play_scenarios.py, python3) playing
+// `scenario` for one connection; it ends with this record.
+struct ScriptedServer {
+    ChildProcess server;
+    std::string address;
+    explicit ScriptedServer(const std::string& scenario) {
+        ProcessOptions options;
+        options.program = "python3";
+        options.args = {ZARN_SOURCE_DIR "/tests/tools/play_scenarios.py", scenario, "--seconds", "300"};
+        options.stdin_mode = StdioMode::Null;
+        options.stdout_mode = StdioMode::Pipe;
+        options.stderr_mode = StdioMode::Null;
+        Result<ChildProcess> started = process_start(options);
+        if (!started) bench_fail("the scripted server could not be started: " + started.error().message);
+        server = std::move(started).value();
+        address = "127.0.0.1:" + read_line();
+    }
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+    ~ScriptedServer() {
+        (void)process_kill(server);
+        (void)process_wait(server);
+    }
+    // The server's next line on its standard output (the first is its port); waits for it.
+    std::string read_line() {
+        std::string line;
+        uint8_t byte = 0;
+        while (true) {
+            auto got = server.stdout_pipe.read(std::span(&byte, 1));
+            if (!got || *got == 0) bench_fail("the scripted server ended before its line");
+            if (byte == '\n') return line;
+            line.push_back(static_cast<char>(byte));
+        }
+    }
+};
 
 // Waits until the folder's log holds `line` and gives the log; ends the benchmark with
 // the log when it does not come within `patience`.

@@ -239,7 +239,10 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     io.capture_screenshot = [&game, gl](uint32_t width, uint32_t height, bool presented_by_dxgi) {
         for (auto hook : addon_hooks().capture) hook(game, gl, width, height, presented_by_dxgi);
     };
-    io.upload_interface = [&interface_list, gl] { ui_finish_frame(interface_list, gl); };
+    io.upload_interface = [&interface_list, &game, gl] {
+        icons_draw_wanted(interface_list, gl, game.items->models);
+        ui_finish_frame(interface_list, gl);
+    };
     io.draw_interface = [&interface_list, &blur, &game, gl, &world_view, &preview_model,
                          &preview_drawer](uint32_t width, uint32_t height) {
         // No skin for the player, or no world renderer to draw it with: the preview is passed over.

@@ -222,10 +222,6 @@ ItemIconAtlas icons_plan_atlas(const ItemModels& models, uint32_t icon_size) {
     return plan;
 }
 
-uint32_t icons_cell_rows(const ItemIconAtlas& plan) {
-    return plan.per_row == 0 ? 0 : (plan.drawn + plan.per_row - 1) / plan.per_row;
-}
-
 namespace {
 
 void draw_cell(const ItemModels& models, uint32_t icon_size, uint32_t g, uint8_t* cell, uint32_t stride) {
@@ -237,13 +233,9 @@ void draw_cell(const ItemModels& models, uint32_t icon_size, uint32_t g, uint8_t
 
 }  // namespace
 
-void icons_render_cell_row(const ItemModels& models, const ItemIconAtlas& plan, uint32_t row,
-                           std::vector<uint8_t>& band) {
-    band.assign(size_t{std::min(plan.icon_size, plan.side)} * plan.side * 4, 0);
-    const uint32_t first = row * plan.per_row;
-    const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{first} + plan.per_row, plan.drawn));
-    for (uint32_t g = first; g < end; ++g)
-        draw_cell(models, plan.icon_size, g, band.data() + size_t{g - first} * plan.icon_size * 4, plan.side);
+void icons_render_cell(const ItemModels& models, uint32_t icon_size, uint32_t g, std::vector<uint8_t>& cell) {
+    cell.assign(size_t{icon_size} * icon_size * 4, 0);
+    if (g < models.entries.size()) draw_cell(models, icon_size, g, cell.data(), icon_size);
 }
 
 ItemIconAtlas icons_render_atlas(const ItemModels& models, uint32_t icon_size) {

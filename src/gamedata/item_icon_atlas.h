@@ -25,21 +25,16 @@ uint32_t icon_size_for_scale(float gui_scale);
 // The smallest side from 256 (powers of two up to 8192) whose cells hold every icon entry.
 void icon_atlas_layout(uint32_t icon_size, uint32_t entries, uint32_t& side, uint32_t& per_row);
 
-// The whole atlas in one image: for tests and tools. The interface renders it a row of
-// cells at a time instead (icons_render_cell_row), so that a large atlas never needs
-// its whole image in fresh memory at once.
+// The whole atlas in one image: for tests and tools. The interface renders only the
+// cells it shows, one at a time (icons_render_cell).
 ItemIconAtlas icons_render_atlas(const ItemModels& models, uint32_t icon_size);
 
 // The atlas's side, cells per row and drawn cell count, without its image.
 ItemIconAtlas icons_plan_atlas(const ItemModels& models, uint32_t icon_size);
 
-// Rows of cells, from the top, that hold at least one drawn cell.
-uint32_t icons_cell_rows(const ItemIconAtlas& plan);
-
-// Cell row `row` of the planned atlas into `band`: min(n, S) image rows of S pixels,
-// cleared first and resized when needed, so one band serves every row of a rebuild.
-void icons_render_cell_row(const ItemModels& models, const ItemIconAtlas& plan, uint32_t row,
-                           std::vector<uint8_t>& band);
+// Icon `g` alone into `cell`: n x n RGBA pixels, cleared first and resized when
+// needed; the same pixels as its cell of the whole atlas.
+void icons_render_cell(const ItemModels& models, uint32_t icon_size, uint32_t g, std::vector<uint8_t>& cell);
 
 // One icon into an n x n RGBA cell at (x0, y0) of an image `stride` pixels wide.
 void icons_draw_layers(const ItemModels& models, const ItemModelEntry& entry, uint32_t icon_size, uint8_t* image,

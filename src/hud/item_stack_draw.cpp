@@ -11,6 +11,7 @@
 #include "gamedata/gamedata_tables.h"
 #include "hud/creative_tabs.h"
 #include "ui/bitmap_text.h"
+#include "ui/item_icon_upload.h"
 #include "ui/primitives.h"
 
 namespace {
@@ -35,6 +36,7 @@ void icon_quads(UiDrawList& list, float s, float x, float y, uint64_t icon, bool
     const float step = static_cast<float>(list.icon_size) / static_cast<float>(list.icon_atlas_side);
     const float u0 = static_cast<float>(icon % per_row) * step, v0 = static_cast<float>(icon / per_row) * step;
     const float u1 = u0 + step, v1 = v0 + step;
+    icons_want(list, icon);
     const float l = x * s, t = y * s, r = (x + 16) * s, b = (y + 16) * s;
     ui_append_quad(list, {l, t, u0, v0, kWhite}, {r, t, u1, v0, kWhite}, {l, b, u0, v1, kWhite}, {r, b, u1, v1, kWhite},
                    UiVertexKind::Icon);

@@ -82,6 +82,12 @@ struct UiDrawList {
     uint64_t icon_atlas_side = 0;
     uint64_t icons_per_row = 0;
     uint64_t icon_size = 0;
+    // The item icons' cells are drawn the first frame that shows them, not all at once
+    // when the size changes: a player sees a handful of the thousand-odd items at a
+    // time. Per cell 0 not yet asked for, 1 asked for this frame, 2 drawn; and the
+    // cells asked for this frame, in order.
+    std::vector<uint8_t> icon_cells;
+    std::vector<uint32_t> icons_wanted;
     uint64_t atlas_side = 1024;
     uint64_t atlas_rows = 1024;  // the sprite texture's rows: a power of two, at most atlas_side
     uint32_t program = 0;

@@ -1,6 +1,5 @@
 #include "ui/item_icon_upload.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "gamedata/item_icon_atlas.h"
@@ -14,23 +13,27 @@ void icons_build_atlas(UiDrawList& list, const GlFunctions& gl, const ItemModels
     gl.glBindTexture(GL_TEXTURE_2D, list.icons_texture);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(GL_RGBA8), side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     ui_gl::set_texture_filters(gl, GL_NEAREST);
-    // One band of cell rows at a time, the same memory for each: a whole 4096 or 8192
-    // image would be fresh memory every rebuild, and faulting in those pages costs
-    // more than drawing the icons. Rows below the last cell are sent as a clear band.
-    const uint32_t band_height = std::min(n, plan.side);
-    std::vector<uint8_t> band;
-    uint32_t y = 0;
-    for (uint32_t row = 0; row < icons_cell_rows(plan); ++row, y += band_height) {
-        icons_render_cell_row(models, plan, row, band);
-        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), side, static_cast<GLsizei>(band_height), GL_RGBA,
-                           GL_UNSIGNED_BYTE, band.data());
-    }
-    band.assign(size_t{band_height} * plan.side * 4, 0);
-    for (; y < plan.side; y += band_height)
-        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), side,
-                           static_cast<GLsizei>(std::min(band_height, plan.side - y)), GL_RGBA, GL_UNSIGNED_BYTE,
-                           band.data());
+    // A cell not drawn is never shown (icons_want comes before every icon's quad), so
+    // the new texture's undrawn cells need no clearing.
+    list.icon_cells.assign(plan.drawn, 0);
+    list.icons_wanted.clear();
     list.icon_atlas_side = plan.side;
     list.icons_per_row = plan.per_row;
     list.icon_size = n;
+}
+
+void icons_draw_wanted(UiDrawList& list, const GlFunctions& gl, const ItemModels& models) {
+    if (list.icons_wanted.empty()) return;
+    const auto n = static_cast<uint32_t>(list.icon_size);
+    const uint64_t per_row = list.icons_per_row;
+    std::vector<uint8_t> cell;
+    gl.glBindTexture(GL_TEXTURE_2D, list.icons_texture);
+    for (const uint32_t icon : list.icons_wanted) {
+        icons_render_cell(models, n, icon, cell);
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(icon % per_row * n),
+                           static_cast<GLint>(icon / per_row * n), static_cast<GLsizei>(n), static_cast<GLsizei>(n),
+                           GL_RGBA, GL_UNSIGNED_BYTE, cell.data());
+        list.icon_cells[icon] = 2;
+    }
+    list.icons_wanted.clear();
 }

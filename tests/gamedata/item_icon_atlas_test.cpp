@@ -189,10 +189,10 @@ TEST(ItemIconAtlas, WritesAsPngAtEachScale) {
 
 namespace {
 
-// The interface renders the atlas a row of cells at a time into one reused band; each
-// band must equal those rows of the whole image, the last, part-filled row included,
-// and a band that held opaque icons must come back clear for the next row.
-TEST(ItemIconAtlas, CellRowBandsEqualTheWholeImage) {
+// The interface renders the icons one cell at a time, into one reused buffer, as they
+// are shown; each must equal its cell of the whole image, an entry without a model
+// included, and a buffer that held an opaque icon must come back clear for the next.
+TEST(ItemIconAtlas, CellsEqualTheWholeImage) {
     std::vector<PngImage> textures = {
         image(16, 16, [](uint32_t x, uint32_t y) { return Rgba{uint8_t(x * 15), uint8_t(y * 15), 90, 255}; }),
         image(16, 16, [](uint32_t x, uint32_t) { return Rgba{200, 10, 10, uint8_t(x < 4 ? 0 : 160)}; }),
@@ -208,13 +208,17 @@ TEST(ItemIconAtlas, CellRowBandsEqualTheWholeImage) {
     const ItemIconAtlas plan = icons_plan_atlas(models, 100);
     ASSERT_EQ(plan.side, 512u);
     ASSERT_EQ(plan.per_row, 5u);
-    ASSERT_EQ(icons_cell_rows(plan), 3u);
-    std::vector<uint8_t> band;
-    for (uint32_t row = 0; row < icons_cell_rows(plan); ++row) {
-        icons_render_cell_row(models, plan, row, band);
-        ASSERT_EQ(band.size(), size_t{100} * 512 * 4);
-        const auto first = whole.rgba.begin() + ptrdiff_t(size_t{row} * 100 * 512 * 4);
-        EXPECT_TRUE(std::equal(band.begin(), band.end(), first)) << "cell row " << row;
+    ASSERT_EQ(plan.drawn, 11u);
+    std::vector<uint8_t> cell;
+    for (uint32_t g = 0; g < plan.drawn; ++g) {
+        icons_render_cell(models, 100, g, cell);
+        ASSERT_EQ(cell.size(), size_t{100} * 100 * 4);
+        for (uint32_t y = 0; y < 100; ++y) {
+            const auto row = whole.rgba.begin() +
+                             ptrdiff_t(((size_t{g / 5} * 100 + y) * 512 + size_t{g % 5} * 100) * 4);
+            ASSERT_TRUE(std::equal(cell.begin() + ptrdiff_t(size_t{y} * 400), cell.begin() + ptrdiff_t(size_t{y + 1} * 400), row))
+                << "cell " << g << " row " << y;
+        }
     }
     // Past the cell rows the rest of the image is clear.
     EXPECT_TRUE(std::all_of(whole.rgba.begin() + 300 * 512 * 4, whole.rgba.end(), [](uint8_t b) { return b == 0; }));

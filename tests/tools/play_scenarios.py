@@ -227,20 +227,24 @@ def overworld_column(chunk_x, chunk_z, extra=None):
             varint(0) + no_light)
 
 
-def join_world(conn, game_mode=1, spawn_column=None, respawn_screen=False):
+def join_world(conn, game_mode=1, spawn_column=None, respawn_screen=False, reach=1, batch_sent=None):
     """Login, configuration with the dimension type, play start, the join (in creative
     unless `game_mode` says otherwise, with the death screen when `respawn_screen`) and
-    the 3 x 3 columns around the spawn as one batch; `spawn_column` holds the extra
-    cells of column (0, 0)."""
+    the columns within `reach` of the spawn's (3 x 3 by default) as one batch;
+    `spawn_column` holds the extra cells of column (0, 0). `batch_sent` is called the
+    moment the batch's end has been written."""
     ls.offline_login_and_configure(conn, frames=[dimension_type_registry()])
     expect_play_start(conn)
     conn.send(PLAY_CB["login"], join_game(respawn_screen=respawn_screen, game_mode=game_mode))
     conn.send(PLAY_CB["chunk_batch_start"])
-    for chunk_x in (-1, 0, 1):
-        for chunk_z in (-1, 0, 1):
+    around = range(-reach, reach + 1)
+    for chunk_x in around:
+        for chunk_z in around:
             extra = spawn_column if (chunk_x, chunk_z) == (0, 0) else None
             conn.send(PLAY_CB["level_chunk_with_light"], overworld_column(chunk_x, chunk_z, extra))
-    conn.send(PLAY_CB["chunk_batch_finished"], varint(9))
+    conn.send(PLAY_CB["chunk_batch_finished"], varint(len(around) ** 2))
+    if batch_sent:
+        batch_sent()
     expect(conn, PLAY_SB["chunk_batch_received"], f32(64.0))
 
 
@@ -690,6 +694,22 @@ def hold_login(conn, args):
 @scenario("hold-play", "the join, its chunks and the spawn, then waits for the client to close")
 def hold_play(conn, args):
     join_world(conn)
+    conn.send(PLAY_CB["player_position"], player_position(1, *SPAWN))
+    expect_teleport_answer(conn, 1, *SPAWN)
+    expect(conn, PLAY_SB["player_loaded"], b"")
+    wait_for_end(conn)
+
+
+def print_batch_sent():
+    """The clock the join benchmark times from: the monotonic nanoseconds when the
+    first batch's end went out, on standard output after the port."""
+    print("batch %d" % time.monotonic_ns(), flush=True)
+
+
+@scenario("hold-play-wide", "hold-play with the 5 x 5 columns around the spawn, the moment the batch was "
+                            "written printed as \"batch NANOS\" (the monotonic clock)")
+def hold_play_wide(conn, args):
+    join_world(conn, reach=2, batch_sent=print_batch_sent)
     conn.send(PLAY_CB["player_position"], player_position(1, *SPAWN))
     expect_teleport_answer(conn, 1, *SPAWN)
     expect(conn, PLAY_SB["player_loaded"], b"")

@@ -121,10 +121,11 @@ TEST(UiGl, IconsAndGlintFromATestIconTexture) {
     EXPECT_EQ(gl.glGetError(), GL_NO_ERROR);
 }
 
-// Item icons rendered into the atlas and uploaded: a flat item in cell 0, a second one
-// in cell 1, drawn through vertex kind 1; the same scale again uploads nothing, a new
-// scale uploads cells of the new size.
-TEST(UiGl, ItemIconAtlasIsUploadedWhenTheIconSizeChanges) {
+// Item icons rendered into the atlas and uploaded as they are first shown: a flat item
+// in cell 0, a second one in cell 1, drawn through vertex kind 1; a cell not shown is
+// not drawn; the same scale again draws nothing anew, a new scale draws the cells
+// shown at the new size.
+TEST(UiGl, ItemIconAtlasCellsAreDrawnWhenShownAtTheIconSize) {
     UI_GL_LIST(gl, list, {});
     auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
         PngImage image;
@@ -139,7 +140,8 @@ TEST(UiGl, ItemIconAtlasIsUploadedWhenTheIconSizeChanges) {
         entry.layers = {ItemLayer{t, {1, 1, 1}}};
         models.entries.push_back(entry);
     }
-    models.icon_entry_count = 2;
+    models.entries.push_back(models.entries[0]);
+    models.icon_entry_count = 3;
     EXPECT_EQ(list.icon_size, 0u);
     icons_build_atlas(list, gl, models, 2);
     EXPECT_EQ(list.icon_size, 32u);
@@ -159,13 +161,18 @@ TEST(UiGl, ItemIconAtlasIsUploadedWhenTheIconSizeChanges) {
     auto frame = [&] {
         ui_clear(list);
         clear_to(gl, bg);
-        draw_cell(0, 0);
-        draw_cell(1, 40);
+        for (uint32_t g : {0u, 1u}) {
+            draw_cell(g, 40.0f * float(g));
+            icons_want(list, g);
+        }
+        icons_draw_wanted(list, gl, models);
         draw_all(list, gl);
     };
     frame();
     expect_near(probe(gl, 16, 16), {200, 40, 40}, "cell 0");
     expect_near(probe(gl, 56, 16), {40, 40, 200}, "cell 1");
+    EXPECT_EQ(list.icon_cells, (std::vector<uint8_t>{2, 2, 0})) << "cell 2 was not shown";
+    EXPECT_TRUE(list.icons_wanted.empty());
 
     // Same scale: nothing is rendered or uploaded, so a changed texture does not show.
     models.textures[0] = solid(20, 220, 20);
