@@ -12,14 +12,15 @@
 #include "menu/title_input.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
+#include "hud/world_screens.h"
 
 bool game_screens_open(const GameState& game) {
-    return game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
+    return game.gui.chat.open || world_screen_open(*game.screens);
 }
 
 namespace {
 
-bool container_open(const GameState& game) { return game.gui.container.has_value(); }
+bool container_open(const GameState& game) { return game.screens->container.has_value(); }
 
 // The menu's input works on the window as drawn this frame, at the game's instant.
 MenuPointer menu_pointer(const FrameState& state, const GameState& game) {
@@ -115,14 +116,14 @@ Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64
     GameState& game = *state.game;
     if (event.tag == WindowEventTag::MouseMove) {
         container_mouse_move(game, state.width, state.height);
-        if (game.gui.creative_open) creative_mouse_move(game, state.width, state.height);
+        if (game.screens->creative_open) creative_mouse_move(game, state.width, state.height);
         return Routed::Passed;
     }
     if (!game_screens_open(game)) return Routed::Passed;
-    const bool blocks_buttons = container_open(game) || game.gui.creative_open;
+    const bool blocks_buttons = world_screen_open(*game.screens);
     const bool container_has_input = container_open(game) && !game.gui.chat.open;
     // The creative screen's presses do not wait for a closed chat, its keys and text do.
-    const bool creative_has_buttons = game.gui.creative_open && !container_open(game);
+    const bool creative_has_buttons = game.screens->creative_open && !container_open(game);
     const bool creative_has_keys = creative_has_buttons && !game.gui.chat.open;
     switch (event.tag) {
         case WindowEventTag::Key:
