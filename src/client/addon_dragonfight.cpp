@@ -7,6 +7,7 @@
 #include "addons/dragonfight_world.h"
 #include "client/game_log.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "net/play_send.h"
 #include "net/session_shared.h"
 #include "render/post_process.h"
@@ -103,7 +104,7 @@ void dragonfight_post_process(const GameState& game, WorldRenderer& renderer, ui
 }
 
 void dragonfight_draw_cards(const GameState& game, UiDrawList& list, uint32_t width, uint32_t height) {
-    if (!game.spawned || game.in_game_menu->open() || game.gui.container || game.gui.creative_open) return;
+    if (!game.spawned || game.in_game_menu->open() || game.screens->container || game.screens->creative_open) return;
     const bool on = fight_addon_on(game);
     const DragonFightView view = dragonfight_card_state(*game.dragon_fight, on && setting_on(game, "dragon.hud"),
                                                         on && setting_on(game, "dragon.card"));

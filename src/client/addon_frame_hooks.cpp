@@ -10,6 +10,7 @@
 #include "client/game_sound.h"
 #include "hud/chat_screen.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "menu/in_game_menu.h"
 #include "render/mat4_ops.h"
 
@@ -103,7 +104,7 @@ void addon_fullbright(const GameState& game, FrameEnvironment& environment) {
 
 bool addon_zoom_wanted(const GameState& game) {
     constexpr uint32_t kZoomKey = 67;  // C
-    return game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open && game.input.held_keys[kZoomKey] &&
+    return game.mouse_grabbed && !game.screens->creative_open && !game.gui.chat.open && game.input.held_keys[kZoomKey] &&
            game_addon_active(game, addon_index::kZoom);
 }
 

@@ -12,6 +12,7 @@
 #include "client/game_state.h"
 #include "client/input_receivers.h"
 #include "hud/gui_scale.h"
+#include "hud/world_screens.h"
 #include "net/play_send.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -31,7 +32,7 @@ void drop_old_clicks(std::deque<uint64_t>& clicks, uint64_t now) {
 }
 
 bool screens_or_menu_open(const GameState& game) {
-    return game.in_game_menu->open() || game.gui.container.has_value() || game.gui.creative_open || game.gui.chat.open;
+    return game.in_game_menu->open() || game.screens->container.has_value() || game.screens->creative_open || game.gui.chat.open;
 }
 
 HudAllowed allowed_elements(const GameState& game) {
@@ -48,8 +49,8 @@ bool hud_can_show(const GameState& game) {
     const bool addons = game_addon_active(game, addon_index::kHud) || game_addon_active(game, addon_index::kMinimap) ||
                         game.addons->pages.hud_editor.open;
     // The minimap page and the world map cover the screen with a view of their own.
-    return game.spawned && addons && !game.in_game_menu->open() && !game.gui.container.has_value() &&
-           !game.gui.creative_open && !game.addons->pages.minimap_page.open && !game.addons->waypoints.map_view.open;
+    return game.spawned && addons && !game.in_game_menu->open() && !game.screens->container.has_value() &&
+           !game.screens->creative_open && !game.addons->pages.minimap_page.open && !game.addons->waypoints.map_view.open;
 }
 
 std::optional<int32_t> own_latency(const GameState& game) {
@@ -179,7 +180,7 @@ void durability_frame_step(GameState& game, uint64_t now_nanos) {
     const bool spaced = !watch.last_attempt || now_nanos < *watch.last_attempt ||
                         now_nanos - *watch.last_attempt >= kReplaceSpacingNanos;
     if (remaining >= 3 || addon_setting_get(settings, "durability.replace") < 0.5f ||
-        server_rules_blocks(*game.server_rules, "autoreplace") || game.gui.container.has_value() || !spaced)
+        server_rules_blocks(*game.server_rules, "autoreplace") || game.screens->container.has_value() || !spaced)
         return;
     watch.last_attempt = now_nanos;
     const std::optional<size_t> found =

@@ -15,6 +15,7 @@
 #include "ui/sprite_atlas.h"
 #include "addons/server_rules.h"
 #include "menu/in_game_menu.h"
+#include "hud/world_screens.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ bool addon_right_shift(GameState& game) {
     const AddonPages& pages = game.addons->pages;
     if (pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.minimap_page.open ||
         addon_waypoint_pages_open(game)) return false;
-    const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
+    const bool screens = game.gui.chat.open || game.screens->container.has_value() || game.screens->creative_open;
     if (!game.in_game || !game.spawned || game.in_game_menu->open() || screens) return false;
     if (pages.mod_menu.open) {
         game.addons->pages.mod_menu.open = false;
@@ -310,7 +311,7 @@ std::string_view addon_locked_setting(const GameState& game) {
 
 bool addon_custom_crosshair_wanted(const GameState& game, bool debug_overlay_shown) {
     constexpr uint8_t kSpectator = 3;
-    const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
+    const bool screens = game.gui.chat.open || game.screens->container.has_value() || game.screens->creative_open;
     return game_addon_active(game, addon_index::kCrosshair) && !game.in_game_menu->open() && !screens &&
            !debug_overlay_shown && game.game_mode != kSpectator && !addon_pages_open(game.addons->pages) &&
            game.perspective == 0 && !game.freelook_active;
@@ -324,7 +325,7 @@ void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float
 void addon_pages_draw(GameState& game, UiDrawList& list, float width, float height) {
     const AddonPages& pages = game.addons->pages;
     addon_minimap_draw(game, list, width, height);
-    const bool screens = game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
+    const bool screens = game.gui.chat.open || game.screens->container.has_value() || game.screens->creative_open;
     if (game.in_game && !addon_pages_open(pages) && !screens && !game.in_game_menu->open())
         server_rules_draw_notice(list, width, height, *game.server_rules, notice_age(game));
     const float mx = game.input.mouse_x, my = game.input.mouse_y;

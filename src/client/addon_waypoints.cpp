@@ -15,6 +15,7 @@
 #include "render/world_pass.h"
 #include "menu/in_game_menu.h"
 #include "singleplayer/local_server.h"
+#include "hud/world_screens.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ WaypointCamera marker_camera(const GameState& game, float width, float height) {
 bool markers_wanted(const GameState& game) {
     const WaypointsAddon& addon = game.addons->waypoints;
     return game.spawned && game.input.waypoints_active && !game.in_game_menu->open() &&
-           !game.gui.container.has_value() && !game.gui.creative_open && !addon.map_view.open;
+           !game.screens->container.has_value() && !game.screens->creative_open && !addon.map_view.open;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "hud/chat_screen.h"
 #include "hud/gui_scale.h"
 #include "hud/chat_suggestions.h"
+#include "hud/world_screens.h"
 #include "net/play_send.h"
 #include "platform/clock.h"
 #include "menu/in_game_menu.h"
@@ -142,7 +143,7 @@ void chat_key(FrameState&, GameState& game, uint32_t code) {
 
 bool chat_char(GameState& game, char32_t c) {
     if (!game.gui.chat.open) {
-        if (c != U'/' || !game.spawned || game.gui.container.has_value() || game.gui.creative_open || !game.mouse_grabbed)
+        if (c != U'/' || !game.spawned || world_screen_open(*game.screens) || !game.mouse_grabbed)
             return false;
         chat_open(game, "/");
         return true;
@@ -193,7 +194,7 @@ bool chat_left_press(FrameState& state, GameState& game) {
 
 void chat_frame(GameState& game, bool sleeping) {
     ChatState& chat = game.gui.chat;
-    if (sleeping && !chat.open && !game.gui.container.has_value() && !game.gui.creative_open && !game.in_game_menu->open()) {
+    if (sleeping && !chat.open && !world_screen_open(*game.screens) && !game.in_game_menu->open()) {
         chat.open = chat.bed_mode = true;
         chat_input_open(chat.input, "");
         chat_input_parse_command(chat.input, game.command_tree);

@@ -7,6 +7,7 @@
 #include "client/game_state.h"
 #include "foundation/lang.h"
 #include "hud/container_events.h"
+#include "hud/world_screens.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ namespace {
 // world and frees the pointer for the slots.
 void screen_opened(GameState& game) {
     game.gui.chat.open = false;
-    game.gui.creative_open = false;
+    game.screens->creative_open = false;
     game.input.held_keys.fill(false);
     game_grab_mouse(game, false);
 }
@@ -26,20 +27,20 @@ void send_close(GameState& game, int32_t window_id) {
 }  // namespace
 
 void apply_session_message(GameState& game, GameMessage::ContainerContent& content) {
-    container_apply_content(game.gui, content.window_id, content.state_id, std::move(content.items),
+    container_apply_content(game.gui, *game.screens, content.window_id, content.state_id, std::move(content.items),
                             std::move(content.cursor));
 }
 
 void apply_session_message(GameState& game, GameMessage::ContainerSlot& slot) {
-    container_apply_slot(game.gui, slot.window_id, slot.state_id, slot.slot, std::move(slot.item));
+    container_apply_slot(game.gui, *game.screens, slot.window_id, slot.state_id, slot.slot, std::move(slot.item));
 }
 
 void apply_session_message(GameState& game, GameMessage::InventorySlot& slot) {
-    container_apply_inventory_slot(game.gui, slot.slot, std::move(slot.item));
+    container_apply_inventory_slot(game.gui, *game.screens, slot.slot, std::move(slot.item));
 }
 
 void apply_session_message(GameState& game, GameMessage::OpenContainer& open) {
-    if (!container_open_server(game.gui, open.window_id, open.menu_type, std::move(open.title))) {
+    if (!container_open_server(*game.screens, open.window_id, open.menu_type, std::move(open.title))) {
         game_log_line("Venster van soort " + std::to_string(open.menu_type) + " wordt nog niet ondersteund");
         // The server would otherwise think the menu open and keep its items locked in it.
         send_close(game, open.window_id);
@@ -49,36 +50,36 @@ void apply_session_message(GameState& game, GameMessage::OpenContainer& open) {
 }
 
 void apply_session_message(GameState& game, GameMessage::CloseContainer& close) {
-    if (!container_apply_close(game.gui, close.window_id)) return;
+    if (!container_apply_close(*game.screens, close.window_id)) return;
     game_grab_mouse(game, true);
 }
 
 void apply_session_message(GameState& game, GameMessage::ContainerProperty& property) {
-    container_apply_data(game.gui, property.window_id, property.property, property.value);
+    container_apply_data(*game.screens, property.window_id, property.property, property.value);
 }
 
 void apply_session_message(GameState& game, GameMessage::CursorItem& cursor) {
-    game.gui.carried = std::move(cursor.item);
+    game.screens->carried = std::move(cursor.item);
 }
 
 void apply_session_message(GameState& game, GameMessage::MerchantOffers& offers) {
-    container_apply_offers(game.gui, offers.window_id, std::move(offers.offers), offers.level, offers.experience,
+    container_apply_offers(*game.screens, offers.window_id, std::move(offers.offers), offers.level, offers.experience,
                            offers.show_progress, offers.can_restock);
 }
 
 void apply_session_message(GameState& game, GameMessage::OpenBook& book) {
-    container_open_book(game.gui, book.hand);
+    container_open_book(game.gui, *game.screens, book.hand);
     screen_opened(game);
 }
 
 void container_open_player_inventory(GameState& game) {
-    container_open_inventory(game.gui, lang_lookup("container.crafting").value_or("Crafting"));
+    container_open_inventory(game.gui, *game.screens, lang_lookup("container.crafting").value_or("Crafting"));
     screen_opened(game);
 }
 
 void container_close_from_player(GameState& game) {
-    if (!game.gui.container) return;
+    if (!game.screens->container) return;
     game.gui.recipe_book_ui.search_focused = false;
-    if (const std::optional<int32_t> window = container_close_by_player(game.gui)) send_close(game, *window);
+    if (const std::optional<int32_t> window = container_close_by_player(*game.screens)) send_close(game, *window);
     game_grab_mouse(game, true);
 }

@@ -13,6 +13,7 @@
 #include "hud/gui_state.h"
 #include "hud/merchant_list.h"
 #include "hud/recipe_book_panel.h"
+#include "hud/world_screens.h"
 #include "platform/window.h"
 
 namespace {
@@ -33,7 +34,7 @@ GuiPointer gui_pointer(const GameState& game, uint32_t width, uint32_t height) {
 }
 
 std::optional<size_t> slot_under_pointer(const GameState& game, const GuiPointer& p) {
-    return container_slot_at(*game.gui.container, p.width, p.height, p.x, p.y);
+    return container_slot_at(*game.screens->container, p.width, p.height, p.x, p.y);
 }
 
 void queue(GameState& game, std::optional<ContainerClick> click) {
@@ -136,8 +137,8 @@ RecipePress recipe_book_press(GameState& game, ContainerScreen& screen, const Gu
 }  // namespace
 
 void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t button, uint64_t at_nanos) {
-    if (!game.gui.container) return;
-    ContainerScreen& screen = *game.gui.container;
+    if (!game.screens->container) return;
+    ContainerScreen& screen = *game.screens->container;
     const GuiPointer p = gui_pointer(game, width, height);
     if (screen.menu_type == kMenuLectern) {
         // The book has no slots to click.
@@ -154,7 +155,7 @@ void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t b
     }
     const bool outside = container_click_outside(screen, p.width, p.height, p.x, p.y);
     bool shift = game.input.shift_held;
-    ItemStack& carried = game.gui.carried;
+    ItemStack& carried = game.screens->carried;
     if (slot && button <= 1 && !shift && !carried.empty) {
         if (!container_is_double_click(screen, *slot, button, at_nanos)) {
             // The release decides between a click and a spread over several slots.
@@ -169,28 +170,28 @@ void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t b
 }
 
 bool container_release(GameState& game, uint64_t at_nanos) {
-    if (!game.gui.container || !game.gui.container->drag) return false;
+    if (!game.screens->container || !game.screens->container->drag) return false;
     for (ContainerClick& click :
-         container_finish_drag(*game.gui.container, game.gui.carried, game.game_mode == kCreativeMode,
+         container_finish_drag(*game.screens->container, game.screens->carried, game.game_mode == kCreativeMode,
                                container_max_stack_of(*game.items), at_nanos))
         queue(game, std::move(click));
     return true;
 }
 
 void container_mouse_move(GameState& game, uint32_t width, uint32_t height) {
-    if (!game.gui.container) return;
+    if (!game.screens->container) return;
     game.gui.mouse_x = game.input.mouse_x;
     game.gui.mouse_y = game.input.mouse_y;
-    ContainerScreen& screen = *game.gui.container;
+    ContainerScreen& screen = *game.screens->container;
     if (screen.scroller_dragging) merchant_scroll_drag(screen, panel_point(screen, gui_pointer(game, width, height)).y);
-    if (!game.gui.container->drag) return;
+    if (!game.screens->container->drag) return;
     if (const std::optional<size_t> slot = slot_under_pointer(game, gui_pointer(game, width, height)))
-        container_drag_add_slot(*game.gui.container, *slot, game.gui.carried);
+        container_drag_add_slot(*game.screens->container, *slot, game.screens->carried);
 }
 
 void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t virtual_key) {
-    if (!game.gui.container) return;
-    ContainerScreen& screen = *game.gui.container;
+    if (!game.screens->container) return;
+    ContainerScreen& screen = *game.screens->container;
     RecipeBookUi& book_ui = game.gui.recipe_book_ui;
     if (book_ui.search_focused && virtual_key != kVkEscape) {
         // The search field has the keyboard; only Backspace edits.
@@ -204,28 +205,28 @@ void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t vi
     const std::optional<size_t> slot = slot_under_pointer(game, gui_pointer(game, width, height));
     if (!slot) return;
     if (virtual_key >= kVkDigit1 && virtual_key <= kVkDigit9) {
-        queue(game, container_hotbar_swap(screen, *slot, static_cast<uint8_t>(virtual_key - kVkDigit1), game.gui.carried));
+        queue(game, container_hotbar_swap(screen, *slot, static_cast<uint8_t>(virtual_key - kVkDigit1), game.screens->carried));
     } else if (virtual_key == kVkF) {
-        queue(game, container_hotbar_swap(screen, *slot, kOffhandSwapButton, game.gui.carried));
+        queue(game, container_hotbar_swap(screen, *slot, kOffhandSwapButton, game.screens->carried));
     } else if (virtual_key == kVkQ) {
-        queue(game, container_drop_hovered(screen, *slot, game.input.ctrl_held, game.gui.carried));
+        queue(game, container_drop_hovered(screen, *slot, game.input.ctrl_held, game.screens->carried));
     }
 }
 
 bool container_char(GameState& game, char32_t c) {
-    if (!game.gui.container || !game.gui.recipe_book_ui.search_focused) return false;
+    if (!game.screens->container || !game.gui.recipe_book_ui.search_focused) return false;
     recipe_book_type_char(game.gui.recipe_book_ui, c);
     return true;
 }
 
 bool container_left_release(GameState& game) {
-    if (!game.gui.container || !game.gui.container->scroller_dragging) return false;
-    game.gui.container->scroller_dragging = false;
+    if (!game.screens->container || !game.screens->container->scroller_dragging) return false;
+    game.screens->container->scroller_dragging = false;
     return true;
 }
 
 void container_wheel(GameState& game, float notches) {
-    if (!game.gui.container || game.gui.container->menu_type != kMenuVillager || !std::isfinite(notches)) return;
+    if (!game.screens->container || game.screens->container->menu_type != kMenuVillager || !std::isfinite(notches)) return;
     const float whole = std::round(std::clamp(notches, -1e6f, 1e6f));
-    merchant_scroll_wheel(*game.gui.container, static_cast<int32_t>(whole));
+    merchant_scroll_wheel(*game.screens->container, static_cast<int32_t>(whole));
 }

@@ -12,6 +12,7 @@
 #include "hud/creative_screen.h"
 #include "hud/gui_scale.h"
 #include "hud/item_stack_draw.h"
+#include "hud/world_screens.h"
 #include "world/float_cast.h"
 
 namespace {
@@ -52,16 +53,16 @@ bool on_search_tab(const CreativeScreen& screen) {
 }  // namespace
 
 void creative_open(GameState& game) {
-    game.gui.creative_open = true;
+    game.screens->creative_open = true;
     game.input.held_keys.fill(false);
     game_grab_mouse(game, false);
     game.input.swallow_next_char = true;
 }
 
 void creative_close(GameState& game) {
-    game.gui.creative_open = false;
+    game.screens->creative_open = false;
     if (game.gui.creative) game.gui.creative->dragging_scroller = false;
-    if (!game.gui.carried.empty) game.creative_sends.push_back({-1, std::exchange(game.gui.carried, ItemStack{})});
+    if (!game.screens->carried.empty) game.creative_sends.push_back({-1, std::exchange(game.screens->carried, ItemStack{})});
     game_grab_mouse(game, true);
 }
 
@@ -81,7 +82,7 @@ void creative_press(GameState& game, uint32_t width, uint32_t height, uint8_t bu
         }
     }
     queue_changes(game, creative_screen_click(screen, creative_slot_at(screen, p.x, p.y), p.outside, button,
-                                              game.input.shift_held, game.gui.inventory, game.gui.carried,
+                                              game.input.shift_held, game.gui.inventory, game.screens->carried,
                                               container_max_stack_of(*game.items)));
 }
 

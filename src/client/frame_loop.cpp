@@ -298,7 +298,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
                 if (!drawn) drawn = hook(*state.game, layer, frame, debug_shown);
             if (!drawn) {
                 layer.invert = true;
-                hud_draw_vanilla_crosshair(state.game->gui, layer, state.width, state.height);
+                hud_draw_vanilla_crosshair(state.game->gui, *state.game->screens, layer, state.width, state.height);
             }
         }
         io.draw_crosshair_layer(state.width, state.height);

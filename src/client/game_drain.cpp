@@ -17,6 +17,7 @@
 #include "client/session_world.h"
 #include "hud/chat_suggestions.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "render/chunk_mesh_sink.h"
 #include "world/light_update.h"
 #include "menu/in_game_menu.h"
@@ -164,8 +165,8 @@ void game_mode(GameState& game, uint8_t m) {
         game.player.flying = false;
     }
     game.game_mode = mode;
-    if (mode != 1 && game.gui.creative_open) {
-        game.gui.creative_open = false;
+    if (mode != 1 && game.screens->creative_open) {
+        game.screens->creative_open = false;
         game_grab_mouse(game, true);
     }
 }
@@ -178,13 +179,13 @@ void disconnected(GameState& game, const std::string& text) {
     const char* title = game.in_game ? "Verbinding verbroken" : "Kan geen verbinding maken met de server";
     // The local world's server is of no use without its connection: it saves and stops.
     if (local_world_request_stop(game)) title = game.in_game ? "Wereld gesloten" : kWorldFailedTitle;
-    // The socket has ended and the connection's record goes with it; the channel stays,
-    // now without a sender.
+    // The socket has ended and the connection's record goes with it, and the world's with
+    // its open screens; the channel stays, now without a sender.
     game_state_new_connection(game);
     std::string message = text.starts_with(kServerClosedPrefix) ? text.substr(kServerClosedPrefix.size()) : text;
     title_menu_set_screen(*game.title_menu, MenuScreen{MenuScreen::Message{title, std::move(message)}});
     *game.in_game_menu = {};
-    game.gui.creative_open = false;
+    // The chat is the run's, not the world's: it closes by hand.
     game.gui.chat.open = false;
     game.gui.chat.bed_mode = false;
     game_grab_mouse(game, false);

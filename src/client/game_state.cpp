@@ -11,6 +11,7 @@
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "menu/key_bindings.h"
 #include "render/block_entity_state.h"
 #include "render/chunk_mesh_sink.h"
@@ -49,6 +50,10 @@ ConnectionState::ConnectionState(ConnectionState&&) noexcept = default;
 ConnectionState& ConnectionState::operator=(ConnectionState&&) noexcept = default;
 ConnectionState::~ConnectionState() = default;
 
+WorldState::WorldState() : screens(std::make_unique<WorldScreens>()) {}
+WorldState::WorldState(WorldState&&) noexcept = default;
+WorldState& WorldState::operator=(WorldState&&) noexcept = default;
+WorldState::~WorldState() = default;
 bool WorldState::operator==(const WorldState&) const = default;
 
 GameState game_state_new(std::shared_ptr<const BlockStateTable> blocks, ChannelSender<MeshJob> mesh_jobs,

@@ -64,6 +64,7 @@ struct Scoreboard;
 struct ServerRules;
 struct SkinsClient;
 struct TitleMenu;
+struct WorldScreens;
 
 using Instant = uint64_t;  // monotonic nanoseconds, as the interface counts them
 
@@ -157,8 +158,9 @@ struct ProcessState {
     ValueBox<LocalServer> local_server;
     // A world start still at work on its own thread; it becomes `local_server`.
     ValueBox<LocalServerLaunch> local_server_launch;
-    // The in-game interface: the inventory, the player's status and the screens over the
-    // HUD. Kept for the whole run; a new connection starts the player's status over. Held
+    // The in-game interface: the inventory, the player's status, the chat and the
+    // overlays (the screens open over a world are the world record's). Kept for the
+    // whole run; a new connection starts the player's status over. Held
     // on the heap so that this header need not include the HUD's; `gui` names the one
     // `gui_owner` holds (a move of the record moves the pointer, not the interface).
     std::unique_ptr<GuiState> gui_owner;
@@ -255,6 +257,10 @@ struct ConnectionState {
 // old one was built over, and, within one connection, what the server said before it
 // named the new world.
 struct WorldState {
+    WorldState();
+    WorldState(WorldState&&) noexcept;
+    WorldState& operator=(WorldState&&) noexcept;
+    ~WorldState();
     // As for the connection's record: equal to a fresh one, it keeps nothing of the world before.
     bool operator==(const WorldState&) const;
 
@@ -288,6 +294,10 @@ struct WorldState {
     std::vector<ActiveEffect> effects;
     // What this world set sounding; it falls silent when the record goes.
     WorldSounds sounds_playing;
+
+    // The container screen, the stack on the pointer and the creative inventory's open
+    // flag: a screen opened in this world closes with it.
+    ValueBox<WorldScreens> screens;
 };
 
 // The game thread's state: the three lifetimes side by side, so the game's code reads

@@ -8,6 +8,7 @@
 #include "client/rain.h"
 #include "client/world_buttons.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "menu/key_bindings.h"
 #include "net/play_send.h"
 #include "platform/clock.h"
@@ -158,7 +159,7 @@ void hand_use_and_swing_step(GameState& game) {
 }
 
 bool can_interact(const GameState& game) {
-    return game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open && game.game_mode != 3 &&
+    return game.mouse_grabbed && !game.screens->creative_open && !game.gui.chat.open && game.game_mode != 3 &&
            !game.in_game_menu->open();
 }
 
@@ -233,7 +234,7 @@ void hand_equip_step(GameState& game) {
 void movement_input_step(GameState& game) {
     using enum KeyAction;
     MovementInput& input = game.movement_input;
-    const bool live = game.mouse_grabbed && !game.gui.creative_open && !game.gui.chat.open;
+    const bool live = game.mouse_grabbed && !game.screens->creative_open && !game.gui.chat.open;
     const AddonHooks& hooks = addon_hooks();
     const MovementKeys keys{live && held(game, Sprint), live && held(game, Sneak), game.previous_ctrl,
                             game.previous_shift};

@@ -1,10 +1,10 @@
 // The receivers of the window's events, kept as a stack: a page that opens over the
-// world (an addon page, later the chat, a container, a menu) pushes its receiver and
-// pops it when it closes, and touches no other. Each event goes to the top receiver
-// first, which takes it or passes it down. The game's own layers are receivers too,
-// pushed once: the in-game menu above the title layer, above the game's screens,
-// above the game layer at the bottom; the rank keeps every page above them and each
-// in its fixed place whatever the order of the pushes.
+// world (an addon page) pushes its receiver and pops it when it closes, and touches no
+// other. Each event goes to the top receiver first, which takes it or passes it down.
+// The game's own layers are receivers too, pushed once and passing while closed: the
+// in-game menu above the title layer, above the chat, the container screen and the
+// creative screen, above the game layer at the bottom; the rank keeps every page above
+// them and each in its fixed place whatever the order of the pushes.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,9 @@ enum class Routed : uint8_t { Passed, Taken };
 
 // A higher rank lies above a lower; among equal ranks the later push lies above.
 namespace receiver_rank {
-inline constexpr uint8_t kGameLayer = 0, kGameScreens = 10, kTitle = 20, kInGameMenu = 30, kPage = 40;
+inline constexpr uint8_t kGameLayer = 0, kTitle = 20, kInGameMenu = 30, kPage = 40;
+// The screens over the world, between the game layer and the title layer.
+inline constexpr uint8_t kCreativeScreen = 10, kContainerScreen = 11, kChat = 12;
 }
 
 struct InputReceiver {

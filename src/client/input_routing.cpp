@@ -12,14 +12,18 @@
 #include "menu/title_input.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
+#include "hud/world_screens.h"
 
 bool game_screens_open(const GameState& game) {
-    return game.gui.chat.open || game.gui.container.has_value() || game.gui.creative_open;
+    return game.gui.chat.open || world_screen_open(*game.screens);
 }
 
 namespace {
 
-bool container_open(const GameState& game) { return game.gui.container.has_value(); }
+// 0 left, 1 right, 2 middle.
+uint8_t mouse_button_of(const WindowEvent& event) {
+    return event.tag == WindowEventTag::LeftDown ? 0 : event.tag == WindowEventTag::RightDown ? 1 : 2;
+}
 
 // The menu's input works on the window as drawn this frame, at the game's instant.
 MenuPointer menu_pointer(const FrameState& state, const GameState& game) {
@@ -108,65 +112,104 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
     return Routed::Taken;
 }
 
-// The chat, a container and the creative screen take the keys before the game's key
-// table; the chat lets the world's buttons through, the other two do not. The
-// releases always reach the world, and typed text its text field once it exists.
-Routed game_screens_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
+// The screens over the world, each its own receiver, the chat above a container above
+// the creative screen: a screen passes everything while it is closed, so none needs a
+// push when it opens or a pop when a new world closes it. The releases reach the world
+// unless a screen's own drag ends, and typed text the game layer's "/" when no screen
+// takes it.
+
+// The open chat has the keys, the wheel and the typed text; of the presses only the
+// left one on its bed button or a line to copy. The others go on to the screens under
+// it, or to the world.
+Routed chat_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     GameState& game = *state.game;
-    if (event.tag == WindowEventTag::MouseMove) {
-        container_mouse_move(game, state.width, state.height);
-        if (game.gui.creative_open) creative_mouse_move(game, state.width, state.height);
-        return Routed::Passed;
-    }
-    if (!game_screens_open(game)) return Routed::Passed;
-    const bool blocks_buttons = container_open(game) || game.gui.creative_open;
-    const bool container_has_input = container_open(game) && !game.gui.chat.open;
-    // The creative screen's presses do not wait for a closed chat, its keys and text do.
-    const bool creative_has_buttons = game.gui.creative_open && !container_open(game);
-    const bool creative_has_keys = creative_has_buttons && !game.gui.chat.open;
+    if (!game.gui.chat.open) return Routed::Passed;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (game.gui.chat.open && event.flag != 0) chat_key(state, game, event.a);
-            else if (container_has_input && event.flag != 0) container_key(game, state.width, state.height, event.a);
-            else if (creative_has_keys && event.flag != 0) creative_key(game, state.width, state.height, event.a);
+            if (event.flag != 0) chat_key(state, game, event.a);
             return Routed::Taken;
         case WindowEventTag::Char:
-            if (container_has_input) return container_char(game, static_cast<char32_t>(event.a)) ? Routed::Taken : Routed::Passed;
-            if (!creative_has_keys) return Routed::Passed;
-            creative_char(game, static_cast<char32_t>(event.a));
+            if (!chat_char(game, static_cast<char32_t>(event.a))) typed_char(game);
             return Routed::Taken;
+        case WindowEventTag::LeftDown: return chat_left_press(state, game) ? Routed::Taken : Routed::Passed;
+        case WindowEventTag::Wheel:
+            chat_wheel(game, event.fa());
+            return Routed::Taken;
+        default: return Routed::Passed;
+    }
+}
+
+// An open container screen holds every button, but acts on one only with the chat
+// closed; the keys, the text and the wheel come here only then.
+Routed container_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
+    GameState& game = *state.game;
+    if (!game.screens->container) return Routed::Passed;
+    const bool chat_open = game.gui.chat.open;
+    switch (event.tag) {
+        case WindowEventTag::MouseMove:
+            container_mouse_move(game, state.width, state.height);
+            return Routed::Passed;
+        case WindowEventTag::Key:
+            if (event.flag != 0) container_key(game, state.width, state.height, event.a);
+            return Routed::Taken;
+        case WindowEventTag::Char:
+            return container_char(game, static_cast<char32_t>(event.a)) ? Routed::Taken : Routed::Passed;
         case WindowEventTag::LeftDown:
-            if (game.gui.chat.open && chat_left_press(state, game)) return Routed::Taken;
-            [[fallthrough]];
         case WindowEventTag::RightDown:
-        case WindowEventTag::MiddleDown: {
-            const uint8_t button = event.tag == WindowEventTag::LeftDown ? 0 : event.tag == WindowEventTag::RightDown ? 1 : 2;
-            if (container_has_input) container_press(game, state.width, state.height, button, at_nanos);
-            else if (creative_has_buttons) creative_press(game, state.width, state.height, button);
-            return blocks_buttons ? Routed::Taken : Routed::Passed;
-        }
+        case WindowEventTag::MiddleDown:
+            if (!chat_open) container_press(game, state.width, state.height, mouse_button_of(event), at_nanos);
+            return Routed::Taken;
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
-            if (creative_has_buttons && event.tag == WindowEventTag::LeftUp) creative_left_release(game);
+            if (chat_open) return Routed::Passed;
             // A release that ends a spread over slots or a scroller drag is the
             // screen's, not the world's.
-            if (container_has_input && event.tag == WindowEventTag::LeftUp && container_left_release(game)) {
+            if (event.tag == WindowEventTag::LeftUp && container_left_release(game)) {
                 game.input.attack_held = false;
                 return Routed::Taken;
             }
-            if (container_has_input && container_release(game, at_nanos)) {
+            if (container_release(game, at_nanos)) {
                 game.input.attack_held = false;
                 game.input.use_started = false;
                 return Routed::Taken;
             }
             return Routed::Passed;
         case WindowEventTag::Wheel:
-            if (game.gui.chat.open) chat_wheel(game, event.fa());
-            else if (container_has_input) container_wheel(game, event.fa());
-            else if (creative_has_buttons) creative_wheel(game, event.fa());
+            container_wheel(game, event.fa());
             return Routed::Taken;
-        default:
+        default: return Routed::Passed;
+    }
+}
+
+// The creative screen, under a container screen: its presses do not wait for a closed
+// chat, its keys and text come here only then.
+Routed creative_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
+    GameState& game = *state.game;
+    if (!game.screens->creative_open) return Routed::Passed;
+    if (event.tag == WindowEventTag::MouseMove) {
+        creative_mouse_move(game, state.width, state.height);
+        return Routed::Passed;
+    }
+    if (game.screens->container) return Routed::Passed;
+    switch (event.tag) {
+        case WindowEventTag::Key:
+            if (event.flag != 0) creative_key(game, state.width, state.height, event.a);
+            return Routed::Taken;
+        case WindowEventTag::Char:
+            creative_char(game, static_cast<char32_t>(event.a));
+            return Routed::Taken;
+        case WindowEventTag::LeftDown:
+        case WindowEventTag::RightDown:
+        case WindowEventTag::MiddleDown:
+            creative_press(game, state.width, state.height, mouse_button_of(event));
+            return Routed::Taken;
+        case WindowEventTag::LeftUp:
+            creative_left_release(game);
             return Routed::Passed;
+        case WindowEventTag::Wheel:
+            creative_wheel(game, event.fa());
+            return Routed::Taken;
+        default: return Routed::Passed;
     }
 }
 
@@ -295,7 +338,9 @@ ReceiverStack input_resident_receivers() {
     ReceiverStack stack;
     receiver_push(stack, InputReceiver{kAddonKeysRank, addon_keys_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kGameLayer, game_layer_receiver, nullptr});
-    receiver_push(stack, InputReceiver{receiver_rank::kGameScreens, game_screens_receiver, nullptr});
+    receiver_push(stack, InputReceiver{receiver_rank::kCreativeScreen, creative_receiver, nullptr});
+    receiver_push(stack, InputReceiver{receiver_rank::kContainerScreen, container_receiver, nullptr});
+    receiver_push(stack, InputReceiver{receiver_rank::kChat, chat_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kTitle, title_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kInGameMenu, in_game_menu_receiver, nullptr});
     return stack;

@@ -57,7 +57,7 @@ void interface_frame_rebuild(GameState& game, const GameOptions& options, Interf
     frame.now_nanos = now;
     frame.width = static_cast<float>(width);
     frame.height = static_cast<float>(height);
-    gui_draw(game.gui, list, *game.items, width, height, now, debug_lines, [&](UiDrawList& under_chat) {
+    gui_draw(game.gui, *game.screens, list, *game.items, width, height, now, debug_lines, [&](UiDrawList& under_chat) {
         for (auto hook : hooks.under_chat) hook(game, under_chat, frame);
     });
     for (auto hook : hooks.over_hud) hook(game, list, frame);

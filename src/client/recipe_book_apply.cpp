@@ -2,6 +2,7 @@
 
 #include "client/game_state.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 
 void apply_session_message(GameState& game, GameMessage::ItemTags& message) {
     ItemTagMap tags;
@@ -20,9 +21,9 @@ void apply_session_message(GameState& game, GameMessage::RecipesRemoved& message
 
 void apply_session_message(GameState& game, GameMessage::RecipeBookSettings& message) {
     recipe_book_set_settings(game.gui.recipe_book, message.flags);
-    if (game.gui.container)
-        if (const std::optional<RecipeBookType> type = recipe_book_type_of_menu(game.gui.container->menu_type))
-            game.gui.container->recipe_book_open = recipe_book_open_flag(game.gui.recipe_book, *type);
+    if (game.screens->container)
+        if (const std::optional<RecipeBookType> type = recipe_book_type_of_menu(game.screens->container->menu_type))
+            game.screens->container->recipe_book_open = recipe_book_open_flag(game.gui.recipe_book, *type);
 }
 
 void apply_session_message(GameState& game, GameMessage::GhostRecipe& message) {

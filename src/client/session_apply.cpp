@@ -19,6 +19,7 @@
 #include "addons/server_rules.h"
 #include "menu/in_game_menu.h"
 #include "client/addon_hooks.h"
+#include "hud/world_screens.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ void apply_session_message(GameState& game, GameMessage::Death& death) {
     for (auto hook : addon_hooks().death) hook(game);
     // The death screen takes the input like any screen: what was open closes, no key
     // stays held and the pointer is free for its buttons.
-    game.gui.container.reset();
-    game.gui.creative_open = false;
+    game.screens->container.reset();
+    game.screens->creative_open = false;
     game.gui.chat.open = false;
     game.input.held_keys.fill(false);
     game_grab_mouse(game, false);

@@ -3,6 +3,7 @@
 #include "client/addon_hooks.h"
 #include "client/addon_frame_hooks.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "world/mob_category.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool is_player_or_mob(std::string_view type_name) {
 }
 
 OutlineTarget outline_target(const GameState& game) {
-    if (!game.spawned || game.gui.creative_open || !game.blocks) return {};
+    if (!game.spawned || game.screens->creative_open || !game.blocks) return {};
     const FrameCamera& c = game.camera.view;
     const CrosshairTarget target = raycast_crosshair_target(game.world, *game.blocks, game.entities,
                                                             EyeRecord{c.x, c.y, c.z, c.yaw, c.pitch},

@@ -115,12 +115,13 @@ PlayerPreview inventory_player_preview(float left, float top, float scale, float
     return preview;
 }
 
-void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
-                           float gui_width, float gui_height, float window_width, float window_height, float ticks) {
-    if (!state.container) return;
-    if (const std::optional<RecipeBookType> type = recipe_book_type_of_menu(state.container->menu_type))
-        state.container->recipe_book_open = recipe_book_open_flag(state.recipe_book, *type);
-    const ContainerScreen& screen = *state.container;
+void container_screen_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+                           float scale, float gui_width, float gui_height, float window_width, float window_height,
+                           float ticks) {
+    if (!screens.container) return;
+    if (const std::optional<RecipeBookType> type = recipe_book_type_of_menu(screens.container->menu_type))
+        screens.container->recipe_book_open = recipe_book_open_flag(state.recipe_book, *type);
+    const ContainerScreen& screen = *screens.container;
     const float s = scale > 0 ? scale : 1;
     const PanelOrigin origin = container_panel_origin(screen, gui_width, gui_height);
     Panel p{list, s, static_cast<float>(origin.left), static_cast<float>(origin.top)};
@@ -139,7 +140,7 @@ void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& i
     if (book_open && gui_width < 379) {
         // Too narrow for both: the book covers the container.
         const std::optional<std::vector<std::string>> lines = recipe_book_draw(list, s, book_at, state.recipe_book_ui);
-        if (!state.carried.empty) gui_draw_item_stack(list, items, s, mouse_x - 8, mouse_y - 8, state.carried);
+        if (!screens.carried.empty) gui_draw_item_stack(list, items, s, mouse_x - 8, mouse_y - 8, screens.carried);
         else if (lines) ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height, *lines);
         return;
     }
@@ -182,7 +183,7 @@ void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& i
         const SlotPosition& at = screen.slot_positions[*hovered];
         region(p, "container/slot_highlight_back", 0, 0, 24, 24, static_cast<float>(at.x - 4), static_cast<float>(at.y - 4));
     }
-    const std::optional<DragOutcome> drag = container_drag_outcome(screen, state.carried, max_stack);
+    const std::optional<DragOutcome> drag = container_drag_outcome(screen, screens.carried, max_stack);
     for (size_t i = 0; i < screen.slot_positions.size() && i < screen.slots.size(); ++i) {
         const float x = p.left + static_cast<float>(screen.slot_positions[i].x);
         const float y = p.top + static_cast<float>(screen.slot_positions[i].y);
@@ -207,9 +208,9 @@ void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& i
     }
     std::optional<std::vector<std::string>> book_lines;
     if (book_open) book_lines = recipe_book_draw(list, s, book_at, book_ui);
-    if (!state.carried.empty) {
+    if (!screens.carried.empty) {
         // During a drag the pointer keeps what finishing the drag will leave carried.
-        const ItemStack& shown = drag ? drag->carried : state.carried;
+        const ItemStack& shown = drag ? drag->carried : screens.carried;
         if (!shown.empty) gui_draw_item_stack(list, items, s, mouse_x - 8, mouse_y - 8, shown);
     } else if (hovered && !screen.slots[*hovered].empty) {
         ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height,

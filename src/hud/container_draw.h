@@ -10,6 +10,7 @@
 
 #include "gamedata/item_table.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "ui/draw_list.h"
 
 // The furnace flame's height and the arrow's width from the data values; none (or 0)
@@ -32,6 +33,6 @@ PlayerPreview inventory_player_preview(float left, float top, float scale, float
 // scale is the GUI scale, gui_width and gui_height the GUI size; the window size in
 // pixels keeps the tooltip inside; ticks (the GUI clock) cycle the recipe book's and
 // the ghost recipe's alternatives.
-void container_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
-                           float gui_width, float gui_height, float window_width, float window_height,
+void container_screen_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+                           float scale, float gui_width, float gui_height, float window_width, float window_height,
                            float ticks = 0);

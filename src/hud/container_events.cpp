@@ -9,36 +9,37 @@ void copy_player_rows(GuiState& gui, const ContainerScreen& screen) {
         if (index < gui.inventory.size()) gui.inventory[index] = std::move(stack);
 }
 
-ContainerScreen* open_window(GuiState& gui, int32_t window_id) {
-    if (gui.container && gui.container->container_id == window_id) return &*gui.container;
+ContainerScreen* open_window(WorldScreens& screens, int32_t window_id) {
+    if (screens.container && screens.container->container_id == window_id) return &*screens.container;
     return nullptr;
 }
 
 }  // namespace
 
-void container_apply_content(GuiState& gui, int32_t window_id, int32_t state_id, std::vector<ItemStack> items,
-                             ItemStack carried) {
+void container_apply_content(GuiState& gui, WorldScreens& screens, int32_t window_id, int32_t state_id,
+                             std::vector<ItemStack> items, ItemStack carried) {
     if (window_id == 0) {
         const size_t kept = std::min(items.size(), kInventorySlots);
         std::copy_n(items.begin(), kept, gui.inventory.begin());
         std::fill(gui.inventory.begin() + static_cast<ptrdiff_t>(kept), gui.inventory.end(), ItemStack{});
         gui.inventory_state_id = state_id;
     }
-    ContainerScreen* screen = open_window(gui, window_id);
+    ContainerScreen* screen = open_window(screens, window_id);
     if (!screen) return;
     items.resize(screen->slot_positions.size());
     screen->slots = std::move(items);
     screen->state_id = state_id;
-    gui.carried = std::move(carried);
+    screens.carried = std::move(carried);
     if (window_id != 0) copy_player_rows(gui, *screen);
 }
 
-void container_apply_slot(GuiState& gui, int32_t window_id, int32_t state_id, int16_t slot, ItemStack stack) {
+void container_apply_slot(GuiState& gui, WorldScreens& screens, int32_t window_id, int32_t state_id, int16_t slot,
+                          ItemStack stack) {
     if (window_id == 0) {
         gui.inventory_state_id = state_id;
         if (slot >= 0 && static_cast<size_t>(slot) < kInventorySlots) gui.inventory[static_cast<size_t>(slot)] = stack;
     }
-    ContainerScreen* screen = open_window(gui, window_id);
+    ContainerScreen* screen = open_window(screens, window_id);
     if (!screen) return;
     if (slot >= 0) container_set_slot(screen->slots, static_cast<size_t>(slot), std::move(stack));
     screen->state_id = state_id;
@@ -53,23 +54,23 @@ std::optional<size_t> window_slot_of_inventory_index(int32_t index) {
     return std::nullopt;
 }
 
-void container_apply_inventory_slot(GuiState& gui, int32_t index, ItemStack stack) {
+void container_apply_inventory_slot(GuiState& gui, WorldScreens& screens, int32_t index, ItemStack stack) {
     const std::optional<size_t> slot = window_slot_of_inventory_index(index);
     if (!slot) return;
-    if (gui.container && gui.container->menu_type == kMenuPlayerInventory)
-        container_set_slot(gui.container->slots, *slot, stack);
+    if (screens.container && screens.container->menu_type == kMenuPlayerInventory)
+        container_set_slot(screens.container->slots, *slot, stack);
     gui.inventory[*slot] = std::move(stack);
 }
 
-void container_apply_data(GuiState& gui, int32_t window_id, int16_t property, int16_t value) {
-    ContainerScreen* screen = open_window(gui, window_id);
+void container_apply_data(WorldScreens& screens, int32_t window_id, int16_t property, int16_t value) {
+    ContainerScreen* screen = open_window(screens, window_id);
     if (!screen || property < 0 || static_cast<size_t>(property) >= screen->data.size()) return;
     screen->data[static_cast<size_t>(property)] = value;
 }
 
-void container_apply_offers(GuiState& gui, int32_t window_id, std::vector<MerchantOffer> offers, int32_t level,
-                            int32_t experience, bool show_progress, bool can_restock) {
-    ContainerScreen* screen = open_window(gui, window_id);
+void container_apply_offers(WorldScreens& screens, int32_t window_id, std::vector<MerchantOffer> offers,
+                            int32_t level, int32_t experience, bool show_progress, bool can_restock) {
+    ContainerScreen* screen = open_window(screens, window_id);
     if (!screen) return;
     screen->offers = std::move(offers);
     screen->villager_level = level;
@@ -82,44 +83,44 @@ void container_apply_offers(GuiState& gui, int32_t window_id, std::vector<Mercha
     screen->scroll_offset = std::min(screen->scroll_offset, count > 7 ? count - 7 : 0);
 }
 
-bool container_open_server(GuiState& gui, int32_t window_id, int32_t menu_type, std::string title) {
+bool container_open_server(WorldScreens& screens, int32_t window_id, int32_t menu_type, std::string title) {
     std::optional<ContainerScreen> screen = container_screen_layout(window_id, menu_type, std::move(title));
     if (!screen) return false;
-    gui.container = std::move(screen);
+    screens.container = std::move(screen);
     return true;
 }
 
-void container_open_inventory(GuiState& gui, std::string title) {
-    gui.container = container_screen_layout(0, kMenuPlayerInventory, std::move(title));
-    gui.container->slots.assign(gui.inventory.begin(), gui.inventory.end());
-    gui.container->state_id = gui.inventory_state_id;
+void container_open_inventory(const GuiState& gui, WorldScreens& screens, std::string title) {
+    screens.container = container_screen_layout(0, kMenuPlayerInventory, std::move(title));
+    screens.container->slots.assign(gui.inventory.begin(), gui.inventory.end());
+    screens.container->state_id = gui.inventory_state_id;
 }
 
-void container_open_book(GuiState& gui, int32_t hand) {
-    gui.container = container_screen_layout(-1, kMenuLectern, "");
+void container_open_book(const GuiState& gui, WorldScreens& screens, int32_t hand) {
+    screens.container = container_screen_layout(-1, kMenuLectern, "");
     const size_t from = hand == 1 ? kOffhandSlot : kHotbarFirstSlot + std::min<uint64_t>(gui.selected_slot, 8);
-    gui.container->slots[0] = gui.inventory[from];
+    screens.container->slots[0] = gui.inventory[from];
 }
 
-bool container_apply_close(GuiState& gui, int32_t window_id) {
-    if (!open_window(gui, window_id)) return false;
-    gui.container.reset();
-    gui.carried = ItemStack{};
+bool container_apply_close(WorldScreens& screens, int32_t window_id) {
+    if (!open_window(screens, window_id)) return false;
+    screens.container.reset();
+    screens.carried = ItemStack{};
     return true;
 }
 
-std::optional<int32_t> container_close_by_player(GuiState& gui) {
-    if (!gui.container) return std::nullopt;
-    const int32_t id = gui.container->container_id;
-    gui.container.reset();
-    gui.carried = ItemStack{};
+std::optional<int32_t> container_close_by_player(WorldScreens& screens) {
+    if (!screens.container) return std::nullopt;
+    const int32_t id = screens.container->container_id;
+    screens.container.reset();
+    screens.carried = ItemStack{};
     if (id < 0) return std::nullopt;
     return id;
 }
 
-void container_refresh_inventory(GuiState& gui) {
-    if (!gui.container) return;
-    const ContainerScreen& screen = *gui.container;
+void container_refresh_inventory(GuiState& gui, const WorldScreens& screens) {
+    if (!screens.container) return;
+    const ContainerScreen& screen = *screens.container;
     if (screen.menu_type == kMenuPlayerInventory) {
         const size_t n = std::min(screen.slots.size(), kInventorySlots);
         std::copy_n(screen.slots.begin(), n, gui.inventory.begin());

@@ -25,22 +25,26 @@ inline constexpr size_t kContainerDataValues = 16;
 struct TitleX {
     bool centred = false;
     int32_t x = 0;  // from the panel's left edge when not centred
+    friend bool operator==(const TitleX&, const TitleX&) = default;
 };
 
 struct SlotPosition {
     int32_t x = 0, y = 0;  // the slot's top-left corner in panel pixels
+    friend bool operator==(const SlotPosition&, const SlotPosition&) = default;
 };
 
 // A drag over slots with a carried stack; never without a slot while it exists.
 struct ContainerDrag {
     std::vector<size_t> slots;  // in the order the mouse entered them
     uint8_t button = 0;         // 0 left, 1 right, 2 middle
+    friend bool operator==(const ContainerDrag&, const ContainerDrag&) = default;
 };
 
 struct LastClick {
     uint64_t time = 0;  // monotonic nanoseconds
     size_t slot = 0;
     uint8_t button = 0;
+    friend bool operator==(const LastClick&, const LastClick&) = default;
 };
 
 struct ContainerScreen {
@@ -68,6 +72,7 @@ struct ContainerScreen {
     std::optional<ContainerDrag> drag;
     std::optional<LastClick> last_click;
     bool recipe_book_open = false;
+    friend bool operator==(const ContainerScreen&, const ContainerScreen&) = default;
 };
 
 // The screen of a menu type, every field at its starting value; none for a menu type

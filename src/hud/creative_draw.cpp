@@ -81,10 +81,10 @@ CreativePanelCorner creative_panel_corner(float gui_width, float gui_height) {
     return {std::floor((gui_width - kCreativePanelWidth) / 2), std::floor((gui_height - kCreativePanelHeight) / 2)};
 }
 
-void creative_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& items, float scale,
-                          float gui_width, float gui_height, float window_width, float window_height,
+void creative_screen_draw(GuiState& state, const WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+                          float scale, float gui_width, float gui_height, float window_width, float window_height,
                           double seconds) {
-    if (!state.creative_open || !state.creative || state.creative->selected_tab >= state.creative->tabs.size()) return;
+    if (!screens.creative_open || !state.creative || state.creative->selected_tab >= state.creative->tabs.size()) return;
     const CreativeScreen& screen = *state.creative;
     const CreativeTab& selected = screen.tabs[screen.selected_tab];
     const float s = scale > 0 ? scale : 1;
@@ -159,8 +159,8 @@ void creative_screen_draw(GuiState& state, UiDrawList& list, const ItemTable& it
         panel_sprite(f, "container/slot_highlight_front", static_cast<float>(highlight->x),
                      static_cast<float>(highlight->y), 24, 24);
 
-    if (!state.carried.empty) {
-        gui_draw_item_stack(list, items, s, mouse_x - 8, mouse_y - 8, state.carried);
+    if (!screens.carried.empty) {
+        gui_draw_item_stack(list, items, s, mouse_x - 8, mouse_y - 8, screens.carried);
     } else if (hovered_stack) {
         ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height,
                         hovered_lines(screen, items, *hovered_stack));

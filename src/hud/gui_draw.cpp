@@ -135,15 +135,15 @@ float hud_text_width(const UiDrawList& list, std::string_view text) {
     return bitmap_font_text_width(ui_bitmap_font(list), text, 1.0f);
 }
 
-void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
-              Instant now, std::span<const DebugLine> debug_lines, const GuiUnderChat& under_chat) {
+void gui_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const ItemTable& items, uint32_t width,
+              uint32_t height, Instant now, std::span<const DebugLine> debug_lines, const GuiUnderChat& under_chat) {
     ui_clear(list);
     state.player_preview = PlayerPreview{};
     const HudFrame f = hud_frame_at(state, width, height, now);
     const bool spectator = state.game_mode == kSpectator;
     if (!spectator) hotbar(state, list, items, f);
     if (state.game_mode == 0 || state.game_mode == 2) hud_draw_status_bars(state, list, f);
-    if (!state.effects_hidden && !state.container && !state.creative_open) hud_draw_effects(state, list, f);
+    if (!state.effects_hidden && !world_screen_open(screens)) hud_draw_effects(state, list, f);
     update_held_item_name(state, now);
     if (!spectator) held_item_name(state, list, items, f);
     sleep_overlay(state, list, f);
@@ -155,11 +155,11 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     const ChatScreenView chat_view{f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y};
     if (!state.chat.open) chat_screen_draw(state.chat, list, chat_view);
     hud_draw_debug_text(list, f, debug_lines);
-    hud_draw_debug_axes(state, list, width, height, f.k);
-    hud_draw_player_list(state, list, f);
-    creative_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
+    hud_draw_debug_axes(state, screens, list, width, height, f.k);
+    hud_draw_player_list(state, screens, list, f);
+    creative_screen_draw(state, screens, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                          gui_seconds_since(state.gui_clock_origin, now));
-    container_screen_draw(state, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
+    container_screen_draw(state, screens, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                           gui_ticks(state, now));
     // The addons' HUD elements lie under the open chat, so its input line stays readable.
     if (under_chat) under_chat(list);
@@ -167,9 +167,10 @@ void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_
     hud_draw_gamemode_switcher(state, list, items, f);
 }
 
-void hud_draw_vanilla_crosshair(const GuiState& state, UiDrawList& layer, uint32_t width, uint32_t height) {
+void hud_draw_vanilla_crosshair(const GuiState& state, const WorldScreens& screens, UiDrawList& layer, uint32_t width,
+                                uint32_t height) {
     ui_clear(layer);
-    if (state.creative_open || state.menu_open || state.container || state.game_mode == kSpectator ||
+    if (world_screen_open(screens) || state.menu_open || state.game_mode == kSpectator ||
         state.third_person || state.debug_crosshair)
         return;
     const uint32_t k = frame_scale(width, height);

@@ -10,6 +10,7 @@
 #include "gamedata/item_table.h"
 #include "hud/debug_overlay.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "ui/draw_list.h"
 
 // What the game adds to the HUD of its own (the movable HUD elements): drawn after the
@@ -20,9 +21,11 @@ using GuiUnderChat = std::function<void(UiDrawList&)>;
 // Empties the list and draws the interface for a window of width x height pixels. Of
 // the state it changes only the shown health and the held item's name. The debug lines
 // are given only while the debug overlay shows.
-void gui_draw(GuiState& state, UiDrawList& list, const ItemTable& items, uint32_t width, uint32_t height,
-              Instant now, std::span<const DebugLine> debug_lines = {}, const GuiUnderChat& under_chat = {});
+void gui_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const ItemTable& items, uint32_t width,
+              uint32_t height, Instant now, std::span<const DebugLine> debug_lines = {},
+              const GuiUnderChat& under_chat = {});
 
 // Empties the layer and draws the crosshair in its middle, unless a screen, spectating,
 // the third-person view or the debug axes hide it.
-void hud_draw_vanilla_crosshair(const GuiState& state, UiDrawList& layer, uint32_t width, uint32_t height);
+void hud_draw_vanilla_crosshair(const GuiState& state, const WorldScreens& screens, UiDrawList& layer, uint32_t width,
+                                uint32_t height);

@@ -27,7 +27,6 @@ void gui_start_connection(GuiState& state, Instant now) {
     fresh.title.fade_in = state.title.fade_in;
     fresh.title.stay = state.title.stay;
     fresh.title.fade_out = state.title.fade_out;
-    fresh.creative_open = state.creative_open;
     fresh.menu_open = state.menu_open;
     fresh.effects_hidden = state.effects_hidden;
     fresh.third_person = state.third_person;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "hud/chat_lines.h"
-#include "hud/container_screen.h"
 #include "hud/creative_screen.h"
 #include "hud/recipe_book.h"
 #include "net/item_types.h"
@@ -133,8 +132,8 @@ struct GuiState {
     int32_t display_health = 20;
     float blink_until = 0;  // GUI ticks
 
-    // Screens and overlays over the HUD.
-    bool creative_open = false;
+    // Overlays over the HUD. The screens open over the world are the world's
+    // (world_screens.h).
     bool menu_open = false;
     bool effects_hidden = false;
     bool third_person = false;
@@ -146,13 +145,9 @@ struct GuiState {
     ChatState chat;
     float mouse_x = 0, mouse_y = 0;  // window pixels, for the buttons' hover
 
-    // The open container screen and the stack on the mouse pointer (it outlives the
-    // screen).
-    std::optional<ContainerScreen> container;
-    ItemStack carried;
-
     // The creative inventory, made once the item list is known and kept for the whole
-    // run with its tab, scroll row and search text; shown while creative_open is set.
+    // run with its tab, scroll row and search text; shown while the world's screens
+    // say it is open.
     std::optional<CreativeScreen> creative;
 
     // The recipes the server unlocked with the book's flags, the panel's own state (its
@@ -173,7 +168,7 @@ struct GuiState {
 GuiState gui_state_new(Instant now);
 
 // A new connection: the player's inventory, status, effects and texts start over; the
-// chat, the open screens, the title times and the GUI clock stay.
+// chat, the overlays' flags, the title times and the GUI clock stay.
 void gui_start_connection(GuiState& state, Instant now);
 
 // ceil of a server value as i32: NaN 0, out of range held at the limits.

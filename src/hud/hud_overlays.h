@@ -11,6 +11,7 @@
 #include "gamedata/item_table.h"
 #include "hud/gui_state.h"
 #include "hud/hud_frame.h"
+#include "hud/world_screens.h"
 #include "ui/draw_list.h"
 
 // One slot of the game-mode switcher.
@@ -34,7 +35,7 @@ void hud_draw_boss_bars(const GuiState& state, UiDrawList& list, const HudFrame&
 void hud_draw_sidebar(const GuiState& state, UiDrawList& list, const HudFrame& frame);
 // The player list with its header and footer, at most 80 players in up to 20 rows a
 // column; only while shown and no screen lies over the HUD.
-void hud_draw_player_list(const GuiState& state, UiDrawList& list, const HudFrame& frame);
+void hud_draw_player_list(const GuiState& state, const WorldScreens& screens, UiDrawList& list, const HudFrame& frame);
 // The four game-mode slots with the hovered mode's name and the F4 hint, while open.
 void hud_draw_gamemode_switcher(const GuiState& state, UiDrawList& list, const ItemTable& items,
                                 const HudFrame& frame);

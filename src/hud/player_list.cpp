@@ -39,8 +39,8 @@ const char* player_list_ping_sprite(int32_t latency) {
     return "icon/ping_1";
 }
 
-void hud_draw_player_list(const GuiState& state, UiDrawList& list, const HudFrame& f) {
-    if (!state.player_list_shown || state.creative_open || state.menu_open || state.container) return;
+void hud_draw_player_list(const GuiState& state, const WorldScreens& screens, UiDrawList& list, const HudFrame& f) {
+    if (!state.player_list_shown || world_screen_open(screens) || state.menu_open) return;
     const size_t count = std::min(state.player_list.size(), kPlayerListMax);
     float mw = 0;
     for (size_t i = 0; i < count; ++i) mw = std::max(mw, hud_text_width(list, state.player_list[i].text));

@@ -103,4 +103,5 @@ struct MerchantOffer {
     int32_t special_price = 0;
     float price_multiplier = 0;
     int32_t demand = 0;
+    friend bool operator==(const MerchantOffer&, const MerchantOffer&) = default;
 };

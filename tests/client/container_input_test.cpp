@@ -14,6 +14,7 @@
 #include "client/input_routing.h"
 #include "client/queued_sends.h"
 #include "net/play_send_rig.h"
+#include "hud/world_screens.h"
 
 namespace {
 namespace container_input_test {
@@ -71,7 +72,7 @@ TEST(ContainerInput, ChestClicksDragsKeysAndCloseReachTheServer) {
     r.game.gui.chat.open = true;
     r.game.input.held_keys[kW] = true;
     r.message(GameMessage::OpenContainer{3, 2, "Kist"});
-    ASSERT_TRUE(r.game.gui.container.has_value());
+    ASSERT_TRUE(r.game.screens->container.has_value());
     EXPECT_FALSE(r.game.gui.chat.open);
     EXPECT_FALSE(r.game.input.held_keys[kW]);
     EXPECT_FALSE(r.game.mouse_grabbed);
@@ -90,12 +91,12 @@ TEST(ContainerInput, ChestClicksDragsKeysAndCloseReachTheServer) {
                             "18:0305fc19000500" + carried10, "18:03050001010500" + carried10,
                             "18:03050002010500" + carried10, "18:03050003010500" + carried10,
                             "18:0305fc19020503" "0001" + three + "0002" + three + "0003" + three + carried1}));
-    EXPECT_EQ(r.game.gui.carried.count, 1);
+    EXPECT_EQ(r.game.screens->carried.count, 1);
 
     // Thrown out of the panel.
     r.run({WindowEvent::floats(Tag::MouseMove, 10, 10), plain(Tag::LeftDown)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"18:0305fc1900000000"}));
-    EXPECT_TRUE(r.game.gui.carried.empty);
+    EXPECT_TRUE(r.game.screens->carried.empty);
 
     // Key 2 swaps slot 1 with hotbar slot 1; the inventory follows at once.
     r.run({over_chest_slot(1), down(kDigit2)});
@@ -106,31 +107,31 @@ TEST(ContainerInput, ChestClicksDragsKeysAndCloseReachTheServer) {
 
     // A close for another window changes nothing; E closes and tells the server.
     r.message(GameMessage::CloseContainer{4});
-    EXPECT_TRUE(r.game.gui.container.has_value());
+    EXPECT_TRUE(r.game.screens->container.has_value());
     r.run({down(kE)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:03"}));
-    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_FALSE(r.game.screens->container.has_value());
     EXPECT_TRUE(r.game.mouse_grabbed);
 }
 
 TEST(ContainerInput, InventoryKeyUnsupportedMenusBooksAndServerClose) {
     ScreenRig r;
     r.run({down(kE)});
-    ASSERT_TRUE(r.game.gui.container.has_value());
-    EXPECT_EQ(r.game.gui.container->menu_type, -1);
+    ASSERT_TRUE(r.game.screens->container.has_value());
+    EXPECT_EQ(r.game.screens->container->menu_type, -1);
     EXPECT_FALSE(r.game.mouse_grabbed);
     r.run({down(kEsc)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:00"}));
-    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_FALSE(r.game.screens->container.has_value());
 
     // Spectators open nothing.
     r.game.game_mode = 3;
     r.run({down(kE)});
-    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_FALSE(r.game.screens->container.has_value());
 
     for (int32_t type : {25, -2}) {
         r.message(GameMessage::OpenContainer{5, type, "?"});
-        EXPECT_FALSE(r.game.gui.container.has_value());
+        EXPECT_FALSE(r.game.screens->container.has_value());
         EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:05"}));
         EXPECT_EQ(r.f.log.back(), "Venster van soort " + std::to_string(type) + " wordt nog niet ondersteund");
     }
@@ -138,26 +139,26 @@ TEST(ContainerInput, InventoryKeyUnsupportedMenusBooksAndServerClose) {
     // E leaves a book open; Escape closes it without a packet, the client opened it.
     r.message(GameMessage::OpenBook{0});
     r.run({down(kE)});
-    EXPECT_TRUE(r.game.gui.container.has_value());
+    EXPECT_TRUE(r.game.screens->container.has_value());
     r.run({down(kEsc)});
-    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_FALSE(r.game.screens->container.has_value());
     EXPECT_TRUE(r.sent().empty());
 
     // The server's close drops the screen and the carried stack and grabs the pointer.
     r.message(GameMessage::OpenContainer{6, 14, "Oven"});
     r.message(GameMessage::CursorItem{item_stack_of(kDirt, 1)});
     r.message(GameMessage::ContainerProperty{6, 0, 100});
-    EXPECT_EQ(r.game.gui.container->data[0], 100);
+    EXPECT_EQ(r.game.screens->container->data[0], 100);
     r.message(GameMessage::CloseContainer{6});
-    EXPECT_FALSE(r.game.gui.container.has_value());
-    EXPECT_TRUE(r.game.gui.carried.empty);
+    EXPECT_FALSE(r.game.screens->container.has_value());
+    EXPECT_TRUE(r.game.screens->carried.empty);
     EXPECT_TRUE(r.game.mouse_grabbed);
     EXPECT_TRUE(r.sent().empty());
 }
 
 // The pointer at a point of the open screen's panel (GUI pixels from its corner).
 WindowEvent over_panel(const GameState& game, float x, float y) {
-    const PanelOrigin o = container_panel_origin(*game.gui.container, 400, 300);
+    const PanelOrigin o = container_panel_origin(*game.screens->container, 400, 300);
     return WindowEvent::floats(Tag::MouseMove, (static_cast<float>(o.left) + x) * 2, (static_cast<float>(o.top) + y) * 2);
 }
 
@@ -172,26 +173,26 @@ TEST(ContainerInput, TradeListScrollsAndSendsTheChosenOffer) {
     // Four notches down, then row 3 is offer 7.
     r.run({over_panel(r.game, 50, 18 + 60 + 5), WindowEvent::floats(Tag::Wheel, -4, 0), plain(Tag::LeftDown),
            plain(Tag::LeftUp)});
-    EXPECT_EQ(r.game.gui.container->scroll_offset, 4u);
-    EXPECT_EQ(r.game.gui.container->selected_offer, 7u);
+    EXPECT_EQ(r.game.screens->container->scroll_offset, 4u);
+    EXPECT_EQ(r.game.screens->container->selected_offer, 7u);
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"52:07"}));
 
     // The scroller follows the pointer to the track's end and lets go on the release;
     // a later move scrolls no more.
     r.run({over_panel(r.game, 96, 20), plain(Tag::LeftDown), over_panel(r.game, 96, 31.5f)});
-    EXPECT_TRUE(r.game.gui.container->scroller_dragging);
-    EXPECT_EQ(r.game.gui.container->scroll_offset, 0u);
+    EXPECT_TRUE(r.game.screens->container->scroller_dragging);
+    EXPECT_EQ(r.game.screens->container->scroll_offset, 0u);
     r.run({over_panel(r.game, 96, 200), plain(Tag::LeftUp), over_panel(r.game, 96, 31.5f)});
-    EXPECT_FALSE(r.game.gui.container->scroller_dragging);
-    EXPECT_EQ(r.game.gui.container->scroll_offset, 5u);
+    EXPECT_FALSE(r.game.screens->container->scroller_dragging);
+    EXPECT_EQ(r.game.screens->container->scroll_offset, 5u);
     EXPECT_TRUE(r.sent().empty());
 
     // Fewer offers keep the selection and the scroll within the list.
     r.message(GameMessage::MerchantOffers{4, std::vector<MerchantOffer>(6, offer), 1, 0, true, true});
-    EXPECT_EQ(r.game.gui.container->selected_offer, 0u);
-    EXPECT_EQ(r.game.gui.container->scroll_offset, 0u);
+    EXPECT_EQ(r.game.screens->container->selected_offer, 0u);
+    EXPECT_EQ(r.game.screens->container->scroll_offset, 0u);
     r.run({WindowEvent::floats(Tag::Wheel, -3, 0), over_panel(r.game, 50, 18 + 120 + 5), plain(Tag::LeftDown)});
-    EXPECT_EQ(r.game.gui.container->scroll_offset, 0u);
+    EXPECT_EQ(r.game.screens->container->scroll_offset, 0u);
     EXPECT_TRUE(r.sent().empty());
 }
 
@@ -216,10 +217,10 @@ TEST(ContainerInput, LecternButtonsAskTheServerAndTheHandsBookTurnsItself) {
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"17:0501", "17:0502", "17:0503"}));
     // The page buttons turn with the page sound; "Take Book" only clicks.
     EXPECT_EQ(sounds, (std::vector<std::string>{"item.book.page_turn", "item.book.page_turn"}));
-    EXPECT_EQ(r.game.gui.container->data[0], 1);  // the lectern's page is the server's to change
+    EXPECT_EQ(r.game.screens->container->data[0], 1);  // the lectern's page is the server's to change
     // E leaves the book open; "Done" closes it as Escape does.
     r.run({down(kE), at(150, 200), plain(Tag::LeftDown)});
-    EXPECT_FALSE(r.game.gui.container.has_value());
+    EXPECT_FALSE(r.game.screens->container.has_value());
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:05"}));
 
     // A book from the hand turns its own pages, with the page sound, and says nothing.
@@ -227,13 +228,13 @@ TEST(ContainerInput, LecternButtonsAskTheServerAndTheHandsBookTurnsItself) {
     r.message(GameMessage::OpenBook{0});
     sounds.clear();
     r.run({at(225, 160), plain(Tag::LeftDown), plain(Tag::LeftUp), plain(Tag::LeftDown)});
-    EXPECT_EQ(r.game.gui.container->data[0], 2);
+    EXPECT_EQ(r.game.screens->container->data[0], 2);
     EXPECT_TRUE(r.sent().empty());
     EXPECT_EQ(sounds, (std::vector<std::string>{"item.book.page_turn", "item.book.page_turn"}));
     // The page sound is the interface's, with its own volume.
     EXPECT_EQ(categories.back(), sound_category::kInterface);
     r.run({at(150, 160), plain(Tag::LeftDown)});
-    EXPECT_EQ(r.game.gui.container->data[0], 1);
+    EXPECT_EQ(r.game.screens->container->data[0], 1);
 }
 
 SlotDisplay item_display(int32_t id) { return SlotDisplay{SlotDisplay::Item{id}}; }
@@ -283,7 +284,7 @@ TEST(RecipeBookInput, ServerNewsFillsTheBook) {
     settings.flags[0] = true;
     settings.flags[3] = true;
     r.message(settings);
-    EXPECT_TRUE(r.game.gui.container->recipe_book_open);
+    EXPECT_TRUE(r.game.screens->container->recipe_book_open);
     EXPECT_TRUE(recipe_book_filtering(r.game.gui.recipe_book, RecipeBookType::Furnace));
     r.message(GameMessage::GhostRecipe{RecipeDisplay{}, 0});
     EXPECT_TRUE(r.game.gui.recipe_book_ui.ghost);
@@ -296,7 +297,7 @@ TEST(RecipeBookInput, ButtonFilterAndRecipesReachTheServer) {
     // The inventory's panel sits at (112, 67); its book button 104 right, 22 above the middle.
     r.run({at(112 + 104 + 5, 150 - 22 + 5), plain(Tag::LeftDown), plain(Tag::LeftUp)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"47:000100"}));
-    EXPECT_TRUE(r.game.gui.container->recipe_book_open);
+    EXPECT_TRUE(r.game.screens->container->recipe_book_open);
 
     // An uncraftable recipe is asked for once; the second press sends nothing.
     r.run({over_recipe(0), plain(Tag::LeftDown), plain(Tag::LeftUp)});
@@ -307,7 +308,7 @@ TEST(RecipeBookInput, ButtonFilterAndRecipesReachTheServer) {
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"39:00ac0200"}));
 
     // With dirt in the inventory the recipe can be made: Shift asks for all of it.
-    r.game.gui.container->slots[20] = item_stack_of(kDirt, 3);
+    r.game.screens->container->slots[20] = item_stack_of(kDirt, 3);
     r.game.input.shift_held = true;
     r.run({over_recipe(0), plain(Tag::LeftDown), plain(Tag::LeftUp)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"39:000701"}));
@@ -328,7 +329,7 @@ TEST(RecipeBookInput, ButtonFilterAndRecipesReachTheServer) {
     // The button moved with the panel; pressing it again closes the book.
     r.run({at(left + 104 + 5, 150 - 22 + 5), plain(Tag::LeftDown), plain(Tag::LeftUp)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"47:000001"}));
-    EXPECT_FALSE(r.game.gui.container->recipe_book_open);
+    EXPECT_FALSE(r.game.screens->container->recipe_book_open);
 }
 
 TEST(RecipeBookInput, SearchTakesTheKeysUntilEscape) {
@@ -340,9 +341,9 @@ TEST(RecipeBookInput, SearchTakesTheKeysUntilEscape) {
     // E is typed, not a close; Backspace takes the last letter.
     r.run({down(kE), typed(U'e'), typed(U'r'), typed(U'\x01'), down(kBackspace), typed(U'd')});
     EXPECT_EQ(r.game.gui.recipe_book_ui.search_text, "ed");
-    EXPECT_TRUE(r.game.gui.container);
+    EXPECT_TRUE(r.game.screens->container);
     r.run({down(kEsc)});
-    EXPECT_FALSE(r.game.gui.container);
+    EXPECT_FALSE(r.game.screens->container);
     EXPECT_FALSE(r.game.gui.recipe_book_ui.search_focused);
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:00"}));
 }
@@ -352,14 +353,14 @@ TEST(RecipeBookInput, ANarrowWindowGivesTheBookEveryPress) {
     r.state.width = 700;  // 350 GUI pixels: the book covers the container
     r.game.gui.recipe_book.settings[0][0] = true;
     container_open_player_inventory(r.game);
-    r.game.gui.container->slots[9] = item_stack_of(kDirt, 3);
+    r.game.screens->container->slots[9] = item_stack_of(kDirt, 3);
     // The inventory's slot 9 peeks out left of the book (which starts at x 101); a press
     // there is eaten all the same.
     const float left = 87, top = 67;
     r.run({at(left + 8 + 3, top + 84 + 8), plain(Tag::LeftDown), plain(Tag::LeftUp)});
     EXPECT_TRUE(r.sent().empty());
-    EXPECT_TRUE(r.game.gui.carried.empty);
-    EXPECT_EQ(r.game.gui.container->slots[9].count, 3);
+    EXPECT_TRUE(r.game.screens->carried.empty);
+    EXPECT_EQ(r.game.screens->container->slots[9].count, 3);
 }
 
 }  // namespace container_input_test

@@ -13,6 +13,7 @@
 #include "client/queued_sends.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/creative_screen.h"
+#include "hud/world_screens.h"
 #include "net/play_send_rig.h"
 
 namespace {
@@ -91,12 +92,12 @@ TEST(CreativeInput, TheInventoryKeyOpensWithoutTypingItsLetterAndEscapeThrowsThe
     CreativeRig r;
     r.game.gui.creative->selected_tab = 1;  // search
     r.run({down(kE), typed('e')});
-    EXPECT_TRUE(r.game.gui.creative_open);
+    EXPECT_TRUE(r.game.screens->creative_open);
     EXPECT_FALSE(r.game.mouse_grabbed);
     EXPECT_EQ(r.screen().search_text, "");
     // On the search tab E is a letter, not the closing key.
     r.run({down(kE), typed('e'), typed('a'), typed(U'\x7f'), typed(U'\x9f')});
-    EXPECT_TRUE(r.game.gui.creative_open);
+    EXPECT_TRUE(r.game.screens->creative_open);
     EXPECT_EQ(r.screen().search_text, "ea");
     EXPECT_EQ(r.screen().visible.size(), 1u);  // only the ender pearl holds both
     r.run({down(kBackspace), down(kBackspace), down(kBackspace)});
@@ -108,18 +109,18 @@ TEST(CreativeInput, TheInventoryKeyOpensWithoutTypingItsLetterAndEscapeThrowsThe
     EXPECT_EQ(r.screen().search_text, std::string(50, 'x'));
     EXPECT_TRUE(r.sent().empty());
 
-    r.game.gui.carried = item_stack_of(1, 5);
+    r.game.screens->carried = item_stack_of(1, 5);
     r.run({down(kEsc)});
-    EXPECT_FALSE(r.game.gui.creative_open);
+    EXPECT_FALSE(r.game.screens->creative_open);
     EXPECT_TRUE(r.game.mouse_grabbed);
-    EXPECT_TRUE(r.game.gui.carried.empty);
+    EXPECT_TRUE(r.game.screens->carried.empty);
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"57:ffff0501" "0000"}));
 }
 
 TEST(CreativeInput, NumberKeysTabsAndSlotPressesQueueTheSetSlots) {
     CreativeRig r;
     r.run({down(kE)});
-    ASSERT_TRUE(r.game.gui.creative_open);
+    ASSERT_TRUE(r.game.screens->creative_open);
     // 4 over the pearl (cell 1): a full stack of 16 into hotbar slot 3, inventory slot 39.
     r.run({at_panel(27 + 8, 18 + 8), down(kDigit4)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"57:00271002" "0000"}));
@@ -132,7 +133,7 @@ TEST(CreativeInput, NumberKeysTabsAndSlotPressesQueueTheSetSlots) {
     r.run({at_panel(9 + 8, 18 + 8), plain(Tag::LeftDown), plain(Tag::LeftUp), at_panel(9 + 8, 112 + 8),
            plain(Tag::LeftDown), plain(Tag::LeftUp)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"57:00240101" "0000"}));
-    EXPECT_TRUE(r.game.gui.carried.empty);
+    EXPECT_TRUE(r.game.screens->carried.empty);
     // Shift on a hotbar slot of a grid tab deletes it.
     r.run({down(kShift), at_panel(54 + 8, 112 + 8), plain(Tag::LeftDown), up(kShift)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"57:002700"}));
@@ -145,7 +146,7 @@ TEST(CreativeInput, NumberKeysTabsAndSlotPressesQueueTheSetSlots) {
     EXPECT_EQ(r.screen().search_text, "");
     r.run({at_panel(180, 140), plain(Tag::LeftDown), down(kE)});
     EXPECT_EQ(r.screen().selected_tab, 2u);
-    EXPECT_FALSE(r.game.gui.creative_open);
+    EXPECT_FALSE(r.game.screens->creative_open);
     EXPECT_TRUE(r.sent().empty());
 }
 

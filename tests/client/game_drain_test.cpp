@@ -7,6 +7,7 @@
 #include "client/game_drain.h"
 #include "client/game_fixture.h"
 #include "menu/title_menu.h"
+#include "hud/world_screens.h"
 
 namespace {
 
@@ -99,13 +100,13 @@ TEST(GameDrain, GameModeRules) {
         start_connection(f.game, "h", 1);
         f.game.game_mode = c.before;
         f.game.player.flying = c.flying_before;
-        f.game.gui.creative_open = true;
+        f.game.screens->creative_open = true;
         f.feed(M{M::GameModeChanged{c.byte}});
         EXPECT_EQ(f.game.game_mode, c.mode);
         EXPECT_EQ(f.game.player.flying, c.flying);
         EXPECT_EQ(f.game.player.no_clip, c.no_clip);
         EXPECT_EQ(f.game.previous_game_mode, c.before);
-        EXPECT_EQ(f.game.gui.creative_open, c.mode == 1);
+        EXPECT_EQ(f.game.screens->creative_open, c.mode == 1);
         const char* names[] = {"survival", "creative", "adventure", "spectator"};
         EXPECT_EQ(f.log.back(), std::string("Spelmodus: ") + names[c.mode]);
     }

@@ -24,6 +24,7 @@
 #include "net/play_send_rig.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
+#include "hud/world_screens.h"
 
 namespace {
 namespace input_routing_test {
@@ -704,10 +705,10 @@ TEST(ChatKeys, TheChatKeyOpensWithoutItsLetterAndEnterSendsAChatMessage) {
 
 TEST(ChatKeys, SlashOpensACommandThatTabCompletesFromTheServersReply) {
     ChatRig r;
-    r.game.gui.container = ContainerScreen{};
+    r.game.screens->container = ContainerScreen{};
     r.run({typed('/')});
     EXPECT_FALSE(r.game.gui.chat.open);
-    r.game.gui.container.reset();
+    r.game.screens->container.reset();
     r.run(typing("/gamem"));
     ASSERT_TRUE(r.game.gui.chat.open);
     EXPECT_EQ(r.input().text, "/gamem");

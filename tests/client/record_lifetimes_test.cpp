@@ -7,6 +7,7 @@
 #include "client/boss_bar_table.h"
 #include "client/connection.h"
 #include "client/scoreboard.h"
+#include "hud/world_screens.h"
 #include "game_fixture.h"
 
 namespace {
@@ -40,6 +41,11 @@ void fill_world_and_connection(GameState& g) {
     g.effects.push_back(ActiveEffect{});
     g.use_repeat_delay = 4;
     g.sleep.sleeping = true;
+    // A chest open with a stack on the pointer, and the creative inventory shown.
+    g.screens->container = container_screen_layout(3, 2, "Kist");
+    g.screens->container->slots[0] = item_stack_of(1, 5);
+    g.screens->carried = g.screens->container->slots[0];
+    g.screens->creative_open = true;
 
     g.in_game = true;
     g.permission_level = 4;

@@ -6,6 +6,7 @@
 #include "client/connection.h"
 #include "client/game_fixture.h"
 #include "client/world_overlays.h"
+#include "hud/world_screens.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(WorldOverlays, TheCrosshairsBlockIsOutlinedWithItsShape) {
     world_overlays_frame(r, f.game);
     EXPECT_FALSE(r.outline.has_value());
     f.game.entities.entities.clear();
-    f.game.gui.creative_open = true;
+    f.game.screens->creative_open = true;
     world_overlays_frame(r, f.game);
     EXPECT_FALSE(r.outline.has_value());
     // A block not loaded has no boxes: the unit cube is drawn.

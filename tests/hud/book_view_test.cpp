@@ -99,14 +99,14 @@ struct BookDraw : HudFixture {
     }
     std::vector<NamedQuad> draw() {
         ui_clear(list);
-        container_screen_draw(state, list, items, 2, 400, 300, 800, 600);
+        container_screen_draw(state, screens, list, items, 2, 400, 300, 800, 600);
         return named_quads(list);
     }
 };
 
 TEST(BookDraw, BookArrowsButtonsAndFourteenLines) {
     BookDraw d;
-    d.state.container = book_of({"een", words(400), "drie"}, 1);
+    d.screens.container = book_of({"een", words(400), "drie"}, 1);
     d.state.mouse_x = 150 * 2, d.state.mouse_y = 160 * 2;  // over the back arrow
     std::vector<NamedQuad> quads = d.draw();
     const auto book = quads_named(quads, "book");
@@ -128,7 +128,7 @@ TEST(BookDraw, BookArrowsButtonsAndFourteenLines) {
     const size_t one = count_prefix(d.draw(), "widget/button");
     EXPECT_EQ(two, 2 * one);
     // The last page: no forward arrow, and no slot panel behind the book.
-    d.state.container->data[0] = 2;
+    d.screens.container->data[0] = 2;
     d.state.mouse_x = d.state.mouse_y = 0;
     quads = d.draw();
     EXPECT_TRUE(quads_named(quads, "widget/page_forward").empty());

@@ -80,36 +80,37 @@ int container_fuzz_one_input(const uint8_t* data, size_t size) {
     const MaxStackSize max_stack = fuzz_max;
     FuzzBytes in{std::span<const uint8_t>(data, size)};
     GuiState gui = gui_state_new(0);
+    WorldScreens screens;
     uint64_t now = 0;
     for (int steps = 0; !in.rest.empty() && steps < 256; ++steps) {
         const int32_t window = in.byte() % 3;
         now += static_cast<uint64_t>(in.byte()) * 10'000'000;
         switch (in.byte() % 16) {
-            case 0: (void)container_open_server(gui, window, static_cast<int8_t>(in.byte()) % 28, "Kist"); break;
-            case 1: container_open_inventory(gui, "Crafting"); break;
-            case 2: container_open_book(gui, in.byte() % 3); break;
+            case 0: (void)container_open_server(screens, window, static_cast<int8_t>(in.byte()) % 28, "Kist"); break;
+            case 1: container_open_inventory(gui, screens, "Crafting"); break;
+            case 2: container_open_book(gui, screens, in.byte() % 3); break;
             case 3: {
                 std::vector<ItemStack> stacks(in.byte() % 100);
                 for (ItemStack& stack : stacks) stack = some_stack(in);
-                container_apply_content(gui, window, in.i32(), std::move(stacks), some_stack(in));
+                container_apply_content(gui, screens, window, in.i32(), std::move(stacks), some_stack(in));
                 break;
             }
-            case 4: container_apply_slot(gui, window, in.i32(), in.i16(), some_stack(in)); break;
-            case 5: container_apply_inventory_slot(gui, in.i32() % 50, some_stack(in)); break;
-            case 6: container_apply_data(gui, window, in.i16(), in.i16()); break;
+            case 4: container_apply_slot(gui, screens, window, in.i32(), in.i16(), some_stack(in)); break;
+            case 5: container_apply_inventory_slot(gui, screens, in.i32() % 50, some_stack(in)); break;
+            case 6: container_apply_data(screens, window, in.i16(), in.i16()); break;
             case 7: {
                 std::vector<MerchantOffer> offers(in.byte() % 20);
                 for (MerchantOffer& offer : offers) offer = some_offer(in);
-                container_apply_offers(gui, window, std::move(offers), in.i32(), in.i32(), in.byte() & 1,
+                container_apply_offers(screens, window, std::move(offers), in.i32(), in.i32(), in.byte() & 1,
                                        in.byte() & 1);
                 break;
             }
-            case 8: (void)container_apply_close(gui, window); break;
-            case 9: (void)container_close_by_player(gui); break;
-            case 10: gui.carried = some_stack(in); break;
+            case 8: (void)container_apply_close(screens, window); break;
+            case 9: (void)container_close_by_player(screens); break;
+            case 10: screens.carried = some_stack(in); break;
             default: {
-                if (!gui.container) break;
-                ContainerScreen& screen = *gui.container;
+                if (!screens.container) break;
+                ContainerScreen& screen = *screens.container;
                 const size_t slot = in.byte() % (screen.slots.size() + 2);
                 const bool found = slot < screen.slots.size();
                 const uint8_t button = in.byte() % 4;
@@ -130,26 +131,26 @@ int container_fuzz_one_input(const uint8_t* data, size_t size) {
                         break;
                     case 0:
                         (void)container_slot_click(screen, found, slot, in.byte() & 1, button, in.byte() & 1,
-                                                   in.byte() & 1, gui.carried, max_stack, now);
+                                                   in.byte() & 1, screens.carried, max_stack, now);
                         break;
                     case 1: container_begin_drag(screen, button, slot); break;
-                    case 2: container_drag_add_slot(screen, slot, gui.carried); break;
-                    case 3: (void)container_finish_drag(screen, gui.carried, in.byte() & 1, max_stack, now); break;
-                    case 4: (void)container_hotbar_swap(screen, slot, in.byte() % 42, gui.carried); break;
-                    default: (void)container_drop_hovered(screen, slot, in.byte() & 1, gui.carried); break;
+                    case 2: container_drag_add_slot(screen, slot, screens.carried); break;
+                    case 3: (void)container_finish_drag(screen, screens.carried, in.byte() & 1, max_stack, now); break;
+                    case 4: (void)container_hotbar_swap(screen, slot, in.byte() % 42, screens.carried); break;
+                    default: (void)container_drop_hovered(screen, slot, in.byte() & 1, screens.carried); break;
                 }
-                container_refresh_inventory(gui);
+                container_refresh_inventory(gui, screens);
             }
         }
-        if (gui.container) {
-            agree(gui.container->slots.size() == gui.container->slot_positions.size());
-            agree(book_page_shown(*gui.container).page <= std::max<size_t>(book_page_shown(*gui.container).pages, 1) - 1);
-            const size_t offers = gui.container->offers.size();
-            agree(gui.container->scroll_offset <= (offers > 7 ? offers - 7 : 0) || offers <= 7);
+        if (screens.container) {
+            agree(screens.container->slots.size() == screens.container->slot_positions.size());
+            agree(book_page_shown(*screens.container).page <= std::max<size_t>(book_page_shown(*screens.container).pages, 1) - 1);
+            const size_t offers = screens.container->offers.size();
+            agree(screens.container->scroll_offset <= (offers > 7 ? offers - 7 : 0) || offers <= 7);
         }
         gui.mouse_x = static_cast<float>(in.byte()) * 4, gui.mouse_y = static_cast<float>(in.byte()) * 3;
         ui_clear(list);
-        container_screen_draw(gui, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
+        container_screen_draw(gui, screens, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
                               static_cast<float>(in.byte() * 2), 1280, 720);
         for (float v : list.vertices) agree(std::isfinite(v));
     }

@@ -331,83 +331,85 @@ TEST(ContainerKeys, HotbarOffhandAndDropKeys) {
 
 TEST(ContainerEvents, ContentSlotsDataAndOffersOfTheOpenWindow) {
     GuiState gui = gui_state_new(0);
-    ASSERT_TRUE(container_open_server(gui, 3, 2, "Kist"));
+    WorldScreens screens;
+    ASSERT_TRUE(container_open_server(screens, 3, 2, "Kist"));
     std::vector<ItemStack> items(63);
     items[0] = item_stack_of(kDirt, 1);
     items[27] = item_stack_of(kPearl, 2);  // the first main row slot
     items[62] = item_stack_of(kPearl, 3);  // the last hotbar slot
-    container_apply_content(gui, 3, 9, items, item_stack_of(kDirt, 4));
-    EXPECT_EQ(gui.container->state_id, 9);
-    EXPECT_EQ(count_of(gui.carried), 4);
+    container_apply_content(gui, screens, 3, 9, items, item_stack_of(kDirt, 4));
+    EXPECT_EQ(screens.container->state_id, 9);
+    EXPECT_EQ(count_of(screens.carried), 4);
     EXPECT_EQ(count_of(gui.inventory[9]), 2);
     EXPECT_EQ(count_of(gui.inventory[44]), 3);
     EXPECT_EQ(gui.inventory_state_id, 0);
     // Too many or too few stacks fit the screen; bad slots and properties change nothing.
-    container_apply_content(gui, 3, 10, std::vector<ItemStack>(10000, item_stack_of(kDirt, 1)), ItemStack{});
-    EXPECT_EQ(gui.container->slots.size(), 63u);
-    container_apply_content(gui, 3, 11, {}, ItemStack{});
-    EXPECT_EQ(gui.container->slots.size(), 63u);
+    container_apply_content(gui, screens, 3, 10, std::vector<ItemStack>(10000, item_stack_of(kDirt, 1)), ItemStack{});
+    EXPECT_EQ(screens.container->slots.size(), 63u);
+    container_apply_content(gui, screens, 3, 11, {}, ItemStack{});
+    EXPECT_EQ(screens.container->slots.size(), 63u);
     EXPECT_TRUE(gui.inventory[9].empty);
-    for (int16_t slot : {int16_t{32767}, int16_t{-1}, int16_t{63}}) container_apply_slot(gui, 3, 12, slot, item_stack_of(kDirt, 1));
-    EXPECT_EQ(gui.container->state_id, 12);
-    container_apply_slot(gui, 3, 13, 30, item_stack_of(kDirt, 8));
+    for (int16_t slot : {int16_t{32767}, int16_t{-1}, int16_t{63}}) container_apply_slot(gui, screens, 3, 12, slot, item_stack_of(kDirt, 1));
+    EXPECT_EQ(screens.container->state_id, 12);
+    container_apply_slot(gui, screens, 3, 13, 30, item_stack_of(kDirt, 8));
     EXPECT_EQ(count_of(gui.inventory[12]), 8);
-    container_apply_data(gui, 3, 15, -7);
-    container_apply_data(gui, 3, 16, 5);
-    container_apply_data(gui, 3, -1, 5);
-    container_apply_data(gui, 4, 0, 5);
-    EXPECT_EQ(gui.container->data[15], -7);
-    EXPECT_EQ(gui.container->data[0], 0);
+    container_apply_data(screens, 3, 15, -7);
+    container_apply_data(screens, 3, 16, 5);
+    container_apply_data(screens, 3, -1, 5);
+    container_apply_data(screens, 4, 0, 5);
+    EXPECT_EQ(screens.container->data[15], -7);
+    EXPECT_EQ(screens.container->data[0], 0);
 
     // Window 0 news reaches the inventory with any screen open; slot 46 only the state id.
-    container_apply_slot(gui, 0, 20, 46, item_stack_of(kDirt, 1));
+    container_apply_slot(gui, screens, 0, 20, 46, item_stack_of(kDirt, 1));
     EXPECT_EQ(gui.inventory_state_id, 20);
-    EXPECT_EQ(gui.container->state_id, 13);
-    container_apply_slot(gui, 0, 21, 5, item_stack_of(kDirt, 1));
+    EXPECT_EQ(screens.container->state_id, 13);
+    container_apply_slot(gui, screens, 0, 21, 5, item_stack_of(kDirt, 1));
     EXPECT_EQ(count_of(gui.inventory[5]), 1);
 
-    gui.container->scroll_offset = 3;
-    gui.container->selected_offer = 9;
-    container_apply_offers(gui, 3, std::vector<MerchantOffer>(10), 2, 10, true, false);
-    EXPECT_EQ(gui.container->scroll_offset, 3u);
-    container_apply_offers(gui, 3, std::vector<MerchantOffer>(8), 2, 10, true, false);
-    EXPECT_EQ(std::tie(gui.container->scroll_offset, gui.container->selected_offer), std::make_tuple(size_t{1}, size_t{0}));
+    screens.container->scroll_offset = 3;
+    screens.container->selected_offer = 9;
+    container_apply_offers(screens, 3, std::vector<MerchantOffer>(10), 2, 10, true, false);
+    EXPECT_EQ(screens.container->scroll_offset, 3u);
+    container_apply_offers(screens, 3, std::vector<MerchantOffer>(8), 2, 10, true, false);
+    EXPECT_EQ(std::tie(screens.container->scroll_offset, screens.container->selected_offer), std::make_tuple(size_t{1}, size_t{0}));
 
     // A close for another window leaves everything; the right one drops screen and pointer stack.
-    gui.carried = item_stack_of(kDirt, 2);
-    EXPECT_FALSE(container_apply_close(gui, 4));
-    EXPECT_TRUE(gui.container.has_value());
-    EXPECT_TRUE(container_apply_close(gui, 3));
-    EXPECT_FALSE(gui.container.has_value());
-    EXPECT_TRUE(gui.carried.empty);
-    EXPECT_FALSE(container_open_server(gui, 3, 25, "x"));
-    EXPECT_FALSE(gui.container.has_value());
+    screens.carried = item_stack_of(kDirt, 2);
+    EXPECT_FALSE(container_apply_close(screens, 4));
+    EXPECT_TRUE(screens.container.has_value());
+    EXPECT_TRUE(container_apply_close(screens, 3));
+    EXPECT_FALSE(screens.container.has_value());
+    EXPECT_TRUE(screens.carried.empty);
+    EXPECT_FALSE(container_open_server(screens, 3, 25, "x"));
+    EXPECT_FALSE(screens.container.has_value());
 }
 
 TEST(ContainerEvents, InventoryScreenBookAndThePlayersClose) {
     GuiState gui = gui_state_new(0);
+    WorldScreens screens;
     gui.inventory[36] = item_stack_of(kDirt, 3);
     gui.inventory[45] = item_stack_of(kPearl, 1);
-    container_open_inventory(gui, "Crafting");
-    EXPECT_EQ(count_of(gui.container->slots[36]), 3);
+    container_open_inventory(gui, screens, "Crafting");
+    EXPECT_EQ(count_of(screens.container->slots[36]), 3);
     // An inventory-slot message: armour index 38 is the chest slot 6; 41 is nothing.
-    container_apply_inventory_slot(gui, 38, item_stack_of(kSword, 1));
-    container_apply_inventory_slot(gui, 41, item_stack_of(kSword, 1));
-    EXPECT_EQ(count_of(gui.container->slots[6]), 1);
+    container_apply_inventory_slot(gui, screens, 38, item_stack_of(kSword, 1));
+    container_apply_inventory_slot(gui, screens, 41, item_stack_of(kSword, 1));
+    EXPECT_EQ(count_of(screens.container->slots[6]), 1);
     EXPECT_EQ(count_of(gui.inventory[6]), 1);
     // The guess of a click reaches the inventory at the frame's end.
-    gui.container->slots[36] = ItemStack{};
-    container_refresh_inventory(gui);
+    screens.container->slots[36] = ItemStack{};
+    container_refresh_inventory(gui, screens);
     EXPECT_TRUE(gui.inventory[36].empty);
-    EXPECT_EQ(container_close_by_player(gui), 0);
+    EXPECT_EQ(container_close_by_player(screens), 0);
 
-    container_open_book(gui, 1);
-    EXPECT_EQ(gui.container->menu_type, kMenuLectern);
-    EXPECT_EQ(gui.container->slots[0].item_id, kPearl);
-    gui.carried = item_stack_of(kDirt, 1);
-    EXPECT_EQ(container_close_by_player(gui), std::nullopt);  // the client's own book
-    EXPECT_TRUE(gui.carried.empty);
-    EXPECT_FALSE(gui.container.has_value());
+    container_open_book(gui, screens, 1);
+    EXPECT_EQ(screens.container->menu_type, kMenuLectern);
+    EXPECT_EQ(screens.container->slots[0].item_id, kPearl);
+    screens.carried = item_stack_of(kDirt, 1);
+    EXPECT_EQ(container_close_by_player(screens), std::nullopt);  // the client's own book
+    EXPECT_TRUE(screens.carried.empty);
+    EXPECT_FALSE(screens.container.has_value());
 }
 
 TEST(ContainerDraw, ProgressValues) {
@@ -442,14 +444,14 @@ struct ScreenDraw : HudFixture {
     }
     std::vector<NamedQuad> draw() {
         ui_clear(list);
-        container_screen_draw(state, list, items, 2, 400, 300, 800, 600);
+        container_screen_draw(state, screens, list, items, 2, 400, 300, 800, 600);
         return named_quads(list);
     }
 };
 
 TEST(ContainerDraw, ChestInTwoPartsHighlightAndDragPreview) {
     ScreenDraw d;
-    d.state.container = container_screen_layout(3, 5, "Grote kist");
+    d.screens.container = container_screen_layout(3, 5, "Grote kist");
     // Panel corner (112, 39); the pointer over slot 0 at (8, 18).
     d.state.mouse_x = (112 + 10) * 2, d.state.mouse_y = (39 + 20) * 2;
     std::vector<NamedQuad> quads = d.draw();
@@ -463,21 +465,21 @@ TEST(ContainerDraw, ChestInTwoPartsHighlightAndDragPreview) {
     EXPECT_EQ(quads_named(quads, "container/slot_highlight_back")[0].left, (112 + 8 - 4) * 2);
 
     // A drag of 10 over three slots washes the three and leaves one at the pointer.
-    d.state.carried = item_stack_of(0, 10);
-    d.state.container->drag = ContainerDrag{{0, 1, 2}, 0};
+    d.screens.carried = item_stack_of(0, 10);
+    d.screens.container->drag = ContainerDrag{{0, 1, 2}, 0};
     quads = d.draw();
     size_t washes = 0;
     for (const NamedQuad& q : quads_named(quads, "fill")) washes += q.color.a == 0.5f ? 1 : 0;
     EXPECT_EQ(washes, 3u);
     const std::optional<DragOutcome> outcome =
-        container_drag_outcome(*d.state.container, d.state.carried, container_max_stack_of(d.items));
+        container_drag_outcome(*d.screens.container, d.screens.carried, container_max_stack_of(d.items));
     EXPECT_EQ(count_of(outcome->carried), 1);
 }
 
 TEST(ContainerDraw, FurnaceProgressSprites) {
     ScreenDraw d;
-    d.state.container = container_screen_layout(3, 14, "Oven");
-    d.state.container->data = {100, 0, 100, 200};
+    d.screens.container = container_screen_layout(3, 14, "Oven");
+    d.screens.container->data = {100, 0, 100, 200};
     const std::vector<NamedQuad> quads = d.draw();
     // Panel corner (112, 67).
     const auto flame = quads_named(quads, "container/furnace/lit_progress");
@@ -495,8 +497,8 @@ namespace {
 
 TEST(ContainerDraw, PlayerInventoryAsksForThePreviewAtItsMarker) {
     ScreenDraw d;
-    d.state.container = screen_of(kMenuPlayerInventory, 0);
-    const PanelOrigin origin = container_panel_origin(*d.state.container, 400, 300);
+    d.screens.container = screen_of(kMenuPlayerInventory, 0);
+    const PanelOrigin origin = container_panel_origin(*d.screens.container, 400, 300);
     const float left = float(origin.left), top = float(origin.top);
     // The pointer level with the box's centre and 40 GUI pixels above it.
     d.state.mouse_x = (left + 50.5f) * 2, d.state.mouse_y = (top + 43 - 40) * 2;
@@ -521,7 +523,7 @@ TEST(ContainerDraw, PlayerInventoryAsksForThePreviewAtItsMarker) {
 
     // Another screen asks for nothing and leaves no marker.
     d.state.player_preview = PlayerPreview{};
-    d.state.container = screen_of(5);
+    d.screens.container = screen_of(5);
     d.draw();
     EXPECT_EQ(d.state.player_preview.enabled, 0u);
     EXPECT_TRUE(d.list.markers.empty());

@@ -39,10 +39,10 @@ struct CreativeDrawFixture : HudFixture {
         for (size_t i = 0; i < stacks; ++i) table += "diamond\t1\t\t0\t\t\n";
         table += "tab\tcombat\tCATEGORY\tBOTTOM\t1\tfalse\ttrue\ttrue\tdiamond_sword\tx\n";
         state.creative = creative_screen_new(table, items);
-        state.creative_open = true;
+        screens.creative_open = true;
     }
     std::vector<NamedQuad> draw() {
-        gui_draw(state, list, items, 1280, 720, state.gui_clock_origin);
+        gui_draw(state, screens, list, items, 1280, 720, state.gui_clock_origin);
         return named_quads(list);
     }
 };
@@ -78,7 +78,7 @@ TEST(CreativeDraw, TabsPanelAndTheScrollerByTheRowCount) {
     ASSERT_EQ(scroller.size(), 1u);
     EXPECT_FLOAT_EQ(scroller[0].top, (kTop + 18 + 95) * kScale);
     // Closed, nothing of it is drawn.
-    f.state.creative_open = false;
+    f.screens.creative_open = false;
     EXPECT_EQ(count_prefix(f.draw(), "container/creative_inventory/"), 0u);
 }
 
@@ -101,7 +101,7 @@ TEST(CreativeDraw, TheInventoryTabAsksForThePlayerPreview) {
         "tab\tbuilding_blocks\tCATEGORY\tTOP\t0\tfalse\ttrue\ttrue\tstone\tx\n"
         "tab\tinventory\tINVENTORY\tBOTTOM\t6\ttrue\tfalse\tfalse\tstone\tx\n",
         f.items);
-    f.state.creative_open = true;
+    f.screens.creative_open = true;
     // Grid tabs ask for nothing.
     f.draw();
     EXPECT_EQ(f.state.player_preview.enabled, 0u);
@@ -134,7 +134,7 @@ TEST(CreativeDraw, AContainerScreenIsDrawnOverTheCreativeInventory) {
     f.open(9);
     const std::vector<NamedQuad> alone = f.draw();
     const size_t panel = index_of(alone, "container/creative_inventory/tab_items");
-    f.state.container = container_screen_layout(3, 5, "Grote kist");
+    f.screens.container = container_screen_layout(3, 5, "Grote kist");
     const std::vector<NamedQuad> both = f.draw();
     ASSERT_GT(both.size(), alone.size());
     EXPECT_EQ(index_of(both, "container/creative_inventory/tab_items"), panel) << "drawn after the container";

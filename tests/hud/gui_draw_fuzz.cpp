@@ -61,6 +61,7 @@ int gui_draw_fuzz_one_input(const uint8_t* data, size_t size) {
 
     const Instant origin = 1'000'000'000;
     GuiState state = gui_state_new(origin);
+    WorldScreens screens;
     hud_update_health(state, in.f32(), in.i32(), in.f32(), origin + in.u32());
     state.max_health = in.f32();
     state.absorption = in.f32();
@@ -92,12 +93,12 @@ int gui_draw_fuzz_one_input(const uint8_t* data, size_t size) {
     const uint32_t width = in.u32() % 5000, height = in.u32() % 5000;
     const Instant now = origin + (static_cast<uint64_t>(in.u32()) << (in.byte() % 24));
 
-    gui_draw(state, list, items, width, height, now);
+    gui_draw(state, screens, list, items, width, height, now);
     (void)item_title(items, state.inventory[36]);
     // Hearts at most 1536, ten each of the other rows, a few texts: far below this.
     agree(ui_vertex_total(list) < 200'000);
     for (float v : list.vertices) agree(std::isfinite(v));
-    hud_draw_vanilla_crosshair(state, list, width, height);
+    hud_draw_vanilla_crosshair(state, screens, list, width, height);
     for (float v : list.vertices) agree(std::isfinite(v));
     return 0;
 }

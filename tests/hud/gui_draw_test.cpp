@@ -23,7 +23,7 @@ struct Hud : HudFixture {
     ~Hud() { gui_scale_setting.store(option_before); }
     // The interface drawn `ticks` GUI ticks after the clock's origin.
     std::vector<NamedQuad> draw_at_ticks(uint64_t ticks) {
-        gui_draw(state, list, items, kWidth, kHeight, state.gui_clock_origin + ticks * kSecond / 20);
+        gui_draw(state, screens, list, items, kWidth, kHeight, state.gui_clock_origin + ticks * kSecond / 20);
         return named_quads(list);
     }
 };
@@ -288,7 +288,7 @@ TEST(GuiDraw, TheClosedChatsLinesLieUnderAContainerScreen) {
     const std::vector<NamedQuad> bare = h.draw_at_ticks(0);
     const size_t alone = chat_fill(bare);
     ASSERT_LT(alone, bare.size());
-    h.state.container = container_screen_layout(3, 5, "Grote kist");
+    h.screens.container = container_screen_layout(3, 5, "Grote kist");
     const std::vector<NamedQuad> with_chest = h.draw_at_ticks(0);
     ASSERT_GT(with_chest.size(), bare.size());
     EXPECT_EQ(chat_fill(with_chest), alone) << "drawn before the chest's screen";
@@ -296,26 +296,30 @@ TEST(GuiDraw, TheClosedChatsLinesLieUnderAContainerScreen) {
 
 TEST(Crosshair, InTheMiddleUnlessAScreenOrTheViewHidesIt) {
     Hud h;
-    hud_draw_vanilla_crosshair(h.state, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(h.state, h.screens, h.list, kWidth, kHeight);
     EXPECT_EQ(places(named_quads(h.list), "hud/crosshair"), (std::vector<std::pair<float, float>>{{206, 112}}));
     EXPECT_EQ(test_quads(h.list)[0].right - test_quads(h.list)[0].left, 45.0f);
-    for (bool GuiState::*hidden : {&GuiState::creative_open, &GuiState::menu_open, &GuiState::third_person}) {
+    for (bool GuiState::*hidden : {&GuiState::menu_open, &GuiState::third_person}) {
         GuiState state = h.state;
         state.*hidden = true;
-        hud_draw_vanilla_crosshair(state, h.list, kWidth, kHeight);
+        hud_draw_vanilla_crosshair(state, h.screens, h.list, kWidth, kHeight);
         EXPECT_TRUE(h.list.vertices.empty());
     }
+    WorldScreens creative;
+    creative.creative_open = true;
+    hud_draw_vanilla_crosshair(h.state, creative, h.list, kWidth, kHeight);
+    EXPECT_TRUE(h.list.vertices.empty());
     GuiState axes = h.state;
     axes.debug_crosshair = DebugCrosshair{};
-    hud_draw_vanilla_crosshair(axes, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(axes, h.screens, h.list, kWidth, kHeight);
     EXPECT_TRUE(h.list.vertices.empty());
-    GuiState chest = h.state;
+    WorldScreens chest;
     chest.container = container_screen_layout(1, 2, "Kist");
-    hud_draw_vanilla_crosshair(chest, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(h.state, chest, h.list, kWidth, kHeight);
     EXPECT_TRUE(h.list.vertices.empty());
     GuiState spectator = h.state;
     spectator.game_mode = 3;
-    hud_draw_vanilla_crosshair(spectator, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(spectator, h.screens, h.list, kWidth, kHeight);
     EXPECT_TRUE(h.list.vertices.empty());
 }
 

@@ -40,7 +40,7 @@ struct Overlays : HudFixture {
     }
     ~Overlays() { gui_scale_setting.store(option_before); }
     std::vector<NamedQuad> draw(uint32_t width = 960, uint32_t height = 540) {
-        gui_draw(state, list, items, width, height, state.gui_clock_origin);
+        gui_draw(state, screens, list, items, width, height, state.gui_clock_origin);
         return named_quads(list);
     }
     float width(const std::string& text) { return std::ceil(hud_text_width(list, text)); }
@@ -194,7 +194,7 @@ TEST(PlayerListDraw, HeaderFooterPingsAndWhatHidesIt) {
         hidden.state.player_list = o.state.player_list;
         hidden.state.player_list_shown = true;
         if (screen == 0) hidden.state.menu_open = true;
-        if (screen == 1) hidden.state.creative_open = true;
+        if (screen == 1) hidden.screens.creative_open = true;
         if (screen == 2) hidden.state.player_list_shown = false;
         EXPECT_TRUE(player_rows(hidden.draw()).empty()) << screen;
     }
@@ -215,7 +215,7 @@ TEST(PlayerListDraw, AMegabyteHeaderDrawsOnlyWhatTheFrameHolds) {
     std::string header;
     for (int i = 0; i < 100'000; ++i) header += "woord " + std::to_string(i) + " ";
     o.state.player_list_header = header;
-    gui_draw(o.state, o.list, o.items, 960, 540, o.state.gui_clock_origin);
+    gui_draw(o.state, o.screens, o.list, o.items, 960, 540, o.state.gui_clock_origin);
     EXPECT_LT(o.list.vertices.size() / kUiQuadFloats, 20'000u);
     o.state.player_list_header = "kop";
     EXPECT_EQ(player_rows(o.draw()).size(), 1u);

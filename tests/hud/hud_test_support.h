@@ -12,6 +12,7 @@
 #include "gamedata/gamedata_tables.h"
 #include "gamedata/item_table.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "ui/builtin_font.h"
 #include "ui/ui_test_support.h"
 
@@ -108,6 +109,7 @@ struct HudFixture {
     UiDrawList list = test_list(hud_test_sprites());
     ItemTable items = hud_test_items();
     GuiState state = gui_state_new(100 * kSecond);
+    WorldScreens screens;
     HudFixture() {
         ui_set_bitmap_font(list, test_font_data());
         give_icon_atlas(list);

@@ -153,12 +153,12 @@ struct TradeDraw : HudFixture {
         list = test_list(sprites);
         ui_set_bitmap_font(list, test_font_data());
         give_icon_atlas(list);
-        container_open_server(state, 4, kMenuVillager, "Boer");
+        container_open_server(screens, 4, kMenuVillager, "Boer");
     }
-    PanelOrigin origin() const { return container_panel_origin(*state.container, 400, 300); }
+    PanelOrigin origin() const { return container_panel_origin(*screens.container, 400, 300); }
     std::vector<NamedQuad> draw() {
         ui_clear(list);
-        container_screen_draw(state, list, items, 2, 400, 300, 800, 600);
+        container_screen_draw(state, screens, list, items, 2, 400, 300, 800, 600);
         return named_quads(list);
     }
 };
@@ -168,9 +168,9 @@ TEST(MerchantDraw, EightOffersScrollerDiscountStockAndHover) {
     std::vector<MerchantOffer> offers(8, offer_of(3));
     offers[1] = offer_of(32, -5, 0.05f, 10);  // 43 beside a struck-through 32
     offers[2].out_of_stock = true;
-    container_apply_offers(d.state, 4, offers, 1, 5, true, true);
-    d.state.container->scroll_offset = 1;
-    d.state.container->selected_offer = 2;
+    container_apply_offers(d.screens, 4, offers, 1, 5, true, true);
+    d.screens.container->scroll_offset = 1;
+    d.screens.container->selected_offer = 2;
     const PanelOrigin o = d.origin();
     const float left = static_cast<float>(o.left), top = static_cast<float>(o.top);
 
@@ -199,17 +199,17 @@ TEST(MerchantDraw, EightOffersScrollerDiscountStockAndHover) {
     EXPECT_GT(count_prefix(d.draw(), "widget/button_highlighted"), 0u);
     ui_clear(d.list);
     std::optional<ItemStack> hovered =
-        merchant_list_draw(*d.state.container, d.list, d.items, container_max_stack_of(d.items), view);
+        merchant_list_draw(*d.screens.container, d.list, d.items, container_max_stack_of(d.items), view);
     ASSERT_TRUE(hovered.has_value());
     EXPECT_EQ(hovered->count, 43);
     view.mouse_x = left + 80;
-    hovered = merchant_list_draw(*d.state.container, d.list, d.items, container_max_stack_of(d.items), view);
+    hovered = merchant_list_draw(*d.screens.container, d.list, d.items, container_max_stack_of(d.items), view);
     ASSERT_TRUE(hovered.has_value());
     EXPECT_EQ(hovered->item_id, 0u);  // the result
 
     // Seven offers: the disabled scroller, no experience bar at level 5.
     offers.resize(7);
-    container_apply_offers(d.state, 4, offers, 5, 0, true, true);
+    container_apply_offers(d.screens, 4, offers, 5, 0, true, true);
     quads = d.draw();
     EXPECT_EQ(quads_named(quads, "container/villager/scroller_disabled").size(), 1u);
     EXPECT_TRUE(quads_named(quads, "container/villager/scroller").empty());

@@ -111,6 +111,7 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
     static UiDrawList list = fuzz_book_list();
     FuzzBytes in{std::span<const uint8_t>(data, size)};
     GuiState gui = gui_state_new(0);
+    WorldScreens screens;
     gui.item_tags = {{"planks", {2, 3, -1}}};
     const int32_t menus[] = {kMenuPlayerInventory, 12, 14, 10, 22, 2};
     for (int steps = 0; !in.rest.empty() && steps < 128; ++steps) {
@@ -135,16 +136,16 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
             }
             case 3: {
                 const int32_t menu = menus[in.byte() % 6];
-                if (menu == kMenuPlayerInventory) container_open_inventory(gui, "Crafting");
-                else (void)container_open_server(gui, 1, menu, "Werkbank");
+                if (menu == kMenuPlayerInventory) container_open_inventory(gui, screens, "Crafting");
+                else (void)container_open_server(screens, 1, menu, "Werkbank");
                 break;
             }
             case 4: {
-                if (!gui.container) break;
-                const size_t slot = in.byte() % (gui.container->slots.size() + 1);
+                if (!screens.container) break;
+                const size_t slot = in.byte() % (screens.container->slots.size() + 1);
                 ItemStack stack = item_stack_of(in.byte() % 7, static_cast<int8_t>(in.byte()));
                 stack.glint = in.byte() % 5 == 0;
-                container_set_slot(gui.container->slots, slot, std::move(stack));
+                container_set_slot(screens.container->slots, slot, std::move(stack));
                 break;
             }
             case 5:
@@ -156,10 +157,10 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
                 else recipe_book_backspace(gui.recipe_book_ui);
                 break;
             default: {
-                if (!gui.container) break;
+                if (!screens.container) break;
                 const float w = static_cast<float>(in.byte() * 2), h = static_cast<float>(in.byte() * 2);
                 const float x = static_cast<float>(in.i16()) / 4, y = static_cast<float>(in.i16()) / 4;
-                const RecipePanelContext at{gui.recipe_book, *gui.container, items, gui.item_tags, w, h, x, y,
+                const RecipePanelContext at{gui.recipe_book, *screens.container, items, gui.item_tags, w, h, x, y,
                                             static_cast<float>(in.u32() % 100000)};
                 // An open overlay may name a recipe removed since; only what this press
                 // chose from the page list must be in the book.
@@ -184,7 +185,7 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
         agree(utf8_char_count(gui.recipe_book_ui.search_text) <= kRecipeSearchMaxChars);
         gui.mouse_x = static_cast<float>(in.byte()) * 4, gui.mouse_y = static_cast<float>(in.byte()) * 3;
         ui_clear(list);
-        container_screen_draw(gui, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
+        container_screen_draw(gui, screens, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
                               static_cast<float>(in.byte() * 2), 1280, 720, static_cast<float>(in.u32() % 100000));
         for (float v : list.vertices) agree(std::isfinite(v));
     }

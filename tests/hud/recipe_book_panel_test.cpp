@@ -284,14 +284,14 @@ TEST(RecipeGhost, EntriesGoToTheGridAndResultSlots) {
 
 TEST(RecipeGhost, DrawnOnlyForItsWindowAndCycling) {
     HudFixture d;
-    d.state.container = *container_screen_layout(4, 12, "Werkbank");
+    d.screens.container = *container_screen_layout(4, 12, "Werkbank");
     RecipeDisplay::Shapeless shapeless;
     shapeless.ingredients = {SlotDisplay{SlotDisplay::IdSet{IdSet{IdSet::Ids{{1, 2, 3}}}}}};
     shapeless.result = item(0);
     d.state.recipe_book_ui.ghost = RecipeDisplay{shapeless};
     d.state.recipe_book_ui.ghost_container = 5;
     auto red_quads = [&](float ticks) {
-        container_screen_draw(d.state, d.list, d.items, 2, kW, kH, 800, 600, ticks);
+        container_screen_draw(d.state, d.screens, d.list, d.items, 2, kW, kH, 800, 600, ticks);
         std::vector<NamedQuad> out;
         for (const NamedQuad& q : quads_named(named_quads(d.list), "fill"))
             if (q.color.r == 1 && q.color.g == 0 && std::abs(q.color.a - 0.188f) < 1e-4f) out.push_back(q);
