@@ -18,12 +18,6 @@ struct UiDrawList;
 struct WindowEvent;
 enum class Routed : uint8_t;
 
-// The chunk hooks of the game channel.
-void addon_minimap_chunk_loaded(GameState& game, int32_t chunk_x, int32_t chunk_z);
-void addon_minimap_chunk_unloaded(GameState& game, int32_t chunk_x, int32_t chunk_z);
-void addon_minimap_blocks_changed(GameState& game, std::span<const BlockChange> changes);
-void addon_minimap_world_joined(GameState& game);
-
 // Whether the HUD's minimap shows this frame: the player spawned, the addon active, and
 // no menu page, screen or addon page over the game.
 bool addon_minimap_shows(const GameState& game);

@@ -5,7 +5,7 @@
 
 #include "client/block_entity_step.h"
 #include "client/connection.h"
-#include "client/addon_hooks.h"
+#include "client/addon_game_hooks.h"
 #include "client/addon_pages.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
@@ -234,10 +234,10 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     state.crosshair_list = &crosshair_layer;
     io.prepare_interface = [&interface_list, &game, gl](uint32_t width, uint32_t height) {
         icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(width, height));
-        for (auto hook : addon_hooks().textures) hook(game, interface_list, gl);
+        for (auto hook : addon_game_hooks().textures) hook(game, interface_list, gl);
     };
     io.capture_screenshot = [&game, gl](uint32_t width, uint32_t height, bool presented_by_dxgi) {
-        for (auto hook : addon_hooks().capture) hook(game, gl, width, height, presented_by_dxgi);
+        for (auto hook : addon_game_hooks().capture) hook(game, gl, width, height, presented_by_dxgi);
     };
     io.upload_interface = [&interface_list, gl] { ui_finish_frame(interface_list, gl); };
     io.draw_interface = [&interface_list, &blur, &game, gl, &world_view, &preview_model,
@@ -290,7 +290,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     game_release_connection(state, game);
     shutdown_step_done(*steps, "verbinding");
     // The map's chunks seen since its last save.
-    for (auto hook : addon_hooks().run_end) hook(game);
+    for (auto hook : addon_game_hooks().run_end) hook(game);
     dxgi = {};
     game_release_world(game);
     panorama.reset();
