@@ -17,7 +17,8 @@ namespace {
 // The addons in the order their hooks run in every list: the view addons (the hurt
 // tilt before the fight's shake, motion blur before the fight's screen filters), the
 // dragon fight, auto-GG, the waypoints (they learn a joined world's dimension before
-// the minimap starts its new world), the minimap.
+// the minimap starts its new world), the minimap, and the interface's map texture that
+// the gallery, the minimap and the world map share.
 AddonHooks addon_hooks_in_order() {
     AddonHooks hooks;
     view_addons_hooks(hooks);
@@ -25,6 +26,7 @@ AddonHooks addon_hooks_in_order() {
     autogg_hooks(hooks);
     waypoints_hooks(hooks);
     minimap_hooks(hooks);
+    map_texture_hooks(hooks);
     return hooks;
 }
 

@@ -28,6 +28,7 @@ struct EntityRenderContext;
 struct EntityStore;
 struct EnvironmentAttributes;
 struct FrameCamera;
+struct GlFunctions;
 struct GuiState;
 struct MovementInput;
 struct ParticleSystem;
@@ -55,12 +56,11 @@ struct AddonSound {
     uint8_t category = 0;
 };
 
-// The frame's start: the waypoint and map keys work only while these are set.
+// The frame's start.
 struct FrameBeginContext {
-    AddonSwitches on;
+    AddonState& addons;
+    const ServerRules& rules;
     bool spawned = false;
-    bool& waypoints_active;
-    bool& worldmap_active;
 };
 
 // After the camera and the view moved on.
@@ -119,6 +119,22 @@ struct ExplosionContext {
     DragonFight& fight;
     const PlayerState& player;
     Vec3d centre;
+};
+
+// Before the rebuilt interface is drawn: the addons' pictures into its textures.
+struct TexturesContext {
+    AddonState& addons;
+    UiDrawList& list;
+    const GlFunctions& gl;
+};
+
+// The local player died, in the world of this key ("sp:" and the local world's folder,
+// "mp:host:port" of the server, or empty).
+struct DeathContext {
+    AddonState& addons;
+    const ServerRules& rules;
+    std::string world_key;
+    const PlayerState& player;
 };
 
 // A world joined, with its dimension's name as the server gave it.
@@ -214,6 +230,7 @@ struct AddonHooks {
     std::vector<void (*)(AddonState& addons, int32_t chunk_x, int32_t chunk_z)> chunk_unloaded;
     std::vector<void (*)(AddonState& addons, std::span<const BlockChange> changes)> blocks_changed;
     std::vector<void (*)(const ChatLineContext&)> chat_line;
+    std::vector<void (*)(const DeathContext&)> death;
     std::vector<void (*)(const ExplosionContext&)> explosion;
     // The world view; over the finished world's picture motion blur runs first and the
     // screen filters after it.
@@ -224,6 +241,7 @@ struct AddonHooks {
     std::vector<void (*)(const ViewContext&)> view;
     std::vector<void (*)(const WorldEffectsContext&)> world_effects;
     std::vector<void (*)(const PostProcessContext&)> post_process;
+    std::vector<void (*)(const TexturesContext&)> textures;
     // The crosshair layer: the first hook that draws takes it; true when it drew.
     std::vector<bool (*)(const CrosshairContext&)> crosshair;
 };
@@ -234,6 +252,7 @@ void dragonfight_hooks(AddonHooks& hooks);
 void autogg_hooks(AddonHooks& hooks);
 void waypoints_hooks(AddonHooks& hooks);
 void minimap_hooks(AddonHooks& hooks);
+void map_texture_hooks(AddonHooks& hooks);
 
 // The table, filled once at the first call (the game's start).
 const AddonHooks& addon_hooks();

@@ -65,6 +65,9 @@ struct WaypointsAddon {
     uint64_t map_saved_at = 0;  // 0: not yet this run
     bool map_texture_stale = false;  // a new map image waits for its upload
     uint32_t receiver_id = 0;   // 0: not pushed
+    // B and M work only while these are set: their addons on, the player spawned.
+    bool waypoints_active = false;
+    bool worldmap_active = false;
 };
 
 // The files it reads and writes lie in the working folder; tests point them elsewhere.
@@ -76,6 +79,9 @@ struct AddonState {
     std::string settings_file = std::string(kAddonSettingsFileName);
     Minimap minimap;
     std::string minimap_file = std::string(kMinimapFileName);
+    // The minimap's image waits for its upload into the interface's map texture, which
+    // the world map and the gallery borrow while they show.
+    bool minimap_texture_stale = false;
     bool sprint_toggled = false, sneak_toggled = false;
     // Where the screenshot writers leave their results for the chat; made at the start.
     std::shared_ptr<ScreenshotMessages> screenshot_messages;

@@ -2,6 +2,7 @@
 
 #include "addons/addon_state.h"
 #include "addons/server_rules.h"
+#include "client/addon_waypoints.h"
 #include "client/game_log.h"
 #include "hud/gui_state.h"
 #include "menu/in_game_menu.h"
@@ -15,8 +16,7 @@ const SessionHandles* session_of(const GameState& game) { return game.play_sende
 AddonSwitches addon_switches(const GameState& game) { return AddonSwitches{*game.addons, *game.server_rules}; }
 
 FrameBeginContext addon_frame_begin_context(GameState& game) {
-    return FrameBeginContext{addon_switches(game), game.spawned, game.input.waypoints_active,
-                             game.input.worldmap_active};
+    return FrameBeginContext{*game.addons, *game.server_rules, game.spawned};
 }
 
 AfterCameraContext addon_after_camera_context(GameState& game, float frame_delta) {
@@ -56,6 +56,14 @@ WorldJoinedContext addon_world_joined_context(GameState& game, std::string_view 
 
 ChatLineContext addon_chat_line_context(GameState& game, std::string_view line) {
     return ChatLineContext{addon_switches(game), line, session_of(game), game.autogg_last_reply, game.now_nanos};
+}
+
+TexturesContext addon_textures_context(GameState& game, UiDrawList& list, const GlFunctions& gl) {
+    return TexturesContext{*game.addons, list, gl};
+}
+
+DeathContext addon_death_context(GameState& game) {
+    return DeathContext{*game.addons, *game.server_rules, addon_world_key(game), game.player};
 }
 
 SkyContext addon_sky_context(const GameState& game, EnvironmentAttributes& attributes) {

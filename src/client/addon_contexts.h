@@ -23,6 +23,8 @@ WheelContext addon_wheel_context(GameState& game, float notches);
 ExplosionContext addon_explosion_context(GameState& game, const Vec3d& centre);
 WorldJoinedContext addon_world_joined_context(GameState& game, std::string_view dimension_name);
 ChatLineContext addon_chat_line_context(GameState& game, std::string_view line);
+TexturesContext addon_textures_context(GameState& game, UiDrawList& list, const GlFunctions& gl);
+DeathContext addon_death_context(GameState& game);
 
 SkyContext addon_sky_context(const GameState& game, EnvironmentAttributes& attributes);
 LightContext addon_light_context(const GameState& game, float& gamma, float& night_vision);

@@ -13,7 +13,6 @@
 #include "menu/in_game_menu.h"
 #include "platform/window.h"
 #include "ui/draw_list.h"
-#include "ui/ui_renderer.h"
 
 namespace {
 
@@ -50,21 +49,7 @@ AddonGameHooks addon_game_hooks_in_order() {
     h.over_menu = {[](GameState& game, UiDrawList& list, const AddonFrame& frame) {
         addon_pages_draw(game, list, frame.width, frame.height);
     }};
-    // The gallery's thumbnails, the minimap's and the world map's images share the
-    // interface's map texture; only one of them has news in a frame that shows it.
-    h.textures = {
-        addon_gallery_upload,
-        [](GameState& game, UiDrawList& list, const GlFunctions& gl) {
-            if (const std::span<const uint8_t> pixels = addon_minimap_take_upload(game); !pixels.empty())
-                ui_upload_map_texture_256(list, gl, pixels);
-        },
-        [](GameState& game, UiDrawList& list, const GlFunctions& gl) {
-            if (const WorldMapUpload map = addon_world_map_take_upload(game); !map.pixels.empty())
-                ui_upload_map_texture(list, gl, map.width, map.height, map.pixels);
-        },
-    };
     h.capture = {addon_screenshot_capture};
-    h.death = {addon_waypoints_death};
     h.world_left = {addon_waypoints_leave_world};
     h.run_end = {addon_waypoints_end_run};
     h.key_down = {[](GameState& game, uint32_t key) { return key == kVkRightShift && addon_right_shift(game); }};

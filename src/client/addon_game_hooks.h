@@ -1,5 +1,5 @@
-// The addons' hooks that still work on the game's whole state: the interface's build
-// and its textures, the pages and their input, the screenshots and the waypoints' files.
+// The addons' hooks that still work on the game's whole state: the interface's build,
+// the pages and their input, the screenshots and the waypoints' files.
 // The frame loop, the game channel, the connection's end and the input routing call
 // these lists and never an addon by name; each runs in the order addon_game_hooks.cpp
 // fills it, written there once. The hooks that need only a narrow context are the
@@ -34,12 +34,9 @@ struct AddonGameHooks {
     std::vector<void (*)(GameState&, UiDrawList&, const AddonFrame&)> under_chat;
     std::vector<void (*)(GameState&, UiDrawList&, const AddonFrame&)> over_hud;
     std::vector<void (*)(GameState&, UiDrawList&, const AddonFrame&)> over_menu;
-    // Before the rebuilt interface is drawn: the addons' pictures into its textures.
-    std::vector<void (*)(GameState&, UiDrawList&, const GlFunctions&)> textures;
     // The finished frame read back (F2), the interface included.
     std::vector<void (*)(GameState&, const GlFunctions&, uint32_t width, uint32_t height, bool top_down)> capture;
-    // The local player died; the world was left (a new connection or none), and the run ends.
-    std::vector<void (*)(GameState&)> death;
+    // The world was left (a new connection or none), and the run ends.
     std::vector<void (*)(GameState&)> world_left;
     std::vector<void (*)(GameState&)> run_end;
     // Input: a key pressed, heard by the receiver at the top of the stack before any

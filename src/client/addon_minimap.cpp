@@ -71,18 +71,11 @@ std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos
     // A new image is sent only where it is seen; one made while hidden waits in the flag.
     if (minimap.tiles.upload && (addon_minimap_shows(game) || page_open)) {
         minimap.tiles.upload = false;
-        game.input.minimap_texture_stale = true;
+        game.addons->minimap_texture_stale = true;
     }
     std::vector<RebuiltChunk> rebuilt;
     rebuilt.swap(minimap.tiles.outbox);
     return rebuilt;
-}
-
-std::span<const uint8_t> addon_minimap_take_upload(GameState& game) {
-    // The world map holds the shared texture while it is open.
-    if (!game.input.minimap_texture_stale || game.addons->waypoints.map_view.open) return {};
-    game.input.minimap_texture_stale = false;
-    return game.addons->minimap.tiles.image;
 }
 
 MinimapView addon_minimap_view(const GameState& game) {

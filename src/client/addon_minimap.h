@@ -28,9 +28,6 @@ bool addon_minimap_cave_view(const GameState& game);
 // page is open: the chunks rebuilt this frame, for the world map. A new image marks
 // the texture stale only while the minimap shows.
 std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos);
-// The pixels to upload when the texture is stale; empty otherwise. Clears the flag.
-std::span<const uint8_t> addon_minimap_take_upload(GameState& game);
-
 // What the minimap shows: the player, the settings and the radar entries within range + 4.
 MinimapView addon_minimap_view(const GameState& game);
 

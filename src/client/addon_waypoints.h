@@ -28,8 +28,6 @@ bool addon_waypoint_key(GameState& game);
 bool addon_world_map_key(GameState& game);
 // The mod menu's gear of the waypoints addon.
 void addon_waypoint_list_open(GameState& game);
-// The death screen opened.
-void addon_waypoints_death(GameState& game);
 void addon_waypoints_mouse_move(GameState& game);
 // The world was left: the map's changed regions go to disk on a thread of their own.
 void addon_waypoints_leave_world(GameState& game);
