@@ -4,8 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "addons/addon_hooks.h"
+#include "addons/addon_state.h"
 #include "base/lower_case.h"
 #include "foundation/formatting_codes.h"
+#include "net/play_send.h"
 
 namespace {
 
@@ -34,3 +37,18 @@ std::string_view autogg_reply_text(const AddonSettings& settings) {
 bool autogg_may_reply(const std::optional<uint64_t>& last_reply, uint64_t now) {
     return !last_reply || (now >= *last_reply && now - *last_reply >= kAutoGgSpacingNanos);
 }
+
+namespace {
+
+// A detected match end answered when the addon is on and the last answer is far enough
+// back. The time is noted also when sending failed: the spacing holds either way.
+void autogg_chat_line(const ChatLineContext& c) {
+    if (!addon_on(c.on, addon_index::kAutoGg) || !autogg_detect_match_end(c.line)) return;
+    if (!c.session || !autogg_may_reply(c.autogg_last_reply, c.now_nanos)) return;
+    (void)send_chat(play_sender_of(*c.session), autogg_reply_text(c.on.addons.settings));
+    c.autogg_last_reply = c.now_nanos;
+}
+
+}  // namespace
+
+void autogg_hooks(AddonHooks& hooks) { hooks.chat_line.push_back(autogg_chat_line); }

@@ -67,3 +67,8 @@ void dragonfight_draw_title_card(UiDrawList& list, float width, float height, fl
 // Whether anything of the fight still moves on screen (a card, a flash, a shake, the
 // counter), so the frame keeps drawing.
 bool dragonfight_animating(const DragonFight& fight);
+
+// The result and title cards over the HUD.
+struct AddonSwitches;
+void dragonfight_draw_cards(const AddonSwitches& on, const DragonFight& fight, UiDrawList& list, uint32_t width,
+                            uint32_t height);

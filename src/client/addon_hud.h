@@ -9,31 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "addons/hud_editor.h"
-#include "addons/hud_elements.h"
-#include "addons/hud_layout.h"
+#include "addons/addon_state.h"
 
 struct FrameState;
 struct GameState;
 struct UiDrawList;
 struct WindowEvent;
 enum class Routed : uint8_t;
-
-struct DurabilityWatch {
-    bool warned = false;
-    uint32_t warned_item = 0;
-    uint8_t warned_slot = 0;
-    std::optional<uint64_t> last_attempt;  // monotonic nanoseconds of the last replacement attempt
-};
-
-struct HudAddon {
-    HudLayout layout = hud_layout_default();
-    std::string file = std::string(kHudFileName);
-    HudFrameInputs inputs;  // this frame's
-    bool visible = false;   // the elements may show this frame
-    DurabilityWatch durability;
-    std::optional<std::string> durability_warning;  // this frame's
-};
 
 void addon_hud_start(HudAddon& hud);
 void addon_hud_save(const GameState& game);

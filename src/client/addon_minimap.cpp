@@ -1,7 +1,6 @@
 #include "client/addon_minimap.h"
 
 #include <cmath>
-#include <set>
 
 #include "addons/minimap_page.h"
 #include "client/addon_pages.h"
@@ -33,25 +32,6 @@ void save_minimap_settings(const GameState& game) {
 }
 
 }  // namespace
-
-void addon_minimap_chunk_loaded(GameState& game, int32_t chunk_x, int32_t chunk_z) {
-    minimap_queue_chunk(game.addons->minimap.tiles, chunk_x, chunk_z);
-}
-
-void addon_minimap_chunk_unloaded(GameState& game, int32_t chunk_x, int32_t chunk_z) {
-    minimap_drop_chunk(game.addons->minimap.tiles, chunk_x, chunk_z);
-}
-
-void addon_minimap_blocks_changed(GameState& game, std::span<const BlockChange> changes) {
-    // Once per chunk the batch touches, in the order first touched.
-    std::set<std::pair<int32_t, int32_t>> seen;
-    for (const BlockChange& change : changes) {
-        const std::pair<int32_t, int32_t> chunk{change.x >> 4, change.z >> 4};
-        if (seen.insert(chunk).second) minimap_queue_chunk(game.addons->minimap.tiles, chunk.first, chunk.second);
-    }
-}
-
-void addon_minimap_world_joined(GameState& game) { minimap_clear_tiles(game.addons->minimap.tiles); }
 
 bool addon_minimap_shows(const GameState& game) {
     return game.spawned && game_addon_active(game, addon_index::kMinimap) && !game.in_game_menu->open() &&
@@ -91,18 +71,11 @@ std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos
     // A new image is sent only where it is seen; one made while hidden waits in the flag.
     if (minimap.tiles.upload && (addon_minimap_shows(game) || page_open)) {
         minimap.tiles.upload = false;
-        game.input.minimap_texture_stale = true;
+        game.addons->minimap_texture_stale = true;
     }
     std::vector<RebuiltChunk> rebuilt;
     rebuilt.swap(minimap.tiles.outbox);
     return rebuilt;
-}
-
-std::span<const uint8_t> addon_minimap_take_upload(GameState& game) {
-    // The world map holds the shared texture while it is open.
-    if (!game.input.minimap_texture_stale || game.addons->waypoints.map_view.open) return {};
-    game.input.minimap_texture_stale = false;
-    return game.addons->minimap.tiles.image;
 }
 
 MinimapView addon_minimap_view(const GameState& game) {

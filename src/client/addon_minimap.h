@@ -18,12 +18,6 @@ struct UiDrawList;
 struct WindowEvent;
 enum class Routed : uint8_t;
 
-// The chunk hooks of the game channel.
-void addon_minimap_chunk_loaded(GameState& game, int32_t chunk_x, int32_t chunk_z);
-void addon_minimap_chunk_unloaded(GameState& game, int32_t chunk_x, int32_t chunk_z);
-void addon_minimap_blocks_changed(GameState& game, std::span<const BlockChange> changes);
-void addon_minimap_world_joined(GameState& game);
-
 // Whether the HUD's minimap shows this frame: the player spawned, the addon active, and
 // no menu page, screen or addon page over the game.
 bool addon_minimap_shows(const GameState& game);
@@ -34,9 +28,6 @@ bool addon_minimap_cave_view(const GameState& game);
 // page is open: the chunks rebuilt this frame, for the world map. A new image marks
 // the texture stale only while the minimap shows.
 std::vector<RebuiltChunk> addon_minimap_step(GameState& game, uint64_t now_nanos);
-// The pixels to upload when the texture is stale; empty otherwise. Clears the flag.
-std::span<const uint8_t> addon_minimap_take_upload(GameState& game);
-
 // What the minimap shows: the player, the settings and the radar entries within range + 4.
 MinimapView addon_minimap_view(const GameState& game);
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "client/addon_screenshots.h"
-#include "addons/custom_crosshair.h"
 #include "addons/server_rules_draw.h"
+#include "client/addon_contexts.h"
 #include "client/addon_minimap.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
@@ -244,11 +244,6 @@ void addons_start(AddonState& addons) {
     addon_waypoints_start(addons.waypoints);
 }
 
-bool addon_pages_open(const AddonPages& pages) {
-    return pages.mod_menu.open || pages.rules_page_open || pages.settings_page.addon != kNoAddon || pages.gallery.open ||
-           pages.minimap_page.open || pages.hud_editor.open;
-}
-
 void addon_pages_focus_lost(GameState& game) {
     const bool editor_closed = addon_hud_focus_lost(game);
     const bool minimap_closed = std::exchange(game.addons->pages.minimap_page.open, false);
@@ -256,7 +251,7 @@ void addon_pages_focus_lost(GameState& game) {
 }
 
 bool game_addon_active(const GameState& game, uint8_t addon_index) {
-    return addon_is_active(game.addons->enabled, addon_index, *game.server_rules);
+    return addon_on(addon_switches(game), addon_index);
 }
 
 void addon_pages_closed(GameState& game) { back_to_game(game); }
@@ -307,19 +302,6 @@ std::string addon_server_text(const GameState& game) {
 
 std::string_view addon_locked_setting(const GameState& game) {
     return server_rules_blocks(*game.server_rules, "autoreplace") ? "durability.replace" : "";
-}
-
-bool addon_custom_crosshair_wanted(const GameState& game, bool debug_overlay_shown) {
-    constexpr uint8_t kSpectator = 3;
-    const bool screens = game.gui.chat.open || game.screens->container.has_value() || game.screens->creative_open;
-    return game_addon_active(game, addon_index::kCrosshair) && !game.in_game_menu->open() && !screens &&
-           !debug_overlay_shown && game.game_mode != kSpectator && !addon_pages_open(game.addons->pages) &&
-           game.perspective == 0 && !game.freelook_active;
-}
-
-void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float width, float height) {
-    hud_draw_custom_crosshair(layer, width / 2, height / 2, custom_crosshair_scale(width, height), game.addons->settings,
-                              game.crosshair_targets_living);
 }
 
 void addon_pages_draw(GameState& game, UiDrawList& list, float width, float height) {

@@ -7,15 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "addons/addon_catalogue.h"
-#include "addons/addon_settings.h"
-#include "addons/addon_settings_page.h"
-#include "addons/hud_editor.h"
-#include "addons/minimap_page.h"
-#include "addons/minimap_tiles.h"
-#include "addons/modmenu.h"
-#include "addons/screenshot_gallery.h"
-#include "addons/screenshot_save.h"
+#include "addons/addon_state.h"
 #include "client/addon_hud.h"
 #include "client/addon_waypoints.h"
 
@@ -24,38 +16,9 @@ struct GameState;
 struct UiDrawList;
 struct WindowEvent;
 
-struct AddonPages {
-    ModMenu mod_menu;
-    AddonSettingsPage settings_page;
-    bool rules_page_open = false;
-    ScreenshotGallery gallery;
-    MinimapPageState minimap_page;
-    HudEditor hud_editor;
-    uint32_t receiver_id = 0;  // 0: not pushed
-};
-
-// What the run keeps of the addons, with the files it reads and writes (in the working
-// folder; tests point them elsewhere).
-struct AddonState {
-    AddonSet enabled = addons_default_set();
-    AddonSettings settings;
-    AddonPages pages;
-    std::string enabled_file = std::string(kAddonsFileName);
-    std::string settings_file = std::string(kAddonSettingsFileName);
-    Minimap minimap;
-    std::string minimap_file = std::string(kMinimapFileName);
-    bool sprint_toggled = false, sneak_toggled = false;
-    // Where the screenshot writers leave their results for the chat; made at the start.
-    std::shared_ptr<ScreenshotMessages> screenshot_messages;
-    HudAddon hud;
-    bool minimap_page_requested = false;  // the HUD editor's link to the minimap's page
-    WaypointsAddon waypoints;
-};
-
 // Reads both files (start-up).
 void addons_start(AddonState& addons);
 
-bool addon_pages_open(const AddonPages& pages);
 // Asks the game's state with its rules.
 bool game_addon_active(const GameState& game, uint8_t addon_index);
 
@@ -68,10 +31,6 @@ void addon_pages_draw(GameState& game, UiDrawList& list, float width, float heig
 std::string addon_server_text(const GameState& game);
 // The one setting the server locks: "durability.replace" while it switches autoreplace off.
 std::string_view addon_locked_setting(const GameState& game);
-// The crosshair addon's crosshair replaces the standard one: in first person (free look
-// not held), no screen, page or debug overlay open, not spectating.
-bool addon_custom_crosshair_wanted(const GameState& game, bool debug_overlay_shown);
-void addon_draw_custom_crosshair(const GameState& game, UiDrawList& layer, float width, float height);
 // Opens the mod menu (releasing the mouse) or, with false, closes every page.
 void addon_mod_menu_open(GameState& game);
 // What a page does with the events it has no use for: it takes them all but the

@@ -24,7 +24,7 @@ ScreenshotCopy clipboard_of(const GameState& game) {
 
 // The gallery shares the map texture with the minimap, which uploads its own again.
 void gallery_closed(GameState& game) {
-    game.input.minimap_texture_stale = true;
+    game.addons->minimap_texture_stale = true;
 }
 
 }  // namespace
@@ -93,10 +93,4 @@ Routed addon_gallery_event(FrameState& state, GameState& game, const WindowEvent
 void addon_gallery_draw(GameState& game, UiDrawList& list, float width, float height) {
     screenshot_gallery_draw(game.addons->pages.gallery, list, width, height, game.input.mouse_x, game.input.mouse_y,
                             game.now_nanos);
-}
-
-void addon_gallery_upload(GameState& game, UiDrawList& list, const GlFunctions& gl) {
-    if (!game.addons->pages.gallery.open) return;
-    if (std::optional<ThumbnailAtlas> atlas = screenshot_thumbnails_take(game.addons->pages.gallery))
-        ui_upload_map_texture(list, gl, atlas->width, atlas->height, atlas->rgba);
 }

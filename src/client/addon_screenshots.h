@@ -29,5 +29,3 @@ void addon_gallery_open(GameState& game);
 // The gallery's events while it is open.
 Routed addon_gallery_event(FrameState& state, GameState& game, const WindowEvent& event);
 void addon_gallery_draw(GameState& game, UiDrawList& list, float width, float height);
-// Before the interface is rebuilt: this opening's thumbnails into the map texture.
-void addon_gallery_upload(GameState& game, UiDrawList& list, const GlFunctions& gl);

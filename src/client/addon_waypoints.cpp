@@ -31,7 +31,7 @@ bool waypoint_focus_lost(FrameState& state) {
     WaypointsAddon& addon = state.game->addons->waypoints;
     addon.list_open = false;
     // The minimap's texture held the world map's image meanwhile.
-    if (std::exchange(addon.map_view.open, false)) state.game->input.minimap_texture_stale = true;
+    if (std::exchange(addon.map_view.open, false)) state.game->addons->minimap_texture_stale = true;
     addon.map_view.dragging = false;
     if (addon.editor.open) return false;
     addon.receiver_id = 0;
@@ -78,7 +78,7 @@ void close_world_map(GameState& game) {
     game.addons->waypoints.map_view.open = false;
     game.addons->waypoints.map_view.dragging = false;
     // The map texture held the world map: the minimap's image goes up again.
-    game.input.minimap_texture_stale = true;
+    game.addons->minimap_texture_stale = true;
 }
 
 void apply_editor(GameState& game, WaypointEditorAction action) {
@@ -220,7 +220,7 @@ WaypointCamera marker_camera(const GameState& game, float width, float height) {
 
 bool markers_wanted(const GameState& game) {
     const WaypointsAddon& addon = game.addons->waypoints;
-    return game.spawned && game.input.waypoints_active && !game.in_game_menu->open() &&
+    return game.spawned && game.addons->waypoints.waypoints_active && !game.in_game_menu->open() &&
            !game.screens->container.has_value() && !game.screens->creative_open && !addon.map_view.open;
 }
 
@@ -249,7 +249,7 @@ void addon_waypoints_frame(GameState& game) {
 }
 
 bool addon_waypoint_key(GameState& game) {
-    if (!game.input.waypoints_active) return false;
+    if (!game.addons->waypoints.waypoints_active) return false;
     open_new_waypoint_at_player(game);
     // The letter of the key must not land in the name.
     game.input.swallow_next_char = true;
@@ -257,7 +257,7 @@ bool addon_waypoint_key(GameState& game) {
 }
 
 bool addon_world_map_key(GameState& game) {
-    if (!game.input.worldmap_active) return false;
+    if (!game.addons->waypoints.worldmap_active) return false;
     worldmap_view_open(game.addons->waypoints.map_view, game.player.x, game.player.z);
     release_for_page(game);
     sync_waypoint_receiver(game);
@@ -268,15 +268,6 @@ void addon_waypoint_list_open(GameState& game) {
     game.addons->waypoints.list_open = true;
     game_grab_mouse(game, false);
     sync_waypoint_receiver(game);
-}
-
-void addon_waypoints_death(GameState& game) {
-    WaypointsAddon& addon = game.addons->waypoints;
-    addon.world_key = addon_world_key(game);
-    if (!game_addon_active(game, addon_index::kWaypoints) || addon.world_key.empty()) return;
-    waypoints_set_death_point(addon.waypoints.list, addon.world_key, addon.dimension, waypoint_block(game.player.x),
-                              waypoint_block(game.player.y), waypoint_block(game.player.z));
-    (void)waypoints_save(addon.waypoints);
 }
 
 void addon_waypoints_mouse_move(GameState& game) {
@@ -308,10 +299,10 @@ void addon_waypoints_draw(GameState& game, UiDrawList& list, float width, float 
     WaypointsAddon& addon = game.addons->waypoints;
     // This world's waypoints, worked out once for the markers, the map and the list page.
     std::vector<uint32_t> in_world;
-    if (game.input.waypoints_active || addon.list_open)
+    if (game.addons->waypoints.waypoints_active || addon.list_open)
         in_world = waypoints_in_world(addon.waypoints.list, addon.world_key, addon.dimension);
     const std::vector<uint32_t> none;
-    const std::vector<uint32_t>& indices = game.input.waypoints_active ? in_world : none;
+    const std::vector<uint32_t>& indices = game.addons->waypoints.waypoints_active ? in_world : none;
     const float mx = game.input.mouse_x, my = game.input.mouse_y;
     if (!indices.empty() && markers_wanted(game))
         waypoints_draw_markers(list, width, height, addon.waypoints.list, indices,

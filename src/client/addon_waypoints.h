@@ -10,29 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "addons/waypoints_editor.h"
-#include "addons/waypoints_store.h"
-#include "addons/worldmap_store.h"
-#include "addons/worldmap_view.h"
+#include "addons/addon_state.h"
 
 struct GameState;
 struct UiDrawList;
-
-inline constexpr uint64_t kWorldMapSaveNanos = 30'000'000'000;
-inline constexpr uint32_t kWorldMapExitWaitMs = 10'000;
-
-struct WaypointsAddon {
-    Waypoints waypoints;
-    WaypointEditor editor;
-    bool list_open = false;
-    WorldMap map;
-    WorldMapView map_view;
-    std::string dimension;  // as the server named it at the last join or respawn
-    std::string world_key;  // this frame's
-    uint64_t map_saved_at = 0;  // 0: not yet this run
-    bool map_texture_stale = false;  // a new map image waits for its upload
-    uint32_t receiver_id = 0;   // 0: not pushed
-};
 
 // Reads the waypoints file (start-up).
 void addon_waypoints_start(WaypointsAddon& addon);
@@ -47,8 +28,6 @@ bool addon_waypoint_key(GameState& game);
 bool addon_world_map_key(GameState& game);
 // The mod menu's gear of the waypoints addon.
 void addon_waypoint_list_open(GameState& game);
-// The death screen opened.
-void addon_waypoints_death(GameState& game);
 void addon_waypoints_mouse_move(GameState& game);
 // The world was left: the map's changed regions go to disk on a thread of their own.
 void addon_waypoints_leave_world(GameState& game);

@@ -19,18 +19,10 @@ void addon_world_map_frame(GameState& game, const std::vector<RebuiltChunk>& reb
     }
 }
 
-WorldMapUpload addon_world_map_take_upload(GameState& game) {
-    WaypointsAddon& addon = game.addons->waypoints;
-    if (!addon.map_texture_stale || !addon.map_view.open) return {};
-    addon.map_texture_stale = false;
-    const WorldMapView& view = addon.map_view;
-    return {view.image_width, view.image_height, view.pixels};
-}
-
 std::vector<MinimapWaypoint> addon_minimap_waypoints(const GameState& game) {
     const WaypointsAddon& addon = game.addons->waypoints;
     std::vector<MinimapWaypoint> dots;
-    if (!game.input.waypoints_active) return dots;
+    if (!game.addons->waypoints.waypoints_active) return dots;
     for (uint32_t i : waypoints_in_world(addon.waypoints.list, addon.world_key, addon.dimension)) {
         const Waypoint& w = addon.waypoints.list[i];
         if (!w.visible) continue;

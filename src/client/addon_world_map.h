@@ -16,12 +16,5 @@ struct GameState;
 // The rebuilt chunks into the map, then the open map's image.
 void addon_world_map_frame(GameState& game, const std::vector<RebuiltChunk>& rebuilt, float width, float height);
 
-struct WorldMapUpload {
-    uint32_t width = 0, height = 0;
-    std::span<const uint8_t> pixels;  // RGBA rows; empty: nothing to upload
-};
-// The image to upload when a new one was rendered; nothing otherwise. Clears the mark.
-WorldMapUpload addon_world_map_take_upload(GameState& game);
-
 // The dots of the visible waypoints of this world and dimension, from the player.
 std::vector<MinimapWaypoint> addon_minimap_waypoints(const GameState& game);

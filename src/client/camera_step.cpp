@@ -1,6 +1,6 @@
 #include "client/camera_step.h"
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +145,8 @@ void view_frame_step(GameState& game, float partial_tick, float frame_delta, flo
     c.in_fluid = game.blocks && camera_in_fluid(game.world, *game.blocks, c.block_origin, c.view.y);
     // The view zooms while a hook wants it; otherwise the zoom eases back.
     bool zooming = false;
-    for (auto hook : addon_hooks().zoom) zooming = zooming || hook(game);
+    const HeldKeysContext keys = addon_held_keys_context(game);
+    for (auto hook : addon_hooks().zoom) zooming = zooming || hook(keys);
     const float zoom_target = zooming ? game.zoom_target : 1.0f;
     const float step = std::isfinite(frame_delta) ? std::clamp(frame_delta * kZoomEaseRate, 0.0f, 1.0f) : 1.0f;
     game.zoom_current += (zoom_target - game.zoom_current) * step;

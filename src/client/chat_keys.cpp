@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "client/addon_hooks.h"
+#include "client/addon_game_hooks.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
@@ -177,7 +177,7 @@ void chat_wheel(GameState& game, float delta) {
 bool chat_left_press(FrameState& state, GameState& game) {
     if (!game.gui.chat.bed_mode) {
         // Outside the bed the chat's lines take a press only for the addons.
-        for (auto hook : addon_hooks().chat_press)
+        for (auto hook : addon_game_hooks().chat_press)
             if (hook(state, game)) return true;
         return false;
     }

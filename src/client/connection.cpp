@@ -8,7 +8,7 @@
 #include "net/play_send.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
-#include "client/addon_hooks.h"
+#include "client/addon_game_hooks.h"
 #include "client/addon_waypoints.h"
 #include "render/chunk_mesh_sink.h"
 
@@ -77,7 +77,7 @@ void abandon_connection(GameState& game) {
 }
 
 void clear_connection_state(GameState& game) {
-    for (auto hook : addon_hooks().world_left) hook(game);
+    for (auto hook : addon_game_hooks().world_left) hook(game);
     sound_stop_all(game.sounds);
     game.renderer->clear_chunks();
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/block_entity_step.h"
 #include "client/game_log.h"
 #include "client/name_tags.h"
@@ -88,7 +88,8 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     context.camera_pitch = camera.pitch;
     context.fov = camera.fov;
     context.aspect = float(std::max(width, 1u)) / float(std::max(height, 1u));
-    for (auto hook : addon_hooks().entity_pass) hook(game, context);
+    const EntityPassContext pass = addon_entity_pass_context(game, context);
+    for (auto hook : addon_hooks().entity_pass) hook(pass);
     context.show_local_player = game.camera.third_person_view && game.spawned && game.game_mode != 3;
     // Near 0.05, far 4096: the culling only needs the sides right.
     const float f = 1.0f / std::tan(entity_cull_fov(camera.fov) * 0.5f * 0.017453292f);

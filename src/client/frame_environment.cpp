@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/game_state.h"
 
 namespace {
@@ -60,7 +60,8 @@ FrameEnvironment frame_environment_sample(const GameState& game, float partial_t
     if (game.sky_flash_ticks > 0) out.attributes = sky_flash_tint(out.attributes);
     out.gamma = game.brightness;
     out.night_vision = night_vision_strength(game.effects, std::isfinite(partial_tick) ? partial_tick : 0.0f);
-    for (auto hook : addon_hooks().environment) hook(game, out);
+    const LightContext light = addon_light_context(game, out.gamma, out.night_vision);
+    for (auto hook : addon_hooks().light) hook(light);
     return out;
 }
 

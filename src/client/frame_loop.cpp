@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
+#include "client/addon_game_hooks.h"
 #include "client/connection.h"
 #include "client/discord_product.h"
 #include "client/game_audio.h"
@@ -135,7 +136,7 @@ void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t n
     const bool overlay_shown = state.show_stats && !game.in_game_menu->open();
     interface_frame_debug_axes(game, overlay_shown);
     const AddonFrame frame = addon_frame_of(state, now);
-    for (auto hook : addon_hooks().interface) hook(game, frame);
+    for (auto hook : addon_game_hooks().interface) hook(game, frame);
     if (!state.interface_list) return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);
     std::vector<DebugLine> debug_lines;
@@ -229,7 +230,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // 5, 6. The game channel and the chunk meshes.
     if (state.game) take_in_game_messages(*state.game, io);
     if (state.game)
-        for (auto hook : addon_hooks().after_messages) hook(*state.game);
+        for (auto hook : addon_game_hooks().after_messages) hook(*state.game);
     // The chat's suggestion request and the bed screen, after the frame's news.
     if (state.game && state.game->in_game) chat_frame(*state.game, state.game->sleep.sleeping);
 
@@ -244,8 +245,8 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         // pass draws of the entities.
         camera_frame_step(game, state.timing.partial_tick);
         view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
-        const AddonFrame frame = addon_frame_of(state, game.now_nanos);
-        for (auto hook : addon_hooks().after_camera) hook(game, frame);
+        const AfterCameraContext after_camera = addon_after_camera_context(game, state.timing.frame_delta);
+        for (auto hook : addon_hooks().after_camera) hook(after_camera);
         day_time_step(game, state.timing.frame_delta);
         if (game.in_game) {
             if (io.take_in_skins) io.take_in_skins();
@@ -292,10 +293,12 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         if (state.crosshair_list) {
             UiDrawList& layer = *state.crosshair_list;
             const bool debug_shown = state.show_stats && !state.game->in_game_menu->open();
-            const AddonFrame frame = addon_frame_of(state, interface_start);
+            const CrosshairContext context =
+                addon_crosshair_context(*state.game, layer, static_cast<float>(state.width),
+                                        static_cast<float>(state.height), debug_shown);
             bool drawn = false;
             for (auto hook : addon_hooks().crosshair)
-                if (!drawn) drawn = hook(*state.game, layer, frame, debug_shown);
+                if (!drawn) drawn = hook(context);
             if (!drawn) {
                 layer.invert = true;
                 hud_draw_vanilla_crosshair(state.game->gui, *state.game->screens, layer, state.width, state.height);

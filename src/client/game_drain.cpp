@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/block_sound.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
@@ -55,7 +55,8 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
     game.renderer->set_sky_levels(lowest, flat ? lowest : 63.0, flat ? 1.0f : 32.0f);
     game.renderer->clear_chunks();
     game.renderer->clear_biomes(joined.hashed_seed);
-    for (auto hook : addon_hooks().world_joined) hook(game, joined.dimension_name);
+    const WorldJoinedContext context = addon_world_joined_context(game, joined.dimension_name);
+    for (auto hook : addon_hooks().world_joined) hook(context);
     // The old record's sounds stopped and its effects went with it (the server sends the
     // ones that stay).
     game_log_line("Nieuwe wereld (laagste y en hoogte: " + world_range_text(joined.dimension) + ")");
@@ -91,7 +92,7 @@ void block_changes(GameState& game, std::vector<BlockChange> changes) {
     }
     if (game.place_sound_pending) place_sound(game, changes);
     world_set_blocks(game.world, changes);
-    for (auto hook : addon_hooks().blocks_changed) hook(game, changes);
+    for (auto hook : addon_hooks().blocks_changed) hook(*game.addons, changes);
 }
 
 void entity_effects(GameState& game, const EntityPacket& packet) {
@@ -200,13 +201,13 @@ void apply_message(GameState& game, GameMessage::ChunkLoaded& m) {
     game.renderer->update_chunk_biomes(m.chunk);
     const int32_t chunk_x = m.chunk.x, chunk_z = m.chunk.z;
     world_insert_chunk(game.world, std::move(m.chunk));
-    for (auto hook : addon_hooks().chunk_loaded) hook(game, chunk_x, chunk_z);
+    for (auto hook : addon_hooks().chunk_loaded) hook(*game.addons, chunk_x, chunk_z);
 }
 void apply_message(GameState& game, GameMessage::ChunkUnloaded& m) {
     world_remove_chunk(game.world, m.chunk_x, m.chunk_z);
     game.renderer->remove_chunk(m.chunk_x, m.chunk_z);
     game.renderer->remove_chunk_biomes(m.chunk_x, m.chunk_z);
-    for (auto hook : addon_hooks().chunk_unloaded) hook(game, m.chunk_x, m.chunk_z);
+    for (auto hook : addon_hooks().chunk_unloaded) hook(*game.addons, m.chunk_x, m.chunk_z);
 }
 void apply_message(GameState& game, GameMessage::BlocksChanged& m) { block_changes(game, std::move(m.changes)); }
 void apply_message(GameState& game, GameMessage::LightUpdate& m) { (void)world_apply_light_update(game.world, m.body); }
@@ -249,7 +250,8 @@ void apply_message(GameState& game, GameMessage::TextLine& m) {
 void apply_message(GameState& game, GameMessage::ChatMessage& m) {
     // The log tells the server's chat from its notices by the prefix.
     game_log_line("[chat] " + m.body);
-    for (auto hook : addon_hooks().chat_line) hook(game, m.body);
+    const ChatLineContext context = addon_chat_line_context(game, m.body);
+    for (auto hook : addon_hooks().chat_line) hook(context);
     chat_add_line(game, m.body);
 }
 void apply_message(GameState& game, GameMessage::CommandTree& m) { chat_take_command_tree(game, std::move(m.tree)); }

@@ -18,7 +18,7 @@
 #include "net/packet_ids.h"
 #include "net/play_send.h"
 #include "menu/in_game_menu.h"
-#include "client/addon_hooks.h"
+#include "client/addon_game_hooks.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             break;
     }
     // The actions the game leaves to the addons (a new waypoint, the world map).
-    for (auto hook : addon_hooks().play_key)
+    for (auto hook : addon_game_hooks().play_key)
         if (hook(game, action)) return true;
     return false;
 }

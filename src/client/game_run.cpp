@@ -5,7 +5,8 @@
 
 #include "client/block_entity_step.h"
 #include "client/connection.h"
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
+#include "client/addon_game_hooks.h"
 #include "client/addon_pages.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
@@ -234,10 +235,11 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     state.crosshair_list = &crosshair_layer;
     io.prepare_interface = [&interface_list, &game, gl](uint32_t width, uint32_t height) {
         icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(width, height));
-        for (auto hook : addon_hooks().textures) hook(game, interface_list, gl);
+        const TexturesContext textures = addon_textures_context(game, interface_list, gl);
+        for (auto hook : addon_hooks().textures) hook(textures);
     };
     io.capture_screenshot = [&game, gl](uint32_t width, uint32_t height, bool presented_by_dxgi) {
-        for (auto hook : addon_hooks().capture) hook(game, gl, width, height, presented_by_dxgi);
+        for (auto hook : addon_game_hooks().capture) hook(game, gl, width, height, presented_by_dxgi);
     };
     io.upload_interface = [&interface_list, &game, gl] {
         icons_draw_wanted(interface_list, gl, game.items->models);
@@ -293,7 +295,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     game_release_connection(state, game);
     shutdown_step_done(*steps, "verbinding");
     // The map's chunks seen since its last save.
-    for (auto hook : addon_hooks().run_end) hook(game);
+    for (auto hook : addon_game_hooks().run_end) hook(game);
     dxgi = {};
     game_release_world(game);
     panorama.reset();

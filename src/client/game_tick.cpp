@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/block_entity_step.h"
 #include "client/local_player_step.h"
 #include "client/rain.h"
@@ -240,7 +240,7 @@ void movement_input_step(GameState& game) {
                             game.previous_shift};
     bool freelook = false;
     if (live)
-        for (auto hook : hooks.freelook) freelook = freelook || hook(game);
+        for (auto hook : hooks.freelook) freelook = freelook || hook(addon_held_keys_context(game));
     freelook_step(game, freelook);
     if (live) {
         input.forward = (held(game, Forward) ? 1.0 : 0.0) - (held(game, Back) ? 1.0 : 0.0);
@@ -253,7 +253,8 @@ void movement_input_step(GameState& game) {
     input.sneak = keys.sneak;
     input.sprint = keys.sprint;
     // The addons' toggles may hold sneak or sprint, also while the input is not the game's.
-    for (auto hook : hooks.movement) hook(game, keys, input);
+    const MovementContext movement = addon_movement_context(game, keys, input);
+    for (auto hook : hooks.movement) hook(movement);
     game.previous_ctrl = keys.sprint;
     game.previous_shift = keys.sneak;
     input.using_item = game.hand.use_kind != ItemUseKind::None;
@@ -298,7 +299,10 @@ void game_tick(GameState& game) {
     block_entity_tick_step(game);
     if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
     // Before the physics: the addons' sounds and particles belong to the tick's start.
-    for (auto hook : addon_hooks().tick) hook(game);
+    std::vector<AddonSound> sounds;
+    const TickContext context = addon_tick_context(game, sounds);
+    for (auto hook : addon_hooks().tick) hook(context);
+    addon_play_sounds(game, sounds);
     rain_tick_step(game);
     tick_interaction_step(game);
     if (game.blocks) {

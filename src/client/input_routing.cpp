@@ -1,6 +1,7 @@
 #include "client/input_routing.h"
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
+#include "client/addon_game_hooks.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/container_input.h"
@@ -218,7 +219,7 @@ Routed creative_receiver(FrameState& state, const WindowEvent& event, uint64_t) 
 constexpr uint8_t kAddonKeysRank = 255;
 Routed addon_keys_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     if (event.tag != WindowEventTag::Key || event.flag == 0) return Routed::Passed;
-    for (auto hook : addon_hooks().key_down)
+    for (auto hook : addon_game_hooks().key_down)
         if (hook(*state.game, event.a)) return Routed::Taken;
     return Routed::Passed;
 }
@@ -263,7 +264,7 @@ void focus_lost(FrameState& state, GameState& game) {
     InputState& input = game.input;
     game.in_game_menu->held_slider = kNoSlider;
     input.held_keys.fill(false);
-    for (auto hook : addon_hooks().focus_lost) hook(game);
+    for (auto hook : addon_game_hooks().focus_lost) hook(game);
     receivers_focus_lost(game.receivers, state);
     game.gui.switcher_open = false;
     input.f3_held = false;
@@ -278,7 +279,8 @@ void focus_lost(FrameState& state, GameState& game) {
 
 void input_frame_begin(FrameState& state, FrameIo& io) {
     if (GameState* game = state.game) {
-        for (auto hook : addon_hooks().frame_begin) hook(*game);
+        const FrameBeginContext context = addon_frame_begin_context(*game);
+        for (auto hook : addon_hooks().frame_begin) hook(context);
     }
     state.events.clear();
     io.pump_events(state.events);

@@ -19,7 +19,4 @@ struct InputState {
     bool f3_combo_used = false;
     std::optional<uint64_t> last_jump_press;  // monotonic nanoseconds
     bool screenshot_requested = false;
-    bool waypoints_active = false;
-    bool worldmap_active = false;
-    bool minimap_texture_stale = false;
 };

@@ -1,6 +1,6 @@
 #include "client/interface_frame.h"
 
-#include "client/addon_hooks.h"
+#include "client/addon_game_hooks.h"
 #include "client/game_state.h"
 #include "client/player_list_rows.h"
 #include "hud/gui_draw.h"
@@ -52,7 +52,7 @@ void interface_frame_rebuild(GameState& game, const GameOptions& options, Interf
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
     // The effects belong to the world's record; the HUD draws the copy it is given.
     game.gui.effects = game.effects;
-    const AddonHooks& hooks = addon_hooks();
+    const AddonGameHooks& hooks = addon_game_hooks();
     AddonFrame frame;
     frame.now_nanos = now;
     frame.width = static_cast<float>(width);

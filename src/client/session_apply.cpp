@@ -18,7 +18,7 @@
 #include "world/player_effects.h"
 #include "addons/server_rules.h"
 #include "menu/in_game_menu.h"
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 #include "hud/world_screens.h"
 
 namespace {
@@ -178,7 +178,8 @@ void apply_session_message(GameState& game, GameMessage::TabList& texts) {
 
 void apply_session_message(GameState& game, GameMessage::Death& death) {
     in_game_menu_open_death(*game.in_game_menu, death.message, game.now_nanos, game.gui.xp_total);
-    for (auto hook : addon_hooks().death) hook(game);
+    const DeathContext dying = addon_death_context(game);
+    for (auto hook : addon_hooks().death) hook(dying);
     // The death screen takes the input like any screen: what was open closes, no key
     // stays held and the pointer is free for its buttons.
     game.screens->container.reset();

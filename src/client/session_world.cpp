@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/game_state.h"
 #include "world/particle_types.h"
 #include "world/particle_world.h"
@@ -134,7 +134,8 @@ void apply_session_message(GameState& game, GameMessage::Explosion& message) {
         particles_spawn_named(game.particles, explosion.particle->name, explosion.particle->options, centre,
                               ParticleVec{1, 0, 0}, spawn_context(game));
     }
-    for (auto hook : addon_hooks().explosion) hook(game, Vec3d{explosion.x, explosion.y, explosion.z});
+    const ExplosionContext context = addon_explosion_context(game, Vec3d{explosion.x, explosion.y, explosion.z});
+    for (auto hook : addon_hooks().explosion) hook(context);
     if (const std::optional<Knockback>& push = explosion.knockback) {
         // A push the physics cannot carry would leave the player nowhere for good.
         if (std::isfinite(push->x) && std::isfinite(push->y) && std::isfinite(push->z)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/connection.h"
 #include "client/game_state.h"
 #include "client/item_use.h"
@@ -193,8 +193,9 @@ void world_middle_press(GameState& game) {
 }
 
 void world_wheel(GameState& game, float notches) {
+    const WheelContext context = addon_wheel_context(game, notches);
     for (auto hook : addon_hooks().wheel)
-        if (hook(game, notches)) return;
+        if (hook(context)) return;
     const uint8_t old = game.gui.selected_slot % kHotbarSlots;
     select_slot(game, static_cast<uint8_t>(notches > 0 ? (old + kHotbarSlots - 1) % kHotbarSlots
                                                          : (old + 1) % kHotbarSlots));

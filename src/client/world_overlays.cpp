@@ -1,7 +1,6 @@
 #include "client/world_overlays.h"
 
-#include "client/addon_hooks.h"
-#include "client/addon_frame_hooks.h"
+#include "client/addon_contexts.h"
 #include "hud/gui_state.h"
 #include "hud/world_screens.h"
 #include "world/mob_category.h"
@@ -78,7 +77,8 @@ void world_overlays_frame(WorldRenderer& renderer, GameState& game) {
     renderer.outline_boxes.clear();
     renderer.outline_style.reset();
     renderer.hit_tint = kDefaultHitTint;
-    for (auto hook : addon_hooks().before_world) hook(game, renderer);
+    const BeforeWorldContext context = addon_before_world_context(game, renderer);
+    for (auto hook : addon_hooks().before_world) hook(context);
     const OutlineTarget target = outline_target(game);
     game.crosshair_targets_living = target.targets_living;
     if (!game.blocks) return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "client/addon_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/first_person_hand.h"
 #include "client/hand_motion.h"
 #include "client/frame_environment.h"
@@ -23,14 +23,17 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     renderer.render_distance = static_cast<float>(view_distance_setting.load()) * 16.0f;
     FrameEnvironment environment = frame_environment_sample(game, partial_tick);
     const AddonHooks& hooks = addon_hooks();
-    for (auto hook : hooks.sky) hook(game, environment.attributes);
+    const SkyContext sky = addon_sky_context(game, environment.attributes);
+    for (auto hook : hooks.sky) hook(sky);
     frame_environment_apply(renderer, environment, game.camera.in_fluid);
     world_overlays_frame(renderer, game);
     const FrameCamera camera = world_view_camera(game);
     world_effects_frame(renderer, game, camera, partial_tick);
-    for (auto hook : hooks.world_effects) hook(game, renderer, camera);
+    const WorldEffectsContext effects = addon_world_effects_context(game, renderer, camera);
+    for (auto hook : hooks.world_effects) hook(effects);
     renderer.bob_matrix = view_base_matrix(game.in_game, game.view_bobbing, view_bobbing_at(game.walk, partial_tick));
-    for (auto hook : hooks.view) hook(game, partial_tick, renderer.bob_matrix);
+    const ViewContext view = addon_view_context(game, partial_tick, renderer.bob_matrix);
+    for (auto hook : hooks.view) hook(view);
     (void)world_render_frame(renderer, camera, width, height);
     // The hand over the finished world, with its own projection and depth.
     if (first_person_hand_shown(game))
@@ -39,7 +42,8 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
 }
 
 void world_view_post_passes(WorldRenderer& renderer, const GameState& game, uint32_t width, uint32_t height) {
-    for (auto hook : addon_hooks().post_process) hook(game, renderer, width, height);
+    const PostProcessContext context = addon_post_process_context(game, renderer, width, height);
+    for (auto hook : addon_hooks().post_process) hook(context);
 }
 
 std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,

@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-#include "client/addon_frame_hooks.h"
 #include "client/addon_rig.h"
 #include "client/entity_frame.h"
 #include "client/world_view.h"

@@ -8,7 +8,8 @@
 #include <numbers>
 #include <set>
 
-#include "client/addon_frame_hooks.h"
+#include "addons/view_addons.h"
+#include "client/addon_contexts.h"
 #include "client/addon_rig.h"
 #include "client/chat_keys.h"
 #include "client/entity_frame.h"
@@ -24,6 +25,10 @@ namespace addon_frame_hooks_test {
 
 void switch_addon(AddonRig& r, uint8_t index, bool on) { addons_set_enabled(r.game.addons->enabled, index, on); }
 void set(AddonRig& r, std::string_view key, float value) { addon_setting_set(r.game.addons->settings, key, value); }
+MotionBlurFrame motion_blur_of(AddonRig& r) {
+    WorldRenderer renderer;
+    return addon_motion_blur_frame(addon_post_process_context(r.game, renderer, 0, 0));
+}
 
 TEST(AddonFrameHooks, TheOutlineAddonSetsTheStyleAndTheHurtFlashColour) {
     AddonRig r;
@@ -105,7 +110,7 @@ TEST(AddonFrameHooks, TheHurtTiltLeansTheViewWithHitsSelfAndTheOutlinesShake) {
     r.game.hurt_direction = 90;
     const auto tilted = [&r](float partial) {
         Mat4 view = mat4_identity();
-        addon_hurt_tilt(r.game, partial, view);
+        addon_hurt_tilt(addon_view_context(r.game, partial, view));
         return view;
     };
     // Hurt from +x (90 degrees): the tilt turns about the x axis, the y axis leaning to z.
@@ -148,27 +153,27 @@ TEST(AddonFrameHooks, EntitySwitchesAndMotionBlurFollowTheirAddons) {
     AddonRig r;
     switch_addon(r, addon_index::kItemPhysics, false);
     switch_addon(r, addon_index::kHits, false);
-    EXPECT_FALSE(addon_entity_switches(r.game).item_physics);
-    EXPECT_FALSE(addon_entity_switches(r.game).hit_flash);
+    EXPECT_FALSE(addon_entity_switches(addon_switches(r.game)).item_physics);
+    EXPECT_FALSE(addon_entity_switches(addon_switches(r.game)).hit_flash);
     switch_addon(r, addon_index::kItemPhysics, true);
     switch_addon(r, addon_index::kHits, true);
-    EXPECT_TRUE(addon_entity_switches(r.game).item_physics);
-    EXPECT_TRUE(addon_entity_switches(r.game).hit_flash);
+    EXPECT_TRUE(addon_entity_switches(addon_switches(r.game)).item_physics);
+    EXPECT_TRUE(addon_entity_switches(addon_switches(r.game)).hit_flash);
     set(r, "hits.entities", 0);
-    EXPECT_FALSE(addon_entity_switches(r.game).hit_flash);
+    EXPECT_FALSE(addon_entity_switches(addon_switches(r.game)).hit_flash);
 
     switch_addon(r, addon_index::kMotionBlur, false);
-    EXPECT_FALSE(addon_motion_blur_frame(r.game).on);
+    EXPECT_FALSE(motion_blur_of(r).on);
     switch_addon(r, addon_index::kMotionBlur, true);
     set(r, "motionblur.strength", 40);
     const float strength = addon_setting_get(r.game.addons->settings, "motionblur.strength");
-    EXPECT_TRUE(addon_motion_blur_frame(r.game).on);
-    EXPECT_FLOAT_EQ(addon_motion_blur_frame(r.game).strength, strength / 100.0f);
+    EXPECT_TRUE(motion_blur_of(r).on);
+    EXPECT_FLOAT_EQ(motion_blur_of(r).strength, strength / 100.0f);
     r.game.addons->waypoints.map_view.open = true;
-    EXPECT_FALSE(addon_motion_blur_frame(r.game).on) << "not over the world map";
+    EXPECT_FALSE(motion_blur_of(r).on) << "not over the world map";
     r.game.addons->waypoints.map_view.open = false;
     r.game.spawned = false;
-    EXPECT_FALSE(addon_motion_blur_frame(r.game).on) << "not before spawning";
+    EXPECT_FALSE(motion_blur_of(r).on) << "not before spawning";
 }
 
 // A player hurt a moment ago in front of the camera: its vertices carry the hurt

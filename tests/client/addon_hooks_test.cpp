@@ -18,11 +18,23 @@
 #include "client/input_routing.h"
 #include "platform/window.h"
 #include "addons/server_rules.h"
+#include "addons/view_addons.h"
+#include "client/addon_contexts.h"
+#include "ui/draw_list.h"
 
 namespace {
 
 using Tag = WindowEventTag;
 constexpr uint64_t kMs = 1'000'000;
+
+namespace addon_hooks_test {
+
+bool crosshair_wanted(const AddonRig& r, bool debug_shown) {
+    UiDrawList layer;
+    return addon_custom_crosshair_wanted(addon_crosshair_context(r.game, layer, 1280, 720, debug_shown));
+}
+
+}  // namespace addon_hooks_test
 
 }  // namespace
 
@@ -139,17 +151,17 @@ TEST(AddonHooks, ToggleSprintKeepsSprintingOnlyWhenActive) {
 TEST(AddonHooks, FullbrightAndCrosshairFollowTheirAddons) {
     AddonRig r;
     EXPECT_NE(frame_environment_sample(r.game, 0).night_vision, 1.0f);
-    EXPECT_FALSE(addon_custom_crosshair_wanted(r.game, false));
+    EXPECT_FALSE(addon_hooks_test::crosshair_wanted(r, false));
     addons_set_enabled(r.game.addons->enabled, addon_index::kFullbright, true);
     addons_set_enabled(r.game.addons->enabled, addon_index::kCrosshair, true);
     EXPECT_EQ(frame_environment_sample(r.game, 0).night_vision, 1.0f);
     EXPECT_EQ(frame_environment_sample(r.game, 0).gamma, 1.0f);
-    EXPECT_TRUE(addon_custom_crosshair_wanted(r.game, false));
-    EXPECT_FALSE(addon_custom_crosshair_wanted(r.game, true));
+    EXPECT_TRUE(addon_hooks_test::crosshair_wanted(r, false));
+    EXPECT_FALSE(addon_hooks_test::crosshair_wanted(r, true));
     r.game.perspective = 1;
-    EXPECT_FALSE(addon_custom_crosshair_wanted(r.game, false));
+    EXPECT_FALSE(addon_hooks_test::crosshair_wanted(r, false));
     r.game.perspective = 0;
     *r.game.server_rules = server_rules_disabled_set({"fullbright", "crosshair"});
     EXPECT_NE(frame_environment_sample(r.game, 0).night_vision, 1.0f);
-    EXPECT_FALSE(addon_custom_crosshair_wanted(r.game, false));
+    EXPECT_FALSE(addon_hooks_test::crosshair_wanted(r, false));
 }

@@ -8,6 +8,7 @@
 #include "client/addon_pages.h"
 #include "client/addon_rig.h"
 #include "client/connection.h"
+#include "addons/map_texture.h"
 #include "addons/server_rules.h"
 
 namespace {
@@ -61,25 +62,25 @@ TEST(AddonMinimapHooks, TheStepRunsForEitherMapAndUploadsOnlyWhileTheMinimapShow
     addons_set_enabled(r.game.addons->enabled, addon_index::kWorldmap, true);
     EXPECT_EQ(addon_minimap_step(r.game, 0).size(), 1u);
     (void)addon_minimap_step(r.game, 100 * kMs);
-    EXPECT_FALSE(r.game.input.minimap_texture_stale);
-    EXPECT_TRUE(addon_minimap_take_upload(r.game).empty());
+    EXPECT_FALSE(r.game.addons->minimap_texture_stale);
+    EXPECT_TRUE(addon_minimap_take_upload(*r.game.addons).empty());
 
     // The minimap on: the image made while it was hidden goes up now, once.
     addons_set_enabled(r.game.addons->enabled, addon_index::kMinimap, true);
     (void)addon_minimap_step(r.game, 110 * kMs);
-    EXPECT_EQ(addon_minimap_take_upload(r.game).size(), kMinimapImageBytes);
-    EXPECT_TRUE(addon_minimap_take_upload(r.game).empty());
+    EXPECT_EQ(addon_minimap_take_upload(*r.game.addons).size(), kMinimapImageBytes);
+    EXPECT_TRUE(addon_minimap_take_upload(*r.game.addons).empty());
     // Nothing changed: no new image.
     (void)addon_minimap_step(r.game, 300 * kMs);
-    EXPECT_FALSE(r.game.input.minimap_texture_stale);
+    EXPECT_FALSE(r.game.addons->minimap_texture_stale);
     // Hidden under the mod menu, a moved player's image waits.
     r.game.addons->pages.mod_menu.open = true;
     r.game.player.x += 1;
     (void)addon_minimap_step(r.game, 400 * kMs);
-    EXPECT_FALSE(r.game.input.minimap_texture_stale);
+    EXPECT_FALSE(r.game.addons->minimap_texture_stale);
     r.game.addons->pages.mod_menu.open = false;
     (void)addon_minimap_step(r.game, 410 * kMs);
-    EXPECT_TRUE(r.game.input.minimap_texture_stale);
+    EXPECT_TRUE(r.game.addons->minimap_texture_stale);
 }
 
 TEST(AddonMinimapHooks, RadarReachesRangePlusFour) {

@@ -86,14 +86,14 @@ TEST(AddonScreenshots, TheGalleryOpensFromItsGearAndLeadsBack) {
     r.run({key_down(kEscape)});
     EXPECT_FALSE(r.game.addons->pages.gallery.open);
     EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
-    EXPECT_TRUE(r.game.input.minimap_texture_stale);
+    EXPECT_TRUE(r.game.addons->minimap_texture_stale);
 
-    r.game.input.minimap_texture_stale = false;
+    r.game.addons->minimap_texture_stale = false;
     r.click_at(gear_x, gear_y);
     ASSERT_TRUE(r.game.addons->pages.gallery.open);
     r.click_at(200, 90);  // back
     EXPECT_TRUE(r.game.addons->pages.mod_menu.open);
-    EXPECT_TRUE(r.game.input.minimap_texture_stale);
+    EXPECT_TRUE(r.game.addons->minimap_texture_stale);
 
     r.click_at(gear_x, gear_y);
     r.click_at(600, 400);  // the panel's empty part

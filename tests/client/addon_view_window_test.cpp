@@ -4,7 +4,6 @@
 // probe is worked out on the CPU from the palette and the settings, within 2/255.
 #include <gtest/gtest.h>
 
-#include "client/addon_frame_hooks.h"
 #include "client/addon_rig.h"
 #include "client/world_overlays.h"
 #include "client/world_view.h"

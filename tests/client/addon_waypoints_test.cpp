@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 
+#include "addons/map_texture.h"
 #include "client/addon_minimap.h"
 #include "client/addon_pages.h"
 #include "client/addon_rig.h"
@@ -40,8 +41,8 @@ struct WaypointRig : AddonRig {
     }
     // The frame's start as far as the addons read it, and its map step.
     void frame() {
-        game.input.waypoints_active = game.spawned && game_addon_active(game, addon_index::kWaypoints);
-        game.input.worldmap_active = game.spawned && game_addon_active(game, addon_index::kWorldmap);
+        game.addons->waypoints.waypoints_active = game.spawned && game_addon_active(game, addon_index::kWaypoints);
+        game.addons->waypoints.worldmap_active = game.spawned && game_addon_active(game, addon_index::kWorldmap);
         addon_waypoints_frame(game);
         addon_world_map_frame(game, addon_minimap_step(game, game.now_nanos), 1280, 720);
     }
@@ -108,29 +109,29 @@ TEST(WaypointHooks, TheMapOpensWithMAndItsMenuLeadsToTheEditor) {
     r.frame();
     EXPECT_TRUE(r.addon.map_view.image_valid);
     // At zoom 2 the window shows 640 x 360 blocks: one pixel a block, one more each way.
-    const WorldMapUpload upload = addon_world_map_take_upload(r.game);
+    const WorldMapUpload upload = addon_world_map_take_upload(*r.game.addons);
     EXPECT_EQ(upload.width, 641u);
     EXPECT_EQ(upload.height, 361u);
     EXPECT_EQ(upload.pixels.size(), 641u * 361u * 4u);
     // An unchanged view is neither rendered nor uploaded again.
     r.frame();
-    EXPECT_TRUE(addon_world_map_take_upload(r.game).pixels.empty());
-    r.game.input.minimap_texture_stale = true;
-    EXPECT_TRUE(addon_minimap_take_upload(r.game).empty()) << "the minimap's image over the open map";
-    r.game.input.minimap_texture_stale = false;
+    EXPECT_TRUE(addon_world_map_take_upload(*r.game.addons).pixels.empty());
+    r.game.addons->minimap_texture_stale = true;
+    EXPECT_TRUE(addon_minimap_take_upload(*r.game.addons).empty()) << "the minimap's image over the open map";
+    r.game.addons->minimap_texture_stale = false;
     r.run({key('M')});
     EXPECT_FALSE(r.addon.map_view.open);
     EXPECT_TRUE(r.game.mouse_grabbed);
     EXPECT_TRUE(r.only_resident_receivers());
-    EXPECT_TRUE(r.game.input.minimap_texture_stale);  // the shared texture is the minimap's again
+    EXPECT_TRUE(r.game.addons->minimap_texture_stale);  // the shared texture is the minimap's again
 
     // Losing the focus closes the map and gives the texture back to the minimap too.
     r.run({key('M', false), key('M')});
     ASSERT_TRUE(r.addon.map_view.open);
-    r.game.input.minimap_texture_stale = false;
+    r.game.addons->minimap_texture_stale = false;
     r.run({WindowEvent::plain(Tag::Focus, 0, 0)});
     EXPECT_FALSE(r.addon.map_view.open);
-    EXPECT_TRUE(r.game.input.minimap_texture_stale);
+    EXPECT_TRUE(r.game.addons->minimap_texture_stale);
     r.game.mouse_grabbed = true;
     *r.game.in_game_menu = {};
 
@@ -227,7 +228,7 @@ TEST(WaypointHooks, RebuiltMinimapTilesReachTheMapAndWaypointsTheMinimap) {
     };
     EXPECT_EQ(pixel_of(10, -4), (std::array<uint8_t, 3>{0x99, 0x66, 0x33}));
     EXPECT_EQ(pixel_of(20, -4), (std::array<uint8_t, 3>{0x11, 0x13, 0x17}));  // unexplored
-    EXPECT_EQ(addon_world_map_take_upload(r.game).pixels.size(), view.pixels.size());
+    EXPECT_EQ(addon_world_map_take_upload(*r.game.addons).pixels.size(), view.pixels.size());
     r.run({key('M', false), key('M')});
 
     const std::string world = r.addon.world_key;
