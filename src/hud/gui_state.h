@@ -133,6 +133,8 @@ struct GuiState {
     int32_t display_health = 20;
     float blink_until = 0;  // GUI ticks
 
+    uint8_t gui_scale = 0;  // the option every screen's scale rule reads (0 automatic)
+
     // Screens and overlays over the HUD.
     bool creative_open = false;
     bool menu_open = false;
