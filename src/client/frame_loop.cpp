@@ -247,7 +247,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         tick_frame_step(game, state.timing, state.stats, io.clock.now_nanos());
         // 8. The camera and the view, the day moved on by the frame, then what the world
         // pass draws of the entities.
-        camera_frame_step(game, state.timing.partial_tick);
+        camera_frame_step(game, game, state.timing.partial_tick);
         view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
         const AddonFrame frame = addon_frame_of(state, game.now_nanos);
         for (auto hook : addon_hooks().after_camera) hook(game, frame);
