@@ -84,7 +84,7 @@ void place_player(GameState& game) {
     game.mouse_grabbed = true;
     game.input.held_keys[movement_key::kW] = true;
     movement_input_step(game);
-    camera_frame_step(game, 1.0f);  // a frame shows the player, whose eyes the tick aims from
+    camera_frame_step(game, game, 1.0f);  // a frame shows the player, whose eyes the tick aims from
 }
 
 void BM_GameTick(benchmark::State& state) {

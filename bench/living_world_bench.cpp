@@ -50,8 +50,8 @@ void BM_RainTick(benchmark::State& state) {
     game.rain_level = state.range(0) ? 1.0f : 0.0f;
     for (auto _ : state) {
         game.animation_ticks += 1;
-        rain_prepare(game);
-        rain_tick_step(game);
+        rain_prepare(game, game.animation_ticks);
+        rain_tick_step(game, game, game);
         if (game.particles.particles.size() > 4000) game.particles.particles.clear();
         benchmark::DoNotOptimize(game.particles.particles.size());
     }
@@ -122,7 +122,7 @@ void BM_CameraAndEnvironment(benchmark::State& state) {
     game.thunder_level = 0.25f;
     WorldRenderer renderer;
     for (auto _ : state) {
-        camera_frame_step(game, 0.5f);
+        camera_frame_step(game, game, 0.5f);
         view_frame_step(game, 0.5f, 1.0f / 60, 70);
         frame_environment_apply(renderer, frame_environment_sample(game, 0.5f), game.camera.in_fluid);
         benchmark::DoNotOptimize(renderer.environment.sky_color[0]);
@@ -139,8 +139,8 @@ void check_result() {
         game.rain_level = raining ? 1.0f : 0.0f;
         for (int i = 0; i < 20; ++i) {
             game.animation_ticks += 1;
-            rain_prepare(game);
-            rain_tick_step(game);
+            rain_prepare(game, game.animation_ticks);
+            rain_tick_step(game, game, game);
         }
         bench_require(game.particles.particles.empty() != raining, raining ? "rain makes drops" : "no rain, no drops");
     }

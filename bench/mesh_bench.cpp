@@ -18,7 +18,6 @@
 #include <ctime>
 
 #include "bench_check.h"
-#include "foundation/shared_settings.h"
 #include "render/mesh_blocks.h"
 #include "render/mesh_column.h"
 #include "render/mesh_pool.h"
@@ -232,16 +231,15 @@ void BM_PoolColumns(benchmark::State& state) {
     const size_t kColumns = t.jobs.size();
     MeshPool pool = mesh_pool_start(size_t(state.range(0)), t.table);
     uint64_t generation = 0;
-    smooth_light_setting.store(true);
     for (auto _ : state) {
         for (size_t i = 0; i < kColumns; ++i) {
             MeshJob job = t.jobs[i];
             job.generation = ++generation;
+            job.smooth_light = true;
             pool.jobs.send(std::move(job));
         }
         for (size_t i = 0; i < kColumns; ++i) benchmark::DoNotOptimize(pool.results.receiver.receive());
     }
-    smooth_light_setting.store(false);
     state.counters["columns_per_s"] =
         benchmark::Counter(double(state.iterations()) * kColumns, benchmark::Counter::kIsRate);
     pool.jobs.reset();

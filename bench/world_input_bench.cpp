@@ -63,7 +63,7 @@ GameState stone_world(const DrainedSender& rig) {
     game.spawned = true;
     game.mouse_grabbed = true;
     game.play_sender = rig.handles;
-    camera_frame_step(game, 1.0f);  // a frame shows the player, whose eyes the ray starts from
+    camera_frame_step(game, game, 1.0f);  // a frame shows the player, whose eyes the ray starts from
     return game;
 }
 

@@ -13,7 +13,7 @@ bool addon_chat_copy_press(FrameState& state, GameState& game) {
         addon_setting_get(game.addons->settings, "chat.copy") < 0.5f)
         return false;
     const std::optional<std::string> line =
-        chat_line_at(game.gui.chat, state.width, state.height, game.input.mouse_x, game.input.mouse_y);
+        chat_line_at(game.gui.chat, state.width, state.height, game.gui.gui_scale, game.input.mouse_x, game.input.mouse_y);
     if (!line) return true;
     if (game.clipboard_set) game.clipboard_set(*line);
     sound_play_click(game.sounds);

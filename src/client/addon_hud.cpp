@@ -108,10 +108,10 @@ void gather_inputs(GameState& game, HudFrameInputs& in, uint32_t fps, uint64_t n
     }
 }
 
-void draw_durability_warning(UiDrawList& list, float width, float height, const std::string& text) {
+void draw_durability_warning(UiDrawList& list, float width, float height, uint8_t gui_scale, const std::string& text) {
     AddonUi ui = addon_ui_unanchored(list, width, height);
     const float s = ui.scale;
-    const float g = gui_scale_for(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    const float g = static_cast<float>(gui_scale_rule(static_cast<uint32_t>(width), static_cast<uint32_t>(height), gui_scale));
     const float w = addon_ui_text_width(ui, 13, 0, text);
     const float x = width * 0.5f / s - (w + 20) * 0.5f;
     const float y = (height - 64 * g) / s - 30;
@@ -222,7 +222,7 @@ void addon_hud_draw(GameState& game, UiDrawList& list, float width, float height
         }
     }
     if (hud.durability_warning && !screens_or_menu_open(game) && !addon_pages_open(game.addons->pages))
-        draw_durability_warning(list, width, height, *hud.durability_warning);
+        draw_durability_warning(list, width, height, game.gui.gui_scale, *hud.durability_warning);
 }
 
 void addon_hud_open_editor(GameState& game, bool select_minimap) {

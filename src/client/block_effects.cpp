@@ -15,11 +15,11 @@ constexpr int32_t kLevelEventBlockBroken = 2001;
 constexpr int32_t kLevelEventBlockStruck = 2019;
 constexpr int32_t kLevelEventBlockStruckLoud = 2020;
 
-void play_block_sound_of(GameState& game, const BlockPosition& cell, uint16_t state, BlockSoundKind kind,
+void play_block_sound_of(const ProcessState& process, const BlockPosition& cell, uint16_t state, BlockSoundKind kind,
                          float volume_scale, float pitch_scale) {
-    const std::optional<BlockSound> sound = block_sound(game.tables, *game.blocks, state, kind);
+    const std::optional<BlockSound> sound = block_sound(process.tables, *process.blocks, state, kind);
     if (!sound) return;
-    sound_play_event(game.sounds,
+    sound_play_event(process.sounds,
                      block_sound_at(*sound, cell, (sound->volume + 1.0f) * volume_scale, sound->pitch * pitch_scale));
 }
 
@@ -62,47 +62,50 @@ std::array<int32_t, 3> cell_of(const BlockPosition& cell) { return {cell.x, cell
 
 }  // namespace
 
-void block_cell_sound(GameState& game, const BlockPosition& cell, BlockSoundKind kind, float volume_scale,
-                      float pitch_scale) {
-    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
-    if (state && game.blocks) play_block_sound_of(game, cell, *state, kind, volume_scale, pitch_scale);
+void block_cell_sound(WorldState& world, const ProcessState& process, const BlockPosition& cell, BlockSoundKind kind,
+                      float volume_scale, float pitch_scale) {
+    const std::optional<uint16_t> state = world_get_block(world.world, cell.x, cell.y, cell.z);
+    if (state && process.blocks) play_block_sound_of(process, cell, *state, kind, volume_scale, pitch_scale);
 }
 
-void block_state_break_effects(GameState& game, const BlockPosition& cell, uint16_t state) {
-    if (!game.blocks) return;
-    play_block_sound_of(game, cell, state, BlockSoundKind::Break, 0.5f, 0.8f);
-    const std::optional<ParticleBlockTexture> texture = particle_block_texture(game.blocks.get(), state);
+void block_state_break_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell,
+                               uint16_t state) {
+    if (!process.blocks) return;
+    play_block_sound_of(process, cell, state, BlockSoundKind::Break, 0.5f, 0.8f);
+    const std::optional<ParticleBlockTexture> texture = particle_block_texture(process.blocks.get(), state);
     if (!texture) return;
-    const std::vector<std::array<float, 6>> boxes = outline_boxes(*game.blocks, state);
-    particles_spawn_block_break(game.particles, cell_of(cell), boxes, texture->layer, texture->tint);
+    const std::vector<std::array<float, 6>> boxes = outline_boxes(*process.blocks, state);
+    particles_spawn_block_break(world.particles, cell_of(cell), boxes, texture->layer, texture->tint);
 }
 
-void block_break_effects(GameState& game, const BlockPosition& cell) {
-    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
-    if (state) block_state_break_effects(game, cell, *state);
+void block_break_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell) {
+    const std::optional<uint16_t> state = world_get_block(world.world, cell.x, cell.y, cell.z);
+    if (state) block_state_break_effects(world, process, cell, *state);
 }
 
-void block_hit_effects(GameState& game, const BlockPosition& cell, int32_t face, bool with_sound) {
-    const std::optional<uint16_t> state = world_get_block(game.world, cell.x, cell.y, cell.z);
-    if (!state || !game.blocks) return;
-    if (with_sound) block_cell_sound(game, cell, BlockSoundKind::Hit, 0.125f, 0.5f);
-    const std::optional<ParticleBlockTexture> texture = particle_block_texture(game.blocks.get(), *state);
+void block_hit_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell, int32_t face,
+                       bool with_sound) {
+    const std::optional<uint16_t> state = world_get_block(world.world, cell.x, cell.y, cell.z);
+    if (!state || !process.blocks) return;
+    if (with_sound) block_cell_sound(world, process, cell, BlockSoundKind::Hit, 0.125f, 0.5f);
+    const std::optional<ParticleBlockTexture> texture = particle_block_texture(process.blocks.get(), *state);
     if (!texture) return;
-    const std::array<float, 6> box = bounding_box(outline_boxes(*game.blocks, *state));
-    particles_spawn_block_hit(game.particles, cell_of(cell), box, ray_face_of_protocol_face(face),
+    const std::array<float, 6> box = bounding_box(outline_boxes(*process.blocks, *state));
+    particles_spawn_block_hit(world.particles, cell_of(cell), box, ray_face_of_protocol_face(face),
                               texture->layer, texture->tint);
 }
 
-bool block_level_event(GameState& game, int32_t event, const BlockPosition& cell, int32_t data) {
+bool block_level_event(WorldState& world, const ProcessState& process, int32_t event, const BlockPosition& cell,
+                       int32_t data) {
     switch (event) {
     case kLevelEventBlockBroken: {
         // The data is a block state: below 0 it is air, above it only the low 16 bits count.
         const uint16_t state = static_cast<uint16_t>(static_cast<uint32_t>(std::max(data, 0)) & 0xFFFF);
-        block_state_break_effects(game, cell, state);
+        block_state_break_effects(world, process, cell, state);
         return true;
     }
-    case kLevelEventBlockStruck: block_hit_effects(game, cell, data, false); return true;
-    case kLevelEventBlockStruckLoud: block_hit_effects(game, cell, data, true); return true;
+    case kLevelEventBlockStruck: block_hit_effects(world, process, cell, data, false); return true;
+    case kLevelEventBlockStruckLoud: block_hit_effects(world, process, cell, data, true); return true;
     default: return false;
     }
 }

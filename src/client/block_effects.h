@@ -8,24 +8,28 @@
 #include "client/block_sound.h"
 #include "net/play_types.h"
 
-struct GameState;
+struct ProcessState;
+struct WorldState;
 
 // The block's sound of that kind at the cell's centre, at (volume + 1) x volume_scale
 // and pitch x pitch_scale; nothing when the column is not loaded.
-void block_cell_sound(GameState& game, const BlockPosition& cell, BlockSoundKind kind, float volume_scale,
-                      float pitch_scale);
+void block_cell_sound(WorldState& world, const ProcessState& process, const BlockPosition& cell, BlockSoundKind kind,
+                      float volume_scale, float pitch_scale);
 
 // The break sound and the fragments of the block now at the cell; nothing when the
 // column is not loaded.
-void block_break_effects(GameState& game, const BlockPosition& cell);
+void block_break_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell);
 
 // The break sound and the fragments of the given state at the cell, loaded or not.
-void block_state_break_effects(GameState& game, const BlockPosition& cell, uint16_t state);
+void block_state_break_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell,
+                               uint16_t state);
 
 // One fragment off the struck face (the server's numbering: down, up, north, south,
 // west, east) of the block at the cell, and its hit sound when
 // asked; nothing when the column is not loaded.
-void block_hit_effects(GameState& game, const BlockPosition& cell, int32_t face, bool with_sound);
+void block_hit_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell, int32_t face,
+                       bool with_sound);
 
 // The level events of blocks breaking and being struck; false for any other event.
-bool block_level_event(GameState& game, int32_t event, const BlockPosition& cell, int32_t data);
+bool block_level_event(WorldState& world, const ProcessState& process, int32_t event, const BlockPosition& cell,
+                       int32_t data);

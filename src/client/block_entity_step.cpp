@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "client/game_state.h"
 #include "render/block_entity_pass.h"
 #include "render/block_entity_state.h"
 
@@ -14,28 +15,26 @@ void block_entity_state_take_assets(BlockEntityState& state, BlockEntityAssets a
     state.random_state = assets.random_state ? assets.random_state : 1;
 }
 
-std::vector<Vec3d> player_entity_positions(const GameState& game) {
+std::vector<Vec3d> player_entity_positions(const WorldState& world) {
     std::vector<Vec3d> positions;
-    for (const auto& [id, entity] : game.entities.entities)
+    for (const auto& [id, entity] : world.entities.entities)
         if (entity.type_name == "player") positions.push_back(entity.pos);
-    positions.push_back(Vec3d{game.player.x, game.player.y, game.player.z});
+    positions.push_back(Vec3d{world.player.x, world.player.y, world.player.z});
     return positions;
 }
 
-void block_entity_tick_step(GameState& game) {
-    const std::vector<Vec3d> players = player_entity_positions(game);
-    block_entities_tick(*game.block_entities, players);
+void block_entity_tick_step(BlockEntityState& state, const WorldState& world) {
+    block_entities_tick(state, player_entity_positions(world));
 }
 
-void block_entity_frame_step(GameState& game, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
+void block_entity_frame_step(ProcessState& process, const World& world, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
                              const std::array<int64_t, 3>& origin, const std::array<double, 3>& camera,
                              const BitmapGlyphMap* font, float partial_tick, std::vector<WorldTextRun>& texts) {
     texts.clear();
-    const World& world = game.world;
     const auto cell = [](double v) { return int32_t(std::clamp(std::floor(v), -2147483648.0, 2147483647.0)); };
     const std::vector<BlockPosition> near = world_block_entities_near(world, cell(camera[0]), cell(camera[1]), cell(camera[2]));
     BlockEntityFrame frame;
-    frame.blocks = game.blocks.get();
+    frame.blocks = process.blocks.get();
     frame.block_at = [&world](int32_t x, int32_t y, int32_t z) { return world_get_block(world, x, y, z); };
     frame.light_at = light_at;
     frame.data_at = [&world](const BlockPosition& at) -> const JsonValue* {
@@ -44,11 +43,11 @@ void block_entity_frame_step(GameState& game, const std::function<std::array<flo
     };
     frame.near = near;
     frame.origin = origin;
-    frame.world_clock = game.animation_ticks;
+    frame.world_clock = process.animation_ticks;
     frame.font = font;
     frame.camera = camera;
     frame.partial_tick = partial_tick;
-    block_entities_render(*game.block_entities, frame, game.entity_vertices, texts);
+    block_entities_render(*process.block_entities, frame, process.entity_vertices, texts);
 }
 
 bool block_entity_textures_drain(BlockEntityState& state, EntityTextures& textures) {

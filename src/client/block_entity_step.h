@@ -8,20 +8,24 @@
 #include <vector>
 
 #include "client/game_data.h"
-#include "client/game_state.h"
 #include "render/block_entity_state.h"
 #include "render/text3d.h"
+#include "world/world.h"
+
+struct ProcessState;
+struct WorldState;
 
 // The boot's block-entity textures and banner images, taken into the state.
 void block_entity_state_take_assets(BlockEntityState& state, BlockEntityAssets assets);
 
 // Every "player" entity's position, in the store's order, then the local player's.
-std::vector<Vec3d> player_entity_positions(const GameState& game);
+std::vector<Vec3d> player_entity_positions(const WorldState& world);
 
-void block_entity_tick_step(GameState& game);
+void block_entity_tick_step(BlockEntityState& state, const WorldState& world);
 
-// The frame's pass: appends to the entity vertices and replaces the text runs.
-void block_entity_frame_step(GameState& game, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
+// The frame's pass over the world's block entities: appends to the run's entity
+// vertices and replaces the text runs.
+void block_entity_frame_step(ProcessState& process, const World& world, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
                              const std::array<int64_t, 3>& origin, const std::array<double, 3>& camera,
                              const BitmapGlyphMap* font, float partial_tick, std::vector<WorldTextRun>& texts);
 

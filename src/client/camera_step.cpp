@@ -94,41 +94,41 @@ std::array<int64_t, 3> camera_block_of(double x, double y, double z) {
             float_to_i64_saturating(std::floor(z))};
 }
 
-void camera_frame_step(GameState& game, float partial_tick) {
-    CameraFrame& c = game.camera;
-    c.third_person_view = game.freelook_active || game.perspective != 0;
-    if (!game.spawned) {
+void camera_frame_step(ProcessState& process, const WorldState& world, float partial_tick) {
+    CameraFrame& c = process.camera;
+    c.third_person_view = process.freelook_active || process.perspective != 0;
+    if (!world.spawned) {
         c.eye_x = c.view.x, c.eye_y = c.view.y, c.eye_z = c.view.z;
         c.eye_yaw = c.view.yaw, c.eye_pitch = c.view.pitch;
         c.block_origin = camera_block_of(c.view.x, c.view.y, c.view.z);
         return;
     }
-    EyePosition eye = player_eye_position(game.player, std::isfinite(partial_tick) ? partial_tick : 0.0f);
+    EyePosition eye = player_eye_position(world.player, std::isfinite(partial_tick) ? partial_tick : 0.0f);
     // Positions that interpolate to no number (infinite ends) keep the camera where the
     // last frame had it, rather than sending every later step a NaN.
     if (!std::isfinite(eye.x) || !std::isfinite(eye.y) || !std::isfinite(eye.z)) eye = {c.view.x, c.view.y, c.view.z};
     c.eye_x = eye.x, c.eye_y = eye.y, c.eye_z = eye.z;
-    c.eye_yaw = game.yaw, c.eye_pitch = game.pitch;
+    c.eye_yaw = process.yaw, c.eye_pitch = process.pitch;
     c.view.x = eye.x, c.view.y = eye.y, c.view.z = eye.z;
-    c.view.yaw = game.yaw, c.view.pitch = game.pitch;
-    float orbit_yaw = game.yaw, orbit_pitch = game.pitch;
-    if (game.freelook_active) {
-        orbit_yaw = game.freelook_yaw, orbit_pitch = game.freelook_pitch;
-    } else if (game.perspective == 0) {
-        if (game.sleep.sleeping) {
+    c.view.yaw = process.yaw, c.view.pitch = process.pitch;
+    float orbit_yaw = process.yaw, orbit_pitch = process.pitch;
+    if (process.freelook_active) {
+        orbit_yaw = process.freelook_yaw, orbit_pitch = process.freelook_pitch;
+    } else if (process.perspective == 0) {
+        if (world.sleep.sleeping) {
             // On the pillow, from the player's own position as the tick left it.
-            c.view.x = game.player.x, c.view.y = game.player.y + kBedEyeHeight, c.view.z = game.player.z;
+            c.view.x = world.player.x, c.view.y = world.player.y + kBedEyeHeight, c.view.z = world.player.z;
             c.view.pitch = 0;
-            c.view.yaw = game.blocks ? bed_camera_yaw(game.world, *game.blocks, game.sleep.bed) : 0;
+            c.view.yaw = process.blocks ? bed_camera_yaw(world.world, *process.blocks, world.sleep.bed) : 0;
         }
         c.block_origin = camera_block_of(c.view.x, c.view.y, c.view.z);
         return;
-    } else if (game.perspective == 2) {
-        orbit_yaw = game.yaw + 180.0f, orbit_pitch = -game.pitch;
+    } else if (process.perspective == 2) {
+        orbit_yaw = process.yaw + 180.0f, orbit_pitch = -process.pitch;
     }
     const double distance =
-        game.blocks ? orbit_distance(game.world, *game.blocks, eye.x, eye.y, eye.z, orbit_yaw, orbit_pitch)
-                    : kOrbitDistance;
+        process.blocks ? orbit_distance(world.world, *process.blocks, eye.x, eye.y, eye.z, orbit_yaw, orbit_pitch)
+                       : kOrbitDistance;
     const std::array<double, 3> back = orbit_back(orbit_yaw, orbit_pitch);
     // Angles that are not numbers leave the camera at the eyes rather than nowhere.
     if (std::isfinite(back[0]) && std::isfinite(back[1]) && std::isfinite(back[2])) {

@@ -9,10 +9,12 @@
 #include <optional>
 
 #include "gamedata/block_state_table.h"
-#include "render/frame_camera.h"
+#include "world/frame_camera.h"
 #include "world/world.h"
 
 struct GameState;
+struct ProcessState;
+struct WorldState;
 
 // What the frame draws with, and the player's own eye and angles kept beside it.
 struct CameraFrame {
@@ -45,8 +47,9 @@ std::optional<std::array<int32_t, 3>> camera_cell_in_world(const std::array<int6
 // The cell of a position: floor per axis, saturating, NaN as 0.
 std::array<int64_t, 3> camera_block_of(double x, double y, double z);
 
-// The camera's place and angles for the frame, right after its ticks.
-void camera_frame_step(GameState& game, float partial_tick);
+// The camera's place and angles for the frame, right after its ticks: the run's camera
+// and view, from where the world holds the player.
+void camera_frame_step(ProcessState& process, const WorldState& world, float partial_tick);
 
 // The camera in fluid and the field of view: the tick's modifier eased by the frame's
 // fraction, times the option, narrowed under water and divided by the eased zoom.

@@ -9,7 +9,6 @@
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
-#include "foundation/shared_settings.h"
 #include "hud/chat_screen.h"
 #include "hud/gui_scale.h"
 #include "hud/chat_suggestions.h"
@@ -181,7 +180,7 @@ bool chat_left_press(FrameState& state, GameState& game) {
             if (hook(state, game)) return true;
         return false;
     }
-    const uint32_t k = gui_scale_rule(state.width, state.height, gui_scale_setting.load(std::memory_order_relaxed));
+    const uint32_t k = gui_scale_rule(state.width, state.height, game.gui.gui_scale);
     const float w = static_cast<float>(gui_units(state.width, k)), h = static_cast<float>(gui_units(state.height, k));
     const UiRect button = chat_bed_button(w, h);
     const float x = game.input.mouse_x / static_cast<float>(k), y = game.input.mouse_y / static_cast<float>(k);

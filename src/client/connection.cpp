@@ -28,7 +28,7 @@ void shut_current(GameState& game) {
 
 void replace_events(GameState& game, const std::string& host, uint16_t port) {
     StartedSession started = game.start_session ? game.start_session(host, port, game.player_name)
-                                                : session_thread_start(host, port, game.player_name);
+                                                : session_thread_start(host, port, game.player_name, game.view_distance);
     game.game_events = std::move(started.game_events);
     game.connection = std::move(started.shutdown);
 }

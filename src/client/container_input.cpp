@@ -6,7 +6,6 @@
 #include "client/connection.h"
 #include "client/container_apply.h"
 #include "client/game_state.h"
-#include "foundation/shared_settings.h"
 #include "hud/book_view.h"
 #include "hud/container_click.h"
 #include "hud/gui_scale.h"
@@ -27,7 +26,7 @@ struct GuiPointer {
 };
 
 GuiPointer gui_pointer(const GameState& game, uint32_t width, uint32_t height) {
-    const uint32_t k = gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed));
+    const uint32_t k = gui_scale_rule(width, height, game.gui.gui_scale);
     const float kf = static_cast<float>(k);
     return {static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
             game.input.mouse_x / kf, game.input.mouse_y / kf};

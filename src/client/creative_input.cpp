@@ -7,7 +7,6 @@
 #include "base/utf8.h"
 #include "client/connection.h"
 #include "client/game_state.h"
-#include "foundation/shared_settings.h"
 #include "hud/creative_draw.h"
 #include "hud/creative_screen.h"
 #include "hud/gui_scale.h"
@@ -27,7 +26,7 @@ struct CreativePointer {
 };
 
 CreativePointer creative_pointer(const GameState& game, uint32_t width, uint32_t height) {
-    const uint32_t k = gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed));
+    const uint32_t k = gui_scale_rule(width, height, game.gui.gui_scale);
     const float kf = static_cast<float>(k);
     const CreativePanelCorner corner = creative_panel_corner(static_cast<float>(gui_units(width, k)),
                                                              static_cast<float>(gui_units(height, k)));

@@ -154,7 +154,7 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     game.entity_vertices.clear();
     entities_render(*game.entity_textures, game.entities, context, game.entity_vertices);
     if (game.items) entity_items_render(renderer, *game.items, items, *game.entity_textures, game.entity_vertices);
-    block_entity_frame_step(game, context.light_at, context.origin, {camera.x, camera.y, camera.z}, font, partial_tick,
+    block_entity_frame_step(game, game.world, context.light_at, context.origin, {camera.x, camera.y, camera.z}, font, partial_tick,
                             renderer.text_runs);
     std::move(entity_texts.begin(), entity_texts.end(), std::back_inserter(renderer.text_runs));
     NameTagFrame tags;

@@ -29,10 +29,10 @@ DimensionEnvironment dimension_environment(const JsonValue& dimension_data, std:
     return environment_parse_attributes(dimension_data, timelines);
 }
 
-void day_time_step(GameState& game, float frame_delta) {
-    const double next = game.day_time + double(frame_delta) * 20.0 * double(game.day_time_rate);
+void day_time_step(ConnectionState& connection, float frame_delta) {
+    const double next = connection.day_time + double(frame_delta) * 20.0 * double(connection.day_time_rate);
     // A rate or step that is not a number stops the clock rather than losing the time.
-    if (std::isfinite(next)) game.day_time = next;
+    if (std::isfinite(next)) connection.day_time = next;
 }
 
 EnvironmentAttributes sky_flash_tint(EnvironmentAttributes attributes) {

@@ -11,6 +11,7 @@
 #include "world/environment.h"
 #include "world/player_effects.h"
 
+struct ConnectionState;
 struct GameState;
 
 inline constexpr int32_t kNightVisionEffect = 15;
@@ -28,7 +29,7 @@ DimensionEnvironment dimension_environment(const JsonValue& dimension_data, std:
                                            std::span<const Timeline> jar_timelines);
 
 // The day time after a frame of `frame_delta` seconds at the server's rate.
-void day_time_step(GameState& game, float frame_delta);
+void day_time_step(ConnectionState& connection, float frame_delta);
 
 // A lightning flash: the sky 22 % of the way to a pale blue, and full sky light.
 EnvironmentAttributes sky_flash_tint(EnvironmentAttributes attributes);

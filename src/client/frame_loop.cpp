@@ -22,7 +22,6 @@
 #include "ui/own_texts.h"
 #include "net/play_send.h"
 #include "foundation/settings_file.h"
-#include "foundation/shared_settings.h"
 #include "platform/clock.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
@@ -170,23 +169,29 @@ void apply_setting_change(FrameState& state, FrameIo& io, uint8_t id) {
             state.field_of_view = static_cast<float>(o.fov);
             break;
         case setting_id::kRenderDistance:
-            view_distance_setting = static_cast<uint8_t>(o.render_distance);
-            if (state.game && state.game->play_sender) {
+            if (!state.game) break;
+            state.game->view_distance = static_cast<uint8_t>(o.render_distance);
+            if (state.game->play_sender) {
                 (void)send_client_information(play_sender_of(*state.game->play_sender),
                                               static_cast<uint8_t>(o.render_distance));
             }
             break;
         case setting_id::kGuiScale:
-            gui_scale_setting = o.gui_scale;
+            // The HUD and the title menu each keep the option their scale rule reads.
+            if (!state.game) break;
+            state.game->gui.gui_scale = o.gui_scale;
+            state.game->title_menu->gui_scale = o.gui_scale;
             break;
         case setting_id::kVsync:
             if (io.set_swap_interval) io.set_swap_interval(o.vsync ? 1 : 0);
             if (io.set_presenter_vsync) io.set_presenter_vsync(o.vsync);
             break;
         case setting_id::kSmoothLight:
-            // The mesher reads the new value; the chunks already meshed follow it.
-            if (smooth_light_setting.exchange(o.smooth_light) != o.smooth_light && state.game)
+            // Every mesh job carries the world's value; the chunks already meshed follow it.
+            if (state.game && state.game->world.smooth_light != o.smooth_light) {
+                state.game->world.smooth_light = o.smooth_light;
                 world_remesh_all_chunks(state.game->world);
+            }
             break;
         case setting_id::kFullscreen:
             if (io.is_fullscreen() != o.fullscreen) io.toggle_fullscreen();
@@ -243,7 +248,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         tick_frame_step(game, state.timing, state.stats, io.clock.now_nanos());
         // 8. The camera and the view, the day moved on by the frame, then what the world
         // pass draws of the entities.
-        camera_frame_step(game, state.timing.partial_tick);
+        camera_frame_step(game, game, state.timing.partial_tick);
         view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
         const AfterCameraContext after_camera = addon_after_camera_context(game, state.timing.frame_delta);
         for (auto hook : addon_hooks().after_camera) hook(after_camera);

@@ -12,7 +12,6 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "foundation/lang.h"
-#include "foundation/shared_settings.h"
 #include "hud/gui_scale.h"
 #include "net/conn.h"
 #include "net/packet_ids.h"
@@ -231,7 +230,7 @@ void mouse_look(GameState& game, const GameOptions& options, float dx, float dy)
 
 void switcher_mouse_move(GameState& game, uint32_t width, uint32_t height) {
     if (!game.gui.switcher_open) return;
-    const uint32_t k = gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed));
+    const uint32_t k = gui_scale_rule(width, height, game.gui.gui_scale);
     const float kf = static_cast<float>(k);
     gamemode_switcher_hover(game.gui, static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
                             game.input.mouse_x / kf, game.input.mouse_y / kf);

@@ -27,7 +27,6 @@
 #include "client/sound_system.h"
 #include "client/startup_sounds.h"
 #include "foundation/folders.h"
-#include "foundation/shared_settings.h"
 #include "hud/debug_overlay.h"
 #include "hud/gui_scale.h"
 #include "platform/clock.h"
@@ -171,7 +170,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     state.options = std::move(options);
     state.mixer = audio.mixer;
     state.sound = sound;
-    view_distance_setting = static_cast<uint8_t>(state.options.render_distance);
+    game.view_distance = static_cast<uint8_t>(state.options.render_distance);
     clock_raise_timer_resolution();
 
     // Frames through DXGI when asked for; else, or when it cannot start, the buffer swap.
@@ -234,7 +233,8 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     state.interface_list = &interface_list;
     state.crosshair_list = &crosshair_layer;
     io.prepare_interface = [&interface_list, &game, gl](uint32_t width, uint32_t height) {
-        icons_build_atlas(interface_list, gl, game.items->models, gui_scale_for(width, height));
+        icons_build_atlas(interface_list, gl, game.items->models,
+                          static_cast<float>(gui_scale_rule(width, height, game.gui.gui_scale)));
         const TexturesContext textures = addon_textures_context(game, interface_list, gl);
         for (auto hook : addon_hooks().textures) hook(textures);
     };

@@ -190,6 +190,9 @@ struct ProcessState {
     // The frame's camera; it stays where it was while the player is not in a world.
     CameraFrame camera;
     float brightness = 0.5f;  // the option, 0..1
+    // The option, in chunks: how far the world is drawn, what a new connection and a
+    // local world's server are told.
+    uint8_t view_distance = 12;
     bool view_bobbing = true;  // the option: the camera and the hand sway with the walk
     // The sky and air of the dimension the player is in; the client jar's until the
     // server describes its own.

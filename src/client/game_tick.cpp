@@ -134,7 +134,7 @@ void eating_sound(GameState& game) {
     }
     sound_play_event(game.sounds, SoundRequest{std::move(event), Vec3d{game.player.x, game.player.y, game.player.z},
                                                volume, pitch, sound_category::kPlayer});
-    if (!drink) eating_crumbs(game, remaining, [&random] { return random.next(); });
+    if (!drink) eating_crumbs(game, game, remaining, [&random] { return random.next(); });
 }
 
 // The running item use counts down; the hand swing moves on.
@@ -293,17 +293,17 @@ std::optional<MovementUpdate> movement_report_step(MovementReport& report, const
 }
 
 void game_tick(GameState& game) {
-    sleep_tick_step(game);
+    sleep_tick_step(game, game.gui);
     hand_use_and_swing_step(game);
     if (game.blocks) particles_tick(game.particles, game.world, particle_spawn_context_of(*game.blocks));
-    block_entity_tick_step(game);
+    block_entity_tick_step(*game.block_entities, game);
     if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
     // Before the physics: the addons' sounds and particles belong to the tick's start.
     std::vector<AddonSound> sounds;
     const TickContext context = addon_tick_context(game, sounds);
     for (auto hook : addon_hooks().tick) hook(context);
     addon_play_sounds(game, sounds);
-    rain_tick_step(game);
+    rain_tick_step(game, game, game);
     tick_interaction_step(game);
     if (game.blocks) {
         const WorldBlocks world_blocks(game.world);
@@ -315,7 +315,7 @@ void game_tick(GameState& game) {
             game.player.prev_x = game.player.x, game.player.prev_y = game.player.y, game.player.prev_z = game.player.z;
         } else if (!riding_step(game)) {
             const double before_x = game.player.x, before_z = game.player.z;
-            if (physics_step(game, context)) walk_step(game, before_x, before_z);
+            if (physics_step(game, context)) walk_step(game, game, game.game_mode, before_x, before_z);
         }
         other_entities_step(game, context);
     }
@@ -333,7 +333,7 @@ void game_tick(GameState& game) {
 uint32_t tick_frame_step(GameState& game, FrameTiming& timing, FrameStats& stats, uint64_t now) {
     movement_input_step(game);
     const uint32_t ticks = frame_advance(timing, stats, now, game.spawned);
-    rain_prepare(game);
+    rain_prepare(game, game.animation_ticks);
     for (uint32_t i = 0; i < ticks; ++i) game_tick(game);
     // The frame's clock moves on after its ticks, so the next frame's rain starts anew.
     game.animation_ticks += static_cast<double>(timing.frame_delta) * 20.0;

@@ -76,16 +76,17 @@ LoadingScreenIo loading_screen_io_for_window(GameWindow& window) {
     return io;
 }
 
-uint32_t loading_gui_scale(uint32_t height) {
+uint32_t loading_gui_scale(uint32_t height, uint8_t option) {
     // The loading screen runs before the first frame knows the window: it counts 1280.
     constexpr uint32_t kLoadingWidth = 1280;
-    return static_cast<uint32_t>(gui_scale_for(kLoadingWidth, height));
+    return gui_scale_rule(kLoadingWidth, height, option);
 }
 
 void loading_screen_build(UiDrawList& list, const LoadingFrame& frame) {
     const float w = static_cast<float>(frame.width);
     const float h = static_cast<float>(frame.height);
-    const float s = static_cast<float>(loading_gui_scale(frame.height));
+    // Automatic: the options' scale applies from the frame loop's first frame on.
+    const float s = static_cast<float>(loading_gui_scale(frame.height, 0));
     const float t = frame.seconds;
 
     ui_fill_rect(list, 0, 0, w, h, kBackground);

@@ -47,9 +47,9 @@ struct LoadingFrame {
     std::string_view status;
 };
 
-// The GUI scale during loading: the common rule, whose width counts as 1280 until the
-// frame loop runs.
-uint32_t loading_gui_scale(uint32_t height);
+// The GUI scale during loading: the common rule for the option, whose width counts as
+// 1280 until the frame loop runs.
+uint32_t loading_gui_scale(uint32_t height, uint8_t option);
 
 // The frame's quads, appended to the list.
 void loading_screen_build(UiDrawList& list, const LoadingFrame& frame);

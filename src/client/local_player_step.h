@@ -7,7 +7,8 @@
 #include <optional>
 #include <string_view>
 
-struct GameState;
+struct ProcessState;
+struct WorldState;
 
 struct WalkAnimation {
     float walk_distance = 0, previous_walk_distance = 0;
@@ -23,12 +24,13 @@ double vehicle_seat_height(std::string_view type_name, float vehicle_height);
 
 // Places the player on its vehicle when the local entity rides one the store knows;
 // false (nothing changed) otherwise.
-bool riding_step(GameState& game);
+bool riding_step(WorldState& world);
 
 // After a physics step from (x, z) before it: the walked distance, the bob and the
-// hand's trailing angles move on, and a step on solid ground sounds once per block walked.
-void walk_step(GameState& game, double before_x, double before_z);
+// hand's trailing angles move on, and a step on solid ground sounds once per block walked
+// (not in spectator mode, game mode 3).
+void walk_step(ProcessState& process, const WorldState& world, uint8_t game_mode, double before_x, double before_z);
 
 // The crumbs of the held food at the mouth: 16 on the last tick of eating, else 5.
 // `draw` gives uniform numbers in 0..1.
-void eating_crumbs(GameState& game, int32_t remaining, const std::function<float()>& draw);
+void eating_crumbs(WorldState& world, const ProcessState& process, int32_t remaining, const std::function<float()>& draw);

@@ -4,7 +4,6 @@
 
 #include "client/frame_loop.h"
 #include "client/game_log.h"
-#include "foundation/shared_settings.h"
 #include "menu/in_game_menu.h"
 #include "platform/files.h"
 #include "menu/title_menu.h"
@@ -103,7 +102,7 @@ void start_local_world(GameState& game, const std::optional<WorldEntry>& world,
     request.create = create;
     request.backup = backup;
     request.player_name = game.player_name;
-    request.render_distance = view_distance_setting.load();
+    request.render_distance = game.view_distance;
     game.local_server_launch = local_server_launch(std::move(request));
 }
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "client/session_forward.h"
-#include "foundation/shared_settings.h"
 #include "net/session.h"
 #include "net/session_login.h"
 #include "net/session_stages.h"
@@ -40,7 +39,8 @@ bool connection_abandoned(ConnectionShutdown& shutdown) {
 }
 
 Result<std::string> session_run_game(const std::string& host, uint16_t port, const std::string& player_name,
-                                     GameChannelSender game_channel, GameSessionHandler& handler,
+                                     uint8_t view_distance, GameChannelSender game_channel,
+                                     GameSessionHandler& handler,
                                      std::shared_ptr<ConnectionShutdown> shutdown,
                                      const SessionStages& stages) {
     // The handler's play-start step owns the sender from here on.
@@ -56,7 +56,7 @@ Result<std::string> session_run_game(const std::string& host, uint16_t port, con
         return result;
     };
     auto settings = std::make_shared<ClientSettings>();
-    settings->view_distance.store(view_distance_setting.load());
+    settings->view_distance.store(view_distance);
     return session_run(host, port, player_name, handler, watched, std::move(settings));
 }
 
@@ -83,8 +83,8 @@ void network_thread_main(NetworkThreadArgs args) {
     }
     Result<std::string> end = [&] {
         GameSessionHandler handler(args.game_channel);
-        return session_run_game(args.host, args.port, args.player_name, args.game_channel, handler, args.shutdown,
-                                stages);
+        return session_run_game(args.host, args.port, args.player_name, args.view_distance, args.game_channel, handler,
+                                args.shutdown, stages);
     }();
     // The session is over: whatever path ended it, the socket is shut now, not when
     // the game lets go of its handles.
@@ -93,10 +93,10 @@ void network_thread_main(NetworkThreadArgs args) {
 }
 
 StartedSession session_thread_start(const std::string& host, uint16_t port, const std::string& player_name,
-                                    std::shared_ptr<const SessionStages> stages) {
+                                    uint8_t view_distance, std::shared_ptr<const SessionStages> stages) {
     auto [sender, receiver] = channel_new<GameMessage>();
     StartedSession started{std::move(receiver), std::make_shared<ConnectionShutdown>()};
-    NetworkThreadArgs args{sender, host, port, player_name, started.shutdown, std::move(stages)};
+    NetworkThreadArgs args{sender, host, port, player_name, view_distance, started.shutdown, std::move(stages)};
     Result<void> thread = thread_start_detached(
         [args = std::move(args)]() mutable { network_thread_main(std::move(args)); }, kNetworkThreadStack);
     if (!thread) sender.send(GameMessage{GameMessage::Disconnected{session_closing_text(thread.error())}});

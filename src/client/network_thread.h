@@ -35,10 +35,12 @@ void connection_shutdown_attach(ConnectionShutdown& shutdown, std::shared_ptr<Co
 void connection_shutdown_now(ConnectionShutdown& shutdown);
 bool connection_abandoned(ConnectionShutdown& shutdown);
 
-// The session with the game's handler. The shutdown handle sees the socket as soon as
+// The session with the game's handler, telling the server the view distance (chunks)
+// until the game's sender changes it. The shutdown handle sees the socket as soon as
 // it is open.
 Result<std::string> session_run_game(const std::string& host, uint16_t port, const std::string& player_name,
-                                     GameChannelSender game_channel, GameSessionHandler& handler,
+                                     uint8_t view_distance, GameChannelSender game_channel,
+                                     GameSessionHandler& handler,
                                      std::shared_ptr<ConnectionShutdown> shutdown,
                                      const SessionStages& stages);
 
@@ -54,6 +56,7 @@ struct NetworkThreadArgs {
     std::string host;
     uint16_t port = 0;
     std::string player_name;
+    uint8_t view_distance = 12;  // chunks, as the options said when the connection started
     std::shared_ptr<ConnectionShutdown> shutdown;
     // The login and configuration; the real ones when empty.
     std::shared_ptr<const SessionStages> stages;
@@ -71,4 +74,4 @@ struct StartedSession {
 // receiving end and the connection's shutdown handle. When no thread can be made, the
 // channel already holds the closing message with the error.
 StartedSession session_thread_start(const std::string& host, uint16_t port, const std::string& player_name,
-                                    std::shared_ptr<const SessionStages> stages = nullptr);
+                                    uint8_t view_distance, std::shared_ptr<const SessionStages> stages = nullptr);

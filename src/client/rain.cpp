@@ -65,61 +65,61 @@ RainFrame rain_frame(double animation_ticks, float rain_level) {
     return frame;
 }
 
-void rain_prepare(GameState& game) {
-    const RainFrame frame = rain_frame(game.animation_ticks, game.rain_level);
-    game.rain_seed = frame.seed;
-    game.rain_count = frame.count;
+void rain_prepare(WorldState& world, double animation_ticks) {
+    const RainFrame frame = rain_frame(animation_ticks, world.rain_level);
+    world.rain_seed = frame.seed;
+    world.rain_count = frame.count;
 }
 
-void rain_tick_step(GameState& game) {
-    if (!(game.rain_level > 0.0f) || !game.blocks) return;
-    const BlockStateTable& table = *game.blocks;
+void rain_tick_step(WorldState& world, const ConnectionState& connection, const ProcessState& process) {
+    if (!(world.rain_level > 0.0f) || !process.blocks) return;
+    const BlockStateTable& table = *process.blocks;
     // Cells in 64 bits, so that the columns around a player at the edge of the range
     // cannot wrap; columns that fit no cell are simply not loaded.
-    const int64_t bx = floor_to_i32_saturating(game.player.x);
-    const int64_t by = floor_to_i32_saturating(game.player.y);
-    const int64_t bz = floor_to_i32_saturating(game.player.z);
-    const int32_t lowest = game.world.dimension ? game.world.dimension->min_y : -64;
+    const int64_t bx = floor_to_i32_saturating(world.player.x);
+    const int64_t by = floor_to_i32_saturating(world.player.y);
+    const int64_t bz = floor_to_i32_saturating(world.player.z);
+    const int32_t lowest = world.world.dimension ? world.world.dimension->min_y : -64;
     JavaLcg random(0);
-    random.state = static_cast<uint64_t>(game.rain_seed) & JavaLcg::kMask;
+    random.state = static_cast<uint64_t>(world.rain_seed) & JavaLcg::kMask;
     const ParticleSpawnContext spawn = particle_spawn_context_of(table);
 
     std::optional<BlockPosition> last_block;
-    for (int32_t attempt = 0; attempt < game.rain_count; ++attempt) {
+    for (int32_t attempt = 0; attempt < world.rain_count; ++attempt) {
         const int64_t wide_x = bx - kRainReach + random.next_below(21);
         const int64_t wide_z = bz - kRainReach + random.next_below(21);
         if (!fits_cell(wide_x) || !fits_cell(wide_z)) continue;
         const int32_t x = static_cast<int32_t>(wide_x), z = static_cast<int32_t>(wide_z);
-        const std::optional<int32_t> height = world_get_height(game.world, x, z);
+        const std::optional<int32_t> height = world_get_height(world.world, x, z);
         if (!height) continue;
         const int32_t h = *height;
         if (h <= lowest || h > by + kRainReach || h < by - kRainReach) continue;
-        if (precipitation_at(game.biomes, world_get_biome(game.world, x, h, z), h) != Precipitation::Rain) continue;
-        const uint16_t state = world_get_block(game.world, x, h - 1, z).value_or(0);
+        if (precipitation_at(connection.biomes, world_get_biome(world.world, x, h, z), h) != Precipitation::Rain) continue;
+        const uint16_t state = world_get_block(world.world, x, h - 1, z).value_or(0);
         const double rx = random.next_double();
         const double rz = random.next_double();
         const double top = drop_top(table, state, rx, rz);
         const std::string_view name = hot_surface(table, state) ? "smoke" : "rain";
-        particles_spawn_named(game.particles, name, ParticleOptions{},
+        particles_spawn_named(world.particles, name, ParticleOptions{},
                               ParticleVec{x + rx, static_cast<double>(h - 1) + top, z + rz}, ParticleVec{}, spawn);
         last_block = BlockPosition{x, h - 1, z};
     }
     if (!last_block) return;
 
     const int32_t draw = static_cast<int32_t>(random.next_below(3));
-    if (draw >= game.rain_sound_timer) {
-        game.rain_sound_timer += 1;
+    if (draw >= world.rain_sound_timer) {
+        world.rain_sound_timer += 1;
         return;
     }
-    game.rain_sound_timer = 0;
+    world.rain_sound_timer = 0;
     const Vec3d centre{last_block->x + 0.5, last_block->y + 0.5, last_block->z + 0.5};
     const std::optional<int32_t> own_column =
-        world_get_height(game.world, static_cast<int32_t>(bx), static_cast<int32_t>(bz));
-    const int32_t eye_cell = floor_to_i32_saturating(game.player.y + game.player.eye_height);
+        world_get_height(world.world, static_cast<int32_t>(bx), static_cast<int32_t>(bz));
+    const int32_t eye_cell = floor_to_i32_saturating(world.player.y + world.player.eye_height);
     const bool roof = last_block->y > by + 1 && own_column && *own_column > eye_cell;
     if (roof) {
-        sound_play_event(game.sounds, SoundRequest{"weather.rain.above", centre, 0.1f, 0.5f, sound_category::kWeather});
+        sound_play_event(process.sounds, SoundRequest{"weather.rain.above", centre, 0.1f, 0.5f, sound_category::kWeather});
     } else {
-        sound_play_event(game.sounds, SoundRequest{"weather.rain", centre, 0.2f, 1.0f, sound_category::kWeather});
+        sound_play_event(process.sounds, SoundRequest{"weather.rain", centre, 0.2f, 1.0f, sound_category::kWeather});
     }
 }

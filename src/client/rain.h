@@ -10,7 +10,9 @@
 
 #include "net/biome.h"
 
-struct GameState;
+struct ConnectionState;
+struct ProcessState;
+struct WorldState;
 
 enum class Precipitation : uint8_t { None, Rain, Snow };
 
@@ -26,7 +28,7 @@ struct RainFrame {
 };
 RainFrame rain_frame(double animation_ticks, float rain_level);
 
-// Once a frame, before its ticks.
-void rain_prepare(GameState& game);
-// One tick's drops and sound; nothing while the level is 0.
-void rain_tick_step(GameState& game);
+// Once a frame, before its ticks, at the frame's clock.
+void rain_prepare(WorldState& world, double animation_ticks);
+// One tick's drops and sound over the server's biomes; nothing while the level is 0.
+void rain_tick_step(WorldState& world, const ConnectionState& connection, const ProcessState& process);

@@ -107,7 +107,7 @@ void apply_session_message(GameState& game, GameMessage::EntityVariants& variant
 }
 
 void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
-    if (block_level_event(game, event.event_type, event.position, event.data)) return;
+    if (block_level_event(game, game, event.event_type, event.position, event.data)) return;
     play_level_event_sound(game.sounds, event.event_type, event.position, event.data);
 }
 

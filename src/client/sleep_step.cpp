@@ -21,11 +21,11 @@ std::optional<BlockPosition> bed_of_local_player(const EntityStore& entities) {
 
 }  // namespace
 
-void sleep_tick_step(GameState& game) {
-    SleepState& s = game.sleep;
-    if (const auto bed = bed_of_local_player(game.entities)) {
+void sleep_tick_step(WorldState& world, GuiState& gui) {
+    SleepState& s = world.sleep;
+    if (const auto bed = bed_of_local_player(world.entities)) {
         if (!s.sleeping || !(*bed == s.bed)) {
-            game.player.vx = game.player.vy = game.player.vz = 0;
+            world.player.vx = world.player.vy = world.player.vz = 0;
             s.bed = *bed;
         }
         s.sleeping = true;
@@ -34,5 +34,5 @@ void sleep_tick_step(GameState& game) {
         s.sleeping = false;
         if (s.timer != 0) s.timer = s.timer + 1 >= kSleepEndTicks ? 0 : s.timer + 1;
     }
-    game.gui.sleep_timer = uint32_t(s.timer);
+    gui.sleep_timer = uint32_t(s.timer);
 }

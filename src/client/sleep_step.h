@@ -6,7 +6,8 @@
 
 #include "net/play_types.h"
 
-struct GameState;
+struct GuiState;
+struct WorldState;
 
 inline constexpr int32_t kSleepFullTicks = 100;  // fully dark
 inline constexpr int32_t kSleepEndTicks = 110;   // cleared again after waking
@@ -21,4 +22,4 @@ struct SleepState {
 
 // One tick: asleep while the local player's entity carries a bed position; a new bed
 // stops the player. The interface's copy of the timer follows.
-void sleep_tick_step(GameState& game);
+void sleep_tick_step(WorldState& world, GuiState& gui);

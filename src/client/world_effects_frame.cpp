@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "client/game_state.h"
 #include "client/rain.h"
 #include "world/float_cast.h"
 
-uint8_t world_weather_kind(const GameState& game, int32_t x, int32_t y, int32_t z) {
-    switch (precipitation_at(game.biomes, world_get_biome(game.world, x, y, z), y)) {
+uint8_t world_weather_kind(std::span<const BiomeEntry> biomes, const World& world, int32_t x, int32_t y, int32_t z) {
+    switch (precipitation_at(biomes, world_get_biome(world, x, y, z), y)) {
         case Precipitation::Rain: return kWeatherRain;
         case Precipitation::Snow: return kWeatherSnow;
         case Precipitation::None: break;
@@ -28,7 +29,9 @@ void world_effects_frame(WorldRenderer& r, const GameState& game, const FrameCam
 
     WeatherQueries queries;
     queries.height = [&world](int32_t x, int32_t z) { return world_get_height(world, x, z); };
-    queries.precipitation = [&game](int32_t x, int32_t y, int32_t z) { return world_weather_kind(game, x, y, z); };
+    queries.precipitation = [&game](int32_t x, int32_t y, int32_t z) {
+        return world_weather_kind(game.biomes, game.world, x, y, z);
+    };
     queries.light = light;
     queries.lightmap = r.lightmap_colours;
     WeatherFrame frame;

@@ -3,12 +3,19 @@
 // lists before the world pass draws them.
 #pragma once
 
-#include "client/game_state.h"
+#include <cstdint>
+#include <span>
+
+#include "net/biome.h"
 #include "render/world_pass.h"
 #include "render/world_renderer.h"
+#include "world/world.h"
 
-// What falls on a block in the game's world: the biome's precipitation at that height.
-uint8_t world_weather_kind(const GameState& game, int32_t x, int32_t y, int32_t z);
+struct GameState;
+
+// What falls on a block of the world: the precipitation of the server's biome there at
+// that height.
+uint8_t world_weather_kind(std::span<const BiomeEntry> biomes, const World& world, int32_t x, int32_t y, int32_t z);
 
 // Fills the renderer's particle and weather lists for the camera. The weather falls
 // only once the player has been placed in the world.

@@ -10,7 +10,6 @@
 #include "client/game_log.h"
 #include "client/world_effects_frame.h"
 #include "client/world_overlays.h"
-#include "foundation/shared_settings.h"
 #include "render/world_lines.h"
 #include "render/world_renderer_data.h"
 
@@ -20,7 +19,7 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
                      float frame_seconds) {
     renderer.animation_ticks += double(frame_seconds) * 20.0;
     world_renderer_animate_textures(renderer, animation_clock_ticks(renderer.animation_ticks));
-    renderer.render_distance = static_cast<float>(view_distance_setting.load()) * 16.0f;
+    renderer.render_distance = static_cast<float>(game.view_distance) * 16.0f;
     FrameEnvironment environment = frame_environment_sample(game, partial_tick);
     const AddonHooks& hooks = addon_hooks();
     const SkyContext sky = addon_sky_context(game, environment.attributes);

@@ -6,7 +6,6 @@
 
 #include "base/utf8.h"
 #include "foundation/lang.h"
-#include "foundation/shared_settings.h"
 #include "hud/chat_suggestions.h"
 #include "hud/gui_scale.h"
 #include "hud/widgets.h"
@@ -228,8 +227,8 @@ void chat_screen_draw(ChatState& chat, UiDrawList& list, const ChatScreenView& v
     if (chat.bed_mode) bed_button(list, view);
 }
 
-std::optional<std::string> chat_line_at(const ChatState& chat, uint32_t width, uint32_t height, float mouse_x,
-                                        float mouse_y) {
-    const float k = static_cast<float>(gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed)));
+std::optional<std::string> chat_line_at(const ChatState& chat, uint32_t width, uint32_t height, uint8_t gui_scale,
+                                        float mouse_x, float mouse_y) {
+    const float k = static_cast<float>(gui_scale_rule(width, height, gui_scale));
     return chat_line_at_gui(chat, mouse_x / k, mouse_y / k);
 }

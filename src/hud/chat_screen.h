@@ -32,6 +32,6 @@ UiRect chat_bed_button(float width, float height);
 std::string chat_bed_button_label();
 
 // The line under the mouse (window pixels) in a window of this size at the GUI scale
-// rule, codes removed.
-std::optional<std::string> chat_line_at(const ChatState& chat, uint32_t width, uint32_t height, float mouse_x,
-                                        float mouse_y);
+// rule for the option, codes removed.
+std::optional<std::string> chat_line_at(const ChatState& chat, uint32_t width, uint32_t height, uint8_t gui_scale,
+                                        float mouse_x, float mouse_y);

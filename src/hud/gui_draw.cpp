@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/shared_settings.h"
 #include "hud/chat_screen.h"
 #include "hud/container_draw.h"
 #include "hud/creative_draw.h"
@@ -20,8 +19,8 @@ namespace {
 
 constexpr uint8_t kCreative = 1, kSpectator = 3;
 
-uint32_t frame_scale(uint32_t width, uint32_t height) {
-    return gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed));
+uint32_t frame_scale(const GuiState& state, uint32_t width, uint32_t height) {
+    return gui_scale_rule(width, height, state.gui_scale);
 }
 
 void hotbar(const GuiState& state, UiDrawList& list, const ItemTable& items, const HudFrame& f) {
@@ -110,7 +109,7 @@ void titles(const GuiState& state, UiDrawList& list, const HudFrame& f) {
 
 HudFrame hud_frame_at(const GuiState& state, uint32_t width, uint32_t height, Instant now) {
     HudFrame f;
-    const uint32_t k = frame_scale(width, height);
+    const uint32_t k = frame_scale(state, width, height);
     f.k = static_cast<float>(k);
     f.w = static_cast<float>(gui_units(width, k));
     f.h = static_cast<float>(gui_units(height, k));
@@ -173,7 +172,7 @@ void hud_draw_vanilla_crosshair(const GuiState& state, const WorldScreens& scree
     if (world_screen_open(screens) || state.menu_open || state.game_mode == kSpectator ||
         state.third_person || state.debug_crosshair)
         return;
-    const uint32_t k = frame_scale(width, height);
+    const uint32_t k = frame_scale(state, width, height);
     const float w = static_cast<float>(gui_units(width, k)), h = static_cast<float>(gui_units(height, k));
     const float kf = static_cast<float>(k);
     ui_draw_sprite_fraction(layer, "hud/crosshair", std::floor((w - 15) / 2) * kf, std::floor((h - 15) / 2) * kf, kf, 1);

@@ -1,7 +1,5 @@
 #include "hud/gui_scale.h"
 
-#include "foundation/shared_settings.h"
-
 uint32_t gui_scale_rule(uint32_t width, uint32_t height, uint8_t option) {
     uint32_t scale = 1;
     while (scale < height && scale != option && scale < width) {
@@ -9,10 +7,6 @@ uint32_t gui_scale_rule(uint32_t width, uint32_t height, uint8_t option) {
         ++scale;
     }
     return scale;
-}
-
-float gui_scale_for(uint32_t width, uint32_t height) {
-    return static_cast<float>(gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed)));
 }
 
 uint32_t gui_units(uint32_t pixels, uint32_t scale) {

@@ -7,9 +7,5 @@
 // The rule over a window of width x height pixels and the option (0 automatic).
 uint32_t gui_scale_rule(uint32_t width, uint32_t height, uint8_t option);
 
-// The rule over a window and the current GUI scale option, which the frame loop keeps
-// process-wide.
-float gui_scale_for(uint32_t width, uint32_t height);
-
 // GUI units of a window side: ceil(pixels / scale).
 uint32_t gui_units(uint32_t pixels, uint32_t scale);

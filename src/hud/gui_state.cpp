@@ -24,6 +24,7 @@ GuiState gui_state_new(Instant now) {
 void gui_start_connection(GuiState& state, Instant now) {
     GuiState fresh = gui_state_new(now);
     fresh.gui_clock_origin = state.gui_clock_origin;
+    fresh.gui_scale = state.gui_scale;
     fresh.title.fade_in = state.title.fade_in;
     fresh.title.stay = state.title.stay;
     fresh.title.fade_out = state.title.fade_out;

@@ -132,6 +132,8 @@ struct GuiState {
     int32_t display_health = 20;
     float blink_until = 0;  // GUI ticks
 
+    uint8_t gui_scale = 0;  // the option every screen's scale rule reads (0 automatic)
+
     // Overlays over the HUD. The screens open over the world are the world's
     // (world_screens.h).
     bool menu_open = false;

@@ -83,13 +83,13 @@ struct MenuRow {
     uint8_t right_arg = 0;
 };
 
-// The GUI scale and the menu's GUI units of a window.
+// The GUI scale and the menu's GUI units of a window, for the GUI scale option.
 struct MenuFrame {
     float scale = 1;
     float gui_width = 0, gui_height = 0;
     float cx = 0;  // half the GUI width, rounded down
 };
-MenuFrame menu_frame_for(uint32_t width, uint32_t height);
+MenuFrame menu_frame_for(uint32_t width, uint32_t height, uint8_t gui_scale);
 
 // The widgets of the current page in build order; the death buttons wake one second
 // after died_at, measured against now.

@@ -126,7 +126,7 @@ bool menu_wants_blur(const InGameMenu& menu) {
 
 void menu_draw(const InGameMenu& menu, UiDrawList& list, const GameOptions& options, const MenuPointer& pointer) {
     if (!menu.open() || menu.page == InGamePage::Disconnected) return;
-    const MenuFrame f = menu_frame_for(pointer.width, pointer.height);
+    const MenuFrame f = menu_frame_for(pointer.width, pointer.height, options.gui_scale);
     const MenuWidgets built = menu_build_widgets(menu, options, pointer.width, pointer.height, pointer.now_nanos);
     const float width = static_cast<float>(pointer.width), height = static_cast<float>(pointer.height);
     const float s = f.scale;

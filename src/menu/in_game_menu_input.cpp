@@ -100,7 +100,7 @@ MenuResult menu_scroll_slider(InGameMenu& menu, GameOptions& options, const Menu
         return MenuResult{static_cast<uint8_t>(w.action), w.arg};
     }
     if (is_list_page(menu.page) && delta != 0) {
-        const MenuFrame f = menu_frame_for(pointer.width, pointer.height);
+        const MenuFrame f = menu_frame_for(pointer.width, pointer.height, options.gui_scale);
         const float largest = menu_list_largest_scroll(menu.page, f.gui_height);
         menu.scroll = std::clamp(menu.scroll + (delta > 0 ? -12.5f : 12.5f), 0.0f, largest);
     }

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/shared_settings.h"
 #include "hud/gui_scale.h"
 #include "menu/in_game_menu.h"
 
@@ -127,8 +126,8 @@ void in_game_menu_open_death(InGameMenu& menu, std::string_view message, uint64_
     menu.score = score < 0 ? 0 : static_cast<uint32_t>(score);
 }
 
-MenuFrame menu_frame_for(uint32_t width, uint32_t height) {
-    const uint32_t s = gui_scale_rule(width, height, gui_scale_setting.load(std::memory_order_relaxed));
+MenuFrame menu_frame_for(uint32_t width, uint32_t height, uint8_t gui_scale) {
+    const uint32_t s = gui_scale_rule(width, height, gui_scale);
     MenuFrame f;
     f.scale = static_cast<float>(s);
     f.gui_width = static_cast<float>(gui_units(width, s));
@@ -194,7 +193,7 @@ float menu_list_largest_scroll(InGamePage page, float gui_height) {
 MenuWidgets menu_build_widgets(const InGameMenu& menu, const GameOptions& options, uint32_t width, uint32_t height,
                                uint64_t now_nanos) {
     MenuWidgets out;
-    const MenuFrame f = menu_frame_for(width, height);
+    const MenuFrame f = menu_frame_for(width, height, options.gui_scale);
     switch (menu.page) {
         case InGamePage::GameMenu:
             build_game_menu(out, f, options, std::floor((f.gui_height - 166) / 4), menu.local_world);

@@ -7,7 +7,6 @@
 #include "menu/last_played.h"
 #include "menu/server_row.h"
 #include "menu/title_actions.h"
-#include "foundation/shared_settings.h"
 #include "hud/widgets.h"
 #include "menu/title_input.h"
 #include "menu/title_layout.h"
@@ -266,7 +265,7 @@ std::string title_version_line() { return std::string("Zarn Client 0.40.2 (Minec
 
 void title_menu_draw(const TitleMenu& menu, UiDrawList& list, uint32_t width, uint32_t height, float mouse_x,
                      float mouse_y, const TitleDrawClock& clock) {
-    const MenuUnits u = menu_units(width, height, gui_scale_setting.load());
+    const MenuUnits u = menu_units(width, height, menu.gui_scale);
     const float t = clock.now_nanos > menu.created_at_nanos
                         ? static_cast<float>(static_cast<double>(clock.now_nanos - menu.created_at_nanos) / 1e9)
                         : 0.0f;

@@ -4,7 +4,6 @@
 
 #include "base/utf8.h"
 #include "menu/title_actions.h"
-#include "foundation/shared_settings.h"
 #include "menu/title_layout.h"
 
 namespace {
@@ -157,7 +156,7 @@ void title_menu_input_char(TitleMenu& menu, char32_t code_point) {
 }
 
 void title_menu_scroll(TitleMenu& menu, float delta, uint32_t width, uint32_t height) {
-    const MenuUnits u = menu_units(width, height, gui_scale_setting.load());
+    const MenuUnits u = menu_units(width, height, menu.gui_scale);
     if (menu.screen.is<S::WorldSelect>()) {
         scroll_list(menu.world_scroll, delta, menu.worlds.size(), visible_world_rows(u.h));
     } else if (menu.screen.is<S::Multiplayer>()) {

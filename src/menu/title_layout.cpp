@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/terminal_text.h"
-#include "foundation/shared_settings.h"
 #include "menu/create_world.h"
 #include "hud/gui_scale.h"
 
@@ -97,7 +96,7 @@ bool menu_button_contains(const MenuButton& button, float x, float y) {
 }
 
 std::vector<MenuButton> title_menu_layout(const TitleMenu& menu, uint32_t width, uint32_t height) {
-    const MenuUnits u = menu_units(width, height, gui_scale_setting.load());
+    const MenuUnits u = menu_units(width, height, menu.gui_scale);
     const float cx = u.cx, h = u.h;
     using S = MenuScreen;
     return std::visit(

@@ -49,6 +49,7 @@ struct TitleMenu {
     size_t server_scroll = 0;
     size_t world_scroll = 0;
     bool click_sound = false;  // the frame loop plays the click and clears it
+    uint8_t gui_scale = 0;     // the option the screens' scale rule reads (0 automatic)
     // The focused text field's caret, which field it belongs to (title_field_key) and
     // the text the editor left there: a caret left from another field, or from a text
     // changed since by other means, is not used.

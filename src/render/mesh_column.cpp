@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "foundation/shared_settings.h"
 #include "render/mesh_blocks.h"
 #include "render/mesh_connectivity.h"
 #include "render/mesh_scratch.h"
@@ -205,5 +204,5 @@ ChunkMesh mesh_column_sections(const MeshJob& job, MeshScratch& scratch, const B
 }
 
 ChunkMesh mesh_column(const MeshJob& job, MeshScratch& scratch, const BlockStateTable& table) {
-    return mesh_column_with(job, scratch, table, smooth_light_setting.load(std::memory_order_relaxed));
+    return mesh_column_with(job, scratch, table, job.smooth_light);
 }

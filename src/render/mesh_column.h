@@ -12,6 +12,7 @@
 #include "render/mesh_scratch.h"
 #include "world/world.h"
 
+// With the smooth lighting the job carries.
 ChunkMesh mesh_column(const MeshJob& job, MeshScratch& scratch, const BlockStateTable& table);
 
 // The same with the smooth-lighting switch given.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/math.h"
-#include "render/frame_camera.h"
+#include "world/frame_camera.h"
 #include "render/world_renderer.h"
 
 // Six planes (a, b, c, d), not normalised: r3 + r0, r3 - r0, r3 + r1, r3 - r1,

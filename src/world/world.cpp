@@ -381,6 +381,7 @@ void world_queue_chunk_mesh(World& world, int32_t chunk_x, int32_t chunk_z) {
     job.north_east = shared_at(world, east, north);
     job.south_west = shared_at(world, west, south);
     job.south_east = shared_at(world, east, south);
+    job.smooth_light = world.smooth_light;
     world.mesh_jobs.send(std::move(job));
 }
 

@@ -44,6 +44,7 @@ struct MeshJob {
     int32_t z = 0;
     uint64_t generation = 0;
     SharedChunk north_west, north_east, south_west, south_east;
+    bool smooth_light = false;  // the option as it stood when the job was queued
 };
 
 using HeightTable = std::array<int32_t, 256>;  // entry (z & 15) * 16 + (x & 15)
@@ -57,6 +58,9 @@ struct World {
     World& operator=(const World&) = default;
 
     ChannelSender<MeshJob> mesh_jobs;
+    // The smooth-lighting option, which every job carries to the mesher; a change
+    // remeshes the loaded columns.
+    bool smooth_light = false;
     // Per state id: drawn by the block-entity renderer. Ids beyond it count as false.
     std::vector<uint8_t> block_entity_states;
     // Per possible state id (all 65,536, so that a lookup needs no bounds check): counts

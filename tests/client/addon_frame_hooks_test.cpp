@@ -14,7 +14,6 @@
 #include "client/chat_keys.h"
 #include "client/entity_frame.h"
 #include "client/world_overlays.h"
-#include "foundation/shared_settings.h"
 #include "hud/gui_scale.h"
 #include "menu/in_game_menu.h"
 #include "render/mat4_ops.h"
@@ -222,7 +221,7 @@ TEST(AddonFrameHooks, ClickingAChatLineCopiesItWithChatCopy) {
     r.game.mouse_grabbed = false;
     // The line as the last drawing left it: GUI rows 100 to 109.
     chat.hit_ranges = {{100, 109, 0}};
-    const float k = float(gui_scale_rule(1280, 720, gui_scale_setting.load()));
+    const float k = float(gui_scale_rule(1280, 720, r.game.gui.gui_scale));
 
     switch_addon(r, addon_index::kChat, true);
     set(r, "chat.copy", 1);

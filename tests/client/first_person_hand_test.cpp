@@ -95,14 +95,14 @@ TEST(FirstPersonHand, TheCameraBobsWithTheWalkOnlyInAWorldWithBobbingOn) {
 TEST(FirstPersonHand, TheHandTrailsHalfWayToTheCameraEachStepTheShortWayRound) {
     HandGame h;
     h.game.pitch = 40, h.game.yaw = 170;
-    walk_step(h.game, h.game.player.x, h.game.player.z);
+    walk_step(h.game, h.game, h.game.game_mode, h.game.player.x, h.game.player.z);
     // Before the hand's first tick the trail starts at the camera, with no swing in.
     EXPECT_EQ(h.game.walk.sway_pitch, 40);
     EXPECT_EQ(h.game.walk.previous_sway_yaw, 170);
 
     h.game.hand.initialised = true;
     h.game.pitch = 0, h.game.yaw = -170;
-    walk_step(h.game, h.game.player.x, h.game.player.z);
+    walk_step(h.game, h.game, h.game.game_mode, h.game.player.x, h.game.player.z);
     EXPECT_FLOAT_EQ(h.game.walk.previous_sway_pitch, 40);
     EXPECT_FLOAT_EQ(h.game.walk.sway_pitch, 20);
     EXPECT_FLOAT_EQ(h.game.walk.sway_yaw, 180) << "20 degrees across the back, not 340 around";

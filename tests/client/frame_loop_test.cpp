@@ -12,8 +12,6 @@
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/held_server.h"
-#include "foundation/shared_settings.h"
-#include "support/put_back.h"
 #include "support/ui_quads.h"
 #include "ui/sprite_atlas.h"
 #include "menu/title_menu.h"
@@ -214,11 +212,12 @@ TEST(FrameLoop, ConsecutiveFramesWithALimitStartAtLeastOnePeriodApart) {
 }
 
 TEST(FrameLoop, FocusLossSlowsTheLoopAndStartUpSettingsApplyAndSaveEachTime) {
-    const PutBack settings{[before = shared_settings_now()] { shared_settings_set(before); }};
     FakeWorld world;
     world.event_batches.push_back({WindowEvent::plain(WindowEventTag::Focus, 0)});
     FrameIo io = world.io();
+    GameFixture f;
     FrameState state = fresh_state(world);
+    state.game = &f.game;
     state.options.render_distance = 20;
     state.options.gui_scale = 3;
     state.options.vsync = true;
@@ -232,9 +231,10 @@ TEST(FrameLoop, FocusLossSlowsTheLoopAndStartUpSettingsApplyAndSaveEachTime) {
     EXPECT_FALSE(state.focused);
     EXPECT_EQ(world.sleeps, std::vector<uint64_t>{30 * kMs});
     EXPECT_EQ(world.saved.size(), 5u);
-    EXPECT_EQ(view_distance_setting.load(), 20);
-    EXPECT_EQ(gui_scale_setting.load(), 3);
-    EXPECT_TRUE(smooth_light_setting.load());
+    EXPECT_EQ(f.game.view_distance, 20);
+    EXPECT_EQ(f.game.gui.gui_scale, 3);
+    EXPECT_EQ(f.game.title_menu->gui_scale, 3);
+    EXPECT_TRUE(f.game.world.smooth_light);
     EXPECT_EQ(world.intervals, std::vector<int>{1});
     EXPECT_TRUE(world.fullscreen);
     // Fullscreen toggles only when the window differs from the option.
@@ -356,7 +356,6 @@ TEST(FrameLoop, GameFramesShowTheWorldThenTheKick) {
 // W moves the tick's input, the mouse turns the camera, and F6's option applies and
 // is saved in the same frame.
 TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
-    const PutBack settings{[before = shared_settings_set({})] { shared_settings_set(before); }};
     FakeWorld world;
     FrameIo io = world.io();
     GameFixture f;
@@ -373,7 +372,7 @@ TEST(FrameLoop, EventsReachTheGameBeforeTheActionsAndTheTick) {
     EXPECT_EQ(f.game.movement_input.forward, 1.0);
     EXPECT_NEAR(f.game.yaw, 12.0f, 1e-4);
     EXPECT_EQ(chat_texts(f.game).back(), "Zachte belichting: aan (F6)");
-    EXPECT_TRUE(smooth_light_setting.load());
+    EXPECT_TRUE(f.game.world.smooth_light);
     EXPECT_EQ(world.saved.size(), saves + 1);
 }
 

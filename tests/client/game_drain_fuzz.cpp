@@ -278,7 +278,7 @@ int game_drain_fuzz_one_input(const uint8_t* data, size_t size) {
             movement_input_step(game);
             // Now and then a clock and a weather nobody would choose, then the ticks.
             if (in.byte() % 4 == 0) game.animation_ticks = in.coordinate();
-            rain_prepare(game);
+            rain_prepare(game, game.animation_ticks);
             agree(game.rain_count >= 0 && game.rain_count <= 99);
             for (int n = in.byte() % 3; n > 0; --n) game_tick(game);
             // The frame after the ticks: the camera in any view, the day and the sky.
@@ -286,7 +286,7 @@ int game_drain_fuzz_one_input(const uint8_t* data, size_t size) {
             game.freelook_active = (in.byte() & 1) != 0;
             game.yaw = in.angle(), game.pitch = in.angle();
             const float partial = some_float(in), delta = some_float(in);
-            camera_frame_step(game, partial);
+            camera_frame_step(game, game, partial);
             view_frame_step(game, partial, delta, 70);
             day_time_step(game, delta);
             const FrameEnvironment environment = frame_environment_sample(game, partial);

@@ -19,8 +19,6 @@
 #include "client/input_receivers.h"
 #include "client/input_routing.h"
 #include "foundation/lang.h"
-#include "foundation/shared_settings.h"
-#include "support/put_back.h"
 #include "net/play_send_rig.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
@@ -193,8 +191,6 @@ TEST(InputRouting, EscapeMovesBetweenMenuPagesAndLeavesTheEndScreensAlone) {
 }
 
 TEST(InputRouting, TheMenuTakesClicksWheelTurnsAndDragsAndTheWorldNothing) {
-    const PutBack scale{[before = gui_scale_setting.load()] { gui_scale_setting = before; }};
-    gui_scale_setting = 0;
     InputRig r;
     r.state.width = 1280;
     r.state.height = 720;

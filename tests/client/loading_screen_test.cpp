@@ -6,8 +6,6 @@
 #include <cmath>
 
 #include "client/loading_screen.h"
-#include "foundation/shared_settings.h"
-#include "support/put_back.h"
 #include "support/gl_test_context.h"
 #include "ui/ui_renderer.h"
 
@@ -48,11 +46,8 @@ TEST(LoadingLogo, LightSquareDarkRingRoundedTransparentCorners) {
 
 TEST(LoadingLogo, GuiScaleCountsTheWidthAs1280) {
     const std::pair<uint32_t, uint32_t> cases[] = {{720, 3}, {1080, 4}, {480, 2}, {479, 1}, {240, 1}, {100, 1}, {2000, 4}};
-    for (auto [height, scale] : cases) EXPECT_EQ(loading_gui_scale(height), scale) << height;
-    SharedSettings fixed_scale = shared_settings_now();
-    fixed_scale.gui_scale = 2;  // a fixed scale stops the climb there
-    const PutBack settings{[before = shared_settings_set(fixed_scale)] { shared_settings_set(before); }};
-    EXPECT_EQ(loading_gui_scale(720), 2u);
+    for (auto [height, scale] : cases) EXPECT_EQ(loading_gui_scale(height, 0), scale) << height;
+    EXPECT_EQ(loading_gui_scale(720, 2), 2u);  // a fixed scale stops the climb there
 }
 
 // A run of the screen whose clock moves only when the screen sleeps.

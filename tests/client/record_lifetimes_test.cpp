@@ -9,6 +9,7 @@
 #include "client/scoreboard.h"
 #include "hud/world_screens.h"
 #include "game_fixture.h"
+#include "world_input_fixture.h"
 
 namespace {
 namespace record_lifetimes_test {
@@ -148,6 +149,27 @@ TEST(RecordLifetimes, ARespawnOrANewDimensionKeepsOnlyWhatTheServerSaidBeforeIt)
     EXPECT_EQ(g.scoreboard->objectives.size(), 1u);
     EXPECT_EQ(g.boss_bars.size(), 1u);
     EXPECT_EQ(g.use_sequence, 17);
+}
+
+// The tables made from the run's block table and the smooth-lighting option belong to
+// the run: every world after the first keeps them, whichever way it came.
+TEST(RecordLifetimes, EveryNewWorldKeepsTheTablesOfTheRunsBlocks) {
+    GameState game = game_state_new(world_input::block_table(), ChannelSender<MeshJob>(), "tester");
+    game.world.smooth_light = true;
+    const World first = game.world;
+    ASSERT_FALSE(first.ground_states.empty());
+    ASSERT_FALSE(first.block_entity_states.empty());
+    for (const bool new_connection : {true, false}) {
+        if (new_connection) {
+            game_state_new_connection(game);
+        } else {
+            game_state_new_world(game);
+        }
+        EXPECT_EQ(game.world.blocks, first.blocks) << new_connection;
+        EXPECT_EQ(game.world.ground_states, first.ground_states) << new_connection;
+        EXPECT_EQ(game.world.block_entity_states, first.block_entity_states) << new_connection;
+        EXPECT_TRUE(game.world.smooth_light) << new_connection;
+    }
 }
 
 }  // namespace record_lifetimes_test

@@ -107,7 +107,7 @@ struct WorldInput {
     }
 
     // A frame shows the player where it is: the clicks and the ticks cast from there.
-    void shown() { camera_frame_step(f.game, 1.0f); }
+    void shown() { camera_frame_step(f.game, f.game, 1.0f); }
 
     void put(const BlockPosition& cell, uint16_t state) {
         const BlockChange change{cell.x, cell.y, cell.z, state};

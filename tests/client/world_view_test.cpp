@@ -71,7 +71,7 @@ TEST(WorldView, DrawsTheMeshedFloorFromThePlayersEyes) {
     };
     for (const Case& c : cases) {
         place_player(game, c.previous, c.now, c.pitch);
-        camera_frame_step(game, c.partial);
+        camera_frame_step(game, game, c.partial);
         view_frame_step(game, c.partial, 0, 70);
         world_view_draw(sink->renderer, game, c.partial, kView, kView);
         world_render_close_frame(sink->renderer);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/shared_settings.h"
 #include "hud/debug_draw.h"
 #include "hud/debug_overlay.h"
 #include "hud/gui_draw.h"
@@ -18,10 +17,7 @@ namespace debug_draw_test {
 constexpr uint32_t kScreenWidth = 1280, kScreenHeight = 720;
 constexpr float kScale = 3;
 
-struct DebugHud : HudFixture {
-    const uint8_t option_before = gui_scale_setting.exchange(0);
-    ~DebugHud() { gui_scale_setting.store(option_before); }
-};
+using DebugHud = HudFixture;
 
 bool is_panel(const NamedQuad& q) {
     return q.name == "fill" && std::abs(q.color.r - 0.3137f) < 1e-4f && std::abs(q.color.a - 0.5647f) < 1e-4f;
@@ -99,7 +95,7 @@ bool overlaps(const NamedQuad& a, const NamedQuad& b) {
 TEST(DebugText, NoTwoLinesOverlapAndTheRightColumnStaysRightAligned) {
     for (const uint8_t scale : {uint8_t{2}, uint8_t{3}}) {
         DebugHud h;
-        gui_scale_setting.store(scale);
+        h.state.gui_scale = scale;
         const std::vector<DebugLine> lines = busy_frame_lines();
         gui_draw(h.state, h.screens, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin, lines);
         const std::vector<NamedQuad> found = panels(h.list);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/shared_settings.h"
 #include "hud/chat_lines.h"
 #include "hud/container_screen.h"
 #include "hud/gui_draw.h"
@@ -19,8 +18,6 @@ constexpr uint32_t kWidth = 1280, kHeight = 720;
 constexpr float kLeft = 213 - 91, kRight = 213 + 91, kTop = 240 - 39;
 
 struct Hud : HudFixture {
-    const uint8_t option_before = gui_scale_setting.exchange(0);
-    ~Hud() { gui_scale_setting.store(option_before); }
     // The interface drawn `ticks` GUI ticks after the clock's origin.
     std::vector<NamedQuad> draw_at_ticks(uint64_t ticks) {
         gui_draw(state, screens, list, items, kWidth, kHeight, state.gui_clock_origin + ticks * kSecond / 20);

@@ -3,7 +3,6 @@
 #include <array>
 #include <limits>
 
-#include "foundation/shared_settings.h"
 #include "hud/gui_scale.h"
 #include "hud/gui_state.h"
 
@@ -27,11 +26,9 @@ TEST(GuiScale, LargestScaleKeeping320By240UpToTheOption) {
     EXPECT_EQ(gui_units(720, 3), 240u);
 }
 
-TEST(GuiScale, ForTheWindowAndTheCurrentOption) {
-    const uint8_t option_before = gui_scale_setting.exchange(0);
-    EXPECT_EQ(gui_scale_for(1920, 1080), 4.0f);
-    EXPECT_EQ(gui_scale_for(640, 1080), 2.0f);  // the width limits the scale too
-    gui_scale_setting.store(option_before);
+TEST(GuiScale, TheWidthLimitsTheScaleToo) {
+    EXPECT_EQ(gui_scale_rule(1920, 1080, 0), 4u);
+    EXPECT_EQ(gui_scale_rule(640, 1080, 0), 2u);
 }
 
 TEST(GuiState, HeartsBlinkOnEveryChangeOfTheRoundedHealth) {
@@ -88,6 +85,7 @@ TEST(GuiState, ANewConnectionStartsThePlayersStatusOver) {
     state.effects.push_back(ActiveEffect{1, 0, 100, 4});
     state.chat.open = true;
     state.chat.input.history = {"hoi"};
+    state.gui_scale = 2;
     title_set_times(state.title, 1, 2, 3);
     title_set_title(state.title, "x", 6 * kS);
     gui_start_connection(state, 9 * kS);
@@ -100,6 +98,7 @@ TEST(GuiState, ANewConnectionStartsThePlayersStatusOver) {
     EXPECT_EQ(state.chat.input.history, std::vector<std::string>{"hoi"});
     EXPECT_EQ(state.title.stay, 2.0f);
     EXPECT_EQ(state.gui_clock_origin, 5 * kS);
+    EXPECT_EQ(state.gui_scale, 2);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/shared_settings.h"
 #include "hud/gui_draw.h"
 #include "hud/hud_overlays.h"
 #include "hud/hud_test_support.h"
@@ -32,13 +31,11 @@ std::vector<GuiSprite> overlay_sprites() {
 
 // 960 x 540 pixels are 480 x 270 GUI units at scale 2; 1280 x 720 are 427 x 240 at 3.
 struct Overlays : HudFixture {
-    const uint8_t option_before = gui_scale_setting.exchange(0);
     Overlays() {
         list = test_list(overlay_sprites());
         ui_set_bitmap_font(list, test_font_data());
         give_icon_atlas(list);
     }
-    ~Overlays() { gui_scale_setting.store(option_before); }
     std::vector<NamedQuad> draw(uint32_t width = 960, uint32_t height = 540) {
         gui_draw(state, screens, list, items, width, height, state.gui_clock_origin);
         return named_quads(list);

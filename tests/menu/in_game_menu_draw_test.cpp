@@ -8,7 +8,6 @@
 #include <cmath>
 #include <optional>
 
-#include "foundation/shared_settings.h"
 #include "menu/in_game_menu.h"
 #include "support/ui_quads.h"
 
@@ -16,11 +15,7 @@ namespace {
 
 constexpr uint64_t kSecond = 1'000'000'000;
 
-struct DrawGlobals : ::testing::Test {
-    uint8_t scale_before = gui_scale_setting.load();
-    void SetUp() override { gui_scale_setting = 0; }
-    void TearDown() override { gui_scale_setting = scale_before; }
-};
+struct DrawGlobals : ::testing::Test {};
 
 bool same_colour(const UiQuadBox& q, UiColor c) {
     return std::abs(q.rgba[0] - c.r) < 1e-5f && std::abs(q.rgba[1] - c.g) < 1e-5f && std::abs(q.rgba[2] - c.b) < 1e-5f &&

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/shared_settings.h"
 #include "menu/in_game_menu.h"
 
 namespace {
@@ -14,12 +13,7 @@ namespace in_game_menu_test {
 
 constexpr uint64_t kSecond = 1'000'000'000;
 
-// The process-wide options the menu reads, put back after each test.
-struct MenuGlobals : ::testing::Test {
-    uint8_t scale_before = gui_scale_setting.load();
-    void SetUp() override { gui_scale_setting = 0; }
-    void TearDown() override { gui_scale_setting = scale_before; }
-};
+struct MenuGlobals : ::testing::Test {};
 
 InGameMenu menu_on(InGamePage page) {
     InGameMenu menu;
@@ -53,8 +47,7 @@ TEST_F(MenuGlobals, GuiScaleAndCentreFollowTheWindowAndTheOption) {
         {2000, 479, 6, 1, 2000, 479, 1000},
     };
     for (const Case& c : cases) {
-        gui_scale_setting = c.option;
-        const MenuFrame f = menu_frame_for(c.width, c.height);
+        const MenuFrame f = menu_frame_for(c.width, c.height, c.option);
         EXPECT_EQ(f.scale, c.scale) << c.width << "x" << c.height;
         EXPECT_EQ(f.gui_width, c.gui_width);
         EXPECT_EQ(f.gui_height, c.gui_height);

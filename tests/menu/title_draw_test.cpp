@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 
-#include "foundation/shared_settings.h"
 #include "menu/title_draw.h"
 #include "menu/title_layout.h"
 #include "menu_fixture.h"
@@ -195,10 +194,9 @@ TEST(TitleDraw, TheWorldFolderButtonHasItsTooltipBesideThePointer) {
 // the address broken where it must be, stays inside the window at GUI scale 2 and 3.
 TEST(TitleDraw, AMessageWithALongAddressStaysInsideTheWindow) {
     const std::string address = "https://download.example.org/" + std::string(240, 'a') + "/runtime.tar.gz";
-    const uint8_t option_before = gui_scale_setting.load();
     for (const uint8_t scale : {uint8_t{2}, uint8_t{3}}) {
-        gui_scale_setting.store(scale);
         TitleMenu menu;
+        menu.gui_scale = scale;
         menu.screen = MenuScreen{MenuScreen::Message{"Wereld starten mislukt", "Ophalen mislukt: " + address}};
         UiDrawList list = test_list_with_font();
         title_menu_draw(menu, list, 1280, 720, 0, 0, TitleDrawClock{});
@@ -210,7 +208,6 @@ TEST(TitleDraw, AMessageWithALongAddressStaysInsideTheWindow) {
         }
         EXPECT_GT(inside, address.size()) << "scale " << int{scale};  // the whole address is drawn
     }
-    gui_scale_setting.store(option_before);
 }
 
 // A server's description drawn in its own colours, bold included, on at most two lines:

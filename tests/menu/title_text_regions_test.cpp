@@ -11,7 +11,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "foundation/shared_settings.h"
 #include "menu/title_draw.h"
 #include "support/gl_test_context.h"
 #include "ui/bitmap_font.h"
@@ -172,7 +171,6 @@ TEST(TitleTextRegions, EachTextShowsAsTheSameTextDrawnAlone) {
     UiDrawList& list = *made;
     ui_set_bitmap_font(list, font.data);
     ASSERT_FALSE(ui_bitmap_font(list).glyphs.empty());
-    const uint8_t scale_option = gui_scale_setting.exchange(0);
 
     for (const auto& size : {std::array<uint32_t, 2>{1280, 720}, std::array<uint32_t, 2>{640, 480}}) {
         const uint32_t W = size[0], H = size[1];
@@ -217,7 +215,6 @@ TEST(TitleTextRegions, EachTextShowsAsTheSameTextDrawnAlone) {
             EXPECT_EQ(first_difference(whole, alone, region), "") << where;
         }
     }
-    gui_scale_setting.store(scale_option);
     EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -1,5 +1,5 @@
-// Where a frame's world is seen from. Kept apart from the world pass, so that the
-// game's records can hold a camera without the renderer's headers.
+// Where a frame's world is seen from. Kept below the renderer, so that the game's
+// records can hold a camera without the renderer's headers.
 #pragma once
 
 struct FrameCamera {
