@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/thread.h"
+#include "render/block_mips.h"
 #include "render/cloud_layer.h"
 #include "render/gl_program.h"
 #include "render/gl_texture_array.h"
@@ -99,9 +100,17 @@ void upload_block_textures(const GlFunctions& gl, GLuint texture, const std::vec
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // A driver refuses an array of zero layers; one transparent layer stands in.
     const std::vector<uint8_t> blank(kBlockLayerBytes, 0);
-    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), 32, 32, std::max<GLsizei>(count, 1), 0, GL_RGBA,
-                    GL_UNSIGNED_BYTE, count > 0 ? layers.data() : blank.data());
-    gl.glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    const GLsizei depth = std::max<GLsizei>(count, 1);
+    std::span<const uint8_t> level = count > 0 ? std::span<const uint8_t>(layers) : std::span<const uint8_t>(blank);
+    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), 32, 32, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    // Every level down to 1 x 1, made here rather than by the driver.
+    std::vector<uint8_t> smaller;
+    for (GLint index = 1, side = 16; side >= 1; ++index, side /= 2) {
+        smaller = block_mip_level(level, uint32_t(side * 2), size_t(depth));
+        gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, index, GLint(GL_RGBA8), side, side, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        smaller.data());
+        level = smaller;
+    }
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GLint(world_gl::NEAREST_MIPMAP_LINEAR));
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GLint(GL_NEAREST));
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GLint(world_gl::REPEAT));
