@@ -13,9 +13,16 @@ namespace {
 // of it, so it fails the side rather than being dropped later.
 template <class Place>
 bool pack(const std::vector<GuiSprite>& sprites, uint64_t side, Place&& place) {
+    // Tallest first: a shelf then holds sprites of about its height, which packs the
+    // interface's sprites into half the rows of their given order.
+    std::vector<size_t> order(sprites.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&sprites](size_t a, size_t b) { return sprites[a].height > sprites[b].height; });
     uint64_t x = 0, y = kSpriteAtlasFirstRow, shelf = 0;
     bool all_fit = true;
-    for (const GuiSprite& s : sprites) {
+    for (size_t index : order) {
+        const GuiSprite& s = sprites[index];
         if (x + s.width > side) {
             y += shelf + 1;
             x = 0;

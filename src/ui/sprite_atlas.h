@@ -1,7 +1,8 @@
 // The sprite atlas: the interface sprites packed in shelves into one square RGBA
 // image below 64 reserved rows that hold the built-in font. The side is the smallest
-// of 1024, 2048 and 4096 that a dry run of the packing accepts; sprites keep their
-// given order, so the same list always packs the same way. Only the rows down to the
+// of 1024, 2048 and 4096 that a dry run of the packing accepts; sprites go tallest
+// first, those of one height in their given order, so the same list always packs the
+// same way. Only the rows down to the
 // last shelf (with the one-row gap below it), rounded up to a power of two, are made
 // and uploaded: sprite coordinates stay fractions of the side, and the shader stretches
 // them by side / rows, a power of two, so every sample lands on the same texel.
