@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,11 @@ struct SpriteAtlas {
 };
 
 // The side the sprites are packed into.
-uint64_t sprite_atlas_side(const std::vector<GuiSprite>& sprites);
+uint64_t sprite_atlas_side(std::span<const GuiSprite> sprites);
 
 // Packs the sprites (a sprite that does not fit is left out) and draws the font.
-SpriteAtlas sprite_atlas_build(const std::vector<GuiSprite>& sprites);
+SpriteAtlas sprite_atlas_pack(std::span<const GuiSprite> sprites);
+inline SpriteAtlas sprite_atlas_build(const std::vector<GuiSprite>& sprites) { return sprite_atlas_pack(sprites); }
 
 // A list over a built atlas, with no GPU objects yet: what the renderer starts from,
 // and all that measuring, layout and the CPU tests need.
