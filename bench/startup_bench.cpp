@@ -2,8 +2,10 @@
 // fixture, from its start to the title menu, on every core and pinned to two; once
 // with the block table's cache file from the previous start and once without it (the
 // file removed before each start, so every start bakes the table). The time ends at
-// the last line the game logs before its first frame with the title menu's buttons.
-// Beside it the resident memory at the title menu 30 s after that line.
+// the line the game logs (with ZARN_BOOT_TIMES) when it has drawn its first frame of
+// the title menu, or, for a reference program that does not log it, at the last line
+// logged before that frame, which comes a little sooner. Beside it the resident
+// memory at the title menu 30 s after that line.
 //
 // Run from a build folder: build-*/startup_bench. The fixture is made (or found) in
 // ./gamedata-fixture by tests/tools/gamedata_fixture.py, which needs the npm peers
@@ -18,8 +20,9 @@
 //
 // With ZARN_STARTUP_REFERENCE set to another build's zarn, the same rows run for that
 // program too (program:1), so a change is measured beside the program before it in
-// one run. The boot's own stage times (ZARN_BOOT_TIMES) are printed for the last
-// start of each row.
+// one run (with ZARN_STARTUP_REFERENCE_MARKS set the reference is timed to the
+// first-frame line too). The boot's stage times and the game thread's marks
+// (ZARN_BOOT_TIMES) are printed for the last start of each row.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,8 +36,10 @@ namespace {
 using namespace whole_program;
 using Clock = std::chrono::steady_clock;
 
-// The last of the help lines the game logs just before its first frame.
+// The last of the help lines the game logs just before its first frame, and the line
+// of its start-up marks logged when the first frame of the title menu is drawn.
 constexpr std::string_view kLastLineBeforeFrames = "T opent de chat";
+constexpr std::string_view kFirstTitleFrame = "Starttijden: ";
 
 fs::path data_folder() { return whole_program::data_folder("startup-bench-data"); }
 
@@ -71,6 +76,9 @@ Start start_game(bool keep_cache, unsigned cores, std::chrono::seconds settle = 
                                     {{"ZARN_BOOT_TIMES", "1"}});
     Start start;
     start.log = wait_for_log_line(child, folder, kLastLineBeforeFrames);
+    // A program that marks its first title frame is timed to that mark.
+    if (!reference || env_get("ZARN_STARTUP_REFERENCE_MARKS"))
+        start.log = wait_for_log_line(child, folder, kFirstTitleFrame);
     start.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     if (settle.count() > 0) {
         std::this_thread::sleep_for(settle);
@@ -81,14 +89,16 @@ Start start_game(bool keep_cache, unsigned cores, std::chrono::seconds settle = 
     return start;
 }
 
-std::string blocks_line(const std::string& log) {
-    const size_t at = log.find("Blokken: ");
+std::string log_line(const std::string& log, std::string_view start) {
+    const size_t at = log.find(start);
     return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
 }
 
+std::string blocks_line(const std::string& log) { return log_line(log, "Blokken: "); }
+
 std::string stage_times(const std::string& log) {
-    const size_t at = log.find("Laadtijden: ");
-    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    const std::string marks = log_line(log, kFirstTitleFrame);
+    return log_line(log, "Laadtijden: ") + (marks.empty() ? "" : "; " + marks);
 }
 
 void check_same() {

@@ -20,16 +20,19 @@
 #include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/world_view.h"
+#include "client/world_view_build.h"
 #include "client/loading_screen.h"
 #include "client/local_world.h"
 #include "client/particle_item_sprites.h"
 #include "client/shutdown_steps.h"
 #include "client/sound_system.h"
 #include "client/startup_sounds.h"
+#include "client/startup_times.h"
 #include "foundation/folders.h"
 #include "hud/debug_overlay.h"
 #include "hud/gui_scale.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 #include "platform/window_hide.h"
 #include "render/gl_functions.h"
@@ -60,6 +63,9 @@ constexpr const char* kHelpLines[] = {
 
 }  // namespace
 
+// Packing the atlas needs no deep calls.
+constexpr size_t kAtlasThreadStack = 256 * 1024;
+
 unsigned mesh_worker_count(unsigned processors) {
     if (processors < 3) return 1;
     return std::min(processors - 2, 8u);
@@ -72,6 +78,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
                                 std::optional<ShutdownSteps>& steps) {
     // A. The previous run's log goes first, so the file holds this run only.
     game_log_start();
+    StartupTimes startup = startup_times_start();
 
     // B. Window and graphics; each failure ends the start-up before any thread runs.
     GameWindow window = TRY(window_create());
@@ -80,6 +87,8 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     const GlFunctions gl = TRY(gl_functions_load([&window](const char* name) { return gl_load_function(window, name); }));
     // Declared before the game state, so it goes after the local server at the end.
     DxgiOutput dxgi;
+
+    startup.window = startup_times_now();
 
     // C. Threads and sound.
     BootHandle boot = TRY(boot_start(BootConfig{data_dir()}));
@@ -96,8 +105,24 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     // D. The loading screen until the boot hands over; closing the window there ends
     // the run at once, without waiting for the boot thread.
     LoadingScreenIo loading_io = loading_screen_io_for_window(window);
+    // The interface's atlas is packed on a thread of its own from the moment the data
+    // is here, while the loading screen runs out its time; should the thread not
+    // start, the game thread packs it itself after the hand-over.
+    auto [atlas_out, atlas_in] = channel_new<SpriteAtlas>();
+    auto atlas_sender = std::make_shared<ChannelSender<SpriteAtlas>>(std::move(atlas_out));
+    loading_io.on_arrival = [&atlas_sender](const GameData& data) {
+        (void)thread_start_detached(
+            [sprites = std::span<const GuiSprite>(data.sprites), out = std::move(atlas_sender)] {
+                out->send(sprite_atlas_pack(sprites));
+            },
+            kAtlasThreadStack);
+        atlas_sender.reset();
+    };
+    startup.loading_start = startup_times_now();
     std::optional<GameData> loaded = loading_screen_run(loading_io, gl, loading_list, *boot.progress, boot.game_data);
     if (!loaded) return {};
+    startup.loading_end = startup_times_now();
+    atlas_sender.reset();  // a receive below must not wait for a thread never started
     GameData game_data = std::move(*loaded);
     boot = {};
     loading_list = {};
@@ -128,23 +153,31 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     addons_start(*game.addons);
     game.particles = particles_new(SpriteSets(game_data.particle_sprites.begin(), game_data.particle_sprites.end()));
     particles_take_item_sprites(game.particles, *game.items, game_data.particle_textures.size());
-    std::vector<PngImage> particle_sprites =
-        particle_sprite_list(game_data.particle_textures, game.items->models.textures);
+    auto particle_sprites = std::make_shared<std::vector<PngImage>>(
+        particle_sprite_list(game_data.particle_textures, game.items->models.textures));
     game.mesh_results = [&game, mesh_results] { return mesh_results_drain(game.world, *mesh_results); };
-    // Without a world renderer the world frame stays the plain sky colour.
-    std::shared_ptr<WorldRendererSink> world_view = world_view_start(
-        gl, *blocks,
-        {game_data.celestial, game_data.crack_stages, &game_data.font, game_data.sprites,
-         game_data.clouds ? &*game_data.clouds : nullptr, particle_sprites,
-         game_data.weather ? &*game_data.weather : nullptr, game.items->models.textures});
-    if (world_view) game.renderer = world_view;
-    std::vector<PngImage>().swap(particle_sprites);  // uploaded; the copies are not needed for the run
     *game.entity_textures = std::move(game_data.entity_textures);
     block_entity_state_take_assets(*game.block_entities, std::move(game_data.block_entity_assets));
-    if (world_view) entity_textures_upload(world_view->renderer, *game.entity_textures);
+    // The world view is made behind the title menu, a step a frame; a world finishes
+    // it at once. Without a world renderer the world frame stays the plain sky colour.
+    std::vector<std::function<void(WorldRenderer&)>> installs = world_view_installs(
+        {game_data.celestial, game_data.crack_stages, &game_data.font, game_data.sprites,
+         game_data.clouds ? &*game_data.clouds : nullptr, *particle_sprites,
+         game_data.weather ? &*game_data.weather : nullptr, game.items->models.textures});
+    installs.push_back([&game](WorldRenderer& renderer) { entity_textures_upload(renderer, *game.entity_textures); });
+    // Uploaded; the copies are not needed for the run.
+    installs.push_back([particle_sprites](WorldRenderer&) { std::vector<PngImage>().swap(*particle_sprites); });
+    std::shared_ptr<WorldViewBuild> world_build = world_view_build_start(gl, *blocks, std::move(installs));
+    particle_sprites.reset();
+    if (world_build->sink) game.renderer = world_build->sink;
+    // The renderer for a world frame, finished first when it is not yet.
+    auto world_renderer = [&world_build] { return world_view_build_finish(*world_build); };
     // The interface's list over every sprite of the boot with the game's bitmap font:
     // what the HUD and the menus draw into.
-    UiDrawList interface_list = TRY(ui_renderer_new(gl, game_data.sprites));
+    std::optional<SpriteAtlas> packed = atlas_in.receive();
+    UiDrawList interface_list =
+        TRY(ui_renderer_from_atlas(gl, packed ? std::move(*packed) : sprite_atlas_build(game_data.sprites)));
+    packed.reset();
     ui_set_bitmap_font(interface_list, game_data.font);
     // The panorama behind the title menu; without all six faces the menu shows on the
     // plain backdrop.
@@ -184,21 +217,26 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     // G. The first frame: statistics due at once, the loaded options applied through
     // the same actions a change in the menu queues (which also rewrites the file).
     FrameIo io = frame_io_for_window(window, gl);
-    if (world_view) {
-        io.take_in_skins = [&world_view, &game] { entity_skin_intake(game, world_view->renderer); };
-        io.prepare_entities = [&world_view, &game, &state](uint32_t width, uint32_t height) {
-            entity_frame_step(game, world_view->renderer, world_view_camera(game), state.timing.partial_tick,
-                              state.timing.frame_delta, width, height);
+    if (world_build->sink) {
+        io.take_in_skins = [world_renderer, &game] {
+            if (WorldRenderer* renderer = world_renderer()) entity_skin_intake(game, *renderer);
         };
-        io.draw_world_backdrop = [&world_view, &game, &state](uint32_t width, uint32_t height) {
-            world_view->renderer.clouds_enabled = state.options.clouds;
-            world_view_draw(world_view->renderer, game, state.timing.partial_tick, width, height,
-                            state.timing.frame_delta);
+        io.prepare_entities = [world_renderer, &game, &state](uint32_t width, uint32_t height) {
+            if (WorldRenderer* renderer = world_renderer())
+                entity_frame_step(game, *renderer, world_view_camera(game), state.timing.partial_tick,
+                                  state.timing.frame_delta, width, height);
+        };
+        io.draw_world_backdrop = [world_renderer, &game, &state, plain = io.draw_world_backdrop](uint32_t width,
+                                                                                                uint32_t height) {
+            WorldRenderer* renderer = world_renderer();
+            if (!renderer) return plain(width, height);
+            renderer->clouds_enabled = state.options.clouds;
+            world_view_draw(*renderer, game, state.timing.partial_tick, width, height, state.timing.frame_delta);
         };
     }
     const uint64_t loading_ended = io.clock.now_nanos();
     TitlePanoramaTurn turn{0, loading_ended};
-    io.draw_title_backdrop = [&interface_list, &game, &io, &state, &panorama, &turn, gl,
+    io.draw_title_backdrop = [&interface_list, &game, &io, &state, &panorama, &turn, &world_build, &startup, gl,
                               loading_ended](uint32_t width, uint32_t height) {
         const uint64_t now = io.clock.now_nanos();
         const float yaw = title_panorama_turn(turn, now);
@@ -206,6 +244,9 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
                                TitleDrawClock{now, clock_unix_nanos() / 1'000'000}, loading_ended,
                                game.in_game_menu.get(), &state.options};
         title_backdrop_draw(interface_list, gl, *game.title_menu, view, panorama ? &*panorama : nullptr, yaw);
+        startup_times_first_title_frame(startup);
+        // One step of the world view a frame, after the frame is drawn.
+        (void)world_view_build_title_step(*world_build);
     };
     io.draw_crosshair_layer = [&crosshair_layer, gl](uint32_t width, uint32_t height) {
         crosshair_layer_draw(crosshair_layer, gl, width, height);
@@ -224,11 +265,10 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     UiBlurState blur;
     std::vector<EntityVertex> preview_vertices;
     PreviewModel preview_model;
-    const UiPreviewDrawer preview_drawer = [&world_view, &preview_model, &preview_vertices, &frame_top_down](
+    const UiPreviewDrawer preview_drawer = [world_renderer, &preview_model, &preview_vertices, &frame_top_down](
                                                const PlayerPreview& preview, int32_t width, int32_t height) {
-        if (world_view)
-            player_preview_draw(world_view->renderer, preview, preview_model, width, height, frame_top_down,
-                                preview_vertices);
+        if (WorldRenderer* renderer = world_renderer())
+            player_preview_draw(*renderer, preview, preview_model, width, height, frame_top_down, preview_vertices);
     };
     state.interface_list = &interface_list;
     state.crosshair_list = &crosshair_layer;
@@ -245,22 +285,23 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
         icons_draw_wanted(interface_list, gl, game.items->models);
         ui_finish_frame(interface_list, gl);
     };
-    io.draw_interface = [&interface_list, &blur, &game, gl, &world_view, &preview_model,
+    io.draw_interface = [&interface_list, &blur, &game, gl, &world_build, &preview_model,
                          &preview_drawer](uint32_t width, uint32_t height) {
         // No skin for the player, or no world renderer to draw it with: the preview is passed over.
         const std::optional<PlayerSkin> skin = player_skin_for_uuid(*game.entity_textures, local_player_uuid(game));
         if (skin) preview_model = PreviewModel{skin->model, skin->layer};
-        const UiPreviewDrawer* drawer = skin && world_view ? &preview_drawer : nullptr;
+        const UiPreviewDrawer* drawer = skin && world_build->sink ? &preview_drawer : nullptr;
         ui_render_with_blur(blur, gl, interface_list, menu_wants_blur(*game.in_game_menu), game.gui.player_preview,
                             drawer, static_cast<int32_t>(width), static_cast<int32_t>(height));
     };
-    if (world_view) io.close_gpu_frame = [&world_view] { world_render_close_frame(world_view->renderer); };
-    if (world_view) {
-        io.gpu_times = [&world_view] {
-            const WorldRenderer& renderer = world_view->renderer;
-            return GpuFrameTimes{renderer.gpu_total_ms, renderer.gpu_ms};
-        };
-    }
+    // Both wait for the whole renderer: the title's frames have no world timing.
+    io.close_gpu_frame = [&world_build] {
+        if (WorldRenderer* renderer = world_view_built(*world_build)) world_render_close_frame(*renderer);
+    };
+    io.gpu_times = [&world_build] {
+        const WorldRenderer* renderer = world_view_built(*world_build);
+        return renderer ? GpuFrameTimes{renderer->gpu_total_ms, renderer->gpu_ms} : GpuFrameTimes{};
+    };
     // What the debug overlay shows of the machine, read once.
     GlInfo gl_info = gl_query_info(gl);
     state.overlay_facts = StatsOverlayFacts{debug_cpu_info(), std::move(gl_info.vendor), std::move(gl_info.renderer),
@@ -302,7 +343,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     crosshair_layer = {};
     interface_list = {};
     // The visibility thread's channel closes with the renderer.
-    world_view.reset();
+    world_build.reset();
     mesh_results.reset();
     blocks.reset();
     game_data = {};

@@ -128,7 +128,10 @@ std::optional<GameData> loading_screen_run(LoadingScreenIo& io, const GlFunction
         }
         // A boot that ended without sending reads like one still busy: the screen
         // keeps its last stage until the window is closed.
-        if (!data) data = game_data.poll();
+        if (!data) {
+            data = game_data.poll();
+            if (data && io.on_arrival) io.on_arrival(*data);
+        }
 
         const float target = data ? 1.0f : static_cast<float>(boot_progress_stage(progress)) / 1000.0f;
         shown += (target - shown) * 0.12f;

@@ -34,6 +34,9 @@ struct LoadingScreenIo {
     std::function<void(std::vector<WindowEvent>&)> pump_events;
     std::function<std::pair<uint32_t, uint32_t>()> client_size;
     std::function<void()> present;
+    // Told once, in the frame the game data arrives: what may start on it while the
+    // screen runs on (the data moves on later, its vectors' elements stay put).
+    std::function<void(const GameData&)> on_arrival;
 };
 
 LoadingScreenIo loading_screen_io_for_window(GameWindow& window);

@@ -44,38 +44,3 @@ void world_view_post_passes(WorldRenderer& renderer, const GameState& game, uint
     const PostProcessContext context = addon_post_process_context(game, renderer, width, height);
     for (auto hook : addon_hooks().post_process) hook(context);
 }
-
-std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,
-                                                    const WorldViewImages& images) {
-    auto built = world_renderer_new(gl, world_renderer_data_from_blocks(blocks), game_log_line);
-    if (!built) {
-        game_log_line("Wereldweergave niet beschikbaar: " + built.error().message);
-        return nullptr;
-    }
-    auto sink = std::make_shared<WorldRendererSink>(std::move(built).value());
-    WorldRenderer& renderer = sink->renderer;
-    if (images.font) {
-        std::vector<FontPage> pages;
-        for (const std::string& name : images.font->page_names) {
-            const auto it = std::find_if(images.sprites.begin(), images.sprites.end(),
-                                         [&name](const GuiSprite& s) { return s.name == name; });
-            if (it == images.sprites.end()) {
-                pages.push_back(FontPage{});
-                continue;
-            }
-            const bool fits = it->width <= UINT32_MAX && it->height <= UINT32_MAX;
-            pages.push_back(fits ? FontPage{uint32_t(it->width), uint32_t(it->height), it->pixels} : FontPage{});
-        }
-        world_renderer_install_text(renderer, images.font->glyphs, pages);
-    }
-    std::optional<SkyImage> clouds;
-    if (images.clouds) clouds = SkyImage{images.clouds->width, images.clouds->height, images.clouds->rgba};
-    world_renderer_install_sky(renderer, sky_images_from_png(images.celestial), clouds ? &*clouds : nullptr);
-    hand_renderer_new(renderer, images.item_textures);
-    std::vector<std::span<const uint8_t>> stages;
-    for (const CrackStage& stage : images.crack_stages) stages.emplace_back(stage);
-    world_renderer_install_cracks(renderer, stages);
-    world_renderer_install_particles(renderer, images.particle_sprites);
-    if (images.weather) world_renderer_install_weather(renderer, images.weather->first, images.weather->second);
-    return sink;
-}

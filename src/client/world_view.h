@@ -42,10 +42,3 @@ struct WorldViewImages {
     const std::pair<PngImage, PngImage>* weather = nullptr;  // rain, snow
     std::span<const PngImage> item_textures;
 };
-
-// The world renderer over the block table's textures, with the sky when the celestial
-// images are there, the cracks with all ten stages and the world text with a font;
-// the renderer's messages go to the game log. Nothing (and one log line) when the
-// renderer cannot be built: the world frame then stays the plain clear.
-std::shared_ptr<WorldRendererSink> world_view_start(const GlFunctions& gl, const BlockStateTable& blocks,
-                                                    const WorldViewImages& images);

@@ -30,7 +30,7 @@ void hand_tremble(Mat4& m, float used, float strength) {
     if (strength > 0.1f) mat4_then(m, mat4_translation(0, (strength - 0.1f) * std::sin((used - 0.1f) * 1.3f) * 0.004f, 0));
 }
 
-using QuadCorners = std::array<std::array<float, 3>, 4>;
+using HandQuadCorners = std::array<std::array<float, 3>, 4>;
 using QuadUvs = std::array<std::array<float, 2>, 4>;
 
 // Writes quads as two triangles each, shaded by their facing between the two fixed
@@ -52,7 +52,7 @@ public:
     QuadWriter& operator=(const QuadWriter&) = delete;
     ~QuadWriter() { finish(); }
 
-    void add(const QuadCorners& corners, const QuadUvs& uvs, float layer, const std::array<float, 3>& colour) {
+    void add(const HandQuadCorners& corners, const QuadUvs& uvs, float layer, const std::array<float, 3>& colour) {
 #ifdef ZARN_ITEM_SSE
         Pending& p = pending_[count_];
         for (size_t k = 0; k < 4; ++k) {
@@ -125,7 +125,7 @@ private:
 #else
     const Mat4& matrix_;
 
-    float* quad_at(float* out, const QuadCorners& corners, const QuadUvs& uvs, float layer, const std::array<float, 3>& colour) {
+    float* quad_at(float* out, const HandQuadCorners& corners, const QuadUvs& uvs, float layer, const std::array<float, 3>& colour) {
         const Mat4& matrix = matrix_;
         float c[4][3];
         for (size_t k = 0; k < 4; ++k) {

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/thread.h"
+#include "render/block_mips.h"
 #include "render/cloud_layer.h"
 #include "render/gl_program.h"
 #include "render/gl_texture_array.h"
@@ -92,20 +93,34 @@ Result<LineProgram> build_line_program(const GlFunctions& gl) {
     return out;
 }
 
-void upload_block_textures(const GlFunctions& gl, GLuint texture, const std::vector<uint8_t>& layers) {
-    const auto count = static_cast<GLsizei>(layers.size() / kBlockLayerBytes);
+// The array's six levels, 32 x 32 down to 1 x 1, made empty; the layers follow.
+void allocate_block_textures(const GlFunctions& gl, GLuint texture, GLsizei depth) {
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // A driver refuses an array of zero layers; one transparent layer stands in.
-    const std::vector<uint8_t> blank(kBlockLayerBytes, 0);
-    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), 32, 32, std::max<GLsizei>(count, 1), 0, GL_RGBA,
-                    GL_UNSIGNED_BYTE, count > 0 ? layers.data() : blank.data());
-    gl.glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    for (GLint index = 0, side = 32; side >= 1; ++index, side /= 2)
+        gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, index, GLint(GL_RGBA8), side, side, depth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        nullptr);
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GLint(world_gl::NEAREST_MIPMAP_LINEAR));
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GLint(GL_NEAREST));
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GLint(world_gl::REPEAT));
     gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GLint(world_gl::REPEAT));
+}
+
+// Layers from `first` on with every smaller level, made here rather than by the driver.
+void upload_block_layers(const GlFunctions& gl, GLuint texture, std::span<const uint8_t> layers, GLint first) {
+    const auto count = static_cast<GLsizei>(layers.size() / kBlockLayerBytes);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, first, 32, 32, count, GL_RGBA, GL_UNSIGNED_BYTE, layers.data());
+    std::span<const uint8_t> level = layers;
+    std::vector<uint8_t> smaller;
+    for (GLint index = 1, side = 16; side >= 1; ++index, side /= 2) {
+        smaller = block_mip_level(level, uint32_t(side * 2), size_t(count));
+        gl.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, index, 0, 0, first, side, side, count, GL_RGBA, GL_UNSIGNED_BYTE,
+                           smaller.data());
+        level = smaller;
+    }
 }
 
 // Binds both vertex arrays to the arenas' current buffers.
@@ -180,24 +195,55 @@ std::vector<uint32_t> quad_index_pattern() {
     return indices;
 }
 
-Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRendererData& data,
-                                         std::function<void(std::string_view)> log) {
-    WorldRenderer r;
-    r.gl = gl;
-    r.log = log ? std::move(log) : log_to_standard_error;
+namespace {
 
+// The programs; the driver-version check comes first, so an old driver fails here.
+Result<bool> build_programs(WorldRenderer& r, WorldRendererBuild& build) {
+    const GlFunctions& gl = r.gl;
     const GLubyte* version_text = gl.glGetString(GL_VERSION);
     const std::string version = version_text ? reinterpret_cast<const char*>(version_text) : "";
     const std::string header = TRY(chunk_shader_header(version, [&gl] { return lists_draw_parameters(gl); }));
-
     for (int list = 0; list < kChunkListCount; ++list)
-        r.chunk_programs[list] = TRY(build_chunk_program(gl, header, list, data.tints));
+        r.chunk_programs[list] = TRY(build_chunk_program(gl, header, list, build.data.tints));
     r.model_program = TRY(build_model_program(gl, header));
+    r.line_program = TRY(build_line_program(gl));
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(world_gl::LESS);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glCullFace(world_gl::BACK);
+    gl.glFrontFace(world_gl::CCW);
+    return true;
+}
 
-    gl.glGenTextures(1, &r.block_textures);
-    upload_block_textures(gl, r.block_textures, data.block_layers);
+// A slice of layers a call: on a software renderer one call stays a few milliseconds.
+Result<bool> build_block_textures(WorldRenderer& r, WorldRendererBuild& build) {
+    const GlFunctions& gl = r.gl;
+    const std::vector<uint8_t>& layers = build.data.block_layers;
+    const size_t count = layers.size() / kBlockLayerBytes;
+    if (r.block_textures == 0) {
+        gl.glGenTextures(1, &r.block_textures);
+        allocate_block_textures(gl, r.block_textures, GLsizei(std::max<size_t>(count, 1)));
+        // A driver refuses an array of zero layers; one transparent layer stands in.
+        if (count == 0) upload_block_layers(gl, r.block_textures, std::vector<uint8_t>(kBlockLayerBytes, 0), 0);
+    }
+    const size_t take = std::min(kBlockLayersPerStep, count - build.layers_uploaded);
+    upload_block_layers(gl, r.block_textures,
+                        std::span(layers).subspan(build.layers_uploaded * kBlockLayerBytes, take * kBlockLayerBytes),
+                        GLint(build.layers_uploaded));
+    build.layers_uploaded += take;
+    if (build.layers_uploaded < count) return false;
+    r.animated_textures = animated_textures_from(build.data.animations, static_cast<uint32_t>(std::max<size_t>(count, 1)));
+    r.animation_states.assign(r.animated_textures.size(), AnimationState{});
+    // The layers live on in the texture; the animations keep their own frames.
+    std::vector<uint8_t>().swap(build.data.block_layers);
+    return true;
+}
 
-    const std::vector<uint32_t> variants = variant_table_words(data.variant_families, env_get("ZARN_NO_VARIANTS").has_value());
+// The small buffers and textures of the draws, and the visibility thread.
+Result<bool> build_draw_buffers(WorldRenderer& r, WorldRendererBuild& build) {
+    const GlFunctions& gl = r.gl;
+    const std::vector<uint32_t> variants =
+        variant_table_words(build.data.variant_families, env_get("ZARN_NO_VARIANTS").has_value());
     gl.glGenBuffers(1, &r.variant_buffer);
     gl.glBindBuffer(world_gl::SHADER_STORAGE_BUFFER, r.variant_buffer);
     gl.glBufferData(world_gl::SHADER_STORAGE_BUFFER, GLsizeiptr(variants.size() * 4), variants.data(), GL_STATIC_DRAW);
@@ -207,21 +253,10 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     gl.glGenBuffers(1, &r.command_buffer);
     gl.glGenBuffers(1, &r.origin_buffer);
 
-    r.line_program = TRY(build_line_program(gl));
-
     gl.glGenBuffers(1, &r.quad_index_buffer);
     const std::vector<uint32_t> indices = quad_index_pattern();
     gl.glBindBuffer(world_gl::ELEMENT_ARRAY_BUFFER, r.quad_index_buffer);
     gl.glBufferData(world_gl::ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    r.biome_map = biome_map_new();
-    gl.glGenTextures(1, &r.biome_texture);
-    gl.glActiveTexture(GL_TEXTURE0 + 1);
-    gl.glBindTexture(GL_TEXTURE_2D_ARRAY, r.biome_texture);
-    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), GLsizei(kBiomeMapSide), GLsizei(kBiomeMapSide), 3, 0, GL_RGBA,
-                    GL_UNSIGNED_BYTE, r.biome_map.texels.data());
-    gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GLint(GL_NEAREST));
-    gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GLint(GL_NEAREST));
-    gl.glActiveTexture(GL_TEXTURE0);
 
     gl.glGenQueries(40, &r.timer_queries[0][0]);
 
@@ -238,14 +273,6 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(world_gl::CLAMP_TO_EDGE));
     gl.glActiveTexture(GL_TEXTURE0);
 
-    // The quad arena is read as one storage block, so it may never outgrow the
-    // driver's block size; the model arena is bounded the same way, which keeps every
-    // element offset within the signed words of the draw commands.
-    const uint32_t limit = gpu_arena_storage_limit(gl, 16);
-    r.quad_arena = TRY(gpu_arena_new(gl, kArenaStartCapacity, limit));
-    r.model_arena = TRY(gpu_arena_new(gl, kArenaStartCapacity, limit));
-    bind_arena_vertex_arrays(r);
-
     auto [messages_out, messages_in] = channel_new<CullMessage>();
     auto [results_out, results_in] = channel_new<CullResult>();
     // The thread's loop takes the channel ends by value; a shared holder lets the
@@ -257,22 +284,70 @@ Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRende
     r.cull_sender = std::move(messages_out);
     r.cull_results = std::move(results_in);
     r.last_query_nanos = clock_monotonic_nanos();
-
     r.environment = environment_sample_attributes(environment_default_attributes({}), 6000, {});
+    return true;
+}
 
-    r.animated_textures =
-        animated_textures_from(data.animations, static_cast<uint32_t>(std::max<size_t>(data.block_layers.size() / kBlockLayerBytes, 1)));
-    r.animation_states.assign(r.animated_textures.size(), AnimationState{});
-
+// The biome colours of the loaded columns: 12 MiB on each side of the bus.
+Result<bool> build_biome_map(WorldRenderer& r, WorldRendererBuild&) {
+    const GlFunctions& gl = r.gl;
+    r.biome_map = biome_map_new();
     // Until the server's biomes arrive every column is plains.
-    const std::vector<Rgba> plains = biome_palette_colours(biome_default_colour_table());
-    biome_map_set_palette(r.biome_map, plains);
+    biome_map_set_palette(r.biome_map, biome_palette_colours(biome_default_colour_table()));
+    gl.glGenTextures(1, &r.biome_texture);
+    gl.glActiveTexture(GL_TEXTURE0 + 1);
+    gl.glBindTexture(GL_TEXTURE_2D_ARRAY, r.biome_texture);
+    gl.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(GL_RGBA8), GLsizei(kBiomeMapSide), GLsizei(kBiomeMapSide), 3, 0, GL_RGBA,
+                    GL_UNSIGNED_BYTE, r.biome_map.texels.data());
+    gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GLint(GL_NEAREST));
+    gl.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GLint(GL_NEAREST));
+    gl.glActiveTexture(GL_TEXTURE0);
+    return true;
+}
 
-    gl.glEnable(GL_DEPTH_TEST);
-    gl.glDepthFunc(world_gl::LESS);
-    gl.glEnable(GL_CULL_FACE);
-    gl.glCullFace(world_gl::BACK);
-    gl.glFrontFace(world_gl::CCW);
+// The two chunk arenas, 16 MiB each at the start.
+Result<bool> build_arenas(WorldRenderer& r, WorldRendererBuild&) {
+    // The quad arena is read as one storage block, so it may never outgrow the
+    // driver's block size; the model arena is bounded the same way, which keeps every
+    // element offset within the signed words of the draw commands.
+    const uint32_t limit = gpu_arena_storage_limit(r.gl, 16);
+    r.quad_arena = TRY(gpu_arena_new(r.gl, kArenaStartCapacity, limit));
+    r.model_arena = TRY(gpu_arena_new(r.gl, kArenaStartCapacity, limit));
+    bind_arena_vertex_arrays(r);
+    return true;
+}
+
+// In order; the steps from kWorldRendererWorldSteps on hold what only a world needs.
+using BuildStep = Result<bool> (*)(WorldRenderer&, WorldRendererBuild&);
+constexpr BuildStep kBuildSteps[] = {build_programs, build_block_textures, build_draw_buffers, build_biome_map,
+                                     build_arenas};
+static_assert(std::size(kBuildSteps) == kWorldRendererBuildSteps);
+
+}  // namespace
+
+WorldRendererBuild world_renderer_build_start(WorldRenderer& r, const GlFunctions& gl, WorldRendererData data,
+                                              std::function<void(std::string_view)> log) {
+    r.gl = gl;
+    r.log = log ? std::move(log) : log_to_standard_error;
+    WorldRendererBuild build;
+    build.data = std::move(data);
+    return build;
+}
+
+Result<void> world_renderer_build_step(WorldRenderer& r, WorldRendererBuild& build) {
+    if (build.next_step >= kWorldRendererBuildSteps) return {};
+    if (TRY(kBuildSteps[build.next_step](r, build))) ++build.next_step;
+    // What the next draw binds for itself: the neutral texture unit and no vertex array.
+    r.gl.glActiveTexture(GL_TEXTURE0);
+    r.gl.glBindVertexArray(0);
+    return {};
+}
+
+Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRendererData& data,
+                                         std::function<void(std::string_view)> log) {
+    WorldRenderer r;
+    WorldRendererBuild build = world_renderer_build_start(r, gl, data, std::move(log));
+    while (!world_renderer_build_done(build)) TRY(world_renderer_build_step(r, build));
     return r;
 }
 

@@ -213,6 +213,32 @@ struct WorldRenderer {
 Result<WorldRenderer> world_renderer_new(const GlFunctions& gl, const WorldRendererData& data,
                                          std::function<void(std::string_view)> log = {});
 
+// The renderer built one step at a time, so that a frame of the title menu waits for
+// a step only: first the programs (a driver that cannot run them fails here, as
+// world_renderer_new does), the block textures and the buffers of the draws; from
+// kWorldRendererWorldSteps on what only a world needs, the biome map and the chunk
+// arenas (together some 56 MiB, on a software renderer in the process's own memory).
+// Before the last step the renderer must not draw or take columns.
+inline constexpr size_t kWorldRendererBuildSteps = 5;
+inline constexpr size_t kWorldRendererWorldSteps = 3;
+struct WorldRendererBuild {
+    WorldRendererData data;  // the block layers go with their step
+    size_t next_step = 0;
+    size_t layers_uploaded = 0;
+};
+// The block layers one step uploads, with their smaller levels.
+inline constexpr size_t kBlockLayersPerStep = 64;
+
+// Sets the renderer's table and log; no GL work.
+WorldRendererBuild world_renderer_build_start(WorldRenderer& renderer, const GlFunctions& gl, WorldRendererData data,
+                                              std::function<void(std::string_view)> log = {});
+// Runs the next step, or the next part of one (none when all are done); its error
+// is world_renderer_new's.
+Result<void> world_renderer_build_step(WorldRenderer& renderer, WorldRendererBuild& build);
+inline bool world_renderer_build_done(const WorldRendererBuild& build) {
+    return build.next_step >= kWorldRendererBuildSteps;
+}
+
 // Builds the sky from the celestial images (the sun, then the eight moon phases) and
 // the clouds from the clouds image when there is one. With fewer than nine celestial
 // images the sky, and with it the clouds, stays absent. A sky program that does not build

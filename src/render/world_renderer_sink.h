@@ -4,12 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "render/chunk_mesh_sink.h"
 #include "render/world_renderer.h"
 
+// A renderer still being built comes with `finish_build`, which runs its remaining
+// steps before the first change that needs them (a world's first column, biome or
+// sky); when it says they failed the sink keeps nothing from then on.
 class WorldRendererSink final : public ChunkMeshSink {
 public:
+    WorldRendererSink() = default;
     explicit WorldRendererSink(WorldRenderer built) : renderer(std::move(built)) {}
 
     void upload_chunk(int32_t chunk_x, int32_t chunk_z, ChunkMesh mesh) override;
@@ -22,5 +27,12 @@ public:
     void set_biome_colours(const BiomeColours& table) override;
     std::span<const uint32_t> biome_tints() const override { return renderer.biome_map.texels; }
 
+    // Finishes the build when one is left; whether the renderer is whole.
+    bool ready();
+
     WorldRenderer renderer;
+    std::function<bool()> finish_build;
+
+private:
+    bool broken_ = false;
 };

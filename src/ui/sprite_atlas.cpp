@@ -12,10 +12,17 @@ namespace {
 // fits, and says whether all of them did. A sprite wider than the side fits no shelf
 // of it, so it fails the side rather than being dropped later.
 template <class Place>
-bool pack(const std::vector<GuiSprite>& sprites, uint64_t side, Place&& place) {
+bool pack(std::span<const GuiSprite> sprites, uint64_t side, Place&& place) {
+    // Tallest first: a shelf then holds sprites of about its height, which packs the
+    // interface's sprites into half the rows of their given order.
+    std::vector<size_t> order(sprites.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&sprites](size_t a, size_t b) { return sprites[a].height > sprites[b].height; });
     uint64_t x = 0, y = kSpriteAtlasFirstRow, shelf = 0;
     bool all_fit = true;
-    for (const GuiSprite& s : sprites) {
+    for (size_t index : order) {
+        const GuiSprite& s = sprites[index];
         if (x + s.width > side) {
             y += shelf + 1;
             x = 0;
@@ -34,13 +41,13 @@ bool pack(const std::vector<GuiSprite>& sprites, uint64_t side, Place&& place) {
 
 }  // namespace
 
-uint64_t sprite_atlas_side(const std::vector<GuiSprite>& sprites) {
+uint64_t sprite_atlas_side(std::span<const GuiSprite> sprites) {
     for (uint64_t side : {uint64_t{1024}, uint64_t{2048}})
         if (pack(sprites, side, [](const GuiSprite&, uint64_t, uint64_t) {})) return side;
     return 4096;
 }
 
-SpriteAtlas sprite_atlas_build(const std::vector<GuiSprite>& sprites) {
+SpriteAtlas sprite_atlas_pack(std::span<const GuiSprite> sprites) {
     SpriteAtlas atlas;
     atlas.side = sprite_atlas_side(sprites);
     // The gap row below the lowest sprite stays held, so a sample that strays one row

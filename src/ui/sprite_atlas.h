@@ -1,13 +1,15 @@
 // The sprite atlas: the interface sprites packed in shelves into one square RGBA
 // image below 64 reserved rows that hold the built-in font. The side is the smallest
-// of 1024, 2048 and 4096 that a dry run of the packing accepts; sprites keep their
-// given order, so the same list always packs the same way. Only the rows down to the
+// of 1024, 2048 and 4096 that a dry run of the packing accepts; sprites go tallest
+// first, those of one height in their given order, so the same list always packs the
+// same way. Only the rows down to the
 // last shelf (with the one-row gap below it), rounded up to a power of two, are made
 // and uploaded: sprite coordinates stay fractions of the side, and the shader stretches
 // them by side / rows, a power of two, so every sample lands on the same texel.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,11 @@ struct SpriteAtlas {
 };
 
 // The side the sprites are packed into.
-uint64_t sprite_atlas_side(const std::vector<GuiSprite>& sprites);
+uint64_t sprite_atlas_side(std::span<const GuiSprite> sprites);
 
 // Packs the sprites (a sprite that does not fit is left out) and draws the font.
-SpriteAtlas sprite_atlas_build(const std::vector<GuiSprite>& sprites);
+SpriteAtlas sprite_atlas_pack(std::span<const GuiSprite> sprites);
+inline SpriteAtlas sprite_atlas_build(const std::vector<GuiSprite>& sprites) { return sprite_atlas_pack(sprites); }
 
 // A list over a built atlas, with no GPU objects yet: what the renderer starts from,
 // and all that measuring, layout and the CPU tests need.

@@ -22,7 +22,10 @@ GLuint make_texture(const GlFunctions& gl, GLsizei width, GLsizei height, const 
 }  // namespace
 
 Result<UiDrawList> ui_renderer_new(const GlFunctions& gl, const std::vector<GuiSprite>& sprites) {
-    SpriteAtlas atlas = sprite_atlas_build(sprites);
+    return ui_renderer_from_atlas(gl, sprite_atlas_build(sprites));
+}
+
+Result<UiDrawList> ui_renderer_from_atlas(const GlFunctions& gl, SpriteAtlas atlas) {
     const GLuint program = TRY(gl_link_program(gl, kUiVertexShader, kUiFragmentShader));
     UiDrawList list = ui_draw_list_from_atlas(atlas);
     list.program = program;

@@ -15,6 +15,8 @@
 // textures, the vertex array and buffer, and a texture name kept for the item icons.
 // Fails with the program's compile or link error, having made no texture or buffer.
 Result<UiDrawList> ui_renderer_new(const GlFunctions& gl, const std::vector<GuiSprite>& sprites);
+// The same over an atlas packed beforehand (on another thread, say).
+Result<UiDrawList> ui_renderer_from_atlas(const GlFunctions& gl, SpriteAtlas atlas);
 
 // Uploads the text atlas's changed rows and the vertex stream, and makes them (with a
 // copy of the markers) what the next draws read.

@@ -113,28 +113,34 @@ TEST(SpriteAtlas, SideIsTheSmallestTheDryRunAccepts) {
     }
 }
 
-TEST(SpriteAtlas, PlacesInShelvesAndCopiesPixels) {
+TEST(SpriteAtlas, PlacesTallestFirstInShelvesAndCopiesPixels) {
     std::vector<GuiSprite> sprites = {test_sprite("a", 10, 4, 1), test_sprite("b", 1000, 6, 2),
-                                      test_sprite("c", 1024, 3, 3), test_sprite("d", 5, 5, 4)};
+                                      test_sprite("c", 1024, 3, 3), test_sprite("d", 5, 5, 4),
+                                      test_sprite("e", 2, 4, 5)};
     const SpriteAtlas atlas = sprite_atlas_build(sprites);
     ASSERT_EQ(atlas.side, 1024u);
     auto rect = [&](const char* name) {
         const UiRect r = atlas.sprites.at(name);
         return std::vector<float>{r.x, r.y, r.width, r.height};
     };
-    EXPECT_EQ(rect("a"), (std::vector<float>{0, 64, 10, 4}));
-    EXPECT_EQ(rect("b"), (std::vector<float>{11, 64, 1000, 6}));
-    // As wide as the side: a new shelf at x 0, where it fits.
+    // By height: b, d, then a and e (4 rows each) in their given order, then c.
+    EXPECT_EQ(rect("b"), (std::vector<float>{0, 64, 1000, 6}));
+    EXPECT_EQ(rect("d"), (std::vector<float>{1001, 64, 5, 5}));
+    EXPECT_EQ(rect("a"), (std::vector<float>{1007, 64, 10, 4}));
+    EXPECT_EQ(rect("e"), (std::vector<float>{1018, 64, 2, 4}));
+    // As wide as the side: a new shelf at x 0 below the tallest of the first.
     EXPECT_EQ(rect("c"), (std::vector<float>{0, 71, 1024, 3}));
-    EXPECT_EQ(rect("d"), (std::vector<float>{0, 75, 5, 5}));
     auto pixel = [&](uint64_t x, uint64_t y) { return atlas.pixels[(y * atlas.side + x) * 4]; };
-    EXPECT_EQ(pixel(0, 64), 1);
-    EXPECT_EQ(pixel(9, 67), 1);
-    EXPECT_EQ(pixel(10, 64), 0);  // the gap
-    EXPECT_EQ(pixel(11, 64), 2);
+    EXPECT_EQ(pixel(0, 64), 2);
+    EXPECT_EQ(pixel(999, 69), 2);
+    EXPECT_EQ(pixel(1000, 64), 0);  // the gap
+    EXPECT_EQ(pixel(1001, 64), 4);
+    EXPECT_EQ(pixel(1005, 68), 4);
+    EXPECT_EQ(pixel(1016, 67), 1);
+    EXPECT_EQ(pixel(1019, 67), 5);
+    EXPECT_EQ(pixel(0, 70), 0);  // the row between the shelves
     EXPECT_EQ(pixel(1023, 73), 3);
-    EXPECT_EQ(pixel(4, 79), 4);
-    EXPECT_EQ(pixel(0, 80), 0);
+    EXPECT_EQ(pixel(0, 74), 0);
 }
 
 TEST(SpriteAtlas, HoldsTheRowsDownToTheGapBelowTheLastShelfAsAPowerOfTwo) {
