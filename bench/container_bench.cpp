@@ -10,6 +10,7 @@
 #include "gamedata/gamedata_tables.h"
 #include "hud/container_click.h"
 #include "hud/container_draw.h"
+#include "hud/world_screens.h"
 #include "ui/bitmap_text.h"
 #include "ui/sprite_atlas.h"
 
@@ -60,14 +61,14 @@ ItemTable bench_items() {
 
 // One frame's drawing of the screen in a 1280 x 720 window at GUI scale 3, again and
 // again.
-void time_screen_draw(benchmark::State& state, GuiState& gui) {
+void time_screen_draw(benchmark::State& state, GuiState& gui, WorldScreens& screens) {
     const GamedataTables* before = gamedata_install(gamedata_init());
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(screen_sprites()));
     ui_set_bitmap_font(list, plain_font());
     const ItemTable items = bench_items();
     for (auto _ : state) {
         ui_clear(list);
-        container_screen_draw(gui, list, items, 3, 427, 240, 1280, 720);
+        container_screen_draw(gui, screens, list, items, 3, 427, 240, 1280, 720);
         benchmark::DoNotOptimize(list.vertices.data());
     }
     state.counters["quads"] = static_cast<double>(list.vertices.size() / kUiQuadFloats);
@@ -76,14 +77,15 @@ void time_screen_draw(benchmark::State& state, GuiState& gui) {
 
 void container_screen_draw_double_chest(benchmark::State& state) {
     GuiState gui = gui_state_new(0);
-    gui.container = container_screen_layout(3, 5, "Grote kist");
-    for (size_t i = 0; i < gui.container->slots.size(); ++i) {
-        gui.container->slots[i] = item_stack_of(static_cast<uint32_t>(i % 4), static_cast<int32_t>(1 + i % 64));
-        gui.container->slots[i].lore = {"Een regel", "Nog een regel"};
+    WorldScreens screens;
+    screens.container = container_screen_layout(3, 5, "Grote kist");
+    for (size_t i = 0; i < screens.container->slots.size(); ++i) {
+        screens.container->slots[i] = item_stack_of(static_cast<uint32_t>(i % 4), static_cast<int32_t>(1 + i % 64));
+        screens.container->slots[i].lore = {"Een regel", "Nog een regel"};
     }
     // The pointer over slot 0 of a 427 x 240 GUI at scale 3: the tooltip shows.
     gui.mouse_x = (125 + 10) * 3.0f, gui.mouse_y = (9 + 20) * 3.0f;
-    time_screen_draw(state, gui);
+    time_screen_draw(state, gui, screens);
 }
 BENCHMARK(container_screen_draw_double_chest)->Unit(benchmark::kMicrosecond);
 
@@ -91,8 +93,9 @@ BENCHMARK(container_screen_draw_double_chest)->Unit(benchmark::kMicrosecond);
 // a second cost; the pointer rests on a row's first cost, so its tooltip shows too.
 void container_screen_draw_trade_list(benchmark::State& state) {
     GuiState gui = gui_state_new(0);
-    gui.container = container_screen_layout(4, 19, "Boer");
-    ContainerScreen& screen = *gui.container;
+    WorldScreens screens;
+    screens.container = container_screen_layout(4, 19, "Boer");
+    ContainerScreen& screen = *screens.container;
     for (int32_t i = 0; i < 30; ++i) {
         MerchantOffer offer;
         offer.cost = item_stack_of(2, 1 + i);
@@ -113,7 +116,7 @@ void container_screen_draw_trade_list(benchmark::State& state) {
     // A 276-wide panel in a 427 x 240 GUI at scale 3 has its corner at (75, 37); the
     // pointer sits on the third row's first cost.
     gui.mouse_x = (75 + 15) * 3.0f, gui.mouse_y = (37 + 18 + 40 + 8) * 3.0f;
-    time_screen_draw(state, gui);
+    time_screen_draw(state, gui, screens);
 }
 BENCHMARK(container_screen_draw_trade_list)->Unit(benchmark::kMicrosecond);
 
@@ -152,15 +155,16 @@ BENCHMARK(container_six_slot_drag)->Unit(benchmark::kMicrosecond);
 void check_result() {
     const GamedataTables* before = gamedata_install(gamedata_init());
     GuiState gui = gui_state_new(0);
-    gui.container = container_screen_layout(3, 5, "Grote kist");
-    for (size_t i = 0; i < gui.container->slots.size(); ++i)
-        gui.container->slots[i] = item_stack_of(static_cast<uint32_t>(i % 4), static_cast<int32_t>(1 + i % 64));
+    WorldScreens screens;
+    screens.container = container_screen_layout(3, 5, "Grote kist");
+    for (size_t i = 0; i < screens.container->slots.size(); ++i)
+        screens.container->slots[i] = item_stack_of(static_cast<uint32_t>(i % 4), static_cast<int32_t>(1 + i % 64));
     UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build(screen_sprites()));
     ui_set_bitmap_font(list, plain_font());
     const ItemTable items = bench_items();
     bench_require_repeatable_draw(list, [&](UiDrawList& l) {
         ui_clear(l);
-        container_screen_draw(gui, l, items, 3, 427, 240, 1280, 720);
+        container_screen_draw(gui, screens, l, items, 3, 427, 240, 1280, 720);
     }, "the double chest");
     gamedata_restore(before);
 

@@ -16,6 +16,7 @@
 #include "gamedata/item_table.h"
 #include "hud/gui_draw.h"
 #include "hud/item_stack_draw.h"
+#include "hud/world_screens.h"
 #include "ui/bitmap_text.h"
 #include "ui/primitives.h"
 #include "ui/sprite_atlas.h"
@@ -101,9 +102,10 @@ void hud_full_survival(benchmark::State& bench) {
     const ItemTable items = bench_items();
     const Instant start = 100 * kSecond;
     GuiState state = survival_state(start);
+    WorldScreens screens;
     Instant now = start + kSecond;
     for (auto _ : bench) {
-        gui_draw(state, list, items, 1920, 1080, now);
+        gui_draw(state, screens, list, items, 1920, 1080, now);
         benchmark::DoNotOptimize(list.vertices.data());
         now += 1'000'000;  // a millisecond a frame keeps every fade mid-way
         if (now > start + 2 * kSecond) now = start + kSecond;
@@ -142,8 +144,10 @@ void check_result() {
     const ItemTable items = bench_items();
     const Instant start = 100 * kSecond;
     GuiState state = survival_state(start);
-    bench_require_repeatable_draw(list, [&](UiDrawList& l) { gui_draw(state, l, items, 1920, 1080, start + kSecond); },
-                                  "the survival HUD");
+    WorldScreens screens;
+    bench_require_repeatable_draw(
+        list, [&](UiDrawList& l) { gui_draw(state, screens, l, items, 1920, 1080, start + kSecond); },
+        "the survival HUD");
     const ItemStack stack = full_stack(3);
     bench_require_repeatable_draw(list, [&](UiDrawList& l) {
         ui_clear(l);
