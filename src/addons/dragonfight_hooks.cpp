@@ -13,7 +13,7 @@
 #include "hud/gui_state.h"
 #include "net/session_handles.h"
 #include "net/session_shared.h"
-#include "render/frame_camera.h"
+#include "world/frame_camera.h"
 #include "render/mat4_ops.h"
 #include "render/post_process.h"
 #include "render/world_renderer.h"
