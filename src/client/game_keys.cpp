@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <string>
 
 #include "client/chat_keys.h"
 #include "client/connection.h"
@@ -11,8 +10,7 @@
 #include "client/creative_input.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
-#include "foundation/lang.h"
-#include "hud/gui_scale.h"
+#include "client/switcher_input.h"
 #include "net/conn.h"
 #include "net/packet_ids.h"
 #include "net/play_send.h"
@@ -59,40 +57,11 @@ void space_pressed(GameState& game, uint32_t code, uint64_t now) {
     game.input.held_keys[code] = true;
 }
 
-void switcher_f4(GameState& game) {
-    InputState& input = game.input;
-    if (!game.gui.switcher_open) {
-        if (game.spawned && game.permission_level >= 2) {
-            game.gui.switcher_selection = switcher_slot_of_mode(game.gui.switcher_start_mode);
-            game.gui.switcher_open = true;
-            game.gui.switcher_hover = {};
-            clear_keys(game);
-            game_grab_mouse(game, false);
-        } else {
-            const std::optional<std::string> text = lang_lookup("debug.gamemodes.error");
-            chat_add_line(game, "§e§l[Debug]:§r " + text.value_or("Unable to open game mode switcher, no permission"));
-        }
-    } else {
-        game.gui.switcher_selection = static_cast<uint8_t>((game.gui.switcher_selection + 1) % kSwitcherSlots.size());
-    }
-    input.f3_combo_used = true;
-    input.f3_held = true;
-}
-
 void f3_released(FrameState& state, GameState& game) {
     InputState& input = game.input;
     if (!input.f3_held) return;
-    const bool was_open = game.gui.switcher_open;
-    game.gui.switcher_open = false;
     input.f3_held = false;
-    if (was_open) {
-        const uint8_t mode = kSwitcherSlots[game.gui.switcher_selection % kSwitcherSlots.size()].mode;
-        if (mode != game.game_mode) {
-            if (std::optional<PlaySender> sender = sender_of(game)) (void)send_change_game_mode(*sender, mode);
-        }
-        game_grab_mouse(game, true);
-        return;
-    }
+    // The switcher, when it was open, has applied its mode and closed on this release.
     if (!input.f3_combo_used) toggle_option(state, state.options.show_stats, setting_id::kShowStats);
     input.f3_combo_used = false;
 }
@@ -105,14 +74,9 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     const bool acting = game.spawned && game.game_mode != kSpectator;
     switch (code) {
         case kVkEscape:
-            if (game.gui.switcher_open) {
-                game.gui.switcher_open = false;
-                game_grab_mouse(game, true);
-            } else {
-                *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
-                clear_keys(game);
-                game_grab_mouse(game, false);
-            }
+            *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
+            clear_keys(game);
+            game_grab_mouse(game, false);
             return true;
         case vk::kF3:
             input.f3_combo_used = input.f3_held && input.f3_combo_used;
@@ -121,6 +85,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
         case vk::kF4:
             if (!input.f3_held) break;
             switcher_f4(game);
+            input.f3_combo_used = true;
             return true;
         default:
             break;
@@ -191,17 +156,6 @@ float wrap_degrees(float angle) {
 
 }  // namespace
 
-uint8_t switcher_slot_of_mode(uint8_t mode) {
-    for (size_t i = 0; i < kSwitcherSlots.size(); ++i)
-        if (kSwitcherSlots[i].mode == mode) return static_cast<uint8_t>(i);
-    return 1;
-}
-
-uint8_t switcher_start_mode_of(const GameState& game) {
-    if (game.previous_game_mode_known && game.previous_game_mode != game.game_mode) return game.previous_game_mode;
-    return game.game_mode != kCreative ? kCreative : 0;
-}
-
 void game_key(FrameState& state, uint32_t code, bool down, uint64_t now_nanos) {
     GameState& game = *state.game;
     if (code >= 256) return;
@@ -226,12 +180,4 @@ void mouse_look(GameState& game, const GameOptions& options, float dx, float dy)
     if (!std::isfinite(turn) || !std::isfinite(tilt) || !std::isfinite(yaw + turn)) return;
     yaw = wrap_degrees(yaw + turn);
     pitch = std::clamp(pitch + tilt, -89.9f, 89.9f);
-}
-
-void switcher_mouse_move(GameState& game, uint32_t width, uint32_t height) {
-    if (!game.gui.switcher_open) return;
-    const uint32_t k = gui_scale_rule(width, height, game.gui.gui_scale);
-    const float kf = static_cast<float>(k);
-    gamemode_switcher_hover(game.gui, static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
-                            game.input.mouse_x / kf, game.input.mouse_y / kf);
 }

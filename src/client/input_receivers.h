@@ -1,10 +1,12 @@
 // The receivers of the window's events, kept as a stack: a page that opens over the
-// world (an addon page) pushes its receiver and pops it when it closes, and touches no
-// other. Each event goes to the top receiver first, which takes it or passes it down.
-// The game's own layers are receivers too, pushed once and passing while closed: the
+// world (an addon page, the game-mode switcher) pushes its receiver and pops it when it
+// closes, and touches no other. Each event goes to the top receiver first, which takes
+// it or passes it down; a loss of focus goes to every one. The game's own layers are
+// receivers too, pushed once and passing while closed: the modifier keys on top, the
 // in-game menu above the title layer, above the chat, the container screen and the
-// creative screen, above the game layer at the bottom; the rank keeps every page above
-// them and each in its fixed place whatever the order of the pushes.
+// creative screen, above the game layer at the bottom, which turns the raw mouse
+// motion into the look; the rank keeps every page above them and each in its fixed
+// place whatever the order of the pushes.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +23,14 @@ namespace receiver_rank {
 inline constexpr uint8_t kGameLayer = 0, kTitle = 20, kInGameMenu = 30, kPage = 40;
 // The screens over the world, between the game layer and the title layer.
 inline constexpr uint8_t kCreativeScreen = 10, kContainerScreen = 11, kChat = 12;
+// The game-mode switcher, while open: right over the game layer, under any screen a
+// key opens over it.
+inline constexpr uint8_t kSwitcher = 5;
 }
 
 struct InputReceiver {
     using Route = std::function<Routed(FrameState&, const WindowEvent&, uint64_t at_nanos)>;
+    // Every receiver on the stack hears it and lets go of what it holds.
     using FocusLost = std::function<bool(FrameState&)>;
 
     uint8_t rank = receiver_rank::kPage;

@@ -9,6 +9,7 @@
 #include "client/frame_loop.h"
 #include "client/game_keys.h"
 #include "client/game_state.h"
+#include "client/switcher_input.h"
 #include "client/world_buttons.h"
 #include "menu/title_input.h"
 #include "menu/in_game_menu.h"
@@ -50,6 +51,7 @@ Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64
     InGameMenu& menu = *game.in_game_menu;
     if (!menu.open()) return Routed::Passed;
     switch (event.tag) {
+        case WindowEventTag::RawMouse: return Routed::Passed;  // the look is the grab's to allow
         case WindowEventTag::MouseMove:
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again. Every layer below hears the move too.
@@ -79,12 +81,18 @@ Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64
     return Routed::Taken;
 }
 
+bool in_game_menu_focus_lost(FrameState& state) {
+    state.game->in_game_menu->held_slider = kNoSlider;
+    return false;
+}
+
 // Outside a world: the title menu takes the keys, typed characters, left clicks and
 // wheel steps; F11 works there as everywhere. What its actions ask of the game waits
 // for the end of the input, and a click that should sound sounds at once.
 Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState& game = *state.game;
-    if (game.in_game || event.tag == WindowEventTag::MouseMove) return Routed::Passed;
+    if (game.in_game || event.tag == WindowEventTag::MouseMove || event.tag == WindowEventTag::RawMouse)
+        return Routed::Passed;
     TitleMenu& menu = *game.title_menu;
     std::optional<MenuRequest> request;
     switch (event.tag) {
@@ -224,7 +232,9 @@ Routed addon_keys_receiver(FrameState& state, const WindowEvent& event, uint64_t
     return Routed::Passed;
 }
 
-// The bottom of the stack: the key table, the world's buttons and the hotbar wheel.
+// The bottom of the stack: the key table, the world's buttons, the hotbar wheel and
+// the mouse look. The raw motion turns the camera while the mouse is grabbed, whatever
+// lies over the world: a screen that frees the pointer releases the grab.
 Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
     GameState& game = *state.game;
     switch (event.tag) {
@@ -238,41 +248,48 @@ Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t
         case WindowEventTag::Char:
             if (!chat_char(game, static_cast<char32_t>(event.a))) typed_char(game);
             break;
-        case WindowEventTag::MouseMove: switcher_mouse_move(game, state.width, state.height); break;
+        case WindowEventTag::RawMouse:
+            if (game.mouse_grabbed) mouse_look(game, state.options, event.fa(), event.fb());
+            break;
         default: break;
     }
     return Routed::Taken;
 }
 
-void route_key(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
-    const bool down = event.flag != 0;
-    GameState* game = state.game;
-    if (!game) {
-        // A menu-only run: the title layer alone.
-        if (down && event.a == kVkF11) {
-            state.options.fullscreen = !state.options.fullscreen;
-            state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
-        }
-        return;
-    }
-    if (event.a == kVkCtrl) game->input.ctrl_held = down;
-    if (event.a == kVkShift) game->input.shift_held = down;
-    receivers_route(game->receivers, state, event, at_nanos);
-}
-
-void focus_lost(FrameState& state, GameState& game) {
-    InputState& input = game.input;
-    game.in_game_menu->held_slider = kNoSlider;
-    input.held_keys.fill(false);
-    for (auto hook : addon_game_hooks().focus_lost) hook(game);
-    receivers_focus_lost(game.receivers, state);
-    game.gui.switcher_open = false;
-    input.f3_held = false;
-    state.focused = false;
+// The game layer lets go of the held keys and the F3 combination; with nothing over
+// the world it pauses: the game menu opens and the mouse goes free. It hears the loss
+// last, after every page and screen has closed what closes then.
+bool game_layer_focus_lost(FrameState& state) {
+    GameState& game = *state.game;
+    game.input.held_keys.fill(false);
+    game.input.f3_held = false;
     if (game.spawned && !game.in_game_menu->open() && !game_screens_open(game)) {
         *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
         game_grab_mouse(game, false);
     }
+    return false;
+}
+
+// The top of the stack: Ctrl and Shift, followed before any receiver hears the key.
+// A key's release that happens while another window has the focus never arrives, so
+// the loss of focus lets go of both, as of every held key.
+Routed modifier_keys_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
+    if (event.tag != WindowEventTag::Key) return Routed::Passed;
+    InputState& input = state.game->input;
+    if (event.a == kVkCtrl) input.ctrl_held = event.flag != 0;
+    if (event.a == kVkShift) input.shift_held = event.flag != 0;
+    return Routed::Passed;
+}
+
+bool modifier_keys_focus_lost(FrameState& state) {
+    state.game->input.ctrl_held = state.game->input.shift_held = false;
+    return false;
+}
+
+void focus_lost(FrameState& state, GameState& game) {
+    state.focused = false;
+    for (auto hook : addon_game_hooks().focus_lost) hook(game);
+    receivers_focus_lost(game.receivers, state);
 }
 
 }  // namespace
@@ -304,12 +321,15 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
             }
             break;
         case WindowEventTag::Key:
-            route_key(state, event, at_nanos);
+            if (game) {
+                receivers_route(game->receivers, state, event, at_nanos);
+            } else if (event.flag != 0 && event.a == kVkF11) {
+                // A menu-only run: the title layer alone.
+                state.options.fullscreen = !state.options.fullscreen;
+                state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
+            }
             break;
         case WindowEventTag::RawMouse:
-            // Whatever is open: the pointer is only grabbed while the camera may turn.
-            if (game && game->mouse_grabbed) mouse_look(*game, state.options, event.fa(), event.fb());
-            break;
         case WindowEventTag::LeftDown:
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightDown:
@@ -339,11 +359,13 @@ bool input_drain_events(FrameState& state, uint64_t now_nanos) {
 ReceiverStack input_resident_receivers() {
     ReceiverStack stack;
     receiver_push(stack, InputReceiver{kAddonKeysRank, addon_keys_receiver, nullptr});
-    receiver_push(stack, InputReceiver{receiver_rank::kGameLayer, game_layer_receiver, nullptr});
+    receiver_push(stack, InputReceiver{receiver_rank::kGameLayer, game_layer_receiver, game_layer_focus_lost});
     receiver_push(stack, InputReceiver{receiver_rank::kCreativeScreen, creative_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kContainerScreen, container_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kChat, chat_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kTitle, title_receiver, nullptr});
-    receiver_push(stack, InputReceiver{receiver_rank::kInGameMenu, in_game_menu_receiver, nullptr});
+    receiver_push(stack, InputReceiver{receiver_rank::kInGameMenu, in_game_menu_receiver, in_game_menu_focus_lost});
+    // Of equal rank with the addons' keys and pushed later, so above them.
+    receiver_push(stack, InputReceiver{kAddonKeysRank, modifier_keys_receiver, modifier_keys_focus_lost});
     return stack;
 }

@@ -1,9 +1,10 @@
-// The start of every frame: the window's events, taken in arrival order. Keys,
-// typed text, the buttons and the wheel go down the game's receiver stack
-// (client/input_receivers.h) until one takes them: a page, the in-game menu's page,
-// the title menu, the game's screens, or the game layer. Each event is routed on its
-// own, so an event that opens a page sends the next event of the same frame to it.
-// The mouse motion, the focus and the size are the frame's whatever is open.
+// The start of every frame: the window's events, taken in arrival order. Keys, typed
+// text, the buttons, the wheel and the raw mouse motion go down the game's receiver
+// stack (client/input_receivers.h) until one takes them: a page, the in-game menu's
+// page, the title menu, the game's screens, the game-mode switcher, or the game layer.
+// Each event is routed on its own, so an event that opens a page sends the next event
+// of the same frame to it. A pointer move goes down the whole stack, and every
+// receiver hears a loss of focus; the close and the size are the frame's.
 #pragma once
 
 #include <cstdint>

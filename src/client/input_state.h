@@ -1,6 +1,7 @@
 // What the game thread keeps of the keyboard and the mouse between window events:
-// held keys, the modifier flags every key event updates first, the buttons held in
-// the world, and the F3 combination. Written by the event routing, read by the tick.
+// held keys, the modifier flags (kept by the receiver on top of the stack, so every
+// receiver reads them as of its event), the buttons held in the world, and the F3
+// combination. Written by the receivers, read by the tick.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@ struct InputState {
     bool use_started = false;           // right button held in the world
     bool f3_held = false;
     bool f3_combo_used = false;
+    uint32_t switcher_receiver = 0;     // the open game-mode switcher's on the receiver stack; 0 while closed
     std::optional<uint64_t> last_jump_press;  // monotonic nanoseconds
     bool screenshot_requested = false;
 };

@@ -126,7 +126,6 @@ void world_use_target(GameState& game, const CrosshairTarget& target) {
 }
 
 void world_left_press(GameState& game, uint64_t now_nanos) {
-    if (game.gui.switcher_open) return;
     if (!game.mouse_grabbed) {
         game_grab_mouse(game, true);
         return;
@@ -151,7 +150,7 @@ void world_left_press(GameState& game, uint64_t now_nanos) {
 void world_left_release(GameState& game) { game.input.attack_held = false; }
 
 void world_right_press(GameState& game, uint64_t now_nanos) {
-    if (game.gui.switcher_open || !game.mouse_grabbed || !game.spawned) return;
+    if (!game.mouse_grabbed || !game.spawned) return;
     record_click(game.right_clicks, now_nanos);
     world_use_target(game, game_crosshair_target(game, game.game_mode == 1));
     game.input.use_started = true;

@@ -18,6 +18,7 @@
 #include "client/game_tick.h"
 #include "client/input_receivers.h"
 #include "client/input_routing.h"
+#include "client/switcher_input.h"
 #include "foundation/lang.h"
 #include "net/play_send_rig.h"
 #include "menu/in_game_menu.h"
@@ -228,26 +229,70 @@ TEST(InputRouting, TheMenuTakesClicksWheelTurnsAndDragsAndTheWorldNothing) {
     EXPECT_TRUE(r.sent().empty());
 }
 
-TEST(InputRouting, RawMouseTurnsOnlyWhileTheMouseIsGrabbedWhateverIsOpen) {
+// The raw motion goes down the stack to the game layer, which turns the camera while
+// the mouse is grabbed: a screen that frees the pointer releases the grab, the chat
+// does not, and a page that takes the motion keeps it from the world.
+TEST(InputRouting, RawMouseReachesTheLookThroughTheStackWhileTheMouseIsGrabbed) {
+    enum class Page : uint8_t { None, Taking, Passing };
     struct Case {
         const char* name;
-        bool grabbed, chat_open, page_open;
+        std::vector<WindowEvent> before;
+        bool chat_open, menu_open;
+        Page page;
         float yaw;
     };
     const Case cases[] = {
-        {"playing", true, false, false, 12.0f},
-        {"released", false, false, false, 0.0f},
-        {"released under the game menu", false, false, true, 0.0f},
-        {"chat open, still grabbed", true, true, false, 12.0f},
+        {"playing", {}, false, false, Page::None, 12.0f},
+        {"chat open, still grabbed", {}, true, false, Page::None, 12.0f},
+        {"the inventory opened by E", {down(kE)}, false, false, Page::None, 0.0f},
+        {"the game menu opened by Escape", {down(kEsc)}, false, false, Page::None, 0.0f},
+        {"the switcher opened by F3+F4", {down(kF3), down(kF4)}, false, false, Page::None, 0.0f},
+        {"a menu page over a grabbed mouse", {}, false, true, Page::None, 12.0f},
+        {"a page that takes the motion", {}, false, false, Page::Taking, 0.0f},
+        {"a page that passes it", {}, false, false, Page::Passing, 12.0f},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         InputRig r;
-        r.game.mouse_grabbed = c.grabbed;
+        r.game.permission_level = 2;
+        r.game.gui.switcher_start_mode = switcher_start_mode_of(r.game);
         r.game.gui.chat.open = c.chat_open;
-        if (c.page_open) *r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
+        if (c.menu_open) *r.game.in_game_menu = in_game_menu_game_page(InGameMenu{});
+        if (c.page != Page::None) {
+            const Routed routed = c.page == Page::Taking ? Routed::Taken : Routed::Passed;
+            receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, [routed](FrameState&, const WindowEvent&, uint64_t) {
+                              return routed;
+                          }});
+        }
+        r.run(c.before);
         r.run({raw(100, 0)});
-        EXPECT_NEAR(r.game.yaw, c.yaw, 1e-4) << c.name;
+        EXPECT_NEAR(r.game.yaw, c.yaw, 1e-4);
     }
+    InputRig r;
+    r.game.mouse_grabbed = false;
+    r.run({raw(100, 0)});
+    EXPECT_EQ(r.game.yaw, 0.0f);
+}
+
+// Ctrl and Shift are followed above every receiver: a page that takes the keys reads
+// them as of each key, and the game layer under it sees what happened while it was
+// covered.
+TEST(InputRouting, EveryReceiverReadsCtrlAndShiftAsOfItsEvent) {
+    InputRig r;
+    std::vector<std::pair<bool, bool>> seen;
+    const uint32_t page = receiver_push(
+        r.game.receivers, InputReceiver{receiver_rank::kPage, [&seen](FrameState& state, const WindowEvent& e, uint64_t) {
+                              if (e.tag != Tag::Key) return Routed::Passed;
+                              if (e.a == kW) seen.emplace_back(state.game->input.ctrl_held, state.game->input.shift_held);
+                              return Routed::Taken;
+                          }});
+    r.run({down(kCtrl), down(kW), down(kVkShift), down(kW), up(kCtrl), down(kW), up(kVkShift), down(kW), down(kCtrl)});
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {true, true}, {false, true}, {false, false}}));
+    // The Ctrl pressed over the page still drops the stack once the page is gone.
+    receiver_pop(r.game.receivers, page);
+    r.run({down(kQ)});
+    r.run({up(kCtrl), down(kQ)});
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{blockless(4), blockless(5)}));
 }
 
 TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsOpen) {
@@ -274,7 +319,8 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
             receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, passing(), [](FrameState&) { return true; }});
         receiver_push(r.game.receivers, InputReceiver{receiver_rank::kPage, passing()});
         const size_t resident = input_resident_receivers().receivers.size();
-        ASSERT_EQ(r.game.receivers.receivers.size(), resident + 2);
+        const size_t switcher = r.game.gui.switcher_open ? 1 : 0;  // the open switcher's own
+        ASSERT_EQ(r.game.receivers.receivers.size(), resident + switcher + 2);
         r.run({plain(Tag::Focus, 0)});
         EXPECT_FALSE(r.state.focused);
         EXPECT_FALSE(r.game.input.held_keys[kW]);
@@ -287,6 +333,52 @@ TEST(InputRouting, FocusLossClearsInputAndOpensTheGameMenuOnlyWhenNothingElseIsO
         EXPECT_EQ(r.game.mouse_grabbed, c.grabbed);
         r.run({plain(Tag::Focus, 1)});
         EXPECT_TRUE(r.state.focused);
+    }
+}
+
+// Every receiver hears the loss of focus and lets go of its own: the switcher closes
+// unapplied and leaves the stack, the game layer forgets F3 and the held keys, the
+// modifier keys let go, the menu drops its slider. What comes after the focus is back
+// finds none of it.
+TEST(InputRouting, FocusLossIsHeardByEveryReceiverAndEachLetsGoOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::vector<WindowEvent> before, after;  // after: once the game menu is closed again
+        std::vector<std::string> sent;
+        uint32_t held = 256;  // a code held at the end; 256: none
+        InGamePage page = InGamePage::GameMenu;
+    };
+    const Case cases[] = {
+        // Its release would otherwise toggle the overlay.
+        {"F3 held", {down(kF3)}, {up(kF3)}, {}},
+        // Its release would otherwise apply creative; F4 alone is then a plain key.
+        {"the switcher open", {down(kF3), down(kF4)}, {up(kF3), down(kF4)}, {}, kF4},
+        {"the switcher under the chat", {down(kF3), down(kF4), down(kT)}, {}, {}, 256, InGamePage::None},
+        {"Ctrl held", {down(kCtrl)}, {down(kQ)}, {blockless(5)}},
+        {"Shift held", {down(kVkShift)}, {down(kQ)}, {blockless(5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputRig r;
+        r.game.permission_level = 2;
+        r.game.gui.switcher_start_mode = switcher_start_mode_of(r.game);
+        const size_t resident = r.game.receivers.receivers.size();
+        r.run(c.before);
+        r.game.in_game_menu->held_slider = 3;
+        r.run({plain(Tag::Focus, 0), plain(Tag::Focus, 1)});
+        EXPECT_FALSE(r.game.gui.switcher_open);
+        EXPECT_EQ(r.game.receivers.receivers.size(), resident);
+        EXPECT_FALSE(r.game.input.f3_held || r.game.input.ctrl_held || r.game.input.shift_held);
+        EXPECT_EQ(r.game.in_game_menu->page, c.page);
+        EXPECT_FALSE(r.game.mouse_grabbed);
+        EXPECT_EQ(r.game.in_game_menu->held_slider, kNoSlider);
+        // Back in the game, as the menu's return does it.
+        *r.game.in_game_menu = {};
+        game_grab_mouse(r.game, true);
+        r.run(c.after);
+        EXPECT_FALSE(r.state.options.show_stats);
+        EXPECT_EQ(r.sent(), c.sent);
+        for (uint32_t code = 0; code < 256; ++code) EXPECT_EQ(r.game.input.held_keys[code], code == c.held) << code;
     }
 }
 
@@ -433,9 +525,11 @@ TEST(GameKeys, F3AloneTogglesTheOverlayAndF3F4CyclesAndAppliesTheSwitcher) {
     EXPECT_TRUE(r.game.gui.switcher_open);
     EXPECT_EQ(r.game.gui.switcher_selection, 0);
     EXPECT_FALSE(r.game.mouse_grabbed);
-    r.run({down(kF4), down(kF4), down(kF4), down(kF4), raw(100, 0)});
+    r.run({down(kF4), down(kF4), down(kF4), down(kF4), plain(Tag::LeftDown), plain(Tag::RightDown), raw(100, 0)});
     EXPECT_EQ(r.game.gui.switcher_selection, 0);
-    EXPECT_EQ(r.game.yaw, 0.0f);  // the released mouse does not turn the camera
+    // A press on the switcher does not take the mouse back, so the camera stays.
+    EXPECT_EQ(r.game.yaw, 0.0f);
+    EXPECT_TRUE(r.game.left_clicks.empty());
     r.run({up(kF3)});
     EXPECT_FALSE(r.game.gui.switcher_open);
     EXPECT_TRUE(r.game.mouse_grabbed);

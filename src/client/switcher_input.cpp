@@ -1,0 +1,126 @@
+#include "client/switcher_input.h"
+
+#include <optional>
+#include <string>
+
+#include "client/chat_keys.h"
+#include "client/connection.h"
+#include "client/frame_loop.h"
+#include "client/game_state.h"
+#include "client/input_receivers.h"
+#include "foundation/lang.h"
+#include "hud/gui_scale.h"
+#include "hud/hud_overlays.h"
+#include "net/play_send.h"
+
+namespace {
+
+constexpr uint32_t kSwitcherF3 = 114, kSwitcherF4 = 115;
+
+Routed switcher_route(FrameState& state, const WindowEvent& event, uint64_t);
+bool switcher_focus_lost(FrameState& state);
+
+// The receiver is there exactly while the switcher is open. Its flag lives with the
+// interface, so a record that closes it by being replaced leaves a receiver that finds
+// it closed; that receiver then passes the event and leaves.
+void sync_switcher_receiver(GameState& game) {
+    uint32_t& id = game.input.switcher_receiver;
+    if (game.gui.switcher_open && id == 0) {
+        id = receiver_push(game.receivers,
+                           InputReceiver{receiver_rank::kSwitcher, switcher_route, switcher_focus_lost});
+    } else if (!game.gui.switcher_open && id != 0) {
+        receiver_pop(game.receivers, id);
+        id = 0;
+    }
+}
+
+void switcher_close(GameState& game) {
+    game.gui.switcher_open = false;
+    sync_switcher_receiver(game);
+}
+
+void switcher_next(GameState& game) {
+    game.gui.switcher_selection = static_cast<uint8_t>((game.gui.switcher_selection + 1) % kSwitcherSlots.size());
+}
+
+// F3's release: the selected mode is asked of the server when it is not the current one.
+void switcher_apply(GameState& game) {
+    const uint8_t mode = kSwitcherSlots[game.gui.switcher_selection % kSwitcherSlots.size()].mode;
+    switcher_close(game);
+    if (mode != game.game_mode && game.play_sender) (void)send_change_game_mode(play_sender_of(*game.play_sender), mode);
+    game_grab_mouse(game, true);
+}
+
+void switcher_hover(GameState& game, uint32_t width, uint32_t height) {
+    const uint32_t k = gui_scale_rule(width, height, game.gui.gui_scale);
+    const float kf = static_cast<float>(k);
+    gamemode_switcher_hover(game.gui, static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
+                            game.input.mouse_x / kf, game.input.mouse_y / kf);
+}
+
+Routed switcher_route(FrameState& state, const WindowEvent& event, uint64_t) {
+    GameState& game = *state.game;
+    if (!game.gui.switcher_open) {
+        sync_switcher_receiver(game);
+        return Routed::Passed;
+    }
+    switch (event.tag) {
+        case WindowEventTag::MouseMove:
+            switcher_hover(game, state.width, state.height);
+            return Routed::Passed;
+        case WindowEventTag::Key:
+            if (event.flag != 0 && event.a == kVkEscape) {
+                switcher_close(game);
+                game_grab_mouse(game, true);
+                return Routed::Taken;
+            }
+            if (event.flag != 0 && event.a == kSwitcherF4 && game.input.f3_held) {
+                switcher_next(game);
+                return Routed::Taken;
+            }
+            // The game layer hears F3's release too: it ends the combination there.
+            if (event.flag == 0 && event.a == kSwitcherF3 && game.input.f3_held) switcher_apply(game);
+            return Routed::Passed;
+        case WindowEventTag::LeftDown:
+        case WindowEventTag::RightDown: return Routed::Taken;
+        default: return Routed::Passed;
+    }
+}
+
+bool switcher_focus_lost(FrameState& state) {
+    GameState& game = *state.game;
+    game.gui.switcher_open = false;
+    // The stack lets the receiver go itself.
+    game.input.switcher_receiver = 0;
+    return true;
+}
+
+}  // namespace
+
+uint8_t switcher_slot_of_mode(uint8_t mode) {
+    for (size_t i = 0; i < kSwitcherSlots.size(); ++i)
+        if (kSwitcherSlots[i].mode == mode) return static_cast<uint8_t>(i);
+    return 1;
+}
+
+uint8_t switcher_start_mode_of(const GameState& game) {
+    constexpr uint8_t kCreativeMode = 1;
+    if (game.previous_game_mode_known && game.previous_game_mode != game.game_mode) return game.previous_game_mode;
+    return game.game_mode != kCreativeMode ? kCreativeMode : 0;
+}
+
+void switcher_f4(GameState& game) {
+    if (game.gui.switcher_open) {
+        switcher_next(game);
+    } else if (game.spawned && game.permission_level >= 2) {
+        game.gui.switcher_selection = switcher_slot_of_mode(game.gui.switcher_start_mode);
+        game.gui.switcher_open = true;
+        game.gui.switcher_hover = {};
+        game.input.held_keys.fill(false);
+        game_grab_mouse(game, false);
+    } else {
+        const std::optional<std::string> text = lang_lookup("debug.gamemodes.error");
+        chat_add_line(game, "§e§l[Debug]:§r " + text.value_or("Unable to open game mode switcher, no permission"));
+    }
+    sync_switcher_receiver(game);
+}
