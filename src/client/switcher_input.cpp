@@ -51,7 +51,7 @@ void switcher_apply(GameState& game) {
     game_grab_mouse(game, true);
 }
 
-void switcher_hover(GameState& game, uint32_t width, uint32_t height) {
+void switcher_follow_pointer(GameState& game, uint32_t width, uint32_t height) {
     const uint32_t k = gui_scale_rule(width, height, game.gui.gui_scale);
     const float kf = static_cast<float>(k);
     gamemode_switcher_hover(game.gui, static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
@@ -66,7 +66,7 @@ Routed switcher_route(FrameState& state, const WindowEvent& event, uint64_t) {
     }
     switch (event.tag) {
         case WindowEventTag::MouseMove:
-            switcher_hover(game, state.width, state.height);
+            switcher_follow_pointer(game, state.width, state.height);
             return Routed::Passed;
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kVkEscape) {
