@@ -2,11 +2,11 @@
 // world (an addon page, the game-mode switcher) pushes its receiver and pops it when it
 // closes, and touches no other. Each event goes to the top receiver first, which takes
 // it or passes it down; a loss of focus goes to every one. The game's own layers are
-// receivers too, pushed once and passing while closed: the modifier keys on top, the
-// in-game menu above the title layer, above the chat, the container screen and the
-// creative screen, above the game layer at the bottom, which turns the raw mouse
-// motion into the look; the rank keeps every page above them and each in its fixed
-// place whatever the order of the pushes.
+// receivers too, pushed once and passing while closed: the input's state (Ctrl, Shift,
+// the pointer) on top, the in-game menu above the title layer, above the chat, the
+// container screen and the creative screen, above the game layer at the bottom, which
+// turns the raw mouse motion into the look; the rank keeps every page above them and
+// each in its fixed place whatever the order of the pushes.
 #pragma once
 
 #include <cstdint>

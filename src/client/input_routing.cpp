@@ -270,18 +270,22 @@ bool game_layer_focus_lost(FrameState& state) {
     return false;
 }
 
-// The top of the stack: Ctrl and Shift, followed before any receiver hears the key.
-// A key's release that happens while another window has the focus never arrives, so
-// the loss of focus lets go of both, as of every held key.
-Routed modifier_keys_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
-    if (event.tag != WindowEventTag::Key) return Routed::Passed;
+// The top of the stack: what every receiver below reads of the input as of its event,
+// Ctrl and Shift and the pointer's position. A key's release that happens while
+// another window has the focus never arrives, so the loss of focus lets go of both
+// keys, as of every held key.
+Routed input_state_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     InputState& input = state.game->input;
-    if (event.a == kVkCtrl) input.ctrl_held = event.flag != 0;
-    if (event.a == kVkShift) input.shift_held = event.flag != 0;
+    if (event.tag == WindowEventTag::MouseMove) {
+        input.mouse_x = event.fa(), input.mouse_y = event.fb();
+    } else if (event.tag == WindowEventTag::Key) {
+        if (event.a == kVkCtrl) input.ctrl_held = event.flag != 0;
+        if (event.a == kVkShift) input.shift_held = event.flag != 0;
+    }
     return Routed::Passed;
 }
 
-bool modifier_keys_focus_lost(FrameState& state) {
+bool input_state_focus_lost(FrameState& state) {
     state.game->input.ctrl_held = state.game->input.shift_held = false;
     return false;
 }
@@ -337,14 +341,10 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
         case WindowEventTag::MiddleDown:
         case WindowEventTag::Wheel:
         case WindowEventTag::Char:
-            if (game) receivers_route(game->receivers, state, event, at_nanos);
-            break;
+        // Every receiver hears a move and passes it on: the pages, the menu, the game's
+        // screens and the game-mode switcher each follow the pointer.
         case WindowEventTag::MouseMove:
-            if (!game) break;
-            game->input.mouse_x = event.fa(), game->input.mouse_y = event.fb();
-            // Every receiver hears the move and passes it on: the pages, the menu, the
-            // game's screens and the game-mode switcher each follow the pointer.
-            receivers_route(game->receivers, state, event, at_nanos);
+            if (game) receivers_route(game->receivers, state, event, at_nanos);
             break;
     }
     return true;
@@ -366,6 +366,6 @@ ReceiverStack input_resident_receivers() {
     receiver_push(stack, InputReceiver{receiver_rank::kTitle, title_receiver, nullptr});
     receiver_push(stack, InputReceiver{receiver_rank::kInGameMenu, in_game_menu_receiver, in_game_menu_focus_lost});
     // Of equal rank with the addons' keys and pushed later, so above them.
-    receiver_push(stack, InputReceiver{kAddonKeysRank, modifier_keys_receiver, modifier_keys_focus_lost});
+    receiver_push(stack, InputReceiver{kAddonKeysRank, input_state_receiver, input_state_focus_lost});
     return stack;
 }

@@ -1,7 +1,7 @@
 // What the game thread keeps of the keyboard and the mouse between window events:
-// held keys, the modifier flags (kept by the receiver on top of the stack, so every
-// receiver reads them as of its event), the buttons held in the world, and the F3
-// combination. Written by the receivers, read by the tick.
+// held keys, the modifier flags and the pointer (kept by the receiver on top of the
+// stack, so every receiver reads them as of its event), the buttons held in the world,
+// and the F3 combination. Written by the receivers, read by the tick.
 #pragma once
 
 #include <array>

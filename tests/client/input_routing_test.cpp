@@ -548,6 +548,27 @@ TEST(GameKeys, F3AloneTogglesTheOverlayAndF3F4CyclesAndAppliesTheSwitcher) {
     EXPECT_FALSE(r.state.options.show_stats);
 }
 
+// The switcher's receiver is on the stack exactly while it is open, even when the
+// record holding the switcher is replaced under it (a new world or connection).
+TEST(GameKeys, TheSwitchersReceiverIsThereExactlyWhileItIsOpen) {
+    InputRig r;
+    r.game.permission_level = 2;
+    r.game.gui.switcher_start_mode = switcher_start_mode_of(r.game);
+    const size_t resident = r.game.receivers.receivers.size();
+    r.run({down(kF3), down(kF4)});
+    EXPECT_EQ(r.game.receivers.receivers.size(), resident + 1);
+    r.game.gui.switcher_open = false;  // closed by a fresh record, not by its input
+    r.run({down(kW)});
+    EXPECT_TRUE(r.game.input.held_keys[kW]);
+    EXPECT_EQ(r.game.receivers.receivers.size(), resident);
+    r.run({down(kF4)});  // F3 still held: opens again, with one receiver
+    EXPECT_TRUE(r.game.gui.switcher_open);
+    EXPECT_EQ(r.game.receivers.receivers.size(), resident + 1);
+    r.run({down(kEsc)});
+    EXPECT_EQ(r.game.receivers.receivers.size(), resident);
+    EXPECT_EQ(r.game.in_game_menu->page, InGamePage::None);
+}
+
 TEST(GameKeys, TheSwitcherWithoutPermissionPrintsOncePerF4) {
     const std::string prefix = "§e§l[Debug]:§r ";
     for (const bool table : {false, true}) {
