@@ -22,7 +22,7 @@ struct WorldScreens {
     // search text, is kept for the whole run.
     bool creative_open = false;
     bool player_list_shown = false;  // Tab held in the world
-    uint32_t sleep_timer = 0;  // ticks in bed, copied from the player's sleep every frame
+    uint32_t sleep_timer = 0;  // ticks in bed, copied from the player's sleep every tick
 
     friend bool operator==(const WorldScreens&, const WorldScreens&) = default;
 };
