@@ -68,7 +68,7 @@ void time_screen_draw(benchmark::State& state, GuiState& gui, WorldScreens& scre
     const ItemTable items = bench_items();
     for (auto _ : state) {
         ui_clear(list);
-        container_screen_draw(gui, screens, list, items, 3, 427, 240, 1280, 720);
+        container_screen_draw(gui, ServerHud{}, screens, list, items, 3, 427, 240, 1280, 720);
         benchmark::DoNotOptimize(list.vertices.data());
     }
     state.counters["quads"] = static_cast<double>(list.vertices.size() / kUiQuadFloats);
@@ -164,7 +164,7 @@ void check_result() {
     const ItemTable items = bench_items();
     bench_require_repeatable_draw(list, [&](UiDrawList& l) {
         ui_clear(l);
-        container_screen_draw(gui, screens, l, items, 3, 427, 240, 1280, 720);
+        container_screen_draw(gui, ServerHud{}, screens, l, items, 3, 427, 240, 1280, 720);
     }, "the double chest");
     gamedata_restore(before);
 

@@ -80,8 +80,8 @@ ItemStack full_stack(uint32_t item) {
     return stack;
 }
 
-GuiState survival_state(Instant now) {
-    GuiState state = gui_state_new(now);
+ServerHud survival_state(Instant now) {
+    ServerHud state;
     for (uint32_t i = 0; i < 9; ++i) state.inventory[kHotbarFirstSlot + i] = full_stack(i);
     state.health = 19;
     state.armor = 13;
@@ -101,11 +101,12 @@ void hud_full_survival(benchmark::State& bench) {
     UiDrawList list = bench_list();
     const ItemTable items = bench_items();
     const Instant start = 100 * kSecond;
-    GuiState state = survival_state(start);
+    GuiState gui = gui_state_new(start);
+    ServerHud state = survival_state(start);
     WorldScreens screens;
     Instant now = start + kSecond;
     for (auto _ : bench) {
-        gui_draw(state, screens, list, items, 1920, 1080, now);
+        gui_draw(gui, state, screens, list, items, 1920, 1080, now);
         benchmark::DoNotOptimize(list.vertices.data());
         now += 1'000'000;  // a millisecond a frame keeps every fade mid-way
         if (now > start + 2 * kSecond) now = start + kSecond;
@@ -143,10 +144,11 @@ void check_result() {
     UiDrawList list = bench_list();
     const ItemTable items = bench_items();
     const Instant start = 100 * kSecond;
-    GuiState state = survival_state(start);
+    GuiState gui = gui_state_new(start);
+    ServerHud state = survival_state(start);
     WorldScreens screens;
     bench_require_repeatable_draw(
-        list, [&](UiDrawList& l) { gui_draw(state, screens, l, items, 1920, 1080, start + kSecond); },
+        list, [&](UiDrawList& l) { gui_draw(gui, state, screens, l, items, 1920, 1080, start + kSecond); },
         "the survival HUD");
     const ItemStack stack = full_stack(3);
     bench_require_repeatable_draw(list, [&](UiDrawList& l) {

@@ -59,7 +59,7 @@ void check_routing() {
                   "right presses recorded: " + std::to_string(game.right_clicks.size()));
     // 10,000 events end inside a cycle, after key 3 and the W press but before the
     // wheel and the W release.
-    bench_require(game.gui.selected_slot == 2, "hotbar slot " + std::to_string(game.gui.selected_slot));
+    bench_require(game.server_hud->selected_slot == 2, "hotbar slot " + std::to_string(game.server_hud->selected_slot));
     bench_require(game.input.held_keys[87], "W is not held after its last press");
 }
 

@@ -28,9 +28,9 @@ GameState chatting_game() {
     GameState game = game_state_new(nullptr, ChannelSender<MeshJob>(), "bench");
     game.in_game = game.spawned = true;
     game.gui = gui_state_new(0);
-    game.gui.health = 19;
-    game.gui.food = 15;
-    game.gui.xp_level = 37;
+    game.server_hud->health = 19;
+    game.server_hud->food = 15;
+    game.server_hud->xp_level = 37;
     bench_fill_chat(game.gui.chat);
     bench_open_command(game.gui.chat);
     return game;

@@ -17,6 +17,6 @@ bool addon_chat_copy_press(FrameState& state, GameState& game) {
     if (!line) return true;
     if (game.clipboard_set) game.clipboard_set(*line);
     sound_play_click(game.sounds);
-    hud_set_action_bar(game.gui, "Gekopieerd", game.now_nanos);
+    hud_set_action_bar(*game.server_hud, "Gekopieerd", game.now_nanos);
     return true;
 }

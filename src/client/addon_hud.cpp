@@ -63,8 +63,8 @@ std::optional<int32_t> own_latency(const GameState& game) {
 void gather_inputs(GameState& game, HudFrameInputs& in, uint32_t fps, uint64_t now) {
     drop_old_clicks(game.left_clicks, now);
     drop_old_clicks(game.right_clicks, now);
-    const uint8_t selected = static_cast<uint8_t>(std::min<uint64_t>(game.gui.selected_slot, 8));
-    HudItemStatus status = hud_item_status(*game.items, game.tables, game.gui.inventory, selected);
+    const uint8_t selected = static_cast<uint8_t>(std::min<uint64_t>(game.server_hud->selected_slot, 8));
+    HudItemStatus status = hud_item_status(*game.items, game.tables, game.server_hud->inventory, selected);
     in.worn = std::move(status.worn);
     in.held_count = std::move(status.held_count);
     in.effects.clear();
@@ -152,9 +152,9 @@ void durability_frame_step(GameState& game, uint64_t now_nanos) {
     HudAddon& hud = game.addons->hud;
     hud.durability_warning.reset();
     if (!game.spawned || !game_addon_active(game, addon_index::kDurability)) return;
-    const uint8_t selected = static_cast<uint8_t>(std::min<uint64_t>(game.gui.selected_slot, 8));
+    const uint8_t selected = static_cast<uint8_t>(std::min<uint64_t>(game.server_hud->selected_slot, 8));
     const size_t held_slot = kHotbarStart + selected;
-    const ItemStack held = game.gui.inventory[held_slot];
+    const ItemStack held = game.server_hud->inventory[held_slot];
     if (held.empty) return;
     DurabilityWatch& watch = hud.durability;
     const std::optional<int32_t> max = item_max_damage(held, *game.items, game.tables);
@@ -184,16 +184,16 @@ void durability_frame_step(GameState& game, uint64_t now_nanos) {
         return;
     watch.last_attempt = now_nanos;
     const std::optional<size_t> found =
-        inventory_find_replacement_slot(game.gui.inventory, selected, held.item_id, *max);
+        inventory_find_replacement_slot(game.server_hud->inventory, selected, held.item_id, *max);
     if (!found || !game.play_sender) return;
-    const ItemStack replacement = game.gui.inventory[*found];
+    const ItemStack replacement = game.server_hud->inventory[*found];
     const ChangedSlot changed[] = {{static_cast<int16_t>(*found), held},
                                    {static_cast<int16_t>(held_slot), replacement}};
-    (void)send_container_click(play_sender_of(*game.play_sender), 0, game.gui.inventory_state_id,
+    (void)send_container_click(play_sender_of(*game.play_sender), 0, game.server_hud->inventory_state_id,
                                static_cast<int16_t>(*found), selected, 2, changed, ItemStack{});
-    game.gui.inventory[*found] = held;
-    game.gui.inventory[held_slot] = replacement;
-    hud_set_action_bar(game.gui, "Vervangen uit je inventory", game.now_nanos);
+    game.server_hud->inventory[*found] = held;
+    game.server_hud->inventory[held_slot] = replacement;
+    hud_set_action_bar(*game.server_hud, "Vervangen uit je inventory", game.now_nanos);
 }
 
 void addon_hud_frame(GameState& game, float fps, uint64_t now_nanos) {

@@ -7,6 +7,7 @@
 #include "client/game_state.h"
 #include "foundation/lang.h"
 #include "hud/container_events.h"
+#include "hud/gui_state.h"
 #include "hud/world_screens.h"
 
 namespace {
@@ -27,16 +28,16 @@ void send_close(GameState& game, int32_t window_id) {
 }  // namespace
 
 void apply_session_message(GameState& game, GameMessage::ContainerContent& content) {
-    container_apply_content(game.gui, *game.screens, content.window_id, content.state_id, std::move(content.items),
+    container_apply_content(*game.server_hud, *game.screens, content.window_id, content.state_id, std::move(content.items),
                             std::move(content.cursor));
 }
 
 void apply_session_message(GameState& game, GameMessage::ContainerSlot& slot) {
-    container_apply_slot(game.gui, *game.screens, slot.window_id, slot.state_id, slot.slot, std::move(slot.item));
+    container_apply_slot(*game.server_hud, *game.screens, slot.window_id, slot.state_id, slot.slot, std::move(slot.item));
 }
 
 void apply_session_message(GameState& game, GameMessage::InventorySlot& slot) {
-    container_apply_inventory_slot(game.gui, *game.screens, slot.slot, std::move(slot.item));
+    container_apply_inventory_slot(*game.server_hud, *game.screens, slot.slot, std::move(slot.item));
 }
 
 void apply_session_message(GameState& game, GameMessage::OpenContainer& open) {
@@ -68,12 +69,12 @@ void apply_session_message(GameState& game, GameMessage::MerchantOffers& offers)
 }
 
 void apply_session_message(GameState& game, GameMessage::OpenBook& book) {
-    container_open_book(game.gui, *game.screens, book.hand);
+    container_open_book(*game.server_hud, *game.screens, book.hand);
     screen_opened(game);
 }
 
 void container_open_player_inventory(GameState& game) {
-    container_open_inventory(game.gui, *game.screens, lang_lookup("container.crafting").value_or("Crafting"));
+    container_open_inventory(*game.server_hud, *game.screens, lang_lookup("container.crafting").value_or("Crafting"));
     screen_opened(game);
 }
 

@@ -91,8 +91,8 @@ void book_press(GameState& game, ContainerScreen& screen, const GuiPointer& p) {
 }
 
 void send_book_settings(GameState& game, RecipeBookType type) {
-    const bool open = recipe_book_open_flag(game.gui.recipe_book, type);
-    const bool filtering = recipe_book_filtering(game.gui.recipe_book, type);
+    const bool open = recipe_book_open_flag(game.server_hud->recipe_book, type);
+    const bool filtering = recipe_book_filtering(game.server_hud->recipe_book, type);
     if (ConnWriter* writer = play_writer(game))
         (void)send_recipe_book_settings(*writer, static_cast<uint8_t>(type), open, filtering);
 }
@@ -105,7 +105,7 @@ RecipePress recipe_book_press(GameState& game, ContainerScreen& screen, const Gu
                             uint64_t at_nanos) {
     const std::optional<RecipeBookType> type = recipe_book_type_of_menu(screen.menu_type);
     if (!type || button > 1) return RecipePress::Container;
-    RecipeBook& book = game.gui.recipe_book;
+    RecipeBook& book = game.server_hud->recipe_book;
     if (button == 0 && recipe_book_button_hit(screen, p.width, p.height, p.x, p.y)) {
         bool& open = book.settings[static_cast<size_t>(*type)][0];
         open = !open;
@@ -115,9 +115,10 @@ RecipePress recipe_book_press(GameState& game, ContainerScreen& screen, const Gu
         return RecipePress::Taken;
     }
     if (!recipe_book_open_flag(book, *type)) return RecipePress::Container;
-    const RecipePanelContext at{book, screen, *game.items, game.gui.item_tags, p.width, p.height, p.x, p.y,
+    const RecipePanelContext at{book, screen, *game.items, game.server_hud->item_tags, p.width, p.height, p.x, p.y,
                                 gui_ticks(game.gui, at_nanos)};
-    const RecipeBookClick click = recipe_book_click(book, game.gui.recipe_book_ui, at, button == 1, game.input.shift_held);
+    const RecipeBookClick click = recipe_book_click(book, game.gui.recipe_book_ui, game.screens->recipe_picks, at, button == 1,
+                                                    game.input.shift_held);
     switch (click.kind) {
         case RecipeBookClickKind::NotHandled: return p.width < 379 ? RecipePress::Taken : RecipePress::Container;
         case RecipeBookClickKind::Handled: return RecipePress::Taken;
@@ -149,8 +150,8 @@ void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t b
     const std::optional<size_t> slot = slot_under_pointer(game, p);
     if (slot && recipe_book_type_of_menu(screen.menu_type) && recipe_ghost_slot(screen.menu_type, *slot)) {
         // The player fills the grid by hand now.
-        game.gui.recipe_book_ui.ghost.reset();
-        game.gui.recipe_book_ui.last_placed.reset();
+        game.screens->recipe_picks.ghost.reset();
+        game.screens->recipe_picks.last_placed.reset();
     }
     const bool outside = container_click_outside(screen, p.width, p.height, p.x, p.y);
     bool shift = game.input.shift_held;

@@ -81,7 +81,7 @@ void creative_press(GameState& game, uint32_t width, uint32_t height, uint8_t bu
         }
     }
     queue_changes(game, creative_screen_click(screen, creative_slot_at(screen, p.x, p.y), p.outside, button,
-                                              game.input.shift_held, game.gui.inventory, game.screens->carried,
+                                              game.input.shift_held, game.server_hud->inventory, game.screens->carried,
                                               container_max_stack_of(*game.items)));
 }
 
@@ -121,7 +121,7 @@ void creative_key(GameState& game, uint32_t width, uint32_t height, uint32_t vir
     } else if (virtual_key >= kCreativeDigit1 && virtual_key <= kCreativeDigit9) {
         const CreativePointer p = creative_pointer(game, width, height);
         queue_changes(game, creative_pick_item(screen, creative_slot_at(screen, p.x, p.y),
-                                               static_cast<uint8_t>(virtual_key - kCreativeDigit1), game.gui.inventory,
+                                               static_cast<uint8_t>(virtual_key - kCreativeDigit1), game.server_hud->inventory,
                                                container_max_stack_of(*game.items)));
     }
 }

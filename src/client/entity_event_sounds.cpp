@@ -19,7 +19,7 @@ float event_uniform(GameState& game) {
 
 size_t broken_slot(const GameState& game, uint8_t status) {
     switch (status) {
-        case 47: return 36 + std::min<size_t>(game.gui.selected_slot, 8);
+        case 47: return 36 + std::min<size_t>(game.server_hud->selected_slot, 8);
         case 48: return 45;
         default: return size_t(5) + (status - 49);
     }
@@ -30,8 +30,8 @@ void item_broke(GameState& game, uint8_t status) {
     sound_play_event(game.sounds,
                      SoundRequest{"entity.item.break", at, 0.8f, 0.8f + event_uniform(game) * 0.4f, sound_category::kPlayer});
     const size_t slot = broken_slot(game, status);
-    if (slot >= game.gui.inventory.size() || game.gui.inventory[slot].empty || !game.blocks) return;
-    const ParticleOptions fragment{ParticleOptions::Item{static_cast<int32_t>(game.gui.inventory[slot].item_id)}};
+    if (slot >= game.server_hud->inventory.size() || game.server_hud->inventory[slot].empty || !game.blocks) return;
+    const ParticleOptions fragment{ParticleOptions::Item{static_cast<int32_t>(game.server_hud->inventory[slot].item_id)}};
     const EyePosition eye = player_eye_position(game.player, 1.0);
     constexpr double kRadians = 0.0174533;
     const double a = double(game.yaw) * kRadians, b = double(game.pitch) * kRadians;

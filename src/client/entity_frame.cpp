@@ -25,8 +25,8 @@ namespace {
 constexpr GLenum kMaxArrayTextureLayers = 0x88FF;
 
 std::array<ItemStack, kEntityEquipmentSlots> local_equipment(const GameState& game) {
-    const auto slot = [&game](size_t index) { return index < game.gui.inventory.size() ? game.gui.inventory[index] : ItemStack{}; };
-    return {slot(36 + size_t(game.gui.selected_slot)), slot(45), slot(8), slot(7), slot(6), slot(5), ItemStack{}, ItemStack{}};
+    const auto slot = [&game](size_t index) { return index < game.server_hud->inventory.size() ? game.server_hud->inventory[index] : ItemStack{}; };
+    return {slot(36 + size_t(game.server_hud->selected_slot)), slot(45), slot(8), slot(7), slot(6), slot(5), ItemStack{}, ItemStack{}};
 }
 
 void sync_local_player(GameState& game, float partial_tick, float frame_delta) {

@@ -306,7 +306,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
                 if (!drawn) drawn = hook(context);
             if (!drawn) {
                 layer.invert = true;
-                hud_draw_vanilla_crosshair(state.game->gui, *state.game->screens, layer, state.width, state.height);
+                hud_draw_vanilla_crosshair(state.game->gui, state.game->server_hud->game_mode, *state.game->screens, layer, state.width, state.height);
             }
         }
         io.draw_crosshair_layer(state.width, state.height);

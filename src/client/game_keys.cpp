@@ -93,9 +93,9 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     using enum KeyAction;
     const KeyAction action = game.key_actions[code];
     if (action >= Hotbar1 && action <= Hotbar9) {
-        game.gui.selected_slot = static_cast<uint8_t>(static_cast<uint8_t>(action) - static_cast<uint8_t>(Hotbar1));
+        game.server_hud->selected_slot = static_cast<uint8_t>(static_cast<uint8_t>(action) - static_cast<uint8_t>(Hotbar1));
         // Sent even when the slot did not change: the server may have moved it.
-        if (std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, game.gui.selected_slot);
+        if (std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, game.server_hud->selected_slot);
         return true;
     }
     switch (action) {

@@ -11,6 +11,7 @@
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
 #include "hud/gui_state.h"
+#include "hud/server_hud.h"
 #include "hud/world_screens.h"
 #include "menu/key_bindings.h"
 #include "render/block_entity_state.h"
@@ -44,7 +45,9 @@ ProcessState::ProcessState(ProcessState&&) noexcept = default;
 ProcessState::~ProcessState() = default;
 
 ConnectionState::ConnectionState()
-    : server_rules(std::make_unique<ServerRules>()), scoreboard(std::make_unique<Scoreboard>()) {}
+    : server_rules(std::make_unique<ServerRules>()),
+      scoreboard(std::make_unique<Scoreboard>()),
+      server_hud(std::make_unique<ServerHud>()) {}
 bool ConnectionState::operator==(const ConnectionState&) const = default;
 ConnectionState::ConnectionState(ConnectionState&&) noexcept = default;
 ConnectionState& ConnectionState::operator=(ConnectionState&&) noexcept = default;
@@ -130,7 +133,6 @@ WorldState world_state_after(const WorldState& old, WorldCarry carry) {
 // The old world's record goes whole, and with it the sounds it set going.
 void game_state_new_connection(GameState& game) {
     static_cast<ConnectionState&>(game) = ConnectionState{};
-    gui_start_connection(game.gui, game.now_nanos);
     static_cast<WorldState&>(game) = world_state_after(game, WorldCarry::RunTables);
     dragonfight_reset(*game.dragon_fight);
 }

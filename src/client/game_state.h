@@ -61,6 +61,7 @@ struct LocalServer;
 struct LocalServerLaunch;
 struct MenuRequest;
 struct Scoreboard;
+struct ServerHud;
 struct ServerRules;
 struct SkinsClient;
 struct TitleMenu;
@@ -158,11 +159,12 @@ struct ProcessState {
     ValueBox<LocalServer> local_server;
     // A world start still at work on its own thread; it becomes `local_server`.
     ValueBox<LocalServerLaunch> local_server_launch;
-    // The in-game interface: the inventory, the player's status, the chat and the
-    // overlays (the screens open over a world are the world record's). Kept for the
-    // whole run; a new connection starts the player's status over. Held
-    // on the heap so that this header need not include the HUD's; `gui` names the one
-    // `gui_owner` holds (a move of the record moves the pointer, not the interface).
+    // The in-game interface's part of the run: the chat, the GUI clock and scale, the
+    // titles' fade times, the creative inventory and the overlays' flags (what the HUD
+    // shows of the server is the connection record's, the screens open over a world the
+    // world record's). Held on the heap so that this header need not include the HUD's;
+    // `gui` names the one `gui_owner` holds (a move of the record moves the pointer, not
+    // the interface).
     std::unique_ptr<GuiState> gui_owner;
     GuiState& gui;
     Instant now_nanos = 0;  // the frame's instant, taken before the game channel is drained
@@ -244,6 +246,9 @@ struct ConnectionState {
     ValueBox<Scoreboard> scoreboard;
     std::vector<BossBarEntry> boss_bars;
     bool sidebar_stale = false, boss_bars_stale = false;  // their HUD views wait for the rebuild
+    // What the HUD shows of this server: the inventory, the player's status, effects,
+    // texts, boss bars, sidebar, player list, recipe book and item tags.
+    ValueBox<ServerHud> server_hud;
 
     MiningAttributes mining_attributes;
 
@@ -298,8 +303,9 @@ struct WorldState {
     // What this world set sounding; it falls silent when the record goes.
     WorldSounds sounds_playing;
 
-    // The container screen, the stack on the pointer and the creative inventory's open
-    // flag: a screen opened in this world closes with it.
+    // The container screen with the stack on the pointer and the recipe book's picks,
+    // the creative inventory's open flag, the player list's Tab and the sleep overlay:
+    // what is opened in this world closes with it.
     ValueBox<WorldScreens> screens;
 };
 

@@ -56,7 +56,7 @@ bool player_column_loaded(const GameState& game) {
 bool physics_step(GameState& game, const CollisionContext& context) {
     if (!game.blocks || !player_column_loaded(game)) return false;
     game.player.yaw = game.yaw;
-    game.player.food_level = game.gui.food;
+    game.player.food_level = game.server_hud->food;
     player_physics_tick(game.player, game.movement_input, game.yaw, game.pitch, context);
     if (game.player.abilities_changed) {
         game.player.abilities_changed = false;
@@ -134,7 +134,7 @@ void eating_sound(GameState& game) {
     }
     sound_play_event(game.sounds, SoundRequest{std::move(event), Vec3d{game.player.x, game.player.y, game.player.z},
                                                volume, pitch, sound_category::kPlayer});
-    if (!drink) eating_crumbs(game, game, remaining, [&random] { return random.next(); });
+    if (!drink) eating_crumbs(game, game, hud_held_stack(*game.server_hud), remaining, [&random] { return random.next(); });
 }
 
 // The running item use counts down; the hand swing moves on.
@@ -293,7 +293,7 @@ std::optional<MovementUpdate> movement_report_step(MovementReport& report, const
 }
 
 void game_tick(GameState& game) {
-    sleep_tick_step(game, game.gui);
+    sleep_tick_step(game);
     hand_use_and_swing_step(game);
     if (game.blocks) particles_tick(game.particles, game.world, particle_spawn_context_of(*game.blocks));
     block_entity_tick_step(*game.block_entities, game);

@@ -4,6 +4,7 @@
 #include "client/game_state.h"
 #include "client/player_list_rows.h"
 #include "hud/gui_draw.h"
+#include "hud/world_screens.h"
 #include "client/boss_bar_table.h"
 #include "client/scoreboard.h"
 #include "menu/in_game_menu.h"
@@ -28,18 +29,20 @@ int32_t local_air(const GameState& game) {
 
 void interface_frame_sync(GameState& game, float frame_delta) {
     GuiState& gui = game.gui;
-    gui.game_mode = game.game_mode;
-    gui.eyes_in_water = game.player.eye_in_water;
-    gui.air = local_air(game);
+    ServerHud& server = *game.server_hud;
+    server.game_mode = game.game_mode;
+    server.eyes_in_water = game.player.eye_in_water;
+    server.air = local_air(game);
     gui.third_person = game.third_person;
     gui.menu_open = game.in_game_menu->open();
     gui.mouse_x = game.input.mouse_x;
     gui.mouse_y = game.input.mouse_y;
-    if (boss_bars_ease(game.boss_bars, frame_delta)) gui.boss_bars = boss_bar_views(game.boss_bars);
+    if (boss_bars_ease(game.boss_bars, frame_delta)) server.boss_bars = boss_bar_views(game.boss_bars);
     // Made while shown, and once more as it goes, so the last frame drops it.
     const bool list_shown = game.spawned && game.mouse_grabbed && game.input.held_keys[kTabKey];
-    if (list_shown || gui.player_list_shown) gui.player_list = player_list_rows(game.entities.players, *game.scoreboard);
-    gui.player_list_shown = list_shown;
+    bool& shown = game.screens->player_list_shown;
+    if (list_shown || shown) server.player_list = player_list_rows(game.entities.players, *game.scoreboard);
+    shown = list_shown;
 }
 
 void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
@@ -51,13 +54,13 @@ void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
     // The effects belong to the world's record; the HUD draws the copy it is given.
-    game.gui.effects = game.effects;
+    game.server_hud->effects = game.effects;
     const AddonGameHooks& hooks = addon_game_hooks();
     AddonFrame frame;
     frame.now_nanos = now;
     frame.width = static_cast<float>(width);
     frame.height = static_cast<float>(height);
-    gui_draw(game.gui, *game.screens, list, *game.items, width, height, now, debug_lines, [&](UiDrawList& under_chat) {
+    gui_draw(game.gui, *game.server_hud, *game.screens, list, *game.items, width, height, now, debug_lines, [&](UiDrawList& under_chat) {
         for (auto hook : hooks.under_chat) hook(game, under_chat, frame);
     });
     for (auto hook : hooks.over_hud) hook(game, list, frame);

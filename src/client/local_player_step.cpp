@@ -7,7 +7,7 @@
 #include "client/block_sound.h"
 #include "client/hand_motion.h"
 #include "client/game_state.h"
-#include "hud/gui_state.h"
+#include "net/item_types.h"
 #include "world/float_cast.h"
 #include "world/particle_types.h"
 #include "world/particle_world.h"
@@ -95,9 +95,8 @@ void walk_step(ProcessState& process, const WorldState& world, uint8_t game_mode
     }
 }
 
-void eating_crumbs(WorldState& world, const ProcessState& process, int32_t remaining, const std::function<float()>& draw) {
-    const size_t slot = kHotbarFirstSlot + std::min<size_t>(process.gui.selected_slot, 8);
-    const ItemStack& held = process.gui.inventory[slot];
+void eating_crumbs(WorldState& world, const ProcessState& process, const ItemStack& held, int32_t remaining,
+                   const std::function<float()>& draw) {
     const ParticleOptions crumb{ParticleOptions::Item{static_cast<int32_t>(held.item_id)}};
     const EyePosition eye = player_eye_position(world.player, 1.0);
     const ParticleSpawnContext spawn = process.blocks ? particle_spawn_context_of(*process.blocks) : ParticleSpawnContext{};

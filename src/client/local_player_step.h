@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "net/item_types.h"
+
 struct ProcessState;
 struct WorldState;
 
@@ -33,4 +35,5 @@ void walk_step(ProcessState& process, const WorldState& world, uint8_t game_mode
 
 // The crumbs of the held food at the mouth: 16 on the last tick of eating, else 5.
 // `draw` gives uniform numbers in 0..1.
-void eating_crumbs(WorldState& world, const ProcessState& process, int32_t remaining, const std::function<float()>& draw);
+void eating_crumbs(WorldState& world, const ProcessState& process, const ItemStack& held, int32_t remaining,
+                   const std::function<float()>& draw);

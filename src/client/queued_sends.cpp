@@ -2,6 +2,7 @@
 
 #include "client/block_effects.h"
 #include "client/game_state.h"
+#include "hud/container_click.h"
 #include "hud/container_events.h"
 
 namespace {
@@ -59,7 +60,7 @@ void input_flush_queued_sends(GameState& game) {
     const std::vector<CreativeSlotSend> creative = std::exchange(game.creative_sends, {});
     const std::vector<ContainerClick> clicks = std::exchange(game.container_clicks, {});
     // The inventory shows what the clicks are expected to leave until the server answers.
-    if (!clicks.empty()) container_refresh_inventory(game.gui, *game.screens);
+    if (!clicks.empty()) container_refresh_inventory(*game.server_hud, *game.screens);
     if (!game.play_sender) return;
     const PlaySender sender = play_sender_of(*game.play_sender);
     flush_digging(game, sender, digging);

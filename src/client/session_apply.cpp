@@ -38,9 +38,9 @@ float to_f32(double value) {
 void attributes(GameState& game, const std::vector<AttributeValueEntry>& entries) {
     for (const AttributeValueEntry& entry : entries) {
         switch (entry.id) {
-        case attribute_id::kArmour: game.gui.armor = floor_to_i32_saturating(entry.value); break;
+        case attribute_id::kArmour: game.server_hud->armor = floor_to_i32_saturating(entry.value); break;
         case attribute_id::kBlockBreakSpeed: game.mining_attributes.block_break_speed = to_f32(entry.value); break;
-        case attribute_id::kMaxHealth: game.gui.max_health = to_f32(entry.value); break;
+        case attribute_id::kMaxHealth: game.server_hud->max_health = to_f32(entry.value); break;
         case attribute_id::kMiningEfficiency: game.mining_attributes.efficiency = to_f32(entry.value); break;
         case attribute_id::kSubmergedMiningSpeed:
             game.mining_attributes.submerged_mining_speed = to_f32(entry.value);
@@ -91,13 +91,13 @@ void apply_session_message(GameState& game, GameMessage::ServerFeatures& feature
 }
 
 void apply_session_message(GameState& game, GameMessage::Health& status) {
-    hud_update_health(game.gui, status.health, status.food, status.saturation, game.now_nanos);
+    hud_update_health(*game.server_hud, game.gui, status.health, status.food, status.saturation, game.now_nanos);
 }
 
 void apply_session_message(GameState& game, GameMessage::Attributes& message) { attributes(game, message.attributes); }
 
 void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
-    game.gui.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
+    game.server_hud->selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
 }
 
 void apply_session_message(GameState& game, GameMessage::BlockChangeAck& ack) { block_change_ack(game, ack.sequence); }
@@ -146,38 +146,38 @@ void apply_session_message(GameState& game, GameMessage::EffectRemoved& removed)
 }
 
 void apply_session_message(GameState& game, GameMessage::Experience& experience) {
-    game.gui.xp_progress = experience.progress;
-    game.gui.xp_level = experience.level;
-    game.gui.xp_total = experience.total;
+    game.server_hud->xp_progress = experience.progress;
+    game.server_hud->xp_level = experience.level;
+    game.server_hud->xp_total = experience.total;
 }
 
 void apply_session_message(GameState& game, GameMessage::ActionBar& bar) {
-    hud_set_action_bar(game.gui, bar.text, game.now_nanos);
+    hud_set_action_bar(*game.server_hud, bar.text, game.now_nanos);
 }
 
 void apply_session_message(GameState& game, GameMessage::Title& title) {
-    title_set_title(game.gui.title, title.text, game.now_nanos);
+    title_set_title(game.server_hud->title, title.text, game.now_nanos);
 }
 
 void apply_session_message(GameState& game, GameMessage::Subtitle& subtitle) {
-    title_set_subtitle(game.gui.title, subtitle.text);
+    title_set_subtitle(game.server_hud->title, subtitle.text);
 }
 
 void apply_session_message(GameState& game, GameMessage::TitleTimes& times) {
-    title_set_times(game.gui.title, times.fade_in, times.stay, times.fade_out);
+    title_set_times(game.gui.title_times, times.fade_in, times.stay, times.fade_out);
 }
 
 void apply_session_message(GameState& game, GameMessage::ClearTitles&) {
-    title_clear(game.gui.title);
+    title_clear(game.server_hud->title);
 }
 
 void apply_session_message(GameState& game, GameMessage::TabList& texts) {
-    game.gui.player_list_header = std::move(texts.header);
-    game.gui.player_list_footer = std::move(texts.footer);
+    game.server_hud->player_list_header = std::move(texts.header);
+    game.server_hud->player_list_footer = std::move(texts.footer);
 }
 
 void apply_session_message(GameState& game, GameMessage::Death& death) {
-    in_game_menu_open_death(*game.in_game_menu, death.message, game.now_nanos, game.gui.xp_total);
+    in_game_menu_open_death(*game.in_game_menu, death.message, game.now_nanos, game.server_hud->xp_total);
     const DeathContext dying = addon_death_context(game);
     for (auto hook : addon_hooks().death) hook(dying);
     // The death screen takes the input like any screen: what was open closes, no key
@@ -201,11 +201,11 @@ void apply_session_message(GameState& game, GameMessage::BossBarChange& change) 
 
 void session_overlays_refresh(GameState& game) {
     if (game.sidebar_stale) {
-        game.gui.sidebar = scoreboard_sidebar(*game.scoreboard, game.player_name);
+        game.server_hud->sidebar = scoreboard_sidebar(*game.scoreboard, game.player_name);
         game.sidebar_stale = false;
     }
     if (game.boss_bars_stale) {
-        game.gui.boss_bars = boss_bar_views(game.boss_bars);
+        game.server_hud->boss_bars = boss_bar_views(game.boss_bars);
         game.boss_bars_stale = false;
     }
 }

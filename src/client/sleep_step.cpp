@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/game_state.h"
-#include "hud/gui_state.h"
+#include "hud/world_screens.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::optional<BlockPosition> bed_of_local_player(const EntityStore& entities) {
 
 }  // namespace
 
-void sleep_tick_step(WorldState& world, GuiState& gui) {
+void sleep_tick_step(WorldState& world) {
     SleepState& s = world.sleep;
     if (const auto bed = bed_of_local_player(world.entities)) {
         if (!s.sleeping || !(*bed == s.bed)) {
@@ -34,5 +34,5 @@ void sleep_tick_step(WorldState& world, GuiState& gui) {
         s.sleeping = false;
         if (s.timer != 0) s.timer = s.timer + 1 >= kSleepEndTicks ? 0 : s.timer + 1;
     }
-    gui.sleep_timer = uint32_t(s.timer);
+    world.screens->sleep_timer = uint32_t(s.timer);
 }

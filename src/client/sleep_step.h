@@ -6,7 +6,6 @@
 
 #include "net/play_types.h"
 
-struct GuiState;
 struct WorldState;
 
 inline constexpr int32_t kSleepFullTicks = 100;  // fully dark
@@ -21,5 +20,5 @@ struct SleepState {
 };
 
 // One tick: asleep while the local player's entity carries a bed position; a new bed
-// stops the player. The interface's copy of the timer follows.
-void sleep_tick_step(WorldState& world, GuiState& gui);
+// stops the player. The sleep overlay's copy of the timer follows.
+void sleep_tick_step(WorldState& world);

@@ -23,7 +23,7 @@ std::optional<PlaySender> button_sender(const GameState& game) {
 }
 
 const ItemStack& main_hand(const GameState& game) {
-    return game.gui.inventory[kHotbarFirstSlot + game.gui.selected_slot % kHotbarSlots];
+    return game.server_hud->inventory[kHotbarFirstSlot + game.server_hud->selected_slot % kHotbarSlots];
 }
 
 bool occupied(const ItemStack& stack) { return !stack.empty; }
@@ -44,7 +44,7 @@ void record_click(std::deque<uint64_t>& clicks, uint64_t now_nanos) {
 }
 
 void select_slot(GameState& game, uint8_t slot) {
-    game.gui.selected_slot = slot;
+    game.server_hud->selected_slot = slot;
     if (const std::optional<PlaySender> sender = button_sender(game)) (void)send_set_held_item(*sender, slot);
 }
 
@@ -103,9 +103,9 @@ void world_use_target(GameState& game, const CrosshairTarget& target) {
         request.block_target = crosshair_block_hit(target);
         request.use_item_too = game.blocks && item_use_allowed_at(game.world, *game.blocks, target.cell, held,
                                                                   sneaking, main_occupied);
-        if (request.use_item_too) item_use_start(game.hand, held, game.game_mode, game.gui.food);
+        if (request.use_item_too) item_use_start(game.hand, held, game.game_mode, game.server_hud->food);
     } else {
-        item_use_start(game.hand, held, game.game_mode, game.gui.food);
+        item_use_start(game.hand, held, game.game_mode, game.server_hud->food);
     }
     HandSwing swing{game.hand.swing_progress, game.hand.swinging};
     uint32_t sequence = static_cast<uint32_t>(game.use_sequence);
@@ -118,7 +118,7 @@ void world_use_target(GameState& game, const CrosshairTarget& target) {
     game.use_clicked_pos = cell;
     game.use_adjacent_pos = block_pos_offset_by_face(target.face, cell);
     if (game.blocks) {
-        const bool holding = main_occupied || occupied(game.gui.inventory[kOffhandSlot]);
+        const bool holding = main_occupied || occupied(game.server_hud->inventory[kOffhandSlot]);
         play_block_use_sound(game.sounds, game.world, *game.blocks, cell, sneaking && holding, game.game_mode);
     }
     game.place_sound_ticks = 10;
@@ -176,15 +176,15 @@ void world_middle_press(GameState& game) {
     const uint32_t item = found->second;
     std::optional<uint8_t> slot;
     for (uint8_t i = 0; i < kHotbarSlots && !slot; ++i) {
-        const ItemStack& stack = game.gui.inventory[kHotbarFirstSlot + i];
+        const ItemStack& stack = game.server_hud->inventory[kHotbarFirstSlot + i];
         if (occupied(stack) && stack.item_id == item) slot = i;
     }
     for (uint8_t i = 0; i < kHotbarSlots && !slot; ++i)
-        if (!occupied(game.gui.inventory[kHotbarFirstSlot + i])) slot = i;
-    const uint8_t chosen = slot.value_or(game.gui.selected_slot % kHotbarSlots);
-    game.gui.selected_slot = chosen;
+        if (!occupied(game.server_hud->inventory[kHotbarFirstSlot + i])) slot = i;
+    const uint8_t chosen = slot.value_or(game.server_hud->selected_slot % kHotbarSlots);
+    game.server_hud->selected_slot = chosen;
     // A fresh single item, also over a full stack of the same item.
-    game.gui.inventory[kHotbarFirstSlot + chosen] = item_stack_of(item, 1);
+    game.server_hud->inventory[kHotbarFirstSlot + chosen] = item_stack_of(item, 1);
     if (const std::optional<PlaySender> sender = button_sender(game)) {
         (void)send_creative_hotbar_slot(*sender, chosen, static_cast<int32_t>(item));
         (void)send_set_held_item(*sender, chosen);
@@ -195,7 +195,7 @@ void world_wheel(GameState& game, float notches) {
     const WheelContext context = addon_wheel_context(game, notches);
     for (auto hook : addon_hooks().wheel)
         if (hook(context)) return;
-    const uint8_t old = game.gui.selected_slot % kHotbarSlots;
+    const uint8_t old = game.server_hud->selected_slot % kHotbarSlots;
     select_slot(game, static_cast<uint8_t>(notches > 0 ? (old + kHotbarSlots - 1) % kHotbarSlots
                                                          : (old + 1) % kHotbarSlots));
 }

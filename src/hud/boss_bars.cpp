@@ -55,11 +55,11 @@ float dragon_bar_extras(UiDrawList& list, const HudFrame& f, const BossBarPlace&
 
 }  // namespace
 
-void hud_draw_boss_bars(const GuiState& state, UiDrawList& list, const HudFrame& f) {
+void hud_draw_boss_bars(const ServerHud& server, const DragonBarView& dragon_bar, UiDrawList& list, const HudFrame& f) {
     float y = 12;
     const float x = f.cx - 91, ymax = std::floor(f.h / 3);
-    bool dragon_shown = !state.dragon_bar.visible;
-    for (const BossBarView& bar : state.boss_bars) {
+    bool dragon_shown = !dragon_bar.visible;
+    for (const BossBarView& bar : server.boss_bars) {
         const BossBarPlace at{bar, x, y, f.k};
         boss_bar_layer(list, at, "background", kBossBarWidth);
         const float p = progress_columns(bar.progress);
@@ -68,7 +68,7 @@ void hud_draw_boss_bars(const GuiState& state, UiDrawList& list, const HudFrame&
         hud_text(list, f, f.cx - std::floor(w / 2), y - 9, {1, 1, 1, 1}, bar.name);
         if (!dragon_shown && bar.color == 0) {
             dragon_shown = true;
-            y += dragon_bar_extras(list, f, at, state.dragon_bar, p);
+            y += dragon_bar_extras(list, f, at, dragon_bar, p);
         }
         y += 19;
         if (y >= ymax) break;

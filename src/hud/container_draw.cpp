@@ -115,12 +115,13 @@ PlayerPreview inventory_player_preview(float left, float top, float scale, float
     return preview;
 }
 
-void container_screen_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+void container_screen_draw(GuiState& state, const ServerHud& server, WorldScreens& screens, UiDrawList& list,
+                           const ItemTable& items,
                            float scale, float gui_width, float gui_height, float window_width, float window_height,
                            float ticks) {
     if (!screens.container) return;
     if (const std::optional<RecipeBookType> type = recipe_book_type_of_menu(screens.container->menu_type))
-        screens.container->recipe_book_open = recipe_book_open_flag(state.recipe_book, *type);
+        screens.container->recipe_book_open = recipe_book_open_flag(server.recipe_book, *type);
     const ContainerScreen& screen = *screens.container;
     const float s = scale > 0 ? scale : 1;
     const PanelOrigin origin = container_panel_origin(screen, gui_width, gui_height);
@@ -130,16 +131,16 @@ void container_screen_draw(GuiState& state, WorldScreens& screens, UiDrawList& l
     ui_fill_rect(list, 0, 0, gui_width * s, gui_height * s, kDimWorld);
     if (screen.menu_type == kMenuLectern) {
         // The book shows its page alone.
-        book_view_draw(screen, list, state.game_mode, s, gui_width, mouse_x, mouse_y);
+        book_view_draw(screen, list, server.game_mode, s, gui_width, mouse_x, mouse_y);
         return;
     }
     const std::optional<RecipeBookType> book_type = recipe_book_type_of_menu(screen.menu_type);
-    const bool book_open = book_type && recipe_book_open_flag(state.recipe_book, *book_type);
-    const RecipePanelContext book_at{state.recipe_book, screen, items, state.item_tags, gui_width,
+    const bool book_open = book_type && recipe_book_open_flag(server.recipe_book, *book_type);
+    const RecipePanelContext book_at{server.recipe_book, screen, items, server.item_tags, gui_width,
                                      gui_height, mouse_x, mouse_y, ticks};
     if (book_open && gui_width < 379) {
         // Too narrow for both: the book covers the container.
-        const std::optional<std::vector<std::string>> lines = recipe_book_draw(list, s, book_at, state.recipe_book_ui);
+        const std::optional<std::vector<std::string>> lines = recipe_book_draw(list, s, book_at, state.recipe_book_ui, screens.recipe_picks);
         if (!screens.carried.empty) gui_draw_item_stack(list, items, s, mouse_x - 8, mouse_y - 8, screens.carried);
         else if (lines) ui_draw_tooltip(list, state.mouse_x, state.mouse_y, s, window_width, window_height, *lines);
         return;
@@ -198,16 +199,16 @@ void container_screen_draw(GuiState& state, WorldScreens& screens, UiDrawList& l
         if (stack->empty) continue;
         gui_draw_item_stack(list, items, s, x, y, *stack);
     }
-    const RecipeBookUi& book_ui = state.recipe_book_ui;
-    if (book_ui.ghost && book_ui.ghost_container == screen.container_id)
+    const RecipePicks& picks = screens.recipe_picks;
+    if (picks.ghost && picks.ghost_container == screen.container_id)
         recipe_ghost_draw(list, items, s, p.left, p.top, screen,
-                          recipe_ghost_entries(*book_ui.ghost, screen, state.item_tags), ticks);
+                          recipe_ghost_entries(*picks.ghost, screen, server.item_tags), ticks);
     if (hovered) {
         const SlotPosition& at = screen.slot_positions[*hovered];
         region(p, "container/slot_highlight_front", 0, 0, 24, 24, static_cast<float>(at.x - 4), static_cast<float>(at.y - 4));
     }
     std::optional<std::vector<std::string>> book_lines;
-    if (book_open) book_lines = recipe_book_draw(list, s, book_at, book_ui);
+    if (book_open) book_lines = recipe_book_draw(list, s, book_at, state.recipe_book_ui, picks);
     if (!screens.carried.empty) {
         // During a drag the pointer keeps what finishing the drag will leave carried.
         const ItemStack& shown = drag ? drag->carried : screens.carried;

@@ -33,6 +33,7 @@ PlayerPreview inventory_player_preview(float left, float top, float scale, float
 // scale is the GUI scale, gui_width and gui_height the GUI size; the window size in
 // pixels keeps the tooltip inside; ticks (the GUI clock) cycle the recipe book's and
 // the ghost recipe's alternatives.
-void container_screen_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+void container_screen_draw(GuiState& state, const ServerHud& server, WorldScreens& screens, UiDrawList& list,
+                           const ItemTable& items,
                            float scale, float gui_width, float gui_height, float window_width, float window_height,
                            float ticks = 0);

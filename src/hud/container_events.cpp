@@ -4,9 +4,9 @@
 
 namespace {
 
-void copy_player_rows(GuiState& gui, const ContainerScreen& screen) {
+void copy_player_rows(ServerHud& hud, const ContainerScreen& screen) {
     for (auto& [index, stack] : container_player_slot_snapshot(screen))
-        if (index < gui.inventory.size()) gui.inventory[index] = std::move(stack);
+        if (index < hud.inventory.size()) hud.inventory[index] = std::move(stack);
 }
 
 ContainerScreen* open_window(WorldScreens& screens, int32_t window_id) {
@@ -16,13 +16,13 @@ ContainerScreen* open_window(WorldScreens& screens, int32_t window_id) {
 
 }  // namespace
 
-void container_apply_content(GuiState& gui, WorldScreens& screens, int32_t window_id, int32_t state_id,
+void container_apply_content(ServerHud& hud, WorldScreens& screens, int32_t window_id, int32_t state_id,
                              std::vector<ItemStack> items, ItemStack carried) {
     if (window_id == 0) {
         const size_t kept = std::min(items.size(), kInventorySlots);
-        std::copy_n(items.begin(), kept, gui.inventory.begin());
-        std::fill(gui.inventory.begin() + static_cast<ptrdiff_t>(kept), gui.inventory.end(), ItemStack{});
-        gui.inventory_state_id = state_id;
+        std::copy_n(items.begin(), kept, hud.inventory.begin());
+        std::fill(hud.inventory.begin() + static_cast<ptrdiff_t>(kept), hud.inventory.end(), ItemStack{});
+        hud.inventory_state_id = state_id;
     }
     ContainerScreen* screen = open_window(screens, window_id);
     if (!screen) return;
@@ -30,20 +30,20 @@ void container_apply_content(GuiState& gui, WorldScreens& screens, int32_t windo
     screen->slots = std::move(items);
     screen->state_id = state_id;
     screens.carried = std::move(carried);
-    if (window_id != 0) copy_player_rows(gui, *screen);
+    if (window_id != 0) copy_player_rows(hud, *screen);
 }
 
-void container_apply_slot(GuiState& gui, WorldScreens& screens, int32_t window_id, int32_t state_id, int16_t slot,
+void container_apply_slot(ServerHud& hud, WorldScreens& screens, int32_t window_id, int32_t state_id, int16_t slot,
                           ItemStack stack) {
     if (window_id == 0) {
-        gui.inventory_state_id = state_id;
-        if (slot >= 0 && static_cast<size_t>(slot) < kInventorySlots) gui.inventory[static_cast<size_t>(slot)] = stack;
+        hud.inventory_state_id = state_id;
+        if (slot >= 0 && static_cast<size_t>(slot) < kInventorySlots) hud.inventory[static_cast<size_t>(slot)] = stack;
     }
     ContainerScreen* screen = open_window(screens, window_id);
     if (!screen) return;
     if (slot >= 0) container_set_slot(screen->slots, static_cast<size_t>(slot), std::move(stack));
     screen->state_id = state_id;
-    if (window_id != 0) copy_player_rows(gui, *screen);
+    if (window_id != 0) copy_player_rows(hud, *screen);
 }
 
 std::optional<size_t> window_slot_of_inventory_index(int32_t index) {
@@ -54,12 +54,12 @@ std::optional<size_t> window_slot_of_inventory_index(int32_t index) {
     return std::nullopt;
 }
 
-void container_apply_inventory_slot(GuiState& gui, WorldScreens& screens, int32_t index, ItemStack stack) {
+void container_apply_inventory_slot(ServerHud& hud, WorldScreens& screens, int32_t index, ItemStack stack) {
     const std::optional<size_t> slot = window_slot_of_inventory_index(index);
     if (!slot) return;
     if (screens.container && screens.container->menu_type == kMenuPlayerInventory)
         container_set_slot(screens.container->slots, *slot, stack);
-    gui.inventory[*slot] = std::move(stack);
+    hud.inventory[*slot] = std::move(stack);
 }
 
 void container_apply_data(WorldScreens& screens, int32_t window_id, int16_t property, int16_t value) {
@@ -90,16 +90,16 @@ bool container_open_server(WorldScreens& screens, int32_t window_id, int32_t men
     return true;
 }
 
-void container_open_inventory(const GuiState& gui, WorldScreens& screens, std::string title) {
+void container_open_inventory(const ServerHud& hud, WorldScreens& screens, std::string title) {
     screens.container = container_screen_layout(0, kMenuPlayerInventory, std::move(title));
-    screens.container->slots.assign(gui.inventory.begin(), gui.inventory.end());
-    screens.container->state_id = gui.inventory_state_id;
+    screens.container->slots.assign(hud.inventory.begin(), hud.inventory.end());
+    screens.container->state_id = hud.inventory_state_id;
 }
 
-void container_open_book(const GuiState& gui, WorldScreens& screens, int32_t hand) {
+void container_open_book(const ServerHud& hud, WorldScreens& screens, int32_t hand) {
     screens.container = container_screen_layout(-1, kMenuLectern, "");
-    const size_t from = hand == 1 ? kOffhandSlot : kHotbarFirstSlot + std::min<uint64_t>(gui.selected_slot, 8);
-    screens.container->slots[0] = gui.inventory[from];
+    const size_t from = hand == 1 ? kOffhandSlot : kHotbarFirstSlot + std::min<uint64_t>(hud.selected_slot, 8);
+    screens.container->slots[0] = hud.inventory[from];
 }
 
 bool container_apply_close(WorldScreens& screens, int32_t window_id) {
@@ -118,13 +118,13 @@ std::optional<int32_t> container_close_by_player(WorldScreens& screens) {
     return id;
 }
 
-void container_refresh_inventory(GuiState& gui, const WorldScreens& screens) {
+void container_refresh_inventory(ServerHud& hud, const WorldScreens& screens) {
     if (!screens.container) return;
     const ContainerScreen& screen = *screens.container;
     if (screen.menu_type == kMenuPlayerInventory) {
         const size_t n = std::min(screen.slots.size(), kInventorySlots);
-        std::copy_n(screen.slots.begin(), n, gui.inventory.begin());
+        std::copy_n(screen.slots.begin(), n, hud.inventory.begin());
     } else if (screen.menu_type >= 0) {
-        copy_player_rows(gui, screen);
+        copy_player_rows(hud, screen);
     }
 }

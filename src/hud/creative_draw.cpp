@@ -33,7 +33,7 @@ struct ShownSlot {
     const ItemStack* stack = nullptr;
 };
 
-std::vector<ShownSlot> shown_slots(const GuiState& state, const CreativeScreen& screen, bool inventory_tab) {
+std::vector<ShownSlot> shown_slots(const ServerHud& state, const CreativeScreen& screen, bool inventory_tab) {
     std::vector<ShownSlot> slots;
     if (inventory_tab) {
         for (uint32_t n = 5; n < kInventorySlots; ++n)
@@ -81,7 +81,8 @@ CreativePanelCorner creative_panel_corner(float gui_width, float gui_height) {
     return {std::floor((gui_width - kCreativePanelWidth) / 2), std::floor((gui_height - kCreativePanelHeight) / 2)};
 }
 
-void creative_screen_draw(GuiState& state, const WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+void creative_screen_draw(GuiState& state, const ServerHud& server, const WorldScreens& screens, UiDrawList& list,
+                          const ItemTable& items,
                           float scale, float gui_width, float gui_height, float window_width, float window_height,
                           double seconds) {
     if (!screens.creative_open || !state.creative || state.creative->selected_tab >= state.creative->tabs.size()) return;
@@ -131,7 +132,7 @@ void creative_screen_draw(GuiState& state, const WorldScreens& screens, UiDrawLi
         ui_draw_bitmap_text(list, (f.left + 8) * s, (f.top + 6) * s, s, kCreativeTitleGrey,
                             creative_tab_title(selected.id), false);
 
-    const std::vector<ShownSlot> slots = shown_slots(state, screen, inventory_tab);
+    const std::vector<ShownSlot> slots = shown_slots(server, screen, inventory_tab);
     const CreativeSlot hovered = creative_slot_at(screen, panel_x, panel_y);
     std::optional<SlotPosition> highlight;
     if (hovered.kind == CreativeSlotKind::Destroy) {

@@ -19,6 +19,7 @@ CreativePanelCorner creative_panel_corner(float gui_width, float gui_height);
 // Draws nothing unless the creative inventory is open; its inventory tab asks for the
 // player preview. The GUI size in units, the window size in pixels (for the tooltips)
 // and the GUI clock in seconds (the cursor's blink).
-void creative_screen_draw(GuiState& state, const WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+void creative_screen_draw(GuiState& state, const ServerHud& server, const WorldScreens& screens, UiDrawList& list,
+                          const ItemTable& items,
                           float scale, float gui_width, float gui_height, float window_width, float window_height,
                           double seconds);

@@ -49,10 +49,10 @@ void hud_draw_debug_text(UiDrawList& list, const HudFrame& frame, std::span<cons
     }
 }
 
-void hud_draw_debug_axes(const GuiState& state, const WorldScreens& screens, UiDrawList& list, uint32_t width,
-                         uint32_t height, float gui_scale) {
-    if (!state.debug_crosshair || world_screen_open(screens) || state.menu_open ||
-        state.game_mode == kSpectatorMode || state.third_person)
+void hud_draw_debug_axes(const GuiState& state, uint8_t game_mode, const WorldScreens& screens, UiDrawList& list,
+                         uint32_t width, uint32_t height, float gui_scale) {
+    if (!state.debug_crosshair || world_screen_open(screens) || state.menu_open || game_mode == kSpectatorMode ||
+        state.third_person)
         return;
     const DebugCrosshair& camera = *state.debug_crosshair;
     // A field of view outside (0, 180) has no finite arm length; such a camera draws none.

@@ -18,5 +18,5 @@ void hud_draw_debug_text(UiDrawList& list, const HudFrame& frame, std::span<cons
 // Red, green and blue-ish arms from the window's middle along the world's X, Y and Z
 // as the camera sees them, each a run of squares over a black outline. Nothing
 // without the debug camera, behind a screen, spectating or in the third-person view.
-void hud_draw_debug_axes(const GuiState& state, const WorldScreens& screens, UiDrawList& list, uint32_t width,
-                         uint32_t height, float gui_scale);
+void hud_draw_debug_axes(const GuiState& state, uint8_t game_mode, const WorldScreens& screens, UiDrawList& list,
+                         uint32_t width, uint32_t height, float gui_scale);

@@ -23,7 +23,7 @@ uint32_t frame_scale(const GuiState& state, uint32_t width, uint32_t height) {
     return gui_scale_rule(width, height, state.gui_scale);
 }
 
-void hotbar(const GuiState& state, UiDrawList& list, const ItemTable& items, const HudFrame& f) {
+void hotbar(const ServerHud& state, UiDrawList& list, const ItemTable& items, const HudFrame& f) {
     hud_sprite(list, f, "hud/hotbar", f.cx - 91, f.h - 22);
     hud_sprite(list, f, "hud/hotbar_selection", f.cx - 92 + 20 * static_cast<float>(std::min<uint64_t>(state.selected_slot, 8)),
                f.h - 23);
@@ -36,7 +36,7 @@ void hotbar(const GuiState& state, UiDrawList& list, const ItemTable& items, con
     if (!offhand.empty) gui_draw_item_stack(list, items, f.k, f.cx - 117, f.h - 19, offhand);
 }
 
-void update_held_item_name(GuiState& state, Instant now) {
+void update_held_item_name(ServerHud& state, Instant now) {
     const size_t slot = kHotbarFirstSlot + static_cast<size_t>(std::min<uint64_t>(state.selected_slot, 8));
     const ItemStack& stack = state.inventory[slot];
     if (stack.empty) {
@@ -48,7 +48,7 @@ void update_held_item_name(GuiState& state, Instant now) {
         state.held_item_name = HeldItemName{stack.display_name, stack.item_id, now};
 }
 
-void held_item_name(const GuiState& state, UiDrawList& list, const ItemTable& items, const HudFrame& f) {
+void held_item_name(const ServerHud& state, UiDrawList& list, const ItemTable& items, const HudFrame& f) {
     if (!state.held_item_name) return;
     const HeldItemName& held = *state.held_item_name;
     const double seconds = gui_seconds_since(held.since, f.now);
@@ -65,7 +65,7 @@ void held_item_name(const GuiState& state, UiDrawList& list, const ItemTable& it
     hud_text(list, f, x, y, {1, 1, 1, static_cast<float>(alpha)}, text);
 }
 
-void sleep_overlay(const GuiState& state, UiDrawList& list, const HudFrame& f) {
+void sleep_overlay(const WorldScreens& state, UiDrawList& list, const HudFrame& f) {
     if (state.sleep_timer == 0) return;
     double g = state.sleep_timer / 100.0;
     if (g > 1) g = 1 - (state.sleep_timer - 100.0) / 10.0;
@@ -73,7 +73,7 @@ void sleep_overlay(const GuiState& state, UiDrawList& list, const HudFrame& f) {
     ui_fill_rect(list, 0, 0, f.w * f.k, f.h * f.k, {0.0627451f, 0.0627451f, 0.1254902f, static_cast<float>(alpha)});
 }
 
-void action_bar(const GuiState& state, UiDrawList& list, const HudFrame& f) {
+void action_bar(const ServerHud& state, UiDrawList& list, const HudFrame& f) {
     if (!state.action_bar) return;
     const double seconds = gui_seconds_since(state.action_bar->second, f.now);
     const double alpha = std::clamp((60.0 - 20.0 * seconds) * 255.0 / 20.0, 0.0, 255.0) / 255.0;
@@ -83,11 +83,10 @@ void action_bar(const GuiState& state, UiDrawList& list, const HudFrame& f) {
              text);
 }
 
-void titles(const GuiState& state, UiDrawList& list, const HudFrame& f) {
-    const TitleState& t = state.title;
+void titles(const TitleState& t, const TitleTimes& times, UiDrawList& list, const HudFrame& f) {
     if (!t.title || !t.start) return;
     const double tau = gui_seconds_since(*t.start, f.now) * 20.0;
-    const double in = t.fade_in, stay = t.stay, out = t.fade_out;
+    const double in = times.fade_in, stay = times.stay, out = times.fade_out;
     if (!(tau < in + stay + out)) return;
     double alpha = 1;
     if (tau < in) {
@@ -134,31 +133,32 @@ float hud_text_width(const UiDrawList& list, std::string_view text) {
     return bitmap_font_text_width(ui_bitmap_font(list), text, 1.0f);
 }
 
-void gui_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const ItemTable& items, uint32_t width,
-              uint32_t height, Instant now, std::span<const DebugLine> debug_lines, const GuiUnderChat& under_chat) {
+void gui_draw(GuiState& state, ServerHud& server, WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines,
+              const GuiUnderChat& under_chat) {
     ui_clear(list);
     state.player_preview = PlayerPreview{};
     const HudFrame f = hud_frame_at(state, width, height, now);
-    const bool spectator = state.game_mode == kSpectator;
-    if (!spectator) hotbar(state, list, items, f);
-    if (state.game_mode == 0 || state.game_mode == 2) hud_draw_status_bars(state, list, f);
-    if (!state.effects_hidden && !world_screen_open(screens)) hud_draw_effects(state, list, f);
-    update_held_item_name(state, now);
-    if (!spectator) held_item_name(state, list, items, f);
-    sleep_overlay(state, list, f);
-    action_bar(state, list, f);
-    titles(state, list, f);
-    hud_draw_boss_bars(state, list, f);
-    hud_draw_sidebar(state, list, f);
+    const bool spectator = server.game_mode == kSpectator;
+    if (!spectator) hotbar(server, list, items, f);
+    if (server.game_mode == 0 || server.game_mode == 2) hud_draw_status_bars(server, list, f);
+    if (!state.effects_hidden && !world_screen_open(screens)) hud_draw_effects(server, list, f);
+    update_held_item_name(server, now);
+    if (!spectator) held_item_name(server, list, items, f);
+    sleep_overlay(screens, list, f);
+    action_bar(server, list, f);
+    titles(server.title, state.title_times, list, f);
+    hud_draw_boss_bars(server, state.dragon_bar, list, f);
+    hud_draw_sidebar(server, list, f);
     // The closed chat's fading lines lie under every screen, the open chat above them.
     const ChatScreenView chat_view{f.k, f.w, f.h, now, state.gui_clock_origin, state.mouse_x, state.mouse_y};
     if (!state.chat.open) chat_screen_draw(state.chat, list, chat_view);
     hud_draw_debug_text(list, f, debug_lines);
-    hud_draw_debug_axes(state, screens, list, width, height, f.k);
-    hud_draw_player_list(state, screens, list, f);
-    creative_screen_draw(state, screens, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
+    hud_draw_debug_axes(state, server.game_mode, screens, list, width, height, f.k);
+    hud_draw_player_list(state, server, screens, list, f);
+    creative_screen_draw(state, server, screens, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                          gui_seconds_since(state.gui_clock_origin, now));
-    container_screen_draw(state, screens, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
+    container_screen_draw(state, server, screens, list, items, f.k, f.w, f.h, static_cast<float>(width), static_cast<float>(height),
                           gui_ticks(state, now));
     // The addons' HUD elements lie under the open chat, so its input line stays readable.
     if (under_chat) under_chat(list);
@@ -166,10 +166,10 @@ void gui_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const It
     hud_draw_gamemode_switcher(state, list, items, f);
 }
 
-void hud_draw_vanilla_crosshair(const GuiState& state, const WorldScreens& screens, UiDrawList& layer, uint32_t width,
-                                uint32_t height) {
+void hud_draw_vanilla_crosshair(const GuiState& state, uint8_t game_mode, const WorldScreens& screens, UiDrawList& layer,
+                                uint32_t width, uint32_t height) {
     ui_clear(layer);
-    if (world_screen_open(screens) || state.menu_open || state.game_mode == kSpectator ||
+    if (world_screen_open(screens) || state.menu_open || game_mode == kSpectator ||
         state.third_person || state.debug_crosshair)
         return;
     const uint32_t k = frame_scale(state, width, height);

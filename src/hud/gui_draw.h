@@ -18,14 +18,15 @@
 // suggestions always lie on top of them.
 using GuiUnderChat = std::function<void(UiDrawList&)>;
 
-// Empties the list and draws the interface for a window of width x height pixels. Of
-// the state it changes only the shown health and the held item's name. The debug lines
+// Empties the list and draws the interface for a window of width x height pixels, from
+// the run's interface state, the server's news and the world's screens. Of them it
+// changes only the shown health and the held item's name. The debug lines
 // are given only while the debug overlay shows.
-void gui_draw(GuiState& state, WorldScreens& screens, UiDrawList& list, const ItemTable& items, uint32_t width,
-              uint32_t height, Instant now, std::span<const DebugLine> debug_lines = {},
+void gui_draw(GuiState& state, ServerHud& server, WorldScreens& screens, UiDrawList& list, const ItemTable& items,
+              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines = {},
               const GuiUnderChat& under_chat = {});
 
 // Empties the layer and draws the crosshair in its middle, unless a screen, spectating,
 // the third-person view or the debug axes hide it.
-void hud_draw_vanilla_crosshair(const GuiState& state, const WorldScreens& screens, UiDrawList& layer, uint32_t width,
-                                uint32_t height);
+void hud_draw_vanilla_crosshair(const GuiState& state, uint8_t game_mode, const WorldScreens& screens, UiDrawList& layer,
+                                uint32_t width, uint32_t height);

@@ -23,7 +23,7 @@ float icon_alpha(const ActiveEffect& effect) {
 
 }  // namespace
 
-void hud_draw_effects(const GuiState& state, UiDrawList& list, const HudFrame& f) {
+void hud_draw_effects(const ServerHud& state, UiDrawList& list, const HudFrame& f) {
     int32_t beneficial = 0, harmful = 0;
     std::string icon;
     for (const ActiveEffect& effect : player_effects_sorted(state.effects)) {

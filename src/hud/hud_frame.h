@@ -28,6 +28,6 @@ float hud_text(UiDrawList& list, const HudFrame& frame, float x, float y, UiColo
 float hud_text_width(const UiDrawList& list, std::string_view text);
 
 // Hearts, armour, food, air and experience, in survival and adventure.
-void hud_draw_status_bars(GuiState& state, UiDrawList& list, const HudFrame& frame);
+void hud_draw_status_bars(ServerHud& server, UiDrawList& list, const HudFrame& frame);
 // The status-effect icons in the top right corner.
-void hud_draw_effects(const GuiState& state, UiDrawList& list, const HudFrame& frame);
+void hud_draw_effects(const ServerHud& server, UiDrawList& list, const HudFrame& frame);

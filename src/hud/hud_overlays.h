@@ -30,12 +30,15 @@ inline constexpr std::array<SwitcherSlot, 4> kSwitcherSlots = {{
 
 // The boss bars from the top down; stops before the bar that would start at or below
 // a third of the frame's height.
-void hud_draw_boss_bars(const GuiState& state, UiDrawList& list, const HudFrame& frame);
+// The dragon fight's extras go under the first pink bar.
+void hud_draw_boss_bars(const ServerHud& server, const DragonBarView& dragon_bar, UiDrawList& list,
+                        const HudFrame& frame);
 // The sidebar on the right edge, vertically centred; nothing without a title.
-void hud_draw_sidebar(const GuiState& state, UiDrawList& list, const HudFrame& frame);
+void hud_draw_sidebar(const ServerHud& server, UiDrawList& list, const HudFrame& frame);
 // The player list with its header and footer, at most 80 players in up to 20 rows a
 // column; only while shown and no screen lies over the HUD.
-void hud_draw_player_list(const GuiState& state, const WorldScreens& screens, UiDrawList& list, const HudFrame& frame);
+void hud_draw_player_list(const GuiState& state, const ServerHud& server, const WorldScreens& screens, UiDrawList& list,
+                          const HudFrame& frame);
 // The four game-mode slots with the hovered mode's name and the F4 hint, while open.
 void hud_draw_gamemode_switcher(const GuiState& state, UiDrawList& list, const ItemTable& items,
                                 const HudFrame& frame);

@@ -27,7 +27,7 @@ struct HeartLayout {
     float rh = 9;
 };
 
-HeartLayout heart_layout(const GuiState& state) {
+HeartLayout heart_layout(const ServerHud& state) {
     HeartLayout l;
     l.hp = ceil_i32(held(state.health, kHealthCap));
     l.ab = ceil_i32(held(state.absorption, kAbsorptionCap));
@@ -40,7 +40,7 @@ HeartLayout heart_layout(const GuiState& state) {
     return l;
 }
 
-void armour_row(const GuiState& state, UiDrawList& list, const HudFrame& f, const HeartLayout& l, float left,
+void armour_row(const ServerHud& state, UiDrawList& list, const HudFrame& f, const HeartLayout& l, float left,
                 float top) {
     if (state.armor <= 0) return;
     const float y = top - static_cast<float>(l.rows - 1) * l.rh - 10;
@@ -51,7 +51,7 @@ void armour_row(const GuiState& state, UiDrawList& list, const HudFrame& f, cons
     }
 }
 
-void hearts(const GuiState& state, UiDrawList& list, const HudFrame& f, const HeartLayout& l, bool blinking,
+void hearts(const ServerHud& state, UiDrawList& list, const HudFrame& f, const HeartLayout& l, bool blinking,
             float left, float top) {
     const std::string h1 = state.hardcore ? "hardcore_" : "";
     const bool low = static_cast<int64_t>(l.hp) + l.ab <= 4;
@@ -80,7 +80,7 @@ void hearts(const GuiState& state, UiDrawList& list, const HudFrame& f, const He
     }
 }
 
-void food_row(const GuiState& state, UiDrawList& list, const HudFrame& f, float right, float top) {
+void food_row(const ServerHud& state, UiDrawList& list, const HudFrame& f, float right, float top) {
     // In 64 bits: 3 x food + 1 wraps to 0 in 32 for some foods. A negative food never shakes.
     const int64_t food = state.food;
     const bool shaking = state.saturation <= 0 && food >= 0 && f.whole_ticks % (3 * food + 1) == 0;
@@ -97,7 +97,7 @@ void food_row(const GuiState& state, UiDrawList& list, const HudFrame& f, float 
     }
 }
 
-void air_row(const GuiState& state, UiDrawList& list, const HudFrame& f, float right, float top) {
+void air_row(const ServerHud& state, UiDrawList& list, const HudFrame& f, float right, float top) {
     if (state.air >= 300 && !state.eyes_in_water) return;
     const int32_t a = std::clamp(state.air, 0, 300);
     const int32_t full = ceil_i32((10.0 * a - 20.0) / 300.0);
@@ -115,7 +115,7 @@ void air_row(const GuiState& state, UiDrawList& list, const HudFrame& f, float r
     }
 }
 
-void experience(const GuiState& state, UiDrawList& list, const HudFrame& f) {
+void experience(const ServerHud& state, UiDrawList& list, const HudFrame& f) {
     const float x0 = std::floor((f.w - 182) / 2);
     hud_sprite(list, f, "hud/experience_bar_background", x0, f.h - 29);
     const int32_t p = float_to_i32_saturating(std::floor(static_cast<double>(state.xp_progress) * 183.0));
@@ -136,7 +136,7 @@ void experience(const GuiState& state, UiDrawList& list, const HudFrame& f) {
 
 }  // namespace
 
-void hud_draw_status_bars(GuiState& state, UiDrawList& list, const HudFrame& f) {
+void hud_draw_status_bars(ServerHud& state, UiDrawList& list, const HudFrame& f) {
     const float left = f.cx - 91, right = f.cx + 91, top = f.h - 39;
     bool blinking = false;
     if (f.ticks < state.blink_until) {

@@ -39,13 +39,14 @@ const char* player_list_ping_sprite(int32_t latency) {
     return "icon/ping_1";
 }
 
-void hud_draw_player_list(const GuiState& state, const WorldScreens& screens, UiDrawList& list, const HudFrame& f) {
-    if (!state.player_list_shown || world_screen_open(screens) || state.menu_open) return;
-    const size_t count = std::min(state.player_list.size(), kPlayerListMax);
+void hud_draw_player_list(const GuiState& state, const ServerHud& server, const WorldScreens& screens, UiDrawList& list,
+                          const HudFrame& f) {
+    if (!screens.player_list_shown || world_screen_open(screens) || state.menu_open) return;
+    const size_t count = std::min(server.player_list.size(), kPlayerListMax);
     float mw = 0;
-    for (size_t i = 0; i < count; ++i) mw = std::max(mw, hud_text_width(list, state.player_list[i].text));
+    for (size_t i = 0; i < count; ++i) mw = std::max(mw, hud_text_width(list, server.player_list[i].text));
     size_t columns = 1, rows = count;
-    if (state.player_list.size() > kPlayerListColumnRows) {
+    if (server.player_list.size() > kPlayerListColumnRows) {
         columns = 2;
         while ((count + columns - 1) / columns > kPlayerListColumnRows) ++columns;
         rows = (count + columns - 1) / columns;
@@ -55,8 +56,8 @@ void hud_draw_player_list(const GuiState& state, const WorldScreens& screens, Ui
     const float tw = (c - 1) * 5 + c * cw;
     const float tl = std::floor(f.w / 2 - std::floor(tw / 2));
 
-    const std::vector<std::string> header = list_text_lines(list, state.player_list_header, f.w);
-    const std::vector<std::string> footer = list_text_lines(list, state.player_list_footer, f.w);
+    const std::vector<std::string> header = list_text_lines(list, server.player_list_header, f.w);
+    const std::vector<std::string> footer = list_text_lines(list, server.player_list_footer, f.w);
     float bw = tw;
     for (const std::vector<std::string>* lines : {&header, &footer})
         for (const std::string& line : *lines) bw = std::max(bw, std::ceil(hud_text_width(list, line)));
@@ -72,7 +73,7 @@ void hud_draw_player_list(const GuiState& state, const WorldScreens& screens, Ui
     ui_fill_rect(list, shade_x, (b - 1) * f.k, shade_w, (9 * r + 1) * f.k, kPlayerListShade);
     const size_t per_column = std::max<size_t>(rows, 1);
     for (size_t i = 0; i < count && b < f.h; ++i) {
-        const PlayerListRow& row = state.player_list[i];
+        const PlayerListRow& row = server.player_list[i];
         const float x = tl + static_cast<float>(i / per_column) * (cw + 5);
         const float y = b + 9 * static_cast<float>(i % per_column);
         ui_fill_rect(list, x * f.k, y * f.k, cw * f.k, 8 * f.k, {1, 1, 1, 0.125f});

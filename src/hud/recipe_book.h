@@ -26,20 +26,28 @@ struct RecipeBook {
     // (open, filtering) per book type.
     std::array<std::array<bool, 2>, kRecipeBookTypes> settings{};
     std::map<int32_t, RecipeBookEntry> recipes;  // by display id
+    friend bool operator==(const RecipeBook&, const RecipeBook&) = default;
 };
 
-// What the panel keeps between frames; lives for the whole run.
+// What the panel keeps between frames for the whole run: its search, tab and page.
 struct RecipeBookUi {
     std::string search_text;
+    size_t selected_tab = 0;
+    size_t page = 0;
+    bool search_focused = false;
+};
+
+// What the panel shows of the picks made in one world: the alternatives opened over a
+// slot, the server's ghost recipe and the recipe last asked for. They belong to the
+// containers of that world and go with it.
+struct RecipePicks {
     // The alternatives of one slot: display id and whether it can be crafted now.
     std::optional<std::vector<std::pair<int32_t, bool>>> overlay;
     float overlay_x = 0, overlay_y = 0;  // GUI units
     std::optional<RecipeDisplay> ghost;  // the server's ghost recipe
     int32_t ghost_container = 0;
     std::optional<int32_t> last_placed;  // the display id last asked for
-    size_t selected_tab = 0;
-    size_t page = 0;
-    bool search_focused = false;
+    friend bool operator==(const RecipePicks&, const RecipePicks&) = default;
 };
 
 inline constexpr size_t kRecipeSearchMaxChars = 50;

@@ -54,10 +54,10 @@ Box filter_box(const RecipePanelOrigin& o) { return Box{o.x + 110, o.y + 12, 26,
 Box back_box(const RecipePanelOrigin& o) { return Box{o.x + 38, o.y + 137, 12, 17}; }
 Box forward_box(const RecipePanelOrigin& o) { return Box{o.x + 93, o.y + 137, 12, 17}; }
 
-Box overlay_entry_box(const RecipeBookUi& ui, size_t j, size_t n) {
+Box overlay_entry_box(const RecipePicks& picks, size_t j, size_t n) {
     const uint32_t k = recipe_overlay_columns(n);
-    return Box{ui.overlay_x + 4 + kSlotSize * static_cast<float>(j % k),
-               ui.overlay_y + 5 + kSlotSize * static_cast<float>(j / k), kOverlayEntry, kOverlayEntry};
+    return Box{picks.overlay_x + 4 + kSlotSize * static_cast<float>(j % k),
+               picks.overlay_y + 5 + kSlotSize * static_cast<float>(j / k), kOverlayEntry, kOverlayEntry};
 }
 
 // The slot's indices on the shown page.
@@ -123,17 +123,17 @@ std::vector<std::pair<const SlotDisplay*, size_t>> overlay_ingredients(const Rec
     return cells;
 }
 
-void draw_overlay(Painter& paint, const RecipePanelContext& at, const RecipeBookUi& ui, RecipeBookType type,
+void draw_overlay(Painter& paint, const RecipePanelContext& at, const RecipePicks& picks, RecipeBookType type,
                   uint64_t cycle) {
-    const std::vector<std::pair<int32_t, bool>>& entries = *ui.overlay;
+    const std::vector<std::pair<int32_t, bool>>& entries = *picks.overlay;
     const size_t n = entries.size();
-    const UiRect box = recipe_overlay_box(ui.overlay_x, ui.overlay_y, n);
+    const UiRect box = recipe_overlay_box(picks.overlay_x, picks.overlay_y, n);
     ui_draw_sprite_nine_slice(paint.list, "recipe_book/overlay_recipe",
                               UiRect{box.x * paint.s, box.y * paint.s, box.width * paint.s, box.height * paint.s},
                               paint.s, UiInsets{4, 4, 4, 4}, UiColor{});
     const std::string base = type == RecipeBookType::Crafting ? "recipe_book/crafting" : "recipe_book/furnace";
     for (size_t j = 0; j < n; ++j) {
-        const Box entry = overlay_entry_box(ui, j, n);
+        const Box entry = overlay_entry_box(picks, j, n);
         std::string sprite = base + "_overlay";
         if (!entries[j].second) sprite += "_disabled";
         if (entry.holds(at.mouse_x, at.mouse_y)) sprite += "_highlighted";
@@ -162,7 +162,7 @@ void draw_tab_icons(Painter& paint, const ItemTable& items, const RecipeBookTabI
 }
 
 // Moves the overlay's corner so its columns and rows stay over the panel.
-void place_overlay(RecipeBookUi& ui, const RecipePanelOrigin& o, float x, float y, size_t n) {
+void place_overlay(RecipePicks& picks, const RecipePanelOrigin& o, float x, float y, size_t n) {
     const float k = static_cast<float>(recipe_overlay_columns(n));
     const float columns = std::min(k, static_cast<float>(n));
     const float rows = std::ceil(static_cast<float>(n) / k);
@@ -171,16 +171,16 @@ void place_overlay(RecipeBookUi& ui, const RecipePanelOrigin& o, float x, float 
     const float bottom = y + rows * kSlotSize - (o.y + 146);
     if (bottom > 0) y -= std::ceil(bottom / kSlotSize) * kSlotSize;
     if (y < o.y - 4) y -= std::ceil((y - (o.y - 4)) / kSlotSize) * kSlotSize;
-    ui.overlay_x = x;
-    ui.overlay_y = y;
+    picks.overlay_x = x;
+    picks.overlay_y = y;
 }
 
-RecipeBookClick place(RecipeBookUi& ui, int32_t id, bool craftable, bool shift) {
+RecipeBookClick place(RecipePicks& picks, int32_t id, bool craftable, bool shift) {
     // An uncraftable recipe is asked for once; asking again would only show the same
     // ghost.
-    if (!craftable && ui.last_placed == id) return {RecipeBookClickKind::Handled};
-    ui.last_placed = id;
-    ui.ghost.reset();
+    if (!craftable && picks.last_placed == id) return {RecipeBookClickKind::Handled};
+    picks.last_placed = id;
+    picks.ghost.reset();
     return {RecipeBookClickKind::PlaceRecipe, id, shift};
 }
 
@@ -204,7 +204,7 @@ UiRect recipe_overlay_box(float x, float y, size_t n) {
 }
 
 std::optional<std::vector<std::string>> recipe_book_draw(UiDrawList& list, float scale, const RecipePanelContext& at,
-                                                         const RecipeBookUi& ui) {
+                                                         const RecipeBookUi& ui, const RecipePicks& picks) {
     const std::optional<RecipeBookType> type = recipe_book_type_of_menu(at.screen.menu_type);
     if (!type) return std::nullopt;
     const float s = scale > 0 ? scale : 1;
@@ -260,7 +260,7 @@ std::optional<std::vector<std::string>> recipe_book_draw(UiDrawList& list, float
         } else {
             gui_draw_item_stack(list, at.items, s, box.x + 4, box.y + 4, *stack);
         }
-        if (!ui.overlay && box.holds(at.mouse_x, at.mouse_y)) {
+        if (!picks.overlay && box.holds(at.mouse_x, at.mouse_y)) {
             std::vector<std::string> lines = {item_title(at.items, *stack)};
             lines.insert(lines.end(), stack->lore.begin(), stack->lore.end());
             if (many) lines.push_back(lang_lookup("gui.recipebook.moreRecipes").value_or("Right Click for More"));
@@ -285,25 +285,25 @@ std::optional<std::vector<std::string>> recipe_book_draw(UiDrawList& list, float
                          b.x, b.y, 12, 17);
         }
     }
-    if (ui.overlay) draw_overlay(paint, at, ui, *type, shown.cycle);
+    if (picks.overlay) draw_overlay(paint, at, picks, *type, shown.cycle);
     return tooltip;
 }
 
-RecipeBookClick recipe_book_click(RecipeBook& book, RecipeBookUi& ui, const RecipePanelContext& at, bool right_button,
-                                  bool shift) {
+RecipeBookClick recipe_book_click(RecipeBook& book, RecipeBookUi& ui, RecipePicks& picks, const RecipePanelContext& at,
+                                  bool right_button, bool shift) {
     const std::optional<RecipeBookType> type = recipe_book_type_of_menu(at.screen.menu_type);
     if (!type) return {};
     const RecipePanelOrigin o = recipe_panel_origin(at.gui_width, at.gui_height);
     const float mx = at.mouse_x, my = at.mouse_y;
 
-    if (ui.overlay) {
-        const std::vector<std::pair<int32_t, bool>> entries = *ui.overlay;
+    if (picks.overlay) {
+        const std::vector<std::pair<int32_t, bool>> entries = *picks.overlay;
         if (!right_button) {
             for (size_t j = 0; j < entries.size(); ++j)
-                if (overlay_entry_box(ui, j, entries.size()).holds(mx, my))
-                    return place(ui, entries[j].first, entries[j].second, shift);
+                if (overlay_entry_box(picks, j, entries.size()).holds(mx, my))
+                    return place(picks, entries[j].first, entries[j].second, shift);
         }
-        ui.overlay.reset();
+        picks.overlay.reset();
         return {RecipeBookClickKind::Handled};
     }
 
@@ -320,8 +320,8 @@ RecipeBookClick recipe_book_click(RecipeBook& book, RecipeBookUi& ui, const Reci
             if (!shown.list.filtering)
                 for (const int32_t id : slot.recipes)
                     if (!holds_id(slot.craftable, id)) entries.emplace_back(id, false);
-            place_overlay(ui, o, box.x, box.y, entries.size());
-            ui.overlay = std::move(entries);
+            place_overlay(picks, o, box.x, box.y, entries.size());
+            picks.overlay = std::move(entries);
             return {RecipeBookClickKind::Handled};
         }
         return {in_panel ? RecipeBookClickKind::Handled : RecipeBookClickKind::NotHandled};
@@ -343,7 +343,7 @@ RecipeBookClick recipe_book_click(RecipeBook& book, RecipeBookUi& ui, const Reci
         const std::vector<int32_t>& recipes = slot_list(slot, shown.list.filtering);
         if (recipes.empty()) return {RecipeBookClickKind::Handled};
         const int32_t id = recipes[shown.cycle % recipes.size()];
-        return place(ui, id, holds_id(slot.craftable, id), shift);
+        return place(picks, id, holds_id(slot.craftable, id), shift);
     }
     if (search_press_box(o).holds(mx, my)) {
         ui.search_focused = true;

@@ -37,10 +37,10 @@ struct RecipePanelContext {
     float ticks = 0;                 // the GUI clock
 };
 
-// Draws the panel; returns the tooltip lines of the hovered recipe, drawn last by the
+// Draws the panel with the world's picks over it; returns the tooltip lines of the hovered recipe, drawn last by the
 // caller. Nothing for a screen without a recipe book.
 std::optional<std::vector<std::string>> recipe_book_draw(UiDrawList& list, float scale, const RecipePanelContext& at,
-                                                         const RecipeBookUi& ui);
+                                                         const RecipeBookUi& ui, const RecipePicks& picks);
 
 enum class RecipeBookClickKind : uint8_t { NotHandled = 0, Handled = 1, FilterToggled = 2, PlaceRecipe = 3 };
 struct RecipeBookClick {
@@ -49,9 +49,9 @@ struct RecipeBookClick {
     bool make_all = false;   // Shift held
 };
 
-// A left or right press. The book's filter flag and the panel state change here.
-RecipeBookClick recipe_book_click(RecipeBook& book, RecipeBookUi& ui, const RecipePanelContext& at, bool right_button,
-                                  bool shift);
+// A left or right press. The book's filter flag, the panel state and the picks change here.
+RecipeBookClick recipe_book_click(RecipeBook& book, RecipeBookUi& ui, RecipePicks& picks, const RecipePanelContext& at,
+                                  bool right_button, bool shift);
 
 // A typed character into the focused search: control characters and a 51st
 // character are dropped; any edit returns to the first page.

@@ -5,9 +5,9 @@
 #include "hud/hud_overlays.h"
 #include "ui/primitives.h"
 
-void hud_draw_sidebar(const GuiState& state, UiDrawList& list, const HudFrame& f) {
-    if (!state.sidebar) return;
-    const Sidebar& sidebar = *state.sidebar;
+void hud_draw_sidebar(const ServerHud& server, UiDrawList& list, const HudFrame& f) {
+    if (!server.sidebar) return;
+    const Sidebar& sidebar = *server.sidebar;
     const auto width_of = [&](const std::string& text) { return std::ceil(hud_text_width(list, text)); };
     const float tw = width_of(sidebar.title), colon = width_of(": ");
     const float n = static_cast<float>(sidebar.lines.size());

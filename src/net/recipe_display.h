@@ -40,6 +40,8 @@ public:
 
     T& operator*() const { return *inner_; }
     T* operator->() const { return inner_.get(); }
+    // Boxes compare by what they hold.
+    friend bool operator==(const Boxed& a, const Boxed& b) { return *a.inner_ == *b.inner_; }
 
 private:
     std::unique_ptr<T> inner_;
@@ -51,44 +53,59 @@ struct SlotDisplay;
 struct IdSet {
     struct Tag {
         std::string name;  // without a leading "minecraft:"
+        friend bool operator==(const Tag&, const Tag&) = default;
     };
     struct Ids {
         std::vector<int32_t> ids;  // at most kIdSetMaxIds
+        friend bool operator==(const Ids&, const Ids&) = default;
     };
 
     std::variant<Tag, Ids> value;
+    friend bool operator==(const IdSet&, const IdSet&) = default;
 };
 
 // The alternatives are declared in the order of their kinds; the wire type of each
 // is noted beside it (several wire types share a variant).
 struct SlotDisplay {
-    struct Empty {};        // 0
-    struct Placeholder {};  // 1: stands for any fuel
+    struct Empty {  // 0
+        friend bool operator==(const Empty&, const Empty&) = default;
+    };
+    struct Placeholder {  // 1: stands for any fuel
+        friend bool operator==(const Placeholder&, const Placeholder&) = default;
+    };
     struct Item {           // 4
         int32_t item_id = 0;
+        friend bool operator==(const Item&, const Item&) = default;
     };
     struct ItemStack {  // 5
         Boxed<::ItemStack> stack;  // boxed: a stack is large, most displays are not
+        friend bool operator==(const ItemStack&, const ItemStack&) = default;
     };
     struct IdSet {  // 6
         ::IdSet set;
+        friend bool operator==(const IdSet&, const IdSet&) = default;
     };
     struct Composite {  // 10
         std::vector<SlotDisplay> members;  // at most kSlotDisplayListMax
+        friend bool operator==(const Composite&, const Composite&) = default;
     };
     struct Wrapped {  // 2, 3 and 9: the one display that matters
         Boxed<SlotDisplay> inner;
+        friend bool operator==(const Wrapped&, const Wrapped&) = default;
     };
     struct WrappedSecond {  // 7: the second of a pair
         Boxed<SlotDisplay> inner;
+        friend bool operator==(const WrappedSecond&, const WrappedSecond&) = default;
     };
     struct WrappedFirst {  // 8: the first of a pair with a pattern reference
         Boxed<SlotDisplay> inner;
+        friend bool operator==(const WrappedFirst&, const WrappedFirst&) = default;
     };
 
     std::variant<Empty, Placeholder, Item, ItemStack, IdSet, Composite, Wrapped, WrappedSecond,
                  WrappedFirst>
         value;
+    friend bool operator==(const SlotDisplay&, const SlotDisplay&) = default;
 };
 
 // The alternatives are declared in the order of their wire types 0 to 4.
@@ -97,6 +114,7 @@ struct RecipeDisplay {
         std::vector<SlotDisplay> ingredients;
         SlotDisplay result;
         SlotDisplay station;  // the crafting station
+        friend bool operator==(const Shapeless&, const Shapeless&) = default;
     };
     struct Shaped {
         uint32_t width = 0;   // a wire value below 1 is kept as 0
@@ -104,6 +122,7 @@ struct RecipeDisplay {
         std::vector<SlotDisplay> ingredients;  // row by row
         SlotDisplay result;
         SlotDisplay station;
+        friend bool operator==(const Shaped&, const Shaped&) = default;
     };
     struct Cooking {
         SlotDisplay ingredient;
@@ -112,11 +131,13 @@ struct RecipeDisplay {
         SlotDisplay station;
         int32_t cooking_time = 0;  // ticks
         float experience = 0;
+        friend bool operator==(const Cooking&, const Cooking&) = default;
     };
     struct Stonecutting {
         SlotDisplay input;
         SlotDisplay result;
         SlotDisplay station;
+        friend bool operator==(const Stonecutting&, const Stonecutting&) = default;
     };
     struct Smithing {
         SlotDisplay template_;  // "template" is a keyword
@@ -124,9 +145,11 @@ struct RecipeDisplay {
         SlotDisplay addition;
         SlotDisplay result;
         SlotDisplay station;
+        friend bool operator==(const Smithing&, const Smithing&) = default;
     };
 
     std::variant<Shapeless, Shaped, Cooking, Stonecutting, Smithing> value;
+    friend bool operator==(const RecipeDisplay&, const RecipeDisplay&) = default;
 };
 
 // One recipe the recipe-book-add packet announces.
@@ -137,6 +160,7 @@ struct RecipeBookEntry {
     int32_t category = 0;  // recipe-book category id
     // The items needed, to decide whether the player can craft it.
     std::optional<std::vector<IdSet>> ingredients;
+    friend bool operator==(const RecipeBookEntry&, const RecipeBookEntry&) = default;
 };
 
 // The content of one recipe-book-add packet.

@@ -229,8 +229,8 @@ TEST(AddonFrameHooks, ClickingAChatLineCopiesItWithChatCopy) {
     ASSERT_EQ(clipboard.size(), 1u);
     EXPECT_EQ(clipboard[0], "hallo daar");
     EXPECT_EQ(clicks, 1);
-    ASSERT_TRUE(r.game.gui.action_bar.has_value());
-    EXPECT_EQ(r.game.gui.action_bar->first, "Gekopieerd");
+    ASSERT_TRUE(r.game.server_hud->action_bar.has_value());
+    EXPECT_EQ(r.game.server_hud->action_bar->first, "Gekopieerd");
     r.click_at(20, 90 * k);  // beside the line: nothing
     EXPECT_EQ(clipboard.size(), 1u);
     EXPECT_EQ(clicks, 1);

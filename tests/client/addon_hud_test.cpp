@@ -128,8 +128,8 @@ struct DurabilityRig : HudRig {
 
 TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
     DurabilityRig r;
-    r.game.gui.selected_slot = 0;
-    r.game.gui.inventory[36] = DurabilityRig::pick(230);
+    r.game.server_hud->selected_slot = 0;
+    r.game.server_hud->inventory[36] = DurabilityRig::pick(230);
     durability_frame_step(r.game, 1000 * kHudMs);
     ASSERT_TRUE(r.game.addons->hud.durability_warning);
     EXPECT_EQ(*r.game.addons->hud.durability_warning, "Bijna kapot \xC2\xB7 nog 20");
@@ -140,19 +140,19 @@ TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
 
     // Two uses left: the first equal tool from the main inventory comes in; without a
     // connection the attempt still counts for the one-second spacing.
-    r.game.gui.inventory[36] = DurabilityRig::pick(248);
-    r.game.gui.inventory[40] = DurabilityRig::pick(0);
-    r.game.gui.inventory[20] = DurabilityRig::pick(100);
+    r.game.server_hud->inventory[36] = DurabilityRig::pick(248);
+    r.game.server_hud->inventory[40] = DurabilityRig::pick(0);
+    r.game.server_hud->inventory[20] = DurabilityRig::pick(100);
     durability_frame_step(r.game, 2000 * kHudMs);
-    EXPECT_EQ(r.game.gui.inventory[36].damage, 248) << "no connection: no swap";
+    EXPECT_EQ(r.game.server_hud->inventory[36].damage, 248) << "no connection: no swap";
     EXPECT_EQ(r.game.addons->hud.durability.last_attempt, 2000 * kHudMs);
     durability_frame_step(r.game, 2500 * kHudMs);
     EXPECT_EQ(r.game.addons->hud.durability.last_attempt, 2000 * kHudMs) << "within the second";
     EXPECT_TRUE(r.game.addons->hud.durability_warning);
 
     // Damage beyond every 32-bit difference still reads as worn out.
-    r.game.gui.inventory[36] = DurabilityRig::pick(std::numeric_limits<int32_t>::min());
-    r.game.gui.inventory[36].max_damage = std::numeric_limits<int32_t>::max();
+    r.game.server_hud->inventory[36] = DurabilityRig::pick(std::numeric_limits<int32_t>::min());
+    r.game.server_hud->inventory[36].max_damage = std::numeric_limits<int32_t>::max();
     durability_frame_step(r.game, 4000 * kHudMs);
     EXPECT_FALSE(r.game.addons->hud.durability_warning) << "a huge remainder is no warning";
 }

@@ -21,6 +21,7 @@
 #include "addons/dragonfight.h"
 #include "gamedata/block_list.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST(Sleep, ABedFromTheSyncedDataLaysTheCameraOnThePillow) {
         self.data[14] = EntityDataValue{EntityDataValue::OptionalBlockPos{BlockPosition{8, 64, 8}}};
         w.game.player.vx = 0.3;
         w.game.yaw = 12, w.game.pitch = 40;
-        sleep_tick_step(w.game, w.game.gui);
+        sleep_tick_step(w.game);
         EXPECT_TRUE(w.game.sleep.sleeping);
         const FrameCamera& c = w.frame();
         EXPECT_EQ(std::make_pair(c.yaw, c.pitch), std::make_pair(k.yaw, 0.0f)) << k.bed;
@@ -173,7 +174,7 @@ TEST(Sleep, ABedFromTheSyncedDataLaysTheCameraOnThePillow) {
     // The first night stopped the player; the same bed again does not.
     EXPECT_EQ(w.game.player.vx, 0.3);
     w.game.sleep = {};
-    sleep_tick_step(w.game, w.game.gui);
+    sleep_tick_step(w.game);
     EXPECT_EQ(w.game.player.vx, 0.0);
     // An unloaded bed faces the default way.
     EXPECT_EQ(bed_camera_yaw(w.game.world, *w.game.blocks, {900, 64, 900}), 0.0f);
@@ -184,13 +185,13 @@ TEST(Sleep, TheTimerDarkensTo100AndClearsTenTicksAfterWaking) {
     w.game.entities.local_player_id = 7;
     Entity& self = w.game.entities.entities[7];
     self.data[14] = EntityDataValue{EntityDataValue::OptionalBlockPos{BlockPosition{1, 64, 1}}};
-    for (int i = 0; i < 150; ++i) sleep_tick_step(w.game, w.game.gui);
+    for (int i = 0; i < 150; ++i) sleep_tick_step(w.game);
     EXPECT_EQ(w.game.sleep.timer, 100);
-    EXPECT_EQ(w.game.gui.sleep_timer, 100u);
+    EXPECT_EQ(w.game.screens->sleep_timer, 100u);
     self.data[14] = EntityDataValue{EntityDataValue::OptionalBlockPos{}};
     std::vector<int32_t> timers;
     for (int i = 0; i < 11; ++i) {
-        sleep_tick_step(w.game, w.game.gui);
+        sleep_tick_step(w.game);
         timers.push_back(w.game.sleep.timer);
     }
     EXPECT_EQ(timers, (std::vector<int32_t>{101, 102, 103, 104, 105, 106, 107, 108, 109, 0, 0}));

@@ -219,15 +219,15 @@ TEST(GameConnection, ASecondServerStartsFromAFreshSession) {
     const GameState fresh = game_state_new(nullptr, ChannelSender<MeshJob>(), "tester");
     start_connection(g, "127.0.0.1", second->port);
     EXPECT_EQ(g.permission_level, fresh.permission_level);
-    EXPECT_EQ(g.gui.health, fresh.gui.health);
-    EXPECT_EQ(g.gui.food, fresh.gui.food);
-    EXPECT_EQ(g.gui.saturation, fresh.gui.saturation);
-    EXPECT_EQ(g.gui.max_health, fresh.gui.max_health);
-    EXPECT_EQ(g.gui.armor, fresh.gui.armor);
+    EXPECT_EQ(g.server_hud->health, fresh.server_hud->health);
+    EXPECT_EQ(g.server_hud->food, fresh.server_hud->food);
+    EXPECT_EQ(g.server_hud->saturation, fresh.server_hud->saturation);
+    EXPECT_EQ(g.server_hud->max_health, fresh.server_hud->max_health);
+    EXPECT_EQ(g.server_hud->armor, fresh.server_hud->armor);
     EXPECT_EQ(g.mining_attributes.efficiency, fresh.mining_attributes.efficiency);
-    EXPECT_TRUE(std::all_of(g.gui.inventory.begin(), g.gui.inventory.end(), [](const ItemStack& s) { return s.empty; }));
-    EXPECT_EQ(g.gui.inventory_state_id, 0);
-    EXPECT_EQ(g.gui.selected_slot, fresh.gui.selected_slot);
+    EXPECT_TRUE(std::all_of(g.server_hud->inventory.begin(), g.server_hud->inventory.end(), [](const ItemStack& s) { return s.empty; }));
+    EXPECT_EQ(g.server_hud->inventory_state_id, 0);
+    EXPECT_EQ(g.server_hud->selected_slot, fresh.server_hud->selected_slot);
     EXPECT_EQ(g.game_mode, fresh.game_mode);
     EXPECT_EQ(g.previous_game_mode_known, fresh.previous_game_mode_known);
     EXPECT_EQ(g.use_sequence, 0);
@@ -242,7 +242,7 @@ TEST(GameConnection, ASecondServerStartsFromAFreshSession) {
     // The second server's spawn is a first spawn, with what it says and nothing else.
     ASSERT_TRUE(run_frames(g, [&] { return g.spawned; }));
     EXPECT_EQ(g.permission_level, 0);
-    EXPECT_EQ(g.gui.health, 20.0f);
+    EXPECT_EQ(g.server_hud->health, 20.0f);
     EXPECT_TRUE(logged(f.log, "Verbinden met 127.0.0.1:" + std::to_string(second->port) + " als tester ..."));
     abandon_connection(g);
     EXPECT_EQ(first->wait(), 0);

@@ -101,7 +101,7 @@ TEST(ContainerInput, ChestClicksDragsKeysAndCloseReachTheServer) {
     // Key 2 swaps slot 1 with hotbar slot 1; the inventory follows at once.
     r.run({over_chest_slot(1), down(kDigit2)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"18:030500010102020001000037" + three + "00"}));
-    EXPECT_EQ(r.game.gui.inventory[37].count, 3);
+    EXPECT_EQ(r.game.server_hud->inventory[37].count, 3);
     r.run({over_chest_slot(2), down(kQ)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"18:03050002000401" "0002" "0102020000" "00"}));
 
@@ -224,7 +224,7 @@ TEST(ContainerInput, LecternButtonsAskTheServerAndTheHandsBookTurnsItself) {
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"19:05"}));
 
     // A book from the hand turns its own pages, with the page sound, and says nothing.
-    r.game.gui.inventory[kHotbarFirstSlot] = book;
+    r.game.server_hud->inventory[kHotbarFirstSlot] = book;
     r.message(GameMessage::OpenBook{0});
     sounds.clear();
     r.run({at(225, 160), plain(Tag::LeftDown), plain(Tag::LeftUp), plain(Tag::LeftDown)});
@@ -274,21 +274,21 @@ WindowEvent over_recipe(size_t i) { return at(kBookX + 11 + 25 * float(i) + 12, 
 
 TEST(RecipeBookInput, ServerNewsFillsTheBook) {
     BookRig r;
-    EXPECT_EQ(r.game.gui.recipe_book.recipes.size(), 2u);
+    EXPECT_EQ(r.game.server_hud->recipe_book.recipes.size(), 2u);
     r.message(GameMessage::RecipesRemoved{{7, 8}});
-    EXPECT_EQ(r.game.gui.recipe_book.recipes.size(), 1u);
+    EXPECT_EQ(r.game.server_hud->recipe_book.recipes.size(), 1u);
     r.message(GameMessage::ItemTags{{{"planks", {4, 5}}}});
-    EXPECT_EQ(r.game.gui.item_tags.at("planks"), (std::vector<int32_t>{4, 5}));
+    EXPECT_EQ(r.game.server_hud->item_tags.at("planks"), (std::vector<int32_t>{4, 5}));
     container_open_player_inventory(r.game);
     GameMessage::RecipeBookSettings settings;
     settings.flags[0] = true;
     settings.flags[3] = true;
     r.message(settings);
     EXPECT_TRUE(r.game.screens->container->recipe_book_open);
-    EXPECT_TRUE(recipe_book_filtering(r.game.gui.recipe_book, RecipeBookType::Furnace));
+    EXPECT_TRUE(recipe_book_filtering(r.game.server_hud->recipe_book, RecipeBookType::Furnace));
     r.message(GameMessage::GhostRecipe{RecipeDisplay{}, 0});
-    EXPECT_TRUE(r.game.gui.recipe_book_ui.ghost);
-    EXPECT_EQ(r.game.gui.recipe_book_ui.ghost_container, 0);
+    EXPECT_TRUE(r.game.screens->recipe_picks.ghost);
+    EXPECT_EQ(r.game.screens->recipe_picks.ghost_container, 0);
 }
 
 TEST(RecipeBookInput, ButtonFilterAndRecipesReachTheServer) {
@@ -322,8 +322,8 @@ TEST(RecipeBookInput, ButtonFilterAndRecipesReachTheServer) {
     r.message(GameMessage::GhostRecipe{RecipeDisplay{}, 0});
     const float left = 189, top = 67;  // the inventory's panel beside the open book
     r.run({at(left + 120, top + 24), plain(Tag::LeftDown), plain(Tag::LeftUp)});  // grid slot 2
-    EXPECT_FALSE(r.game.gui.recipe_book_ui.ghost);
-    EXPECT_FALSE(r.game.gui.recipe_book_ui.last_placed);
+    EXPECT_FALSE(r.game.screens->recipe_picks.ghost);
+    EXPECT_FALSE(r.game.screens->recipe_picks.last_placed);
     r.sent();
 
     // The button moved with the panel; pressing it again closes the book.
@@ -334,7 +334,7 @@ TEST(RecipeBookInput, ButtonFilterAndRecipesReachTheServer) {
 
 TEST(RecipeBookInput, SearchTakesTheKeysUntilEscape) {
     BookRig r;
-    r.game.gui.recipe_book.settings[0][0] = true;
+    r.game.server_hud->recipe_book.settings[0][0] = true;
     container_open_player_inventory(r.game);
     r.run({at(kBookX + 30, kBookY + 20), plain(Tag::LeftDown), plain(Tag::LeftUp)});
     ASSERT_TRUE(r.game.gui.recipe_book_ui.search_focused);
@@ -351,7 +351,7 @@ TEST(RecipeBookInput, SearchTakesTheKeysUntilEscape) {
 TEST(RecipeBookInput, ANarrowWindowGivesTheBookEveryPress) {
     BookRig r;
     r.state.width = 700;  // 350 GUI pixels: the book covers the container
-    r.game.gui.recipe_book.settings[0][0] = true;
+    r.game.server_hud->recipe_book.settings[0][0] = true;
     container_open_player_inventory(r.game);
     r.game.screens->container->slots[9] = item_stack_of(kDirt, 3);
     // The inventory's slot 9 peeks out left of the book (which starts at x 101); a press

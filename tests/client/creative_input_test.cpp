@@ -124,7 +124,7 @@ TEST(CreativeInput, NumberKeysTabsAndSlotPressesQueueTheSetSlots) {
     // 4 over the pearl (cell 1): a full stack of 16 into hotbar slot 3, inventory slot 39.
     r.run({at_panel(27 + 8, 18 + 8), down(kDigit4)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"57:00271002" "0000"}));
-    EXPECT_EQ(r.game.gui.inventory[39].count, 16);
+    EXPECT_EQ(r.game.server_hud->inventory[39].count, 16);
     // 4 over nothing and over the tab row sends nothing.
     r.run({at_panel(100, 100), down(kDigit4), at_panel(10, -10), down(kDigit4)});
     EXPECT_TRUE(r.sent().empty());

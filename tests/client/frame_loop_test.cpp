@@ -447,7 +447,7 @@ TEST(FrameLoop, TheInterfaceIsBuiltEveryFrame) {
     world.now += 50 * kMs;
     ASSERT_EQ(frame_run(state, io), FrameEnd::Continue);
     EXPECT_EQ(state.interface.rebuilds, 7u);
-    EXPECT_TRUE(state.game->gui.action_bar.has_value());
+    EXPECT_TRUE(state.game->server_hud->action_bar.has_value());
 }
 
 // Twice a second the spans of the frames since the last refresh become the performance

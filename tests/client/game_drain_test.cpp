@@ -254,7 +254,7 @@ TEST(GameDrain, BrokenItemsPickupsAndLightningSound) {
     f.game.particles.item_sprites[5].present = true;
     ItemStack sword;
     sword.empty = false, sword.item_id = 5, sword.count = 1;
-    f.game.gui.inventory[36 + f.game.gui.selected_slot] = sword;
+    f.game.server_hud->inventory[36 + f.game.server_hud->selected_slot] = sword;
     status(17, 47);
     EXPECT_EQ(f.game.particles.particles.size(), 5u);
     status(17, 50);

@@ -18,27 +18,27 @@ TEST(HudSession, StatusExperienceAndTextsReachTheInterface) {
     g.gui = gui_state_new(10 * kS);
     g.now_nanos = 12 * kS;
     apply(g, GameMessage::Health{7.0f, 6, 0.0f});
-    EXPECT_EQ(g.gui.health, 7.0f);
-    EXPECT_EQ(g.gui.food, 6);
-    EXPECT_FLOAT_EQ(g.gui.blink_until, 60.0f);  // tick 40 and 20 for the fall
+    EXPECT_EQ(g.server_hud->health, 7.0f);
+    EXPECT_EQ(g.server_hud->food, 6);
+    EXPECT_FLOAT_EQ(g.server_hud->blink_until, 60.0f);  // tick 40 and 20 for the fall
     apply(g, GameMessage::Experience{0.25f, 7, 160});
-    EXPECT_EQ(g.gui.xp_level, 7);
-    EXPECT_EQ(g.gui.xp_total, 160);
+    EXPECT_EQ(g.server_hud->xp_level, 7);
+    EXPECT_EQ(g.server_hud->xp_total, 160);
     apply(g, GameMessage::ActionBar{"balk"});
-    EXPECT_EQ(g.gui.action_bar, (std::pair<std::string, Instant>{"balk", 12 * kS}));
+    EXPECT_EQ(g.server_hud->action_bar, (std::pair<std::string, Instant>{"balk", 12 * kS}));
     apply(g, GameMessage::TitleTimes{-5, 40, 10});
     apply(g, GameMessage::Subtitle{"onder"});
     apply(g, GameMessage::Title{"boven"});
-    EXPECT_EQ(g.gui.title.fade_in, 0.0f);
-    EXPECT_EQ(g.gui.title.stay, 40.0f);
-    EXPECT_EQ(g.gui.title.subtitle, "onder");
-    EXPECT_EQ(g.gui.title.start, 12 * kS);
+    EXPECT_EQ(g.gui.title_times.fade_in, 0.0f);
+    EXPECT_EQ(g.gui.title_times.stay, 40.0f);
+    EXPECT_EQ(g.server_hud->title.subtitle, "onder");
+    EXPECT_EQ(g.server_hud->title.start, 12 * kS);
     apply(g, GameMessage::ClearTitles{});
-    EXPECT_FALSE(g.gui.title.title || g.gui.title.subtitle);
-    EXPECT_EQ(g.gui.title.fade_out, 10.0f);
+    EXPECT_FALSE(g.server_hud->title.title || g.server_hud->title.subtitle);
+    EXPECT_EQ(g.gui.title_times.fade_out, 10.0f);
     apply(g, GameMessage::TabList{"kop", "voet"});
-    EXPECT_EQ(g.gui.player_list_header, "kop");
-    EXPECT_EQ(g.gui.player_list_footer, "voet");
+    EXPECT_EQ(g.server_hud->player_list_header, "kop");
+    EXPECT_EQ(g.server_hud->player_list_footer, "voet");
 }
 
 TEST(HudSession, EffectsCountOnlyForTheLocalPlayer) {

@@ -484,11 +484,11 @@ TEST(GameKeys, TheKeyTable) {
     r.run({down(kQ)});
     EXPECT_TRUE(r.game.hand.swinging);
     r.run({down(51)});
-    EXPECT_EQ(r.game.gui.selected_slot, 2);
+    EXPECT_EQ(r.game.server_hud->selected_slot, 2);
     // Without a connection the keys still act locally.
     r.game.play_sender.reset();
     r.run({down(57), down(kQ), down(kF)});
-    EXPECT_EQ(r.game.gui.selected_slot, 8);
+    EXPECT_EQ(r.game.server_hud->selected_slot, 8);
 }
 
 TEST(GameKeys, OptionAndViewKeys) {
@@ -758,7 +758,7 @@ TEST(InputRouting, TenThousandArbitraryEventsInOneFrame) {
     EXPECT_TRUE(r.run(events));
     EXPECT_TRUE(std::isfinite(r.game.yaw) && r.game.yaw >= 0 && r.game.yaw < 360);
     EXPECT_TRUE(r.game.pitch >= -89.9f && r.game.pitch <= 89.9f);
-    EXPECT_LT(r.game.gui.selected_slot, 9);
+    EXPECT_LT(r.game.server_hud->selected_slot, 9);
     EXPECT_LT(r.game.gui.switcher_selection, 4);
     EXPECT_LT(r.game.perspective, 3);
 }
@@ -873,7 +873,7 @@ TEST(ChatKeys, PagesAndTheWheelScrollTheLines) {
     EXPECT_EQ(r.game.gui.chat.scroll, 26u);
     r.run({down(kShift), WindowEvent::floats(Tag::Wheel, -1, 0), up(kShift), down(34), down(34)});
     EXPECT_EQ(r.game.gui.chat.scroll, 0u);
-    EXPECT_EQ(r.game.gui.selected_slot, 0u);  // the wheel is the chat's, not the hotbar's
+    EXPECT_EQ(r.game.server_hud->selected_slot, 0u);  // the wheel is the chat's, not the hotbar's
 }
 
 TEST(ChatKeys, TheBedScreenAsksToLeaveTheBed) {

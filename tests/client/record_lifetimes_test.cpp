@@ -7,6 +7,8 @@
 #include "client/boss_bar_table.h"
 #include "client/connection.h"
 #include "client/scoreboard.h"
+#include "hud/gui_state.h"
+#include "hud/server_hud.h"
 #include "hud/world_screens.h"
 #include "game_fixture.h"
 #include "world_input_fixture.h"
@@ -47,6 +49,13 @@ void fill_world_and_connection(GameState& g) {
     g.screens->container->slots[0] = item_stack_of(1, 5);
     g.screens->carried = g.screens->container->slots[0];
     g.screens->creative_open = true;
+    // The recipe book's picks over a crafting grid, Tab held and the sleep overlay.
+    g.screens->recipe_picks.ghost = RecipeDisplay{};
+    g.screens->recipe_picks.ghost_container = 3;
+    g.screens->recipe_picks.overlay = std::vector<std::pair<int32_t, bool>>{{1, true}, {2, false}};
+    g.screens->recipe_picks.last_placed = 1;
+    g.screens->player_list_shown = true;
+    g.screens->sleep_timer = 40;
 
     g.in_game = true;
     g.permission_level = 4;
@@ -62,6 +71,51 @@ void fill_world_and_connection(GameState& g) {
     g.server_rules->disabled.insert("zoom");
     g.command_tree.nodes.emplace_back();
     g.digging_actions.push_back(DiggingAction{});
+    // What the HUD shows of the server.
+    ServerHud& hud = *g.server_hud;
+    hud.inventory[36] = item_stack_of(4, 2);
+    hud.inventory_state_id = 9;
+    hud.selected_slot = 3;
+    hud_update_health(hud, g.gui, 3.0f, 2, 0.5f, g.now_nanos + 1);
+    hud.max_health = 40;
+    hud.xp_level = 7;
+    hud.xp_total = 160;
+    hud.armor = 5;
+    hud.air = 12;
+    hud.hardcore = hud.eyes_in_water = true;
+    hud.game_mode = 1;
+    hud.effects.push_back(ActiveEffect{1, 0, 100, 4});
+    hud_set_action_bar(hud, "balk", g.now_nanos);
+    title_set_title(hud.title, "boven", g.now_nanos);
+    title_set_subtitle(hud.title, "onder");
+    hud.player_list_header = "kop";
+    hud.player_list_footer = "voet";
+    hud.held_item_name = HeldItemName{"Naam", 4, g.now_nanos};
+    hud.boss_bars.push_back(BossBarView{"Draak", 0.5f, 0.5f, 0, 0, 0});
+    hud.sidebar = Sidebar{"Doden", {{"Alex", "3"}}};
+    hud.player_list.push_back(PlayerListRow{"Alex", 20, false});
+    hud.recipe_book.settings[0][0] = true;
+    hud.recipe_book.recipes[1] = RecipeBookEntry{};
+    hud.item_tags["planks"] = {4, 5};
+}
+
+// The run's part of the interface, which every new connection and world keeps.
+void fill_run_interface(GuiState& gui) {
+    gui.chat.open = true;
+    gui.chat.input.history = {"hoi"};
+    gui.gui_scale = 2;
+    title_set_times(gui.title_times, 1, 2, 3);
+    gui.recipe_book_ui.search_text = "plank";
+    gui.recipe_book_ui.selected_tab = 1;
+}
+
+void expect_run_interface_kept(const GuiState& gui, Instant clock_origin) {
+    EXPECT_EQ(gui.chat.input.history, std::vector<std::string>{"hoi"});
+    EXPECT_EQ(gui.gui_scale, 2);
+    EXPECT_EQ(gui.title_times.stay, 2.0f);
+    EXPECT_EQ(gui.gui_clock_origin, clock_origin);
+    EXPECT_EQ(gui.recipe_book_ui.search_text, "plank");
+    EXPECT_EQ(gui.recipe_book_ui.selected_tab, 1u);
 }
 
 // The run's sounds, with the stops of the world's voices counted.
@@ -95,6 +149,9 @@ TEST(RecordLifetimes, EveryWayOutOfAConnectionLeavesFreshRecords) {
         // A fresh world record over the same run, made before anything happened in the world.
         WorldState fresh = world_state_after(f.game, WorldCarry::RunTables);
         fill_world_and_connection(f.game);
+        fill_run_interface(f.game.gui);
+        const Instant clock_origin = f.game.gui.gui_clock_origin;
+        ASSERT_FALSE(*f.game.server_hud == ServerHud{});
         ASSERT_FALSE(world_record(f.game) == fresh);
         ASSERT_FALSE(connection_record(f.game) == fresh_connection(f.game));
         switch (exit) {
@@ -109,6 +166,9 @@ TEST(RecordLifetimes, EveryWayOutOfAConnectionLeavesFreshRecords) {
         EXPECT_TRUE(connection_record(f.game) == fresh_connection(f.game));
         EXPECT_EQ(world_stops, 1);  // the old world's voices, once
         EXPECT_GE(f.sink->clears, 2);
+        expect_run_interface_kept(f.game.gui, clock_origin);
+        // The chat is the run's; only a lost connection closes it.
+        EXPECT_EQ(f.game.gui.chat.open, exit != Exit::Lost);
     }
 }
 
@@ -119,6 +179,9 @@ TEST(RecordLifetimes, ARespawnOrANewDimensionKeepsOnlyWhatTheServerSaidBeforeIt)
     count_world_stops(f.game, world_stops);
     WorldState fresh = world_state_after(f.game, WorldCarry::ConnectionToo);
     fill_world_and_connection(f.game);
+    fill_run_interface(f.game.gui);
+    const Instant clock_origin = f.game.gui.gui_clock_origin;
+    const ServerHud hud = *f.game.server_hud;
     const uint64_t generations = f.game.world.mesh_generation_counter;
     f.feed(GameMessage{GameMessage::WorldJoined{0, DimensionHeight{-64, 384}, {}, {}, "minecraft:the_nether"}});
     EXPECT_EQ(world_stops, 1);
@@ -149,6 +212,8 @@ TEST(RecordLifetimes, ARespawnOrANewDimensionKeepsOnlyWhatTheServerSaidBeforeIt)
     EXPECT_EQ(g.scoreboard->objectives.size(), 1u);
     EXPECT_EQ(g.boss_bars.size(), 1u);
     EXPECT_EQ(g.use_sequence, 17);
+    EXPECT_TRUE(*g.server_hud == hud);
+    expect_run_interface_kept(g.gui, clock_origin);
 }
 
 // The tables made from the run's block table and the smooth-lighting option belong to

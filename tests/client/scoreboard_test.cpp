@@ -292,14 +292,14 @@ TEST(HudTables, ForwardedEventsReachTheViewsAndLeaveEmptiesThem) {
         game_on_session_event(handler, SessionEvent::Scoreboard{{SE::Score{"p" + std::to_string(i), "o", i, {}, {}}}});
     game_on_session_event(handler, SessionEvent::BossBar{Uuid{1, 2}, add_bar("Draak", std::nanf(""))});
     EXPECT_EQ(drain_game_events(f.game), 6u);
-    ASSERT_TRUE(f.game.gui.sidebar);
-    EXPECT_EQ(names(f.game.gui.sidebar), (std::vector<std::string>{"p2", "p1", "p0"}));
-    ASSERT_EQ(f.game.gui.boss_bars.size(), 1u);
-    EXPECT_EQ(f.game.gui.boss_bars[0].target, 0.0f);
+    ASSERT_TRUE(f.game.server_hud->sidebar);
+    EXPECT_EQ(names(f.game.server_hud->sidebar), (std::vector<std::string>{"p2", "p1", "p0"}));
+    ASSERT_EQ(f.game.server_hud->boss_bars.size(), 1u);
+    EXPECT_EQ(f.game.server_hud->boss_bars[0].target, 0.0f);
 
     game_state_new_connection(f.game);
-    EXPECT_FALSE(f.game.gui.sidebar);
-    EXPECT_TRUE(f.game.gui.boss_bars.empty());
+    EXPECT_FALSE(f.game.server_hud->sidebar);
+    EXPECT_TRUE(f.game.server_hud->boss_bars.empty());
     EXPECT_TRUE(f.game.scoreboard->objectives.empty());
     EXPECT_TRUE(f.game.boss_bars.empty());
 }

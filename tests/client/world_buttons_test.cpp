@@ -148,7 +148,7 @@ TEST(WorldButtons, RightPressPacketsUseAndSound) {
         if (c.block) w.put(kTarget, *c.block);
         if (c.held != NoItem) w.hold(c.held);
         game.input.held_keys[kSneakKey] = c.sneaking;
-        game.gui.food = c.food;
+        game.server_hud->food = c.food;
         game.use_sequence = 4;
         world_right_press(game, 1000);
         const std::vector<ReceivedPacket> sent = w.sent();
@@ -349,20 +349,20 @@ TEST(WorldButtons, MiddleClickInCreativePicksTheBlockIntoTheHotbar) {
     GameState& game = w.f.game;
     game.game_mode = 1;
     w.put(kTarget, Dirt);
-    game.gui.inventory[kHotbarFirstSlot + 0] = item_stack_of(Stick, 1);
-    game.gui.inventory[kHotbarFirstSlot + 3] = item_stack_of(DirtItem, 64);
+    game.server_hud->inventory[kHotbarFirstSlot + 0] = item_stack_of(Stick, 1);
+    game.server_hud->inventory[kHotbarFirstSlot + 3] = item_stack_of(DirtItem, 64);
     world_middle_press(game);
     std::vector<ReceivedPacket> sent = w.sent();
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{57, 54}));
-    EXPECT_EQ(game.gui.selected_slot, 3);
-    EXPECT_EQ(game.gui.inventory[kHotbarFirstSlot + 3].count, 1);  // a full stack becomes one item
+    EXPECT_EQ(game.server_hud->selected_slot, 3);
+    EXPECT_EQ(game.server_hud->inventory[kHotbarFirstSlot + 3].count, 1);  // a full stack becomes one item
     EXPECT_EQ(to_hex(sent[1].body), "0003");
     // Not in the hotbar: the first empty slot takes it.
-    game.gui.inventory[kHotbarFirstSlot + 3] = ItemStack{};
-    game.gui.selected_slot = 0;
+    game.server_hud->inventory[kHotbarFirstSlot + 3] = ItemStack{};
+    game.server_hud->selected_slot = 0;
     world_middle_press(game);
-    EXPECT_EQ(game.gui.selected_slot, 1);
-    EXPECT_EQ(game.gui.inventory[kHotbarFirstSlot + 1].item_id, DirtItem);
+    EXPECT_EQ(game.server_hud->selected_slot, 1);
+    EXPECT_EQ(game.server_hud->inventory[kHotbarFirstSlot + 1].item_id, DirtItem);
     (void)w.sent();
     // Survival picks nothing.
     game.game_mode = 0;
@@ -373,12 +373,12 @@ TEST(WorldButtons, MiddleClickInCreativePicksTheBlockIntoTheHotbar) {
 TEST(WorldButtons, WheelMovesTheHotbarSelectionRoundTheNineSlots) {
     WorldInput w;
     world_wheel(w.f.game, 1.0f);
-    EXPECT_EQ(w.f.game.gui.selected_slot, 8);
+    EXPECT_EQ(w.f.game.server_hud->selected_slot, 8);
     std::vector<ReceivedPacket> sent = w.sent();
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{54}));
     EXPECT_EQ(to_hex(sent[0].body), "0008");
     world_wheel(w.f.game, -1.0f);
-    EXPECT_EQ(w.f.game.gui.selected_slot, 0);
+    EXPECT_EQ(w.f.game.server_hud->selected_slot, 0);
 
     // Zoomed in with C held, the wheel changes the zoom instead, within 1.5..50.
     w.f.game.zoom_current = 4.0f;
@@ -388,14 +388,14 @@ TEST(WorldButtons, WheelMovesTheHotbarSelectionRoundTheNineSlots) {
     EXPECT_FLOAT_EQ(w.f.game.zoom_target, 5.0f);
     for (int i = 0; i < 40; ++i) world_wheel(w.f.game, -1.0f);
     EXPECT_FLOAT_EQ(w.f.game.zoom_target, 1.5f);
-    EXPECT_EQ(w.f.game.gui.selected_slot, 0);
+    EXPECT_EQ(w.f.game.server_hud->selected_slot, 0);
     EXPECT_TRUE(w.sent().empty());
 }
 
 TEST(WorldButtons, UseCountdownArmSwingAndHandEquipInTheTick) {
     WorldInput w(false);
     GameState& game = w.f.game;
-    game.gui.food = 10;
+    game.server_hud->food = 10;
     w.hold(Bread);
     game_tick(game);  // the first tick shows the held item at once
     EXPECT_TRUE(game.hand.initialised);
@@ -421,7 +421,7 @@ TEST(WorldButtons, UseCountdownArmSwingAndHandEquipInTheTick) {
     }
     EXPECT_EQ(animation, (std::vector<float>{0, 1, 2, 3, 4, 5, 0}));
     // Another item in the hand ends the use and lowers the hand.
-    game.gui.food = 10;
+    game.server_hud->food = 10;
     world_right_press(game, 0);
     ASSERT_EQ(game.hand.use_kind, ItemUseKind::Eat);
     w.hold(Stick);
@@ -436,34 +436,34 @@ TEST(SessionApply, InventoryEventsFillTheWindowSlots) {
     auto apply = [&game](GameMessage message) { apply_game_message(game, std::move(message)); };
     std::vector<ItemStack> sixty(60, item_stack_of(Stick, 1));
     apply(GameMessage{GameMessage::ContainerContent{0, 5, sixty, ItemStack{}}});
-    EXPECT_EQ(std::count_if(game.gui.inventory.begin(), game.gui.inventory.end(), [](const ItemStack& s) { return !s.empty; }),
+    EXPECT_EQ(std::count_if(game.server_hud->inventory.begin(), game.server_hud->inventory.end(), [](const ItemStack& s) { return !s.empty; }),
               46);
     apply(GameMessage{GameMessage::ContainerContent{0, 6, std::vector<ItemStack>(5, item_stack_of(Bow, 1)), {}}});
-    EXPECT_EQ(game.gui.inventory[4].item_id, Bow);
-    EXPECT_TRUE(game.gui.inventory[5].empty);
-    EXPECT_TRUE(game.gui.inventory[45].empty);
-    EXPECT_EQ(game.gui.inventory_state_id, 6);
+    EXPECT_EQ(game.server_hud->inventory[4].item_id, Bow);
+    EXPECT_TRUE(game.server_hud->inventory[5].empty);
+    EXPECT_TRUE(game.server_hud->inventory[45].empty);
+    EXPECT_EQ(game.server_hud->inventory_state_id, 6);
     apply(GameMessage{GameMessage::ContainerContent{3, 9, sixty, {}}});  // another window
-    EXPECT_EQ(game.gui.inventory_state_id, 6);
+    EXPECT_EQ(game.server_hud->inventory_state_id, 6);
     apply(GameMessage{GameMessage::ContainerSlot{0, 7, 46, item_stack_of(Bread, 1)}});
-    EXPECT_EQ(game.gui.inventory_state_id, 7);
+    EXPECT_EQ(game.server_hud->inventory_state_id, 7);
     apply(GameMessage{GameMessage::ContainerSlot{0, 8, 36, item_stack_of(Bread, 2)}});
-    EXPECT_EQ(game.gui.inventory[36].count, 2);
+    EXPECT_EQ(game.server_hud->inventory[36].count, 2);
     const std::pair<int32_t, int32_t> inventory_slots[] = {{0, 36}, {8, 44}, {9, 9}, {36, 8}, {38, 6}, {39, 5}, {40, 45}};
     for (auto [index, slot] : inventory_slots) {
         apply(GameMessage{GameMessage::InventorySlot{index, item_stack_of(GoldenApple, index + 1)}});
-        EXPECT_EQ(game.gui.inventory[static_cast<size_t>(slot)].count, index + 1) << index;
+        EXPECT_EQ(game.server_hud->inventory[static_cast<size_t>(slot)].count, index + 1) << index;
     }
-    const auto before = game.gui.inventory;
+    const auto before = game.server_hud->inventory;
     apply(GameMessage{GameMessage::InventorySlot{41, item_stack_of(Stick, 1)}});
     apply(GameMessage{GameMessage::InventorySlot{-1, item_stack_of(Stick, 1)}});
-    for (size_t i = 0; i < kInventorySlots; ++i) EXPECT_EQ(game.gui.inventory[i].count, before[i].count) << i;
+    for (size_t i = 0; i < kInventorySlots; ++i) EXPECT_EQ(game.server_hud->inventory[i].count, before[i].count) << i;
     for (auto [sent, selected] : {std::pair{3, 3}, {12, 8}, {-1, 8}}) {
         apply(GameMessage{GameMessage::HeldSlot{sent}});
-        EXPECT_EQ(game.gui.selected_slot, selected) << sent;
+        EXPECT_EQ(game.server_hud->selected_slot, selected) << sent;
     }
     apply(GameMessage{GameMessage::Health{15.0f, 20, 3.0f}});
-    EXPECT_EQ(game.gui.food, 20);
+    EXPECT_EQ(game.server_hud->food, 20);
 }
 
 TEST(SessionApply, AttributesHoldBrokenValuesInRangeAndMiningStaysDefined) {
@@ -479,7 +479,7 @@ TEST(SessionApply, AttributesHoldBrokenValuesInRangeAndMiningStaysDefined) {
         GameState& game = w.f.game;
         apply_game_message(game, GameMessage{GameMessage::Attributes{{{1, c.value}, {7, c.value}, {23, c.value},
                                                                        {24, c.value}, {34, c.value}, {99, c.value}}}});
-        EXPECT_EQ(game.gui.armor, c.armour) << c.value;
+        EXPECT_EQ(game.server_hud->armor, c.armour) << c.value;
         if (std::isfinite(c.value) && std::fabs(c.value) < 1e30) {
             EXPECT_FLOAT_EQ(game.mining_attributes.block_break_speed, static_cast<float>(c.value));
         }
@@ -496,7 +496,7 @@ TEST(SessionApply, AttributesHoldBrokenValuesInRangeAndMiningStaysDefined) {
     EXPECT_EQ(w.f.game.mining_attributes.efficiency, 2.0f);
     EXPECT_EQ(w.f.game.mining_attributes.block_break_speed, 0.5f);
     EXPECT_EQ(w.f.game.mining_attributes.submerged_mining_speed, 1.0f);
-    EXPECT_EQ(w.f.game.gui.max_health, 40.0f);
+    EXPECT_EQ(w.f.game.server_hud->max_health, 40.0f);
 }
 
 TEST(WorldButtons, TargetsInAnUnloadedColumnReadAsAir) {

@@ -117,7 +117,7 @@ struct WorldInput {
         return world_get_block(f.game.world, cell.x, cell.y, cell.z).value_or(0xFFFF);
     }
     void hold(uint32_t item, int32_t count = 1) {
-        f.game.gui.inventory[kHotbarFirstSlot + f.game.gui.selected_slot] = item_stack_of(item, count);
+        f.game.server_hud->inventory[kHotbarFirstSlot + f.game.server_hud->selected_slot] = item_stack_of(item, count);
     }
     std::vector<ReceivedPacket> sent() { return rig.sent(); }
     // The packets of the given ids among those sent since the last call, in order.

@@ -99,7 +99,7 @@ struct BookDraw : HudFixture {
     }
     std::vector<NamedQuad> draw() {
         ui_clear(list);
-        container_screen_draw(state, screens, list, items, 2, 400, 300, 800, 600);
+        container_screen_draw(state, server, screens, list, items, 2, 400, 300, 800, 600);
         return named_quads(list);
     }
 };
@@ -124,7 +124,7 @@ TEST(BookDraw, BookArrowsButtonsAndFourteenLines) {
 
     // Survival at a lectern: two buttons; adventure: one.
     const size_t two = count_prefix(quads, "widget/button");
-    d.state.game_mode = 2;
+    d.server.game_mode = 2;
     const size_t one = count_prefix(d.draw(), "widget/button");
     EXPECT_EQ(two, 2 * one);
     // The last page: no forward arrow, and no slot panel behind the book.

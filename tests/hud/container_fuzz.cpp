@@ -80,6 +80,7 @@ int container_fuzz_one_input(const uint8_t* data, size_t size) {
     const MaxStackSize max_stack = fuzz_max;
     FuzzBytes in{std::span<const uint8_t>(data, size)};
     GuiState gui = gui_state_new(0);
+    ServerHud server;
     WorldScreens screens;
     uint64_t now = 0;
     for (int steps = 0; !in.rest.empty() && steps < 256; ++steps) {
@@ -87,16 +88,16 @@ int container_fuzz_one_input(const uint8_t* data, size_t size) {
         now += static_cast<uint64_t>(in.byte()) * 10'000'000;
         switch (in.byte() % 16) {
             case 0: (void)container_open_server(screens, window, static_cast<int8_t>(in.byte()) % 28, "Kist"); break;
-            case 1: container_open_inventory(gui, screens, "Crafting"); break;
-            case 2: container_open_book(gui, screens, in.byte() % 3); break;
+            case 1: container_open_inventory(server, screens, "Crafting"); break;
+            case 2: container_open_book(server, screens, in.byte() % 3); break;
             case 3: {
                 std::vector<ItemStack> stacks(in.byte() % 100);
                 for (ItemStack& stack : stacks) stack = some_stack(in);
-                container_apply_content(gui, screens, window, in.i32(), std::move(stacks), some_stack(in));
+                container_apply_content(server, screens, window, in.i32(), std::move(stacks), some_stack(in));
                 break;
             }
-            case 4: container_apply_slot(gui, screens, window, in.i32(), in.i16(), some_stack(in)); break;
-            case 5: container_apply_inventory_slot(gui, screens, in.i32() % 50, some_stack(in)); break;
+            case 4: container_apply_slot(server, screens, window, in.i32(), in.i16(), some_stack(in)); break;
+            case 5: container_apply_inventory_slot(server, screens, in.i32() % 50, some_stack(in)); break;
             case 6: container_apply_data(screens, window, in.i16(), in.i16()); break;
             case 7: {
                 std::vector<MerchantOffer> offers(in.byte() % 20);
@@ -139,7 +140,7 @@ int container_fuzz_one_input(const uint8_t* data, size_t size) {
                     case 4: (void)container_hotbar_swap(screen, slot, in.byte() % 42, screens.carried); break;
                     default: (void)container_drop_hovered(screen, slot, in.byte() & 1, screens.carried); break;
                 }
-                container_refresh_inventory(gui, screens);
+                container_refresh_inventory(server, screens);
             }
         }
         if (screens.container) {
@@ -150,7 +151,7 @@ int container_fuzz_one_input(const uint8_t* data, size_t size) {
         }
         gui.mouse_x = static_cast<float>(in.byte()) * 4, gui.mouse_y = static_cast<float>(in.byte()) * 3;
         ui_clear(list);
-        container_screen_draw(gui, screens, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
+        container_screen_draw(gui, server, screens, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
                               static_cast<float>(in.byte() * 2), 1280, 720);
         for (float v : list.vertices) agree(std::isfinite(v));
     }

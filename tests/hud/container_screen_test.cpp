@@ -330,7 +330,7 @@ TEST(ContainerKeys, HotbarOffhandAndDropKeys) {
 }
 
 TEST(ContainerEvents, ContentSlotsDataAndOffersOfTheOpenWindow) {
-    GuiState gui = gui_state_new(0);
+    ServerHud gui;
     WorldScreens screens;
     ASSERT_TRUE(container_open_server(screens, 3, 2, "Kist"));
     std::vector<ItemStack> items(63);
@@ -386,7 +386,7 @@ TEST(ContainerEvents, ContentSlotsDataAndOffersOfTheOpenWindow) {
 }
 
 TEST(ContainerEvents, InventoryScreenBookAndThePlayersClose) {
-    GuiState gui = gui_state_new(0);
+    ServerHud gui;
     WorldScreens screens;
     gui.inventory[36] = item_stack_of(kDirt, 3);
     gui.inventory[45] = item_stack_of(kPearl, 1);
@@ -444,7 +444,7 @@ struct ScreenDraw : HudFixture {
     }
     std::vector<NamedQuad> draw() {
         ui_clear(list);
-        container_screen_draw(state, screens, list, items, 2, 400, 300, 800, 600);
+        container_screen_draw(state, server, screens, list, items, 2, 400, 300, 800, 600);
         return named_quads(list);
     }
 };

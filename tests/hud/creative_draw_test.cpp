@@ -42,7 +42,7 @@ struct CreativeDrawFixture : HudFixture {
         screens.creative_open = true;
     }
     std::vector<NamedQuad> draw() {
-        gui_draw(state, screens, list, items, 1280, 720, state.gui_clock_origin);
+        gui_draw(state, server, screens, list, items, 1280, 720, state.gui_clock_origin);
         return named_quads(list);
     }
 };

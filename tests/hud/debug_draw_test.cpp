@@ -33,7 +33,7 @@ std::vector<NamedQuad> panels(const UiDrawList& list) {
 TEST(DebugText, EachNonEmptyLineSitsOnAPanelInItsRowAndColumn) {
     DebugHud h;
     const std::vector<DebugLine> lines = {{"A", 0}, {"", 0}, {"AA", 0}, {"AAA", 1}, {"", 1}};
-    gui_draw(h.state, h.screens, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin, lines);
+    gui_draw(h.state, h.server, h.screens, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin, lines);
     const std::vector<NamedQuad> found = panels(h.list);
     ASSERT_EQ(found.size(), 3u);
     const float wa = hud_text_width(h.list, "A"), waa = hud_text_width(h.list, "AA"), waaa = hud_text_width(h.list, "AAA");
@@ -61,7 +61,7 @@ TEST(DebugText, EachNonEmptyLineSitsOnAPanelInItsRowAndColumn) {
 
 TEST(DebugText, NoLinesNoPanels) {
     DebugHud h;
-    gui_draw(h.state, h.screens, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin);
+    gui_draw(h.state, h.server, h.screens, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin);
     EXPECT_TRUE(panels(h.list).empty());
 }
 
@@ -97,7 +97,7 @@ TEST(DebugText, NoTwoLinesOverlapAndTheRightColumnStaysRightAligned) {
         DebugHud h;
         h.state.gui_scale = scale;
         const std::vector<DebugLine> lines = busy_frame_lines();
-        gui_draw(h.state, h.screens, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin, lines);
+        gui_draw(h.state, h.server, h.screens, h.list, h.items, kScreenWidth, kScreenHeight, h.state.gui_clock_origin, lines);
         const std::vector<NamedQuad> found = panels(h.list);
         size_t drawn = 0, lowest_left = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -123,9 +123,9 @@ struct Square {
     UiColor colour;
 };
 
-std::vector<Square> axis_squares(const GuiState& state, const WorldScreens& screens = {}) {
+std::vector<Square> axis_squares(const GuiState& state, const WorldScreens& screens = {}, uint8_t game_mode = 0) {
     UiDrawList list = test_list();
-    hud_draw_debug_axes(state, screens, list, kScreenWidth, kScreenHeight, kScale);
+    hud_draw_debug_axes(state, game_mode, screens, list, kScreenWidth, kScreenHeight, kScale);
     std::vector<Square> out;
     for (const TestQuad& q : test_quads(list))
         out.push_back({(q.left + q.right) / 2, (q.top + q.bottom) / 2, q.right - q.left, {q.r, q.g, q.b, q.a}});
@@ -175,9 +175,7 @@ TEST(DebugAxes, NoneBehindScreensOrForAFieldOfViewWithoutArms) {
     WorldScreens creative;
     creative.creative_open = true;
     EXPECT_TRUE(axis_squares(base, creative).empty());
-    GuiState spectator = base;
-    spectator.game_mode = 3;
-    EXPECT_TRUE(axis_squares(spectator).empty());
+    EXPECT_TRUE(axis_squares(base, {}, 3).empty());  // spectating
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     for (DebugCrosshair odd : {DebugCrosshair{0, 0, 0}, DebugCrosshair{0, 0, 180}, DebugCrosshair{0, 0, nan},
                                DebugCrosshair{nan, 0, 70}, DebugCrosshair{0, inf, 70}}) {

@@ -61,22 +61,23 @@ int gui_draw_fuzz_one_input(const uint8_t* data, size_t size) {
 
     const Instant origin = 1'000'000'000;
     GuiState state = gui_state_new(origin);
+    ServerHud server;
     WorldScreens screens;
-    hud_update_health(state, in.f32(), in.i32(), in.f32(), origin + in.u32());
-    state.max_health = in.f32();
-    state.absorption = in.f32();
-    state.xp_progress = in.f32();
-    state.xp_level = in.i32();
-    state.armor = in.i32();
-    state.air = in.i32();
-    state.eyes_in_water = in.byte() & 1;
-    state.hardcore = in.byte() & 1;
-    state.game_mode = in.byte() % 4;
-    state.selected_slot = in.byte();
-    state.sleep_timer = in.u32();
-    state.display_health = in.i32();
-    state.blink_until = in.f32();
-    for (int n = in.byte() % 12; n > 0; --n) state.effects.push_back(ActiveEffect{in.i32(), in.i32(), in.i32(), in.byte()});
+    hud_update_health(server, state, in.f32(), in.i32(), in.f32(), origin + in.u32());
+    server.max_health = in.f32();
+    server.absorption = in.f32();
+    server.xp_progress = in.f32();
+    server.xp_level = in.i32();
+    server.armor = in.i32();
+    server.air = in.i32();
+    server.eyes_in_water = in.byte() & 1;
+    server.hardcore = in.byte() & 1;
+    server.game_mode = in.byte() % 4;
+    server.selected_slot = in.byte();
+    screens.sleep_timer = in.u32();
+    server.display_health = in.i32();
+    server.blink_until = in.f32();
+    for (int n = in.byte() % 12; n > 0; --n) server.effects.push_back(ActiveEffect{in.i32(), in.i32(), in.i32(), in.byte()});
     for (int n = in.byte() % 10; n > 0; --n) {
         ItemStack stack = item_stack_of(in.byte() % 6, in.i32());
         stack.damage = in.i32();
@@ -84,21 +85,21 @@ int gui_draw_fuzz_one_input(const uint8_t* data, size_t size) {
         stack.glint = in.byte() & 1;
         stack.unbreakable = in.byte() & 1;
         if (in.byte() & 1) stack.display_name = "Naam";
-        state.inventory[36 + in.byte() % 10] = std::move(stack);
+        server.inventory[36 + in.byte() % 10] = std::move(stack);
     }
-    if (in.byte() & 1) hud_set_action_bar(state, "balk", origin + in.u32());
-    title_set_times(state.title, in.i32(), in.i32(), in.i32());
-    if (in.byte() & 1) title_set_title(state.title, "titel", origin + in.u32());
-    if (in.byte() & 1) title_set_subtitle(state.title, "onder");
+    if (in.byte() & 1) hud_set_action_bar(server, "balk", origin + in.u32());
+    title_set_times(state.title_times, in.i32(), in.i32(), in.i32());
+    if (in.byte() & 1) title_set_title(server.title, "titel", origin + in.u32());
+    if (in.byte() & 1) title_set_subtitle(server.title, "onder");
     const uint32_t width = in.u32() % 5000, height = in.u32() % 5000;
     const Instant now = origin + (static_cast<uint64_t>(in.u32()) << (in.byte() % 24));
 
-    gui_draw(state, screens, list, items, width, height, now);
-    (void)item_title(items, state.inventory[36]);
+    gui_draw(state, server, screens, list, items, width, height, now);
+    (void)item_title(items, server.inventory[36]);
     // Hearts at most 1536, ten each of the other rows, a few texts: far below this.
     agree(ui_vertex_total(list) < 200'000);
     for (float v : list.vertices) agree(std::isfinite(v));
-    hud_draw_vanilla_crosshair(state, screens, list, width, height);
+    hud_draw_vanilla_crosshair(state, server.game_mode, screens, list, width, height);
     for (float v : list.vertices) agree(std::isfinite(v));
     return 0;
 }

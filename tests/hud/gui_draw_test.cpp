@@ -20,7 +20,7 @@ constexpr float kLeft = 213 - 91, kRight = 213 + 91, kTop = 240 - 39;
 struct Hud : HudFixture {
     // The interface drawn `ticks` GUI ticks after the clock's origin.
     std::vector<NamedQuad> draw_at_ticks(uint64_t ticks) {
-        gui_draw(state, screens, list, items, kWidth, kHeight, state.gui_clock_origin + ticks * kSecond / 20);
+        gui_draw(state, server, screens, list, items, kWidth, kHeight, state.gui_clock_origin + ticks * kSecond / 20);
         return named_quads(list);
     }
 };
@@ -33,9 +33,9 @@ std::vector<std::pair<float, float>> places(const std::vector<NamedQuad>& quads,
 
 TEST(GuiDraw, HotbarSelectionAndItsStacks) {
     Hud h;
-    h.state.selected_slot = 2;
-    h.state.inventory[36] = item_stack_of(0, 64);
-    h.state.inventory[44] = item_stack_of(2, 1);
+    h.server.selected_slot = 2;
+    h.server.inventory[36] = item_stack_of(0, 64);
+    h.server.inventory[44] = item_stack_of(2, 1);
     const std::vector<NamedQuad> quads = h.draw_at_ticks(0);
     EXPECT_EQ(places(quads, "hud/hotbar"), (std::vector<std::pair<float, float>>{{122, 218}}));
     EXPECT_EQ(places(quads, "hud/hotbar_selection"), (std::vector<std::pair<float, float>>{{161, 217}}));
@@ -53,15 +53,15 @@ TEST(GuiDraw, HeartRowsAbsorptionAndArmour) {
     EXPECT_EQ(quads_named(quads, "hud/heart/full").size(), 10u);
     EXPECT_TRUE(quads_named(quads, "hud/armor_empty").empty());
 
-    h.state.health = 19;
+    h.server.health = 19;
     quads = h.draw_at_ticks(100);
     EXPECT_EQ(quads_named(quads, "hud/heart/full").size(), 9u);
     EXPECT_EQ(places(quads, "hud/heart/half"), (std::vector<std::pair<float, float>>{{kLeft + 72, kTop}}));
 
-    h.state.health = 20;
-    h.state.max_health = 40;
-    h.state.absorption = 10;
-    h.state.armor = 5;
+    h.server.health = 20;
+    h.server.max_health = 40;
+    h.server.absorption = 10;
+    h.server.armor = 5;
     quads = h.draw_at_ticks(100);
     // Three rows of height 9; absorption fills hearts 20 to 24 on the third row.
     EXPECT_EQ(quads_named(quads, "hud/heart/container").size(), 25u);
@@ -76,19 +76,19 @@ TEST(GuiDraw, HeartRowsAbsorptionAndArmour) {
 
 TEST(GuiDraw, LowHealthAndHungerShake) {
     Hud h;
-    h.state.health = 4;
+    h.server.health = 4;
     // At tick 0 heart 1 has bit 3 of 7t - i set, heart 0 has not.
     std::vector<NamedQuad> quads = h.draw_at_ticks(0);
     const auto containers = places(quads, "hud/heart/container");
     ASSERT_EQ(containers.size(), 10u);
     EXPECT_EQ(containers[8], (std::pair<float, float>{kLeft + 8, kTop + 1}));
     EXPECT_EQ(containers[9], (std::pair<float, float>{kLeft, kTop}));
-    h.state.health = 5;
+    h.server.health = 5;
     for (const auto& [x, y] : places(h.draw_at_ticks(0), "hud/heart/container")) EXPECT_EQ(y, kTop);
 
     // Food 20 at saturation 0 shakes on ticks where t mod 61 = 0, each icon up or down
     // by bit 3 of 7t + 12 + 15i.
-    h.state.saturation = 0;
+    h.server.saturation = 0;
     auto food = places(h.draw_at_ticks(0), "hud/food_empty");
     ASSERT_EQ(food.size(), 10u);
     EXPECT_EQ(food[0], (std::pair<float, float>{kRight - 9, kTop + 1}));
@@ -96,7 +96,7 @@ TEST(GuiDraw, LowHealthAndHungerShake) {
     food = places(h.draw_at_ticks(61), "hud/food_empty");
     EXPECT_EQ(food[0], (std::pair<float, float>{kRight - 9, kTop - 1}));
     for (const auto& [x, y] : places(h.draw_at_ticks(1), "hud/food_empty")) EXPECT_EQ(y, kTop);
-    h.state.saturation = 0.5f;
+    h.server.saturation = 0.5f;
     for (const auto& [x, y] : places(h.draw_at_ticks(0), "hud/food_empty")) EXPECT_EQ(y, kTop);
 }
 
@@ -110,22 +110,22 @@ TEST(GuiDraw, AirBubblesUnderWater) {
     const Case cases[] = {{300, false, 0, 0, 0}, {299, false, 10, 0, 0}, {31, true, 1, 1, 8},
                           {0, true, 0, 0, 10},   {-5, true, 0, 0, 10},   {300, true, 10, 0, 0}};
     for (const Case& c : cases) {
-        h.state.air = c.air;
-        h.state.eyes_in_water = c.in_water;
+        h.server.air = c.air;
+        h.server.eyes_in_water = c.in_water;
         const std::vector<NamedQuad> quads = h.draw_at_ticks(0);
         EXPECT_EQ(quads_named(quads, "hud/air").size(), c.full) << c.air;
         EXPECT_EQ(quads_named(quads, "hud/air_bursting").size(), c.bursting) << c.air;
         EXPECT_EQ(quads_named(quads, "hud/air_empty").size(), c.empty) << c.air;
     }
-    h.state.air = 31;
+    h.server.air = 31;
     const std::vector<NamedQuad> quads = h.draw_at_ticks(0);
     EXPECT_EQ(places(quads, "hud/air_bursting"), (std::vector<std::pair<float, float>>{{kRight - 17, kTop - 10}}));
 }
 
 TEST(GuiDraw, ExperienceBarAndLevelWithItsOutline) {
     Hud h;
-    h.state.xp_progress = 0.5f;
-    h.state.xp_level = 7;
+    h.server.xp_progress = 0.5f;
+    h.server.xp_level = 7;
     const std::vector<NamedQuad> quads = h.draw_at_ticks(0);
     EXPECT_EQ(places(quads, "hud/experience_bar_background"), (std::vector<std::pair<float, float>>{{122, 211}}));
     const auto progress = quads_named(quads, "hud/experience_bar_progress");
@@ -144,15 +144,15 @@ TEST(GuiDraw, ExperienceBarAndLevelWithItsOutline) {
     }
     EXPECT_FLOAT_EQ(glyphs[4].color.r, 0.502f);
     EXPECT_FLOAT_EQ(glyphs[4].color.b, 0.125f);
-    h.state.xp_level = 0;
-    h.state.xp_progress = 0;
+    h.server.xp_level = 0;
+    h.server.xp_progress = 0;
     const std::vector<NamedQuad> bare = h.draw_at_ticks(0);
     EXPECT_TRUE(quads_named(bare, "hud/experience_bar_progress").empty());
 }
 
 TEST(GuiDraw, EffectIconsBeneficialAboveHarmful) {
     Hud h;
-    h.state.effects = {{0, 0, 1000, 4}, {2, 0, 1000, 4}, {18, 0, 1000, 4}, {1, 0, 1000, 0}};
+    h.server.effects = {{0, 0, 1000, 4}, {2, 0, 1000, 4}, {18, 0, 1000, 4}, {1, 0, 1000, 0}};
     std::vector<NamedQuad> quads = h.draw_at_ticks(0);
     const auto backgrounds = places(quads, "hud/effect_background");
     ASSERT_EQ(backgrounds.size(), 3u);
@@ -161,10 +161,10 @@ TEST(GuiDraw, EffectIconsBeneficialAboveHarmful) {
     EXPECT_EQ(places(quads, "mob_effect/speed"), (std::vector<std::pair<float, float>>{{380, 4}}));
     EXPECT_EQ(places(quads, "mob_effect/poison"), (std::vector<std::pair<float, float>>{{405, 30}}));
     // Flicker: with 100 ticks left the icon is part transparent, with 201 opaque.
-    h.state.effects = {{0, 0, 100, 4}};
+    h.server.effects = {{0, 0, 100, 4}};
     quads = h.draw_at_ticks(0);
     EXPECT_NEAR(quads_named(quads, "mob_effect/speed")[0].color.a, 0.625f, 1e-4);
-    h.state.effects = {{0, 0, 201, 4}};
+    h.server.effects = {{0, 0, 201, 4}};
     EXPECT_EQ(quads_named(h.draw_at_ticks(0), "mob_effect/speed")[0].color.a, 1.0f);
     h.state.effects_hidden = true;
     EXPECT_TRUE(quads_named(h.draw_at_ticks(0), "hud/effect_background").empty());
@@ -179,34 +179,34 @@ float first_text_alpha(const std::vector<NamedQuad>& quads) {
 
 TEST(GuiDraw, HeldItemNameFadesAfterASecondAndAHalf) {
     Hud h;
-    h.state.inventory[36] = item_stack_of(0, 1);
+    h.server.inventory[36] = item_stack_of(0, 1);
     h.draw_at_ticks(0);  // the name starts showing now
-    ASSERT_TRUE(h.state.held_item_name);
+    ASSERT_TRUE(h.server.held_item_name);
     EXPECT_EQ(first_text_alpha(h.draw_at_ticks(30)), 1.0f);
     EXPECT_NEAR(first_text_alpha(h.draw_at_ticks(35)), 128.0f / 255.0f, 1e-3);
     EXPECT_EQ(first_text_alpha(h.draw_at_ticks(40)), 0.0f);
     // Another stack of the same item and name keeps the timer.
-    h.state.inventory[37] = item_stack_of(0, 5);
-    h.state.selected_slot = 1;
+    h.server.inventory[37] = item_stack_of(0, 5);
+    h.server.selected_slot = 1;
     h.draw_at_ticks(41);
-    EXPECT_EQ(h.state.held_item_name->since, h.state.gui_clock_origin);
-    h.state.selected_slot = 2;
+    EXPECT_EQ(h.server.held_item_name->since, h.state.gui_clock_origin);
+    h.server.selected_slot = 2;
     h.draw_at_ticks(42);
-    EXPECT_FALSE(h.state.held_item_name);
+    EXPECT_FALSE(h.server.held_item_name);
 }
 
 TEST(GuiDraw, ActionBarAndTitlesFadeOnTime) {
     Hud h;
-    h.state.game_mode = 1;  // no bars: the texts are the only glyphs
-    hud_set_action_bar(h.state, "A", h.state.gui_clock_origin);
+    h.server.game_mode = 1;  // no bars: the texts are the only glyphs
+    hud_set_action_bar(h.server, "A", h.state.gui_clock_origin);
     EXPECT_EQ(first_text_alpha(h.draw_at_ticks(40)), 1.0f);
     EXPECT_NEAR(first_text_alpha(h.draw_at_ticks(50)), 0.5f, 1e-3);
     EXPECT_EQ(first_text_alpha(h.draw_at_ticks(60)), 0.0f);
 
-    h.state.action_bar.reset();
-    title_set_subtitle(h.state.title, "B");
+    h.server.action_bar.reset();
+    title_set_subtitle(h.server.title, "B");
     EXPECT_EQ(first_text_alpha(h.draw_at_ticks(0)), 0.0f);  // a subtitle alone shows nothing
-    title_set_title(h.state.title, "A", h.state.gui_clock_origin);
+    title_set_title(h.server.title, "A", h.state.gui_clock_origin);
     const struct {
         uint64_t ticks;
         float alpha;
@@ -225,9 +225,9 @@ TEST(GuiDraw, ActionBarAndTitlesFadeOnTime) {
 
 TEST(GuiDraw, SpectatorsSeeNoHotbarBarsOrName) {
     Hud h;
-    h.state.game_mode = 3;
-    h.state.inventory[36] = item_stack_of(0, 1);
-    h.state.effects = {{0, 0, 1000, 4}};
+    h.server.game_mode = 3;
+    h.server.inventory[36] = item_stack_of(0, 1);
+    h.server.effects = {{0, 0, 1000, 4}};
     const std::vector<NamedQuad> quads = h.draw_at_ticks(0);
     EXPECT_TRUE(quads_named(quads, "hud/hotbar").empty());
     EXPECT_EQ(count_prefix(quads, "hud/heart"), 0u);
@@ -249,19 +249,19 @@ TEST(GuiDraw, BadServerValuesKeepTheListSmallAndFinite) {
     };
     for (const Case& c : cases) {
         Hud h;
-        hud_update_health(h.state, c.health, c.food, 0, h.state.gui_clock_origin);
-        h.state.max_health = c.max_health;
-        h.state.absorption = c.absorption;
-        h.state.xp_progress = c.progress;
-        h.state.xp_level = c.level;
-        h.state.armor = c.armor;
-        h.state.air = c.air;
-        h.state.eyes_in_water = true;
-        title_set_times(h.state.title, -5, -5, -5);
-        title_set_title(h.state.title, "A", h.state.gui_clock_origin);
-        h.state.effects = {{255, 0, 5, 4}, {-7, 1, -1, 5}};
-        h.state.inventory[36] = item_stack_of(100000, 3);
-        h.state.inventory[36].damage = 2147483647;
+        hud_update_health(h.server, h.state, c.health, c.food, 0, h.state.gui_clock_origin);
+        h.server.max_health = c.max_health;
+        h.server.absorption = c.absorption;
+        h.server.xp_progress = c.progress;
+        h.server.xp_level = c.level;
+        h.server.armor = c.armor;
+        h.server.air = c.air;
+        h.server.eyes_in_water = true;
+        title_set_times(h.state.title_times, -5, -5, -5);
+        title_set_title(h.server.title, "A", h.state.gui_clock_origin);
+        h.server.effects = {{255, 0, 5, 4}, {-7, 1, -1, 5}};
+        h.server.inventory[36] = item_stack_of(100000, 3);
+        h.server.inventory[36].damage = 2147483647;
         for (uint64_t tick : {uint64_t{0}, uint64_t{30}}) {
             const std::vector<NamedQuad> quads = h.draw_at_ticks(tick);
             EXPECT_LT(quads.size(), 8000u) << c.health;
@@ -293,30 +293,28 @@ TEST(GuiDraw, TheClosedChatsLinesLieUnderAContainerScreen) {
 
 TEST(Crosshair, InTheMiddleUnlessAScreenOrTheViewHidesIt) {
     Hud h;
-    hud_draw_vanilla_crosshair(h.state, h.screens, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(h.state, 0, h.screens, h.list, kWidth, kHeight);
     EXPECT_EQ(places(named_quads(h.list), "hud/crosshair"), (std::vector<std::pair<float, float>>{{206, 112}}));
     EXPECT_EQ(test_quads(h.list)[0].right - test_quads(h.list)[0].left, 45.0f);
     for (bool GuiState::*hidden : {&GuiState::menu_open, &GuiState::third_person}) {
         GuiState state = h.state;
         state.*hidden = true;
-        hud_draw_vanilla_crosshair(state, h.screens, h.list, kWidth, kHeight);
+        hud_draw_vanilla_crosshair(state, 0, h.screens, h.list, kWidth, kHeight);
         EXPECT_TRUE(h.list.vertices.empty());
     }
     WorldScreens creative;
     creative.creative_open = true;
-    hud_draw_vanilla_crosshair(h.state, creative, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(h.state, 0, creative, h.list, kWidth, kHeight);
     EXPECT_TRUE(h.list.vertices.empty());
     GuiState axes = h.state;
     axes.debug_crosshair = DebugCrosshair{};
-    hud_draw_vanilla_crosshair(axes, h.screens, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(axes, 0, h.screens, h.list, kWidth, kHeight);
     EXPECT_TRUE(h.list.vertices.empty());
     WorldScreens chest;
     chest.container = container_screen_layout(1, 2, "Kist");
-    hud_draw_vanilla_crosshair(h.state, chest, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(h.state, 0, chest, h.list, kWidth, kHeight);
     EXPECT_TRUE(h.list.vertices.empty());
-    GuiState spectator = h.state;
-    spectator.game_mode = 3;
-    hud_draw_vanilla_crosshair(spectator, h.screens, h.list, kWidth, kHeight);
+    hud_draw_vanilla_crosshair(h.state, 3, h.screens, h.list, kWidth, kHeight);  // spectating
     EXPECT_TRUE(h.list.vertices.empty());
 }
 

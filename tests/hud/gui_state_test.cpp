@@ -32,36 +32,38 @@ TEST(GuiScale, TheWidthLimitsTheScaleToo) {
 }
 
 TEST(GuiState, HeartsBlinkOnEveryChangeOfTheRoundedHealth) {
-    GuiState state = gui_state_new(10 * kS);
-    hud_update_health(state, 19.5f, 20, 5, 11 * kS);  // ceil 20: no change
+    const GuiState gui = gui_state_new(10 * kS);
+    ServerHud state;
+    hud_update_health(state, gui, 19.5f, 20, 5, 11 * kS);  // ceil 20: no change
     EXPECT_EQ(state.blink_until, 0.0f);
     EXPECT_EQ(state.health, 19.5f);
-    hud_update_health(state, 18.9f, 20, 5, 12 * kS);  // falls: 20 ticks from tick 40
+    hud_update_health(state, gui, 18.9f, 20, 5, 12 * kS);  // falls: 20 ticks from tick 40
     EXPECT_FLOAT_EQ(state.blink_until, 60.0f);
     EXPECT_EQ(state.last_health, 19);
     EXPECT_EQ(state.last_health_change, 12 * kS);
-    hud_update_health(state, 20.0f, 20, 5, 13 * kS);  // rises: 10 ticks from tick 60
+    hud_update_health(state, gui, 20.0f, 20, 5, 13 * kS);  // rises: 10 ticks from tick 60
     EXPECT_FLOAT_EQ(state.blink_until, 70.0f);
     // Values a server may send: saturated, NaN as 0, never undefined.
-    hud_update_health(state, std::numeric_limits<float>::infinity(), 1431655765, 0, 14 * kS);
+    hud_update_health(state, gui, std::numeric_limits<float>::infinity(), 1431655765, 0, 14 * kS);
     EXPECT_EQ(state.last_health, std::numeric_limits<int32_t>::max());
-    hud_update_health(state, std::numeric_limits<float>::quiet_NaN(), -1, 0, 15 * kS);
+    hud_update_health(state, gui, std::numeric_limits<float>::quiet_NaN(), -1, 0, 15 * kS);
     EXPECT_EQ(state.last_health, 0);
 }
 
 TEST(GuiState, TitlesKeepTheirTimesAndASubtitleWaitsForATitle) {
     TitleState title;
+    TitleTimes times;
     title_set_subtitle(title, "onder");
     EXPECT_FALSE(title.start);
-    title_set_times(title, -5, 40, 10);
-    EXPECT_EQ(title.fade_in, 0.0f);
-    EXPECT_EQ(title.stay, 40.0f);
-    EXPECT_EQ(title.fade_out, 10.0f);
+    title_set_times(times, -5, 40, 10);
+    EXPECT_EQ(times.fade_in, 0.0f);
+    EXPECT_EQ(times.stay, 40.0f);
+    EXPECT_EQ(times.fade_out, 10.0f);
     title_set_title(title, "boven", 7 * kS);
     EXPECT_EQ(title.start, 7 * kS);
     title_clear(title);
     EXPECT_FALSE(title.title || title.subtitle || title.start);
-    EXPECT_EQ(title.stay, 40.0f);
+    EXPECT_EQ(times.stay, 40.0f);
 }
 
 TEST(GuiState, HotbarItemOnlyInTheNineHotbarSlots) {
@@ -76,29 +78,6 @@ TEST(GuiState, HotbarItemOnlyInTheNineHotbarSlots) {
     std::array<ItemStack, 40> shorter{};
     inventory_set_hotbar_item(shorter, 8, 17);
     for (const ItemStack& s : shorter) EXPECT_TRUE(s.empty);
-}
-
-TEST(GuiState, ANewConnectionStartsThePlayersStatusOver) {
-    GuiState state = gui_state_new(5 * kS);
-    state.inventory[36] = item_stack_of(4, 2);
-    hud_update_health(state, 3.0f, 2, 0, 6 * kS);
-    state.effects.push_back(ActiveEffect{1, 0, 100, 4});
-    state.chat.open = true;
-    state.chat.input.history = {"hoi"};
-    state.gui_scale = 2;
-    title_set_times(state.title, 1, 2, 3);
-    title_set_title(state.title, "x", 6 * kS);
-    gui_start_connection(state, 9 * kS);
-    EXPECT_TRUE(state.inventory[36].empty);
-    EXPECT_EQ(state.health, 20.0f);
-    EXPECT_EQ(state.food, 20);
-    EXPECT_TRUE(state.effects.empty());
-    EXPECT_FALSE(state.title.title);
-    EXPECT_TRUE(state.chat.open);
-    EXPECT_EQ(state.chat.input.history, std::vector<std::string>{"hoi"});
-    EXPECT_EQ(state.title.stay, 2.0f);
-    EXPECT_EQ(state.gui_clock_origin, 5 * kS);
-    EXPECT_EQ(state.gui_scale, 2);
 }
 
 }  // namespace

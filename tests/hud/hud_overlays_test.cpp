@@ -37,7 +37,7 @@ struct Overlays : HudFixture {
         give_icon_atlas(list);
     }
     std::vector<NamedQuad> draw(uint32_t width = 960, uint32_t height = 540) {
-        gui_draw(state, screens, list, items, width, height, state.gui_clock_origin);
+        gui_draw(state, server, screens, list, items, width, height, state.gui_clock_origin);
         return named_quads(list);
     }
     float width(const std::string& text) { return std::ceil(hud_text_width(list, text)); }
@@ -55,10 +55,10 @@ std::vector<float> tops(const std::vector<NamedQuad>& quads, std::string_view na
 
 TEST(BossBarsDraw, BarsStackDownToAThirdOfTheScreen) {
     Overlays o;
-    o.state.boss_bars.assign(6, bar(0.5f));
+    o.server.boss_bars.assign(6, bar(0.5f));
     EXPECT_EQ(tops(o.draw(), "boss_bar/pink_background", 2), (std::vector<float>{12, 31, 50, 69, 88}));
     EXPECT_EQ(tops(o.draw(1280, 720), "boss_bar/pink_background", 3), (std::vector<float>{12, 31, 50, 69}));
-    o.state.boss_bars.assign(10'000, bar(0.5f));
+    o.server.boss_bars.assign(10'000, bar(0.5f));
     EXPECT_EQ(quads_named(o.draw(), "boss_bar/pink_background").size(), 5u);
 }
 
@@ -69,7 +69,7 @@ TEST(BossBarsDraw, ProgressColumnsColoursAndNotches) {
                                                         {-1.0f, 0},   {nan, 0},    {inf, 182}};
     for (const auto& [progress, columns] : cases) {
         Overlays o;
-        o.state.boss_bars = {bar(progress)};
+        o.server.boss_bars = {bar(progress)};
         const std::vector<NamedQuad> drawn = quads_named(o.draw(), "boss_bar/pink_progress");
         if (columns == 0) {
             EXPECT_TRUE(drawn.empty()) << progress;
@@ -80,7 +80,7 @@ TEST(BossBarsDraw, ProgressColumnsColoursAndNotches) {
         EXPECT_EQ(drawn[0].left / 2, 240 - 91);
     }
     Overlays o;
-    o.state.boss_bars = {bar(0.5f, 99, 9), bar(0.5f, -4, 2)};
+    o.server.boss_bars = {bar(0.5f, 99, 9), bar(0.5f, -4, 2)};
     const std::vector<NamedQuad> quads = o.draw();
     EXPECT_EQ(tops(quads, "boss_bar/white_background", 2), (std::vector<float>{12}));
     EXPECT_EQ(tops(quads, "boss_bar/notched_20_progress", 2), (std::vector<float>{12}));
@@ -90,7 +90,7 @@ TEST(BossBarsDraw, ProgressColumnsColoursAndNotches) {
 
 TEST(BossBarsDraw, TheDragonsTrailIsTranslucentAndItsCrystalsLineViolet) {
     Overlays o;
-    o.state.boss_bars = {bar(0.5f)};
+    o.server.boss_bars = {bar(0.5f)};
     o.state.dragon_bar = DragonBarView{true, 0.7f, "Kristallen 2/4", false};
     std::vector<NamedQuad> quads = o.draw();
     const std::vector<NamedQuad> trail = quads_named(quads, "boss_bar/white_progress");
@@ -124,7 +124,7 @@ TEST(SidebarDraw, FifteenLinesSitBetween45And180OnTheRightEdge) {
     Sidebar sidebar{"Punten", {}};
     for (int i = 0; i < 15; ++i) sidebar.lines.push_back({"speler" + std::to_string(i), std::to_string(100 - i)});
     sidebar.lines[3].name = "een heel lange naam";
-    o.state.sidebar = sidebar;
+    o.server.sidebar = sidebar;
     const std::vector<NamedQuad> quads = o.draw();
     const float mw = o.width("een heel lange naam") + o.width(": ") + o.width("97");
     const float left = 480 - mw - 3;
@@ -136,7 +136,7 @@ TEST(SidebarDraw, FifteenLinesSitBetween45And180OnTheRightEdge) {
     EXPECT_EQ(std::vector<float>({body[0].left / 2, body[0].top / 2, body[0].right / 2, body[0].bottom / 2}),
               std::vector<float>({left - 2, 44, 479, 180}));
 
-    o.state.sidebar.reset();
+    o.server.sidebar.reset();
     EXPECT_TRUE(fills(o.draw(), 0.3f).empty());
 }
 
@@ -155,8 +155,8 @@ TEST(PlayerListDraw, ColumnsRowsAndTheEightyFirstPlayer) {
     for (const Case c : {Case{1, 1, 1}, Case{20, 1, 20}, Case{21, 2, 11}, Case{25, 2, 13}, Case{80, 4, 20},
                          Case{81, 4, 20}}) {
         Overlays o;
-        o.state.player_list_shown = true;
-        for (size_t i = 0; i < c.players; ++i) o.state.player_list.push_back({"p" + std::to_string(i), 0, false});
+        o.screens.player_list_shown = true;
+        for (size_t i = 0; i < c.players; ++i) o.server.player_list.push_back({"p" + std::to_string(i), 0, false});
         const std::vector<std::pair<float, float>> rows = player_rows(o.draw());
         std::set<float> xs, ys;
         for (const auto& [x, y] : rows) xs.insert(x), ys.insert(y);
@@ -169,10 +169,10 @@ TEST(PlayerListDraw, ColumnsRowsAndTheEightyFirstPlayer) {
 
 TEST(PlayerListDraw, HeaderFooterPingsAndWhatHidesIt) {
     Overlays o;
-    o.state.player_list_shown = true;
-    o.state.player_list = {{"alex", 150, false}, {"zoe", -1, true}};
-    o.state.player_list_header = "A\nB";
-    o.state.player_list_footer = "voet";
+    o.screens.player_list_shown = true;
+    o.server.player_list = {{"alex", 150, false}, {"zoe", -1, true}};
+    o.server.player_list_header = "A\nB";
+    o.server.player_list_footer = "voet";
     std::vector<NamedQuad> quads = o.draw();
     const std::vector<std::pair<float, float>> rows = player_rows(quads);
     ASSERT_EQ(rows.size(), 2u);
@@ -188,11 +188,11 @@ TEST(PlayerListDraw, HeaderFooterPingsAndWhatHidesIt) {
 
     for (int screen = 0; screen < 3; ++screen) {
         Overlays hidden;
-        hidden.state.player_list = o.state.player_list;
-        hidden.state.player_list_shown = true;
+        hidden.server.player_list = o.server.player_list;
+        hidden.screens.player_list_shown = true;
         if (screen == 0) hidden.state.menu_open = true;
         if (screen == 1) hidden.screens.creative_open = true;
-        if (screen == 2) hidden.state.player_list_shown = false;
+        if (screen == 2) hidden.screens.player_list_shown = false;
         EXPECT_TRUE(player_rows(hidden.draw()).empty()) << screen;
     }
 
@@ -207,14 +207,14 @@ TEST(PlayerListDraw, HeaderFooterPingsAndWhatHidesIt) {
 // the body below them is not drawn at all.
 TEST(PlayerListDraw, AMegabyteHeaderDrawsOnlyWhatTheFrameHolds) {
     Overlays o;
-    o.state.player_list_shown = true;
-    o.state.player_list = {{"alex", 5, false}};
+    o.screens.player_list_shown = true;
+    o.server.player_list = {{"alex", 5, false}};
     std::string header;
     for (int i = 0; i < 100'000; ++i) header += "woord " + std::to_string(i) + " ";
-    o.state.player_list_header = header;
-    gui_draw(o.state, o.screens, o.list, o.items, 960, 540, o.state.gui_clock_origin);
+    o.server.player_list_header = header;
+    gui_draw(o.state, o.server, o.screens, o.list, o.items, 960, 540, o.state.gui_clock_origin);
     EXPECT_LT(o.list.vertices.size() / kUiQuadFloats, 20'000u);
-    o.state.player_list_header = "kop";
+    o.server.player_list_header = "kop";
     EXPECT_EQ(player_rows(o.draw()).size(), 1u);
 }
 

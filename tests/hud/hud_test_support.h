@@ -109,6 +109,7 @@ struct HudFixture {
     UiDrawList list = test_list(hud_test_sprites());
     ItemTable items = hud_test_items();
     GuiState state = gui_state_new(100 * kSecond);
+    ServerHud server;
     WorldScreens screens;
     HudFixture() {
         ui_set_bitmap_font(list, test_font_data());

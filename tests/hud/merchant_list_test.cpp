@@ -158,7 +158,7 @@ struct TradeDraw : HudFixture {
     PanelOrigin origin() const { return container_panel_origin(*screens.container, 400, 300); }
     std::vector<NamedQuad> draw() {
         ui_clear(list);
-        container_screen_draw(state, screens, list, items, 2, 400, 300, 800, 600);
+        container_screen_draw(state, server, screens, list, items, 2, 400, 300, 800, 600);
         return named_quads(list);
     }
 };

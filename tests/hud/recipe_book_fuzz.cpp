@@ -111,8 +111,9 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
     static UiDrawList list = fuzz_book_list();
     FuzzBytes in{std::span<const uint8_t>(data, size)};
     GuiState gui = gui_state_new(0);
+    ServerHud server;
     WorldScreens screens;
-    gui.item_tags = {{"planks", {2, 3, -1}}};
+    server.item_tags = {{"planks", {2, 3, -1}}};
     const int32_t menus[] = {kMenuPlayerInventory, 12, 14, 10, 22, 2};
     for (int steps = 0; !in.rest.empty() && steps < 128; ++steps) {
         switch (in.byte() % 9) {
@@ -120,23 +121,23 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
                 RecipeAdditions additions;
                 additions.replace = in.byte() % 8 == 0;
                 for (int n = in.byte() % 6; n > 0; --n) additions.entries.emplace_back(some_entry(in), in.byte());
-                recipe_book_add(gui.recipe_book, std::move(additions));
+                recipe_book_add(server.recipe_book, std::move(additions));
                 break;
             }
             case 1: {
                 const int32_t ids[] = {in.byte() % 48, in.byte() % 48};
-                recipe_book_remove(gui.recipe_book, ids);
+                recipe_book_remove(server.recipe_book, ids);
                 break;
             }
             case 2: {
                 bool flags[8];
                 for (bool& flag : flags) flag = (in.byte() & 1) != 0;
-                recipe_book_set_settings(gui.recipe_book, flags);
+                recipe_book_set_settings(server.recipe_book, flags);
                 break;
             }
             case 3: {
                 const int32_t menu = menus[in.byte() % 6];
-                if (menu == kMenuPlayerInventory) container_open_inventory(gui, screens, "Crafting");
+                if (menu == kMenuPlayerInventory) container_open_inventory(server, screens, "Crafting");
                 else (void)container_open_server(screens, 1, menu, "Werkbank");
                 break;
             }
@@ -149,8 +150,8 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
                 break;
             }
             case 5:
-                gui.recipe_book_ui.ghost = some_recipe_display(in);
-                gui.recipe_book_ui.ghost_container = in.byte() % 3;
+                screens.recipe_picks.ghost = some_recipe_display(in);
+                screens.recipe_picks.ghost_container = in.byte() % 3;
                 break;
             case 6:
                 if (in.byte() & 1) recipe_book_type_char(gui.recipe_book_ui, static_cast<char32_t>(in.u32() % 0x120000));
@@ -160,24 +161,25 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
                 if (!screens.container) break;
                 const float w = static_cast<float>(in.byte() * 2), h = static_cast<float>(in.byte() * 2);
                 const float x = static_cast<float>(in.i16()) / 4, y = static_cast<float>(in.i16()) / 4;
-                const RecipePanelContext at{gui.recipe_book, *screens.container, items, gui.item_tags, w, h, x, y,
+                const RecipePanelContext at{server.recipe_book, *screens.container, items, server.item_tags, w, h, x, y,
                                             static_cast<float>(in.u32() % 100000)};
                 // An open overlay may name a recipe removed since; only what this press
                 // chose from the page list must be in the book.
-                const bool had_overlay = gui.recipe_book_ui.overlay.has_value();
+                const bool had_overlay = screens.recipe_picks.overlay.has_value();
                 const RecipeBookClick click =
-                    recipe_book_click(gui.recipe_book, gui.recipe_book_ui, at, in.byte() & 1, in.byte() & 1);
+                    recipe_book_click(server.recipe_book, gui.recipe_book_ui, screens.recipe_picks, at, in.byte() & 1,
+                                      in.byte() & 1);
                 if (had_overlay) {
                     agree(click.kind == RecipeBookClickKind::Handled || click.kind == RecipeBookClickKind::PlaceRecipe);
                     break;
                 }
                 if (click.kind == RecipeBookClickKind::PlaceRecipe)
-                    agree(gui.recipe_book.recipes.count(click.display_id) == 1);
-                if (gui.recipe_book_ui.overlay) {
-                    agree(gui.recipe_book_ui.overlay->size() >= 2);
-                    for (const auto& [id, craftable] : *gui.recipe_book_ui.overlay)
-                        agree(gui.recipe_book.recipes.count(id) == 1);
-                    agree(std::isfinite(gui.recipe_book_ui.overlay_x) && std::isfinite(gui.recipe_book_ui.overlay_y));
+                    agree(server.recipe_book.recipes.count(click.display_id) == 1);
+                if (screens.recipe_picks.overlay) {
+                    agree(screens.recipe_picks.overlay->size() >= 2);
+                    for (const auto& [id, craftable] : *screens.recipe_picks.overlay)
+                        agree(server.recipe_book.recipes.count(id) == 1);
+                    agree(std::isfinite(screens.recipe_picks.overlay_x) && std::isfinite(screens.recipe_picks.overlay_y));
                 }
                 break;
             }
@@ -185,7 +187,7 @@ int recipe_book_fuzz_one_input(const uint8_t* data, size_t size) {
         agree(utf8_char_count(gui.recipe_book_ui.search_text) <= kRecipeSearchMaxChars);
         gui.mouse_x = static_cast<float>(in.byte()) * 4, gui.mouse_y = static_cast<float>(in.byte()) * 3;
         ui_clear(list);
-        container_screen_draw(gui, screens, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
+        container_screen_draw(gui, server, screens, list, items, 1 + in.byte() % 4, static_cast<float>(in.byte() * 3),
                               static_cast<float>(in.byte() * 2), 1280, 720, static_cast<float>(in.u32() % 100000));
         for (float v : list.vertices) agree(std::isfinite(v));
     }

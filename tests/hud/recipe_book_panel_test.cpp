@@ -34,6 +34,7 @@ constexpr float kX = 40, kY = 67;
 struct Panel {
     RecipeBook book;
     RecipeBookUi ui;
+    RecipePicks picks;
     ContainerScreen screen = *container_screen_layout(0, kMenuPlayerInventory, "Crafting");
     ItemTable items = hud_test_items();
     ItemTagMap tags;
@@ -42,7 +43,7 @@ struct Panel {
     void add(RecipeBookEntry entry) { book.recipes.insert_or_assign(entry.display_id, std::move(entry)); }
     RecipePanelContext at(float x, float y) const { return {book, screen, items, tags, kW, kH, x, y, ticks}; }
     RecipeBookClick press(float x, float y, bool right = false, bool shift = false) {
-        return recipe_book_click(book, ui, at(x, y), right, shift);
+        return recipe_book_click(book, ui, picks, at(x, y), right, shift);
     }
     // The middle of recipe slot i of the page.
     RecipeBookClick press_slot(size_t i, bool right = false) {
@@ -75,22 +76,22 @@ TEST(RecipePanel, OverlayListsCraftableFirstAndNotWhenFiltering) {
     p.hold_stone(1);
     // Recipe 1 only is craftable: on the right button the overlay opens with it first.
     EXPECT_EQ(p.press_slot(0, true).kind, RecipeBookClickKind::Handled);
-    ASSERT_TRUE(p.ui.overlay);
-    EXPECT_EQ(*p.ui.overlay, (std::vector<std::pair<int32_t, bool>>{{1, true}, {2, false}, {3, false}}));
-    EXPECT_EQ(p.ui.overlay_x, kX + 11);
-    EXPECT_EQ(p.ui.overlay_y, kY + 31);
+    ASSERT_TRUE(p.picks.overlay);
+    EXPECT_EQ(*p.picks.overlay, (std::vector<std::pair<int32_t, bool>>{{1, true}, {2, false}, {3, false}}));
+    EXPECT_EQ(p.picks.overlay_x, kX + 11);
+    EXPECT_EQ(p.picks.overlay_y, kY + 31);
     // Picking an entry places it and leaves the overlay open; a press beside closes it.
-    const RecipeBookClick pick = p.press(p.ui.overlay_x + 4 + 25 + 5, p.ui.overlay_y + 5 + 5);
+    const RecipeBookClick pick = p.press(p.picks.overlay_x + 4 + 25 + 5, p.picks.overlay_y + 5 + 5);
     EXPECT_EQ(pick.kind, RecipeBookClickKind::PlaceRecipe);
     EXPECT_EQ(pick.display_id, 2);
-    EXPECT_TRUE(p.ui.overlay);
+    EXPECT_TRUE(p.picks.overlay);
     EXPECT_EQ(p.press(1, 1).kind, RecipeBookClickKind::Handled);
-    EXPECT_FALSE(p.ui.overlay);
+    EXPECT_FALSE(p.picks.overlay);
 
     // Filtering leaves the slot one recipe: a right press opens nothing.
     p.book.settings[0][1] = true;
     EXPECT_EQ(p.press_slot(0, true).kind, RecipeBookClickKind::Handled);
-    EXPECT_FALSE(p.ui.overlay);
+    EXPECT_FALSE(p.picks.overlay);
     // A right press beside the panel is the container's.
     EXPECT_EQ(p.press(kX + 200, kY + 50, true).kind, RecipeBookClickKind::NotHandled);
 }
@@ -100,17 +101,17 @@ TEST(RecipePanel, OverlayMovesToStayOverThePanel) {
     for (int32_t i = 0; i < 17; ++i) p.add(recipe(10 + i, 2, 5));
     for (int32_t i = 0; i < 9; ++i) p.add(recipe(40 + i, 2));  // slots 1..9 of the page
     ASSERT_EQ(p.press_slot(9, true).kind, RecipeBookClickKind::Handled);
-    ASSERT_FALSE(p.ui.overlay);  // slot 9 holds a single recipe
+    ASSERT_FALSE(p.picks.overlay);  // slot 9 holds a single recipe
     // The group's slot is the first; open it from there, then from a low right slot.
     p.book.recipes.clear();
     for (int32_t i = 0; i < 9; ++i) p.add(recipe(10 + i, 2));
     for (int32_t i = 0; i < 17; ++i) p.add(recipe(40 + i, 2, 5));
     ASSERT_EQ(p.press_slot(9, true).kind, RecipeBookClickKind::Handled);
-    ASSERT_TRUE(p.ui.overlay);
+    ASSERT_TRUE(p.picks.overlay);
     // Slot 9 sits at (X + 111, Y + 56): five columns reach X + 236, moved left by
     // floor(113 / 25) = 4 columns; four rows reach Y + 156, moved up by one row.
-    EXPECT_EQ(p.ui.overlay_x, kX + 111 - 100);
-    EXPECT_EQ(p.ui.overlay_y, kY + 56 - 25);
+    EXPECT_EQ(p.picks.overlay_x, kX + 111 - 100);
+    EXPECT_EQ(p.picks.overlay_y, kY + 56 - 25);
 }
 
 TEST(RecipePanel, AnUncraftableRecipeIsAskedForOnce) {
@@ -120,17 +121,17 @@ TEST(RecipePanel, AnUncraftableRecipeIsAskedForOnce) {
     const RecipeBookClick first = p.press_slot(0, false);
     EXPECT_EQ(first.kind, RecipeBookClickKind::PlaceRecipe);
     EXPECT_EQ(first.display_id, 1);
-    EXPECT_EQ(p.ui.last_placed, 1);
+    EXPECT_EQ(p.picks.last_placed, 1);
     EXPECT_EQ(p.press_slot(0).kind, RecipeBookClickKind::Handled);
     EXPECT_EQ(p.press_slot(1).kind, RecipeBookClickKind::PlaceRecipe);
     EXPECT_EQ(p.press_slot(0).kind, RecipeBookClickKind::PlaceRecipe);
     // A craftable one goes every time, with Shift as make-all; a ghost is cleared.
     p.hold_stone(1);
-    p.ui.ghost = RecipeDisplay{};
+    p.picks.ghost = RecipeDisplay{};
     const RecipeBookClick all = p.press(kX + 11 + 12, kY + 31 + 12, false, true);
     EXPECT_EQ(all.kind, RecipeBookClickKind::PlaceRecipe);
     EXPECT_TRUE(all.make_all);
-    EXPECT_FALSE(p.ui.ghost);
+    EXPECT_FALSE(p.picks.ghost);
     EXPECT_EQ(p.press_slot(0).kind, RecipeBookClickKind::PlaceRecipe);
 }
 
@@ -206,7 +207,7 @@ struct PanelDraw : Panel {
     }
     std::optional<std::vector<std::string>> draw(float mouse_x, float mouse_y) {
         ui_clear(list);
-        return recipe_book_draw(list, 2, at(mouse_x, mouse_y), ui);
+        return recipe_book_draw(list, 2, at(mouse_x, mouse_y), ui, picks);
     }
 };
 
@@ -234,9 +235,9 @@ TEST(RecipePanelDraw, SlotsCycleTheirRecipesAndPagesShowWithTwo) {
     d.ticks = 150;  // five recipes round: the first again
     EXPECT_EQ((*d.draw(kX + 11 + 12, kY + 31 + 12))[0], "Stone");
     // The overlay hides the tooltip.
-    d.ui.overlay = std::vector<std::pair<int32_t, bool>>{{0, true}};
+    d.picks.overlay = std::vector<std::pair<int32_t, bool>>{{0, true}};
     EXPECT_FALSE(d.draw(kX + 11 + 12, kY + 31 + 12));
-    d.ui.overlay.reset();
+    d.picks.overlay.reset();
 
     // 21 slots: two pages, the forward button only on the first.
     for (int32_t i = 0; i < 19; ++i) d.add(recipe(100 + i, 2));
@@ -288,17 +289,17 @@ TEST(RecipeGhost, DrawnOnlyForItsWindowAndCycling) {
     RecipeDisplay::Shapeless shapeless;
     shapeless.ingredients = {SlotDisplay{SlotDisplay::IdSet{IdSet{IdSet::Ids{{1, 2, 3}}}}}};
     shapeless.result = item(0);
-    d.state.recipe_book_ui.ghost = RecipeDisplay{shapeless};
-    d.state.recipe_book_ui.ghost_container = 5;
+    d.screens.recipe_picks.ghost = RecipeDisplay{shapeless};
+    d.screens.recipe_picks.ghost_container = 5;
     auto red_quads = [&](float ticks) {
-        container_screen_draw(d.state, d.screens, d.list, d.items, 2, kW, kH, 800, 600, ticks);
+        container_screen_draw(d.state, d.server, d.screens, d.list, d.items, 2, kW, kH, 800, 600, ticks);
         std::vector<NamedQuad> out;
         for (const NamedQuad& q : quads_named(named_quads(d.list), "fill"))
             if (q.color.r == 1 && q.color.g == 0 && std::abs(q.color.a - 0.188f) < 1e-4f) out.push_back(q);
         return out;
     };
     EXPECT_TRUE(red_quads(0).empty());
-    d.state.recipe_book_ui.ghost_container = 4;
+    d.screens.recipe_picks.ghost_container = 4;
     const std::vector<NamedQuad> red = red_quads(0);
     ASSERT_EQ(red.size(), 2u);
     // The result's 24 x 24 square, then the ingredient's 16 x 16 one.
