@@ -38,10 +38,23 @@ namespace {
 const JsonValue kSharedNull;
 
 // Byte order (unsigned), a prefix first. Keys are short, so a plain loop beats the
-// library call behind std::string_view's comparison.
+// library call behind std::string_view's comparison; eight bytes are compared at once
+// while both have them (namespaced keys share long beginnings).
 bool key_less(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; i++) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x == y) continue;
+        if constexpr (std::endian::native == std::endian::little) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+        }
+        return x < y;
+    }
+    for (; i < n; i++) {
         const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x != y) return x < y;
     }
@@ -286,7 +299,11 @@ struct JsonObjectAccess {
     // the arena count the object gave up (1 when it left for the heap), for the
     // reader's tally.
     static int make_room_for_one(JsonObject& object) {
-        if (object.size_ < object.capacity_) return 0;
+        if (object.size_ < object.capacity_) [[likely]] return 0;
+        return grow_for_one(object);
+    }
+
+    static int grow_for_one(JsonObject& object) {
         const uint32_t capacity = object.capacity_ * 2;
         if (object.arena_ && capacity <= kArenaMembers) {
             auto* block = static_cast<JsonMember*>(object.arena_->allocate(capacity * sizeof(JsonMember)));
@@ -310,13 +327,46 @@ struct JsonObjectAccess {
 
     static uint32_t size(const JsonObject& object) { return object.size_; }
 
+    // Up to this many members sort without a heap block.
+    static constexpr uint32_t kSmallSort = 16;
+
+    // The members in key order, the last of each run of equal keys kept: a stable
+    // insertion sort of indexes, then each member moved once through the stack.
+    static void sort_small(JsonObject& object) {
+        JsonMember* members = object.members_;
+        const uint32_t count = object.size_;
+        uint8_t order[kSmallSort];
+        for (uint32_t i = 0; i < count; i++) {
+            uint32_t j = i;
+            while (j > 0 && key_less(members[i].key, members[order[j - 1]].key)) {
+                order[j] = order[j - 1];
+                j--;
+            }
+            order[j] = static_cast<uint8_t>(i);
+        }
+        alignas(JsonMember) unsigned char buffer[kSmallSort * sizeof(JsonMember)];
+        JsonMember* held = reinterpret_cast<JsonMember*>(buffer);
+        relocate_members(members, count, held);
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < count; i++) {
+            if (i + 1 < count && held[order[i + 1]].key == held[order[i]].key) continue;
+            new (&members[kept++]) JsonMember(std::move(held[order[i]]));
+        }
+        destroy_members(held, count);
+        object.size_ = kept;
+    }
+
     // Puts the members in key order, and trims a heap block to its size.
     static void finish(JsonObject& object) {
         if (!keys_sorted_unique(object.members_, object.size_)) {
-            std::vector<JsonMember> sorted = sorted_by_key(object.members_, object.size_);
-            destroy_members(object.members_, object.size_);
-            for (size_t i = 0; i < sorted.size(); i++) new (&object.members_[i]) JsonMember(std::move(sorted[i]));
-            object.size_ = static_cast<uint32_t>(sorted.size());
+            if (object.size_ <= kSmallSort) {
+                sort_small(object);
+            } else {
+                std::vector<JsonMember> sorted = sorted_by_key(object.members_, object.size_);
+                destroy_members(object.members_, object.size_);
+                for (size_t i = 0; i < sorted.size(); i++) new (&object.members_[i]) JsonMember(std::move(sorted[i]));
+                object.size_ = static_cast<uint32_t>(sorted.size());
+            }
         }
         if (!object.arena_ && object.capacity_ != object.size_) move_to_heap(object, object.size_);
         if (object.arena_) {
@@ -592,6 +642,12 @@ struct Cursor {
     }
 
     void skip_whitespace() {
+        // Most calls find no whitespace, or the one blank after a colon.
+        if (pos != end && static_cast<unsigned char>(*pos) > ' ') return;
+        if (end - pos >= 2 && *pos == ' ' && static_cast<unsigned char>(pos[1]) > ' ') {
+            pos++;
+            return;
+        }
         while (pos != end && kByteClasses.whitespace[static_cast<unsigned char>(*pos)]) {
             pos++;
             // Pretty-printed files indent with long runs of blanks; take them in words.
