@@ -1,9 +1,10 @@
 // The JSON reader is one forward pass with recursion per nesting level (bounded by the
-// depth limit). Three things keep it quick without giving up the plain value tree:
+// depth limit). Four things keep it quick without giving up the plain value tree:
 // every value is made where it stays, in a container sized like its last sibling; the
-// small objects of one document share an arena instead of a heap block each; and
+// small objects of one document share an arena instead of a heap block each, and
+// those whose subtree owns no memory are freed without visiting their members; and
 // strings without escapes go straight from the input into their std::string after a
-// word-at-a-time scan.
+// scan of 16 bytes a step (a word a step where SSE2 is missing).
 // Numbers are checked against the grammar here and converted by std::from_chars,
 // which rounds correctly; short integers skip even that.
 //
@@ -24,6 +25,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ZARN_JSON_SSE2 1
+#endif
+
 // ---------------------------------------------------------------------------------
 // Value helpers
 
@@ -32,10 +38,23 @@ namespace {
 const JsonValue kSharedNull;
 
 // Byte order (unsigned), a prefix first. Keys are short, so a plain loop beats the
-// library call behind std::string_view's comparison.
+// library call behind std::string_view's comparison; eight bytes are compared at once
+// while both have them (namespaced keys share long beginnings).
 bool key_less(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; i++) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x == y) continue;
+        if constexpr (std::endian::native == std::endian::little) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+        }
+        return x < y;
+    }
+    for (; i < n; i++) {
         const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x != y) return x < y;
     }
@@ -109,12 +128,20 @@ static_assert(alignof(JsonMember) <= JsonArena::kHeader && sizeof(JsonMember) % 
 
 namespace {
 
-void arena_release(JsonArena* arena) {
-    if (arena->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete arena;
+void arena_release(JsonArena* arena, size_t counts = 1) {
+    if (arena->holders.fetch_sub(counts, std::memory_order_acq_rel) == counts) delete arena;
 }
 
 JsonMember* heap_members(size_t capacity) {
     return static_cast<JsonMember*>(::operator new(capacity * sizeof(JsonMember)));
+}
+
+// True when the text lies inside the string object itself (no memory of its own to
+// give back).
+bool text_inline(const std::string& text) {
+    const auto at = reinterpret_cast<uintptr_t>(text.data());
+    const auto self = reinterpret_cast<uintptr_t>(&text);
+    return at >= self && at < self + sizeof(std::string);
 }
 
 void destroy_members(JsonMember* members, size_t count) {
@@ -159,13 +186,74 @@ std::vector<JsonMember> sorted_by_key(JsonMember* members, size_t count) {
 
 // The reader's and the object's own handling of the storage fields.
 struct JsonObjectAccess {
+    // A read object in an arena whose subtree owns no memory of its own (every key and
+    // text held inside its std::string, no arrays, every inner object in the same arena
+    // and alike) keeps in `capacity_`, which a finished arena object no longer needs,
+    // kPlain and the number of arena counts its subtree holds: itself and every object
+    // within. Ending it is then giving those counts back, without a visit to a member.
+    // Objects still being read (an arena block holds at most kArenaMembers) and all
+    // others lack the mark, so their members are visited. Every way to change an object
+    // in place clears the mark first, and an inner object can only be reached for
+    // change through its parents' mutable lookups, which clear theirs.
+    static constexpr uint32_t kPlain = uint32_t{1} << 31;
+    static uint32_t plain_counts(const JsonObject& object) {
+        return object.arena_ && (object.capacity_ & kPlain) ? object.capacity_ & ~kPlain : 0;
+    }
+    static void forget_plain(JsonObject& object) {
+        if (object.arena_) object.capacity_ &= ~kPlain;
+    }
+
+    // Ends the members and frees the storage. The objects within that share an arena
+    // are ended here too, and the counts they hold on it are given back in one step at
+    // the end instead of one atomic step each.
     static void release(JsonObject& object) {
-        destroy_members(object.members_, object.size_);
-        if (object.arena_) arena_release(object.arena_);
-        else if (object.members_) ::operator delete(object.members_);
+        if (JsonArena* arena = object.arena_) {
+            JsonArena* batch = arena;
+            size_t counts = 1;
+            if (const uint32_t plain = plain_counts(object)) counts = plain;
+            else end_members(object, batch, counts);
+            arena_release(arena, counts);
+        } else if (object.members_) {
+            JsonArena* batch = nullptr;
+            size_t counts = 0;
+            end_members(object, batch, counts);
+            if (batch) arena_release(batch, counts);
+        }
         object.members_ = nullptr;
         object.size_ = object.capacity_ = 0;
         object.arena_ = nullptr;
+    }
+
+    // Ends the members and gives back a heap block; an object value in `batch` (the
+    // first arena met, when there is none yet) is ended likewise and counted, so its
+    // own destructor, which would find it empty, is not run.
+    static void end_members(JsonObject& object, JsonArena*& batch, size_t& counts) {
+        JsonMember* members = object.members_;
+        for (uint32_t i = 0; i < object.size_; i++) {
+            std::destroy_at(&members[i].key);
+            JsonValue& value = members[i].value;
+            switch (value.kind()) {
+                case JsonKind::Null: case JsonKind::Bool: case JsonKind::Number: break;
+                case JsonKind::String: std::destroy_at(std::get_if<std::string>(&value.data)); break;
+                case JsonKind::Object: {
+                    JsonObject& inner = *std::get_if<JsonObject>(&value.data);
+                    if (inner.arena_ && (!batch || inner.arena_ == batch)) {
+                        batch = inner.arena_;
+                        if (const uint32_t plain = plain_counts(inner)) {
+                            counts += plain;
+                        } else {
+                            counts++;
+                            end_members(inner, batch, counts);
+                        }
+                        break;
+                    }
+                    value.~JsonValue();
+                    break;
+                }
+                case JsonKind::Array: value.~JsonValue(); break;
+            }
+        }
+        if (!object.arena_ && members) ::operator delete(members);
     }
 
     static void steal(JsonObject& to, JsonObject& from) {
@@ -211,7 +299,11 @@ struct JsonObjectAccess {
     // the arena count the object gave up (1 when it left for the heap), for the
     // reader's tally.
     static int make_room_for_one(JsonObject& object) {
-        if (object.size_ < object.capacity_) return 0;
+        if (object.size_ < object.capacity_) [[likely]] return 0;
+        return grow_for_one(object);
+    }
+
+    static int grow_for_one(JsonObject& object) {
         const uint32_t capacity = object.capacity_ * 2;
         if (object.arena_ && capacity <= kArenaMembers) {
             auto* block = static_cast<JsonMember*>(object.arena_->allocate(capacity * sizeof(JsonMember)));
@@ -235,15 +327,75 @@ struct JsonObjectAccess {
 
     static uint32_t size(const JsonObject& object) { return object.size_; }
 
+    // Up to this many members sort without a heap block.
+    static constexpr uint32_t kSmallSort = 16;
+
+    // The members in key order, the last of each run of equal keys kept: a stable
+    // insertion sort of indexes, then each member moved once through the stack.
+    static void sort_small(JsonObject& object) {
+        JsonMember* members = object.members_;
+        const uint32_t count = object.size_;
+        uint8_t order[kSmallSort];
+        for (uint32_t i = 0; i < count; i++) {
+            uint32_t j = i;
+            while (j > 0 && key_less(members[i].key, members[order[j - 1]].key)) {
+                order[j] = order[j - 1];
+                j--;
+            }
+            order[j] = static_cast<uint8_t>(i);
+        }
+        alignas(JsonMember) unsigned char buffer[kSmallSort * sizeof(JsonMember)];
+        JsonMember* held = reinterpret_cast<JsonMember*>(buffer);
+        relocate_members(members, count, held);
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < count; i++) {
+            if (i + 1 < count && held[order[i + 1]].key == held[order[i]].key) continue;
+            new (&members[kept++]) JsonMember(std::move(held[order[i]]));
+        }
+        destroy_members(held, count);
+        object.size_ = kept;
+    }
+
     // Puts the members in key order, and trims a heap block to its size.
     static void finish(JsonObject& object) {
         if (!keys_sorted_unique(object.members_, object.size_)) {
-            std::vector<JsonMember> sorted = sorted_by_key(object.members_, object.size_);
-            destroy_members(object.members_, object.size_);
-            for (size_t i = 0; i < sorted.size(); i++) new (&object.members_[i]) JsonMember(std::move(sorted[i]));
-            object.size_ = static_cast<uint32_t>(sorted.size());
+            if (object.size_ <= kSmallSort) {
+                sort_small(object);
+            } else {
+                std::vector<JsonMember> sorted = sorted_by_key(object.members_, object.size_);
+                destroy_members(object.members_, object.size_);
+                for (size_t i = 0; i < sorted.size(); i++) new (&object.members_[i]) JsonMember(std::move(sorted[i]));
+                object.size_ = static_cast<uint32_t>(sorted.size());
+            }
         }
         if (!object.arena_ && object.capacity_ != object.size_) move_to_heap(object, object.size_);
+        if (object.arena_) {
+            const uint64_t counts = subtree_counts_if_plain(object);
+            if (counts != 0 && counts < kPlain) object.capacity_ = kPlain | static_cast<uint32_t>(counts);
+        }
+    }
+
+    static uint64_t subtree_counts_if_plain(const JsonObject& object) {
+        uint64_t counts = 1;
+        for (uint32_t i = 0; i < object.size_; i++) {
+            const JsonMember& member = object.members_[i];
+            if (!text_inline(member.key)) return 0;
+            switch (member.value.kind()) {
+                case JsonKind::Null: case JsonKind::Bool: case JsonKind::Number: break;
+                case JsonKind::String:
+                    if (!text_inline(*std::get_if<std::string>(&member.value.data))) return 0;
+                    break;
+                case JsonKind::Object: {
+                    const JsonObject& inner = *std::get_if<JsonObject>(&member.value.data);
+                    const uint32_t inner_counts = plain_counts(inner);
+                    if (inner.arena_ != object.arena_ || inner_counts == 0) return 0;
+                    counts += inner_counts;
+                    break;
+                }
+                case JsonKind::Array: return 0;
+            }
+        }
+        return counts;
     }
 };
 
@@ -297,6 +449,7 @@ const JsonValue* JsonObject::find(std::string_view key) const {
 }
 
 JsonValue* JsonObject::find(std::string_view key) {
+    JsonObjectAccess::forget_plain(*this);  // the caller may change what it finds
     size_t i = lower_bound(key);
     if (i < size_ && members_[i].key == key) return &members_[i].value;
     return nullptr;
@@ -309,6 +462,7 @@ void JsonObject::make_room_for_one() {
 }
 
 JsonValue& JsonObject::insert_or_assign(std::string key, JsonValue value) {
+    JsonObjectAccess::forget_plain(*this);
     size_t i = lower_bound(key);
     if (i < size_ && members_[i].key == key) {
         members_[i].value = std::move(value);
@@ -335,6 +489,7 @@ JsonValue& JsonObject::operator[](std::string_view key) {
 }
 
 bool JsonObject::erase(std::string_view key) {
+    JsonObjectAccess::forget_plain(*this);
     size_t i = lower_bound(key);
     if (i >= size_ || members_[i].key != key) return false;
     std::move(members_ + i + 1, members_ + size_, members_ + i);
@@ -487,6 +642,12 @@ struct Cursor {
     }
 
     void skip_whitespace() {
+        // Most calls find no whitespace, or the one blank after a colon.
+        if (pos != end && static_cast<unsigned char>(*pos) > ' ') return;
+        if (end - pos >= 2 && *pos == ' ' && static_cast<unsigned char>(pos[1]) > ' ') {
+            pos++;
+            return;
+        }
         while (pos != end && kByteClasses.whitespace[static_cast<unsigned char>(*pos)]) {
             pos++;
             // Pretty-printed files indent with long runs of blanks; take them in words.
@@ -576,17 +737,27 @@ bool parse_escape(Cursor& c, std::string& buffer) {
     return true;
 }
 
-// Reads a quoted string; `text` is left pointing into the input when the string has no
-// escapes, else into `buffer` (valid until the next string read into it).
-bool json_scan_string(Cursor& c, std::string_view& text, std::string& buffer) {
-    if (!json_expect_char(c, '"')) return false;
-    const char* start = c.pos;
-    const char* p = start;
-    bool ascii = true;
-    // Plain stretch: find the first quote or backslash, a word at a time; a non-ASCII
-    // byte only marks the text for the UTF-8 check.
+// The first quote or backslash from p on, or `end`; clears `ascii` when a byte before
+// it has its top bit set (such a text gets the UTF-8 check). Sixteen bytes a step
+// where the machine has the instructions, else a word at a time.
+const char* find_string_stop(const char* p, const char* end, bool& ascii) {
+#ifdef ZARN_JSON_SSE2
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned stops = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (stops == 0) {
+            if (high) ascii = false;
+            continue;
+        }
+        if (high & ((stops & (0u - stops)) - 1)) ascii = false;
+        return p + std::countr_zero(stops);
+    }
+#endif
     for (;;) {
-        while (c.end - p >= 8) {
+        while (end - p >= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);
             if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
@@ -596,18 +767,28 @@ bool json_scan_string(Cursor& c, std::string_view& text, std::string& buffer) {
                 continue;
             }
             p += std::countr_zero(hits) / 8;
-            if (static_cast<unsigned char>(*p) < 0x80) break;
+            if (static_cast<unsigned char>(*p) < 0x80) return p;
             ascii = false;
             p++;
         }
-        if (p == c.end) {
-            c.pos = p;
-            return c.fail_at(c.end, "tekst is niet afgesloten");
-        }
-        unsigned char b = static_cast<unsigned char>(*p);
-        if (b == '"' || b == '\\') break;
+        if (p == end) return p;
+        const unsigned char b = static_cast<unsigned char>(*p);
+        if (b == '"' || b == '\\') return p;
         if (b >= 0x80) ascii = false;
         p++;
+    }
+}
+
+// Reads a quoted string; `text` is left pointing into the input when the string has no
+// escapes, else into `buffer` (valid until the next string read into it).
+bool json_scan_string(Cursor& c, std::string_view& text, std::string& buffer) {
+    if (!json_expect_char(c, '"')) return false;
+    const char* start = c.pos;
+    bool ascii = true;
+    const char* p = find_string_stop(start, c.end, ascii);
+    if (p == c.end) {
+        c.pos = p;
+        return c.fail_at(c.end, "tekst is niet afgesloten");
     }
     if (*p == '"') {
         c.pos = p + 1;

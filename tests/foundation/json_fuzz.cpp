@@ -34,6 +34,31 @@ bool same_after_writing(const JsonValue& original, const JsonValue& reread) {
     return original == reread;
 }
 
+// Walks down the first member or element of each level and changes the deepest
+// object reached: a long text, an array and a removal, chosen by the input's size.
+void change_deep_inside(JsonValue& value, size_t size) {
+    JsonValue* at = &value;
+    JsonObject* deepest = nullptr;
+    for (;;) {
+        if (JsonObject* object = at->as_object(); object && !object->empty()) {
+            deepest = object;
+            const std::string first_key = object->begin()->key;
+            at = object->find(first_key);
+        } else if (JsonArray* array = at->as_array(); array && !array->empty()) {
+            at = &array->front();
+        } else {
+            break;
+        }
+    }
+    if (!deepest) return;
+    const std::string first_key = deepest->begin()->key;
+    switch (size % 3) {
+        case 0: (*deepest)[first_key] = JsonValue(std::string(40, 'x')); break;
+        case 1: (*deepest)["zz"] = JsonValue(JsonArray{JsonValue("a text longer than sixteen bytes")}); break;
+        default: deepest->erase(first_key); break;
+    }
+}
+
 }  // namespace
 
 int json_fuzz_one_input(const uint8_t* data, size_t size) {
@@ -55,5 +80,8 @@ int json_fuzz_one_input(const uint8_t* data, size_t size) {
     if (!same_after_writing(json_clone(*value), *again)) std::abort();
     std::string debug;
     json_debug_format(*value, debug, JsonDebugMode::MultiLine);
+    // Changed in place deep down, then dropped: the sanitizers see what is not freed
+    // or freed twice.
+    change_deep_inside(*value, size);
     return 0;
 }

@@ -423,6 +423,35 @@ TEST(JsonObject, ParsedObjectsOutliveTheirDocumentAndGrowOnTheirOwn) {
     EXPECT_EQ(json_to_string(again), R"([{"c":2},{}])");
 }
 
+TEST(JsonObject, ChangesDeepInsideSmallReadObjectsAreFreedWithTheDocument) {
+    // Objects whose subtree owns no memory are freed without a visit to their members,
+    // so every change below must be seen; under the sanitizers a missed one leaks, and
+    // a miscounted arena is freed while an object still uses it.
+    constexpr std::string_view text = R"({"a":{"b":{"c":{"d":1}},"e":"x"},"f":{"g":{"h":true}},"i":{"j":{"k":2}},)"
+                                      R"("l":{"m":{"n":null}},"o":{"p":{"q":"r"}}})";
+    const std::string long_text(40, 'y');
+    JsonValue doc = MUST(json_parse(text));
+    JsonValue& c = *json_get(*json_get(*json_get(doc, "a"), "b"), "c");
+    (*c.as_object())["d"] = JsonValue(long_text);
+    (*json_get(doc, "f")->as_object())["g"] = MUST(json_parse(R"([{"s":"a text of more than sixteen bytes"}])"));
+    JsonValue moved = std::move(*json_get(doc, "i"));
+    EXPECT_TRUE(json_get(doc, "l")->as_object()->find("m")->as_object()->erase("n"));
+    json_get(doc, "o")->as_object()->insert_or_assign("p", JsonValue(long_text));
+    const std::string written = json_to_string(doc);
+    doc = JsonValue();
+    EXPECT_EQ(written, R"({"a":{"b":{"c":{"d":")" + long_text + R"("}},"e":"x"},)"
+                       R"("f":{"g":[{"s":"a text of more than sixteen bytes"}]},"i":{},"l":{"m":{}},"o":{"p":")" +
+                           long_text + R"("}})");
+    EXPECT_EQ(json_to_string(moved), R"({"j":{"k":2}})");
+
+    // Values moved between two documents' small objects stay whole when either goes.
+    JsonValue first = MUST(json_parse(R"({"a":{"b":{"c":"one"}}})"));
+    JsonValue second = MUST(json_parse(R"({"a":{"b":{"c":"two"}}})"));
+    std::swap(*json_get(*json_get(first, "a"), "b"), *json_get(*json_get(second, "a"), "b"));
+    first = JsonValue();
+    EXPECT_EQ(json_to_string(second), R"({"a":{"b":{"c":"one"}}})");
+}
+
 TEST(JsonLookup, GetIndexAndTheSharedNull) {
     JsonValue doc = MUST(json_parse("{\"a\":{\"b\":[10,\"x\"]},\"n\":null}"));
     ASSERT_NE(json_get(doc, "a"), nullptr);
