@@ -395,7 +395,7 @@ struct Decoder {
     Result<void> decode_dynamic_block(Tables& tables);
 };
 
-inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
+__attribute__((always_inline)) inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     const uint8_t* src = dst - distance;
     uint8_t* const end = dst + length;
     // Most matches are short: the first 32 bytes go without a loop test, whose
@@ -444,7 +444,7 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
 
 // Writes the one or two literals of a primary entry (two bytes in any case, in one
 // store: a single literal's second byte is zero and is overwritten later).
-inline void put_literals(uint8_t*& op, uint32_t e) {
+__attribute__((always_inline)) inline void put_literals(uint8_t*& op, uint32_t e) {
     const uint16_t both = uint16_t(entry_value(e));
     std::memcpy(op, &both, 2);
     op += 1 + ((e & kLiteralPair) >> 15);
@@ -471,16 +471,18 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
     uint8_t* const fast_end = out_end - kFastOutputRoom;
     // Only the low byte of `count` is kept exact: an entry is subtracted whole (its
     // low byte is its bit count), which leaves whatever it borrows in the upper bits.
-    const auto refill = [&] {
+    // The helpers are forced inline: one call left out of line (large unity batches
+    // make the compiler stingy) would keep the whole state in memory.
+    const auto refill = [&]() __attribute__((always_inline)) {
         bits |= load_le64(in) << (count & 63);
         in += 7 - ((count >> 3) & 7);
         count |= 56;
     };
-    const auto take = [&](uint32_t entry) {
+    const auto take = [&](uint32_t entry) __attribute__((always_inline)) {
         bits >>= (entry & 63);
         count -= entry;
     };
-    const auto save = [&] {
+    const auto save = [&]() __attribute__((always_inline)) {
         in_next = in;
         bit_buffer = bits;
         bit_count = count & 63;
