@@ -248,18 +248,29 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
 // Turns the primary literal entries of a literal/length table into pairs wherever the
 // bits after the first literal's code start a second literal that also ends within the
 // index. Going down from the top, the entry for the rest of the bits (a smaller index)
-// is still a single literal when it is read.
+// is still a single literal when it is read. The pass has no branches on the entries:
+// whether an entry pairs follows the data and would be guessed wrong often.
 void pair_literals(uint32_t* table) {
     for (uint32_t i = 1u << kLitLenTableBits; i-- > 0;) {
         const uint32_t first = table[i];
-        if (!(first & kLiteral)) continue;
         const uint32_t first_bits = entry_bits(first);
         const uint32_t second = table[i >> first_bits];
         const uint32_t both_bits = first_bits + entry_bits(second);
-        if (!(second & kLiteral) || both_bits > kLitLenTableBits) continue;
-        table[i] = kLiteral | kLiteralPair | ((entry_value(first) | (entry_value(second) << 8)) << 16) |
-                   (first_bits << kCodeBitsShift) | both_bits;
+        const uint32_t pair = kLiteral | kLiteralPair | ((entry_value(first) | (entry_value(second) << 8)) << 16) |
+                              (first_bits << kCodeBitsShift) | both_bits;
+        // All ones where the entry pairs: a mask, as the compiler turns a choice back
+        // into a branch.
+        const uint32_t pairs = 0u - (((first & second) >> 12) & uint32_t(both_bits <= kLitLenTableBits) & 1u);
+        table[i] = first ^ ((first ^ pair) & pairs);
     }
+}
+
+// The shortest code among the literals (16 when none has one): no two literals fit
+// one entry when twice this exceeds the index.
+uint32_t shortest_literal_code(std::span<const uint8_t> lengths) {
+    uint8_t least = 0xFF;  // of each length minus one, so that 0 (no code) counts as 255
+    for (size_t s = 0; s < 256; ++s) least = std::min(least, uint8_t(lengths[s] - 1));
+    return uint32_t(least) + 1;
 }
 
 struct Tables {
@@ -497,10 +508,9 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
         e = litlen[bits & kLitLenMask];
     have_entry:  // with at least 56 bits in hand
         if (e & kLiteral) {
-            // 56 bits in hand: three literal entries of at most 15 bits leave 11 for
-            // the next lookup. Whatever follows them gets a fresh refill. Each entry
-            // stores two bytes (a single literal's second is overwritten later) and
-            // advances by one or, for a pair, two.
+            // 56 bits in hand: three literal entries of at most 11 bits leave 23 for
+            // the next lookup. Each entry stores two bytes (a single literal's second
+            // is overwritten later) and advances by one or, for a pair, two.
             take(e);
             put_literals(op, e);
             e = litlen[bits & kLitLenMask];
@@ -519,15 +529,23 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
                     goto have_entry;
                 }
             }
-            refill();  // adds bits only above the ones the lookup used
+            // No refill here: after at most two literal entries (22 bits) at least 34
+            // bits are left, enough for what comes next before its own refill: a
+            // length (20 bits at most) and the distance's first lookup (8), a literal
+            // from a subtable (15) and the lookup after it (11), or the block's end.
         }
         if (e & kSubtable) {
             take(e);
             e = litlen[entry_value(e) + low_bits(bits, entry_sub_bits(e))];
             if (e & kLiteral) {
+                // At least 19 bits are left: as after three literals, the next entry
+                // is looked up before the refill.
                 take(e);
                 *op++ = uint8_t(entry_value(e));
-                continue;
+                if (in > in_fast_end || op > fast_end) break;
+                e = litlen[bits & kLitLenMask];
+                refill();
+                goto have_entry;
             }
         }
         if (e & kExceptional) {
@@ -707,7 +725,8 @@ Result<void> Decoder::decode_dynamic_block(Tables& tables) {
     TRY(build_decode_table(tables.litlen, kLitLenTableBits, std::span(lengths.data(), num_litlen), kLitLenEntries.data()));
     // Pairing pays for its pass over the table only when the block is long enough;
     // the remaining input stands in for the block's length, which is not known yet.
-    if (size_t(in_end - in_next) >= kPairingMinInput) pair_literals(tables.litlen);
+    if (size_t(in_end - in_next) >= kPairingMinInput && 2 * shortest_literal_code(lengths) <= kLitLenTableBits)
+        pair_literals(tables.litlen);
     TRY(build_decode_table(tables.dist, kDistTableBits, std::span(lengths.data() + num_litlen, hdist + 1),
                            kDistEntries.data()));
     return decode_block(tables.litlen, tables.dist);
