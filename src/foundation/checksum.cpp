@@ -47,7 +47,7 @@ uint32_t crc32(uint32_t crc, std::span<const uint8_t> data) {
         const CpuFeatures& cpu = cpu_features();
         if (cpu.pclmul && cpu.sse41) {
             const size_t bulk = n & ~size_t(15);
-            c = crc32_state_pclmul(c, p, bulk);
+            c = n >= 256 && cpu.vpclmul_avx512 ? crc32_state_vpclmul(c, p, bulk) : crc32_state_pclmul(c, p, bulk);
             p += bulk;
             n -= bulk;
         }

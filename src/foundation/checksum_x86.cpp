@@ -24,12 +24,37 @@ inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<
 
 }  // namespace
 
-ZARN_CLMUL_TARGET uint32_t crc32_state_pclmul(uint32_t state, const uint8_t* p, size_t size) {
-    const __m128i k_fold4 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);  // 512 bits on
-    const __m128i k_fold1 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);  // 128 bits on
+namespace {
+
+inline __m128i fold1_constant() { return _mm_set_epi64x(0x0ccaa009e, 0x1751997d0); }  // 128 bits on
+
+// Folds the 128 bits left in `x0` over the remaining whole 16-byte pieces, then
+// reduces them to the 32-bit state.
+ZARN_CLMUL_TARGET uint32_t crc32_finish(__m128i x0, const uint8_t* p, size_t size) {
+    const __m128i k_fold1 = fold1_constant();
     const __m128i k_64to32 = _mm_set_epi64x(0, 0x163cd6124);
     const __m128i k_barrett = _mm_set_epi64x(0x1f7011641, 0x1db710641);  // mu, P
     const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+    while (size >= 16) {
+        x0 = fold(x0, k_fold1, load(p));
+        p += 16;
+        size -= 16;
+    }
+    // 128 to 64 bits (also appends the 32 zero bits the remainder needs).
+    x0 = _mm_xor_si128(_mm_clmulepi64_si128(k_fold1, x0, 0x01), _mm_srli_si128(x0, 8));
+    // 64 to 32 bits.
+    x0 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x0, mask32), k_64to32, 0x00), _mm_srli_si128(x0, 4));
+    // Barrett reduction.
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x0, mask32), k_barrett, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), k_barrett, 0x00);
+    return uint32_t(_mm_extract_epi32(_mm_xor_si128(t, x0), 1));
+}
+
+}  // namespace
+
+ZARN_CLMUL_TARGET uint32_t crc32_state_pclmul(uint32_t state, const uint8_t* p, size_t size) {
+    const __m128i k_fold4 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);  // 512 bits on
+    const __m128i k_fold1 = fold1_constant();
 
     __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(int(state)));
     __m128i x1 = load(p + 16);
@@ -48,19 +73,72 @@ ZARN_CLMUL_TARGET uint32_t crc32_state_pclmul(uint32_t state, const uint8_t* p, 
     x0 = fold(x0, k_fold1, x1);
     x0 = fold(x0, k_fold1, x2);
     x0 = fold(x0, k_fold1, x3);
-    while (size >= 16) {
-        x0 = fold(x0, k_fold1, load(p));
-        p += 16;
-        size -= 16;
+    return crc32_finish(x0, p, size);
+}
+
+// The same folding four 128-bit lanes to a register: four registers fold 256 bytes
+// a round, each lane travelling 2048 bits, and merge a register (512 bits) at a time.
+// The four lanes of the last register then fold into its top lane, each by its
+// distance from it, and the 128-bit path finishes.
+#define ZARN_VPCLMUL_TARGET __attribute__((target("vpclmulqdq,avx512f,avx512bw,avx512vl,pclmul,sse4.1")))
+
+namespace {
+
+ZARN_VPCLMUL_TARGET inline __m512i fold512(__m512i x, __m512i k, __m512i next) {
+    // 0x96: the three-way exclusive or.
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), next,
+                                     0x96);
+}
+
+ZARN_VPCLMUL_TARGET inline __m512i load512(const uint8_t* p) { return _mm512_loadu_si512(p); }
+
+ZARN_VPCLMUL_TARGET inline __m512i broadcast128(int64_t hi, int64_t lo) {
+    return _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo);
+}
+
+// Lane `n` of `x`. (The masked form: g++'s plain one reads an undefined register and
+// warns about it.)
+template <int n>
+ZARN_VPCLMUL_TARGET inline __m128i lane(__m512i x) {
+    return _mm512_maskz_extracti32x4_epi32(0xF, x, n);
+}
+
+}  // namespace
+
+ZARN_VPCLMUL_TARGET uint32_t crc32_state_vpclmul(uint32_t state, const uint8_t* p, size_t size) {
+    const __m512i k_fold16 = broadcast128(0x1322d1430, 0x11542778a);  // 2048 bits on
+    const __m512i k_fold4 = broadcast128(0x1c6e41596, 0x154442bd4);   // 512 bits on
+
+    __m512i x0 = _mm512_xor_si512(load512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(int(state))));
+    __m512i x1 = load512(p + 64);
+    __m512i x2 = load512(p + 128);
+    __m512i x3 = load512(p + 192);
+    p += 256;
+    size -= 256;
+    while (size >= 256) {
+        x0 = fold512(x0, k_fold16, load512(p));
+        x1 = fold512(x1, k_fold16, load512(p + 64));
+        x2 = fold512(x2, k_fold16, load512(p + 128));
+        x3 = fold512(x3, k_fold16, load512(p + 192));
+        p += 256;
+        size -= 256;
     }
-    // 128 to 64 bits (also appends the 32 zero bits the remainder needs).
-    x0 = _mm_xor_si128(_mm_clmulepi64_si128(k_fold1, x0, 0x01), _mm_srli_si128(x0, 8));
-    // 64 to 32 bits.
-    x0 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x0, mask32), k_64to32, 0x00), _mm_srli_si128(x0, 4));
-    // Barrett reduction.
-    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x0, mask32), k_barrett, 0x10);
-    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), k_barrett, 0x00);
-    return uint32_t(_mm_extract_epi32(_mm_xor_si128(t, x0), 1));
+    x0 = fold512(x0, k_fold4, x1);
+    x0 = fold512(x0, k_fold4, x2);
+    x0 = fold512(x0, k_fold4, x3);
+    while (size >= 64) {
+        x0 = fold512(x0, k_fold4, load512(p));
+        p += 64;
+        size -= 64;
+    }
+    const __m128i k_fold1 = fold1_constant();
+    const __m128i k_fold3 = _mm_set_epi64x(0x174359406, 0x3db1ecdc);   // 384 bits on
+    const __m128i k_fold2 = _mm_set_epi64x(0x15a546366, 0xf1da05aa);   // 256 bits on
+    __m128i last = lane<3>(x0);
+    last = fold(lane<2>(x0), k_fold1, last);
+    last = _mm_xor_si128(last, fold(lane<1>(x0), k_fold2, _mm_setzero_si128()));
+    last = _mm_xor_si128(last, fold(lane<0>(x0), k_fold3, _mm_setzero_si128()));
+    return crc32_finish(last, p, size);
 }
 
 // Adler-32 in steps of whole vectors. Over a step of n bytes starting with the sum s1,
@@ -198,6 +276,7 @@ uint32_t adler32_ssse3(uint32_t adler, const uint8_t* p, size_t size, size_t* do
 #else
 
 uint32_t crc32_state_pclmul(uint32_t, const uint8_t*, size_t) { return 0; }  // never chosen
+uint32_t crc32_state_vpclmul(uint32_t, const uint8_t*, size_t) { return 0; }  // never chosen
 // Never chosen either: the probe reports none of these instruction sets.
 uint32_t adler32_avx_vnni(uint32_t adler, const uint8_t*, size_t, size_t* done) {
     *done = 0;

@@ -5,12 +5,13 @@
 // also covers its extra bits, so code and extra bits leave the buffer in one shift. A
 // fast loop runs while at least kFastInputSlack input bytes and kFastOutputRoom bytes
 // of output room remain: it refills a 64-bit bit buffer a whole word at a time (once
-// per up to three literals, or per length and distance pair) and copies matches in 8-
-// or 16-byte steps that may run a few bytes past the match where the room allows
-// (never past the buffer, whose size never exceeds the caller's limit). Near the end
-// of the input or of the allowed output a careful loop takes over, one symbol at a time, with every check in the
-// order a one-bit-at-a-time decoder would meet them, so both give the same result and
-// the same error for every input, truncated or hostile.
+// per up to three literals, twice per length and distance pair, each refill placed
+// off the chain from one table lookup to the next) and copies matches in 8- or 16-byte
+// steps that may run a few bytes past the match where the room allows (never past the
+// buffer, whose size never exceeds the caller's limit). Near the end of the input or
+// of the allowed output a careful loop takes over, one symbol at a time, with every
+// check in the order a one-bit-at-a-time decoder would meet them, so both give the
+// same result and the same error for every input, truncated or hostile.
 //
 // Incomplete codes are accepted (as the format's own reference decoder does); a bit
 // pattern that starts no code fails only once fifteen bits have been seen, which is
@@ -46,15 +47,19 @@ constexpr size_t kNumCodeLength = 19;
 
 // A table entry: bits 0-5 all the bits the entry accounts for at its level (the code's
 // bits plus, for lengths and distances, the extra bits that follow it, so one shift
-// consumes both), bits 6-9 the code's own bits at this level (for a subtable pointer:
-// the subtable's index width), bits 10-15 flags, bits 16-31 the value (literal byte,
-// length or distance base, code-length symbol, or a subtable's offset). The count
-// fills the six bits a 64-bit shift looks at, so the entry itself can be the shift.
-constexpr uint32_t kLiteral = 1u << 10;
-constexpr uint32_t kSubtable = 1u << 11;
-constexpr uint32_t kEndOfBlock = 1u << 12;
-constexpr uint32_t kInvalidCode = 1u << 13;
-constexpr uint32_t kBadSymbol = 1u << 14;
+// consumes both), bits 8-11 the code's own bits at this level (for a subtable pointer:
+// the subtable's index width), bits 6-7 and 12-15 flags, bits 16-31 the value (literal
+// byte, length or distance base, code-length symbol, or a subtable's offset). The
+// count fills the six bits a 64-bit shift looks at, so the entry itself can be the
+// shift. Literals, lengths, distances and subtable pointers leave bits 6-7 clear: the
+// fast loop subtracts such an entry whole from its bit count, whose low byte then stays
+// exact, and for lengths and distances the low byte is the width of code plus extra
+// bits and the next byte the code's width, each usable as it stands.
+constexpr uint32_t kInvalidCode = 1u << 6;
+constexpr uint32_t kBadSymbol = 1u << 7;
+constexpr uint32_t kLiteral = 1u << 12;
+constexpr uint32_t kSubtable = 1u << 13;
+constexpr uint32_t kEndOfBlock = 1u << 14;
 constexpr uint32_t kExceptional = kEndOfBlock | kInvalidCode | kBadSymbol;
 // Only from the careful decoder: the input ended inside the code. Never set together
 // with kLiteral, so the same bit can also mark a literal pair in table entries.
@@ -64,11 +69,12 @@ constexpr uint32_t kTruncated = 1u << 15;
 // codes, and the code's own bits only the first, so the careful loop, which reads one
 // symbol at a time, takes just the first literal from it.
 constexpr uint32_t kLiteralPair = 1u << 15;
+constexpr uint32_t kCodeBitsShift = 8;
 
 inline uint32_t entry_bits(uint32_t e) { return e & 63; }
-inline uint32_t entry_code_bits(uint32_t e) { return (e >> 6) & 15; }
+inline uint32_t entry_code_bits(uint32_t e) { return (e >> kCodeBitsShift) & 15; }
 inline uint32_t entry_extra(uint32_t e) { return entry_bits(e) - entry_code_bits(e); }
-inline uint32_t entry_sub_bits(uint32_t e) { return (e >> 6) & 15; }
+inline uint32_t entry_sub_bits(uint32_t e) { return (e >> kCodeBitsShift) & 15; }
 inline uint32_t entry_value(uint32_t e) { return e >> 16; }
 
 constexpr uint32_t kLitLenTableBits = 11;
@@ -189,7 +195,7 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
     }
 
     // The symbol's template carries its extra bit count in the bit-count field.
-    auto entry_for = [&](size_t i, uint32_t bits) { return symbol_entries[sorted[i]] + bits + (bits << 6); };
+    auto entry_for = [&](size_t i, uint32_t bits) { return symbol_entries[sorted[i]] + bits + (bits << kCodeBitsShift); };
 
     uint32_t code = 0;  // canonical code of sorted[i], most significant bit first
     size_t i = 0;
@@ -227,7 +233,7 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
                 sub_bits = max_len - table_bits;
                 next_free += 1u << sub_bits;
                 std::fill(table + sub_offset, table + next_free, kInvalidCode);
-                table[prefix] = kSubtable | (sub_offset << 16) | (sub_bits << 6) | table_bits;
+                table[prefix] = kSubtable | (sub_offset << 16) | (sub_bits << kCodeBitsShift) | table_bits;
             }
             const uint32_t rest_len = len - table_bits;
             const uint32_t entry = entry_for(i, rest_len);
@@ -242,18 +248,29 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
 // Turns the primary literal entries of a literal/length table into pairs wherever the
 // bits after the first literal's code start a second literal that also ends within the
 // index. Going down from the top, the entry for the rest of the bits (a smaller index)
-// is still a single literal when it is read.
+// is still a single literal when it is read. The pass has no branches on the entries:
+// whether an entry pairs follows the data and would be guessed wrong often.
 void pair_literals(uint32_t* table) {
     for (uint32_t i = 1u << kLitLenTableBits; i-- > 0;) {
         const uint32_t first = table[i];
-        if (!(first & kLiteral)) continue;
         const uint32_t first_bits = entry_bits(first);
         const uint32_t second = table[i >> first_bits];
         const uint32_t both_bits = first_bits + entry_bits(second);
-        if (!(second & kLiteral) || both_bits > kLitLenTableBits) continue;
-        table[i] = kLiteral | kLiteralPair | ((entry_value(first) | (entry_value(second) << 8)) << 16) |
-                   (first_bits << 6) | both_bits;
+        const uint32_t pair = kLiteral | kLiteralPair | ((entry_value(first) | (entry_value(second) << 8)) << 16) |
+                              (first_bits << kCodeBitsShift) | both_bits;
+        // All ones where the entry pairs: a mask, as the compiler turns a choice back
+        // into a branch.
+        const uint32_t pairs = 0u - (((first & second) >> 12) & uint32_t(both_bits <= kLitLenTableBits) & 1u);
+        table[i] = first ^ ((first ^ pair) & pairs);
     }
+}
+
+// The shortest code among the literals (16 when none has one): no two literals fit
+// one entry when twice this exceeds the index.
+uint32_t shortest_literal_code(std::span<const uint8_t> lengths) {
+    uint8_t least = 0xFF;  // of each length minus one, so that 0 (no code) counts as 255
+    for (size_t s = 0; s < 256; ++s) least = std::min(least, uint8_t(lengths[s] - 1));
+    return uint32_t(least) + 1;
 }
 
 struct Tables {
@@ -285,9 +302,9 @@ inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n
 
 // Bounds under which the fast loop needs no checks. Input: between two checks a
 // round takes at most 78 bits (two literals, a length and a distance with their extra
-// bits) and refills at most three times; a refill reads the 8 bytes from where its
-// bits end, at most 63 bits past those taken, so nothing is read more than 26 bytes
-// past the check's position. Output: a round writes at most six literals (and one
+// bits); a refill, however many the round has, reads the 8 bytes from where its bits
+// end, at most 63 bits past those taken, so nothing is read more than 26 bytes past
+// the check's position. Output: a round writes at most six literals (and one
 // byte past them), and a match's wide copy runs up to 31 bytes past its end (a match
 // without that room is copied exactly). A stated output size gets kFastOutputSlack on top, so that even
 // the last matches take the wide copy.
@@ -389,7 +406,7 @@ struct Decoder {
     Result<void> decode_dynamic_block(Tables& tables);
 };
 
-inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
+__attribute__((always_inline)) inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     const uint8_t* src = dst - distance;
     uint8_t* const end = dst + length;
     // Most matches are short: the first 32 bytes go without a loop test, whose
@@ -436,11 +453,19 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     }
 }
 
-// Writes the one or two literals of a primary entry (two bytes in any case).
-inline void put_literals(uint8_t*& op, uint32_t e) {
-    op[0] = uint8_t(entry_value(e));
-    op[1] = uint8_t(entry_value(e) >> 8);
+// Writes the one or two literals of a primary entry (two bytes in any case, in one
+// store: a single literal's second byte is zero and is overwritten later).
+__attribute__((always_inline)) inline void put_literals(uint8_t*& op, uint32_t e) {
+    const uint16_t both = uint16_t(entry_value(e));
+    std::memcpy(op, &both, 2);
     op += 1 + ((e & kLiteralPair) >> 15);
+}
+
+// The extra bits' value of a length or distance entry, from the bits as they stood
+// before the entry was taken. Both widths are read straight from the entry's low
+// bytes (see the entry layout).
+inline size_t entry_extra_value(uint64_t taken, uint32_t e) {
+    return size_t(low_bits(taken, e & 0xFF) >> ((e >> kCodeBitsShift) & 63));
 }
 
 __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const uint32_t* litlen,
@@ -455,19 +480,23 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
     uint8_t* const begin = out_begin;
     uint8_t* const end = out_end;
     uint8_t* const fast_end = out_end - kFastOutputRoom;
-    const auto refill = [&] {
-        bits |= load_le64(in) << count;
-        in += (63 - count) >> 3;
+    // Only the low byte of `count` is kept exact: an entry is subtracted whole (its
+    // low byte is its bit count), which leaves whatever it borrows in the upper bits.
+    // The helpers are forced inline: one call left out of line (large unity batches
+    // make the compiler stingy) would keep the whole state in memory.
+    const auto refill = [&]() __attribute__((always_inline)) {
+        bits |= load_le64(in) << (count & 63);
+        in += 7 - ((count >> 3) & 7);
         count |= 56;
     };
-    const auto take = [&](uint32_t n) {
-        bits >>= n;
-        count -= n;
+    const auto take = [&](uint32_t entry) __attribute__((always_inline)) {
+        bits >>= (entry & 63);
+        count -= entry;
     };
-    const auto save = [&] {
+    const auto save = [&]() __attribute__((always_inline)) {
         in_next = in;
         bit_buffer = bits;
-        bit_count = count;
+        bit_count = count & 63;
         out_next = op;
     };
     constexpr uint64_t kLitLenMask = (uint64_t(1) << kLitLenTableBits) - 1;
@@ -479,19 +508,18 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
         e = litlen[bits & kLitLenMask];
     have_entry:  // with at least 56 bits in hand
         if (e & kLiteral) {
-            // 56 bits in hand: three literal entries of at most 15 bits leave 11 for
-            // the next lookup. Whatever follows them gets a fresh refill. Each entry
-            // stores two bytes (a single literal's second is overwritten later) and
-            // advances by one or, for a pair, two.
-            take(entry_bits(e));
+            // 56 bits in hand: three literal entries of at most 11 bits leave 23 for
+            // the next lookup. Each entry stores two bytes (a single literal's second
+            // is overwritten later) and advances by one or, for a pair, two.
+            take(e);
             put_literals(op, e);
             e = litlen[bits & kLitLenMask];
             if (e & kLiteral) {
-                take(entry_bits(e));
+                take(e);
                 put_literals(op, e);
                 e = litlen[bits & kLitLenMask];
                 if (e & kLiteral) {
-                    take(entry_bits(e));
+                    take(e);
                     put_literals(op, e);
                     // At least 11 bits are left: the next entry is looked up while
                     // the refill's load is still on its way.
@@ -501,15 +529,23 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
                     goto have_entry;
                 }
             }
-            refill();  // adds bits only above the ones the lookup used
+            // No refill here: after at most two literal entries (22 bits) at least 34
+            // bits are left, enough for what comes next before its own refill: a
+            // length (20 bits at most) and the distance's first lookup (8), a literal
+            // from a subtable (15) and the lookup after it (11), or the block's end.
         }
         if (e & kSubtable) {
-            take(kLitLenTableBits);
+            take(e);
             e = litlen[entry_value(e) + low_bits(bits, entry_sub_bits(e))];
             if (e & kLiteral) {
-                take(entry_bits(e));
+                // At least 19 bits are left: as after three literals, the next entry
+                // is looked up before the refill.
+                take(e);
                 *op++ = uint8_t(entry_value(e));
-                continue;
+                if (in > in_fast_end || op > fast_end) break;
+                e = litlen[bits & kLitLenMask];
+                refill();
+                goto have_entry;
             }
         }
         if (e & kExceptional) {
@@ -525,23 +561,27 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
         }
         // Code and extra bits go in one shift; the extra bits sit above the code's.
         uint64_t taken = bits;
-        take(entry_bits(e));
-        const size_t length = entry_value(e) + size_t(low_bits(taken, entry_bits(e)) >> entry_code_bits(e));
+        take(e);
+        const size_t length = entry_value(e) + entry_extra_value(taken, e);
         uint32_t d = dist[bits & kDistMask];
+        // Refilled here, while the distance entry is on its way, the buffer still
+        // holds enough bits after the distance (at most 28) to look up the next
+        // symbol at once; a refill after the distance would sit between the two.
+        refill();
         if (d & kSubtable) {
-            take(kDistTableBits);
+            take(d);
             d = dist[entry_value(d) + low_bits(bits, entry_sub_bits(d))];
         }
         if (d & kInvalidCode) return invalid_code();
         taken = bits;
-        take(entry_bits(d));
-        const size_t distance = entry_value(d) + size_t(low_bits(taken, entry_bits(d)) >> entry_code_bits(d));
+        take(d);
+        const size_t distance = entry_value(d) + entry_extra_value(taken, d);
         if (distance > size_t(op - begin)) return invalid_data("afstand wijst voor het begin van de data");
         if (size_t(end - op) >= length + kCopyOverrun) {
-            // The next entry is looked up before the copy, so the two overlap. This
-            // is the round's second refill at most, as the loop's check allows.
-            refill();
+            // The next entry is looked up before the copy, so the two overlap, and
+            // before the refill that gives it the 56 bits the literals expect.
             e = litlen[bits & kLitLenMask];
+            refill();
             copy_match(op, distance, length);
             op += length;
             if (in <= in_fast_end && op <= fast_end) goto have_entry;
@@ -685,7 +725,8 @@ Result<void> Decoder::decode_dynamic_block(Tables& tables) {
     TRY(build_decode_table(tables.litlen, kLitLenTableBits, std::span(lengths.data(), num_litlen), kLitLenEntries.data()));
     // Pairing pays for its pass over the table only when the block is long enough;
     // the remaining input stands in for the block's length, which is not known yet.
-    if (size_t(in_end - in_next) >= kPairingMinInput) pair_literals(tables.litlen);
+    if (size_t(in_end - in_next) >= kPairingMinInput && 2 * shortest_literal_code(lengths) <= kLitLenTableBits)
+        pair_literals(tables.litlen);
     TRY(build_decode_table(tables.dist, kDistTableBits, std::span(lengths.data() + num_litlen, hdist + 1),
                            kDistEntries.data()));
     return decode_block(tables.litlen, tables.dist);

@@ -12,6 +12,18 @@
 
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the OS saves the AVX-512 registers on a switch (XCR0: SSE, AVX, the mask
+// registers and both halves of the wide ones); a processor may have them unused.
+bool os_saves_zmm() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !((c >> 27) & 1)) return false;  // OSXSAVE
+    unsigned lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (lo & 0xE6) == 0xE6;
+}
+#endif
+
 CpuFeatures probe() {
     CpuFeatures f;
     const char* portable = std::getenv("ZARN_PORTABLE");
@@ -29,6 +41,8 @@ CpuFeatures probe() {
         f.sha = (b >> 29) & 1;
         f.avx2 = (b >> 5) & 1;
         f.bmi2 = (b >> 8) & 1;
+        const bool avx512 = ((b >> 16) & 1) && ((b >> 30) & 1) && ((b >> 31) & 1);
+        f.vpclmul_avx512 = avx512 && ((c >> 10) & 1) && os_saves_zmm();
         if (a >= 1) {
             __cpuid_count(7, 1, a, b, c, d);
             f.avx_vnni = f.avx2 && ((a >> 4) & 1);

@@ -14,6 +14,9 @@ struct CpuFeatures {
     bool avx2 = false;    // CPUID 7, EBX bit 5
     bool bmi2 = false;    // CPUID 7, EBX bit 8
     bool avx_vnni = false;  // VEX-coded dot products of bytes (CPUID 7.1, EAX bit 4)
+    // Carry-less multiply on 512-bit registers: VPCLMULQDQ (CPUID 7, ECX bit 10) with
+    // AVX-512 F, BW and VL (EBX bits 16, 30, 31), and the OS saving the wide registers.
+    bool vpclmul_avx512 = false;
 };
 
 // The features of this processor, probed on first use. Thread-safe.

@@ -50,7 +50,7 @@ TEST(Checksum, MatchesPythonZlibAtManyLengths) {
     Bytes ones(300000, 0xFF);
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 80; ++n) lengths.push_back(n);
-    for (size_t n : {255, 256, 1000, 4095, 4096, 5551, 5552, 5553, 11104, 11105, 65535, 65536, 65537, 100003, 300000})
+    for (size_t n : {255, 256, 320, 511, 512, 1000, 4095, 4096, 5551, 5552, 5553, 11104, 11105, 65535, 65536, 65537, 100003, 300000})
         lengths.push_back(n);
     for (int i = 0; i < 20; ++i) lengths.push_back(rng() % 300000);
 
@@ -72,11 +72,12 @@ TEST(Checksum, MatchesPythonZlibAtManyLengths) {
     std::filesystem::remove_all(dir);
 
     // Each value with this processor's paths, with each narrower vector path of
-    // Adler-32 as the widest, and with the portable ones.
+    // Adler-32 as the widest (the last also with 128-bit CRC-32 folding), and with
+    // the portable ones.
     const CpuFeatures detected = cpu_features();
     CpuFeatures no_vnni = detected, ssse3_only = detected;
     no_vnni.avx_vnni = false;
-    ssse3_only.avx_vnni = ssse3_only.avx2 = false;
+    ssse3_only.avx_vnni = ssse3_only.avx2 = ssse3_only.vpclmul_avx512 = false;
     for (const Bytes* data : {&random, &ones}) {
         for (size_t n : lengths) {
             uint32_t want_crc = 0, want_adler = 0;
@@ -84,7 +85,8 @@ TEST(Checksum, MatchesPythonZlibAtManyLengths) {
             std::span<const uint8_t> prefix(data->data(), n);
             for (const CpuFeatures& features : {detected, no_vnni, ssse3_only, CpuFeatures{}}) {
                 cpu_features_override(features);
-                EXPECT_EQ(crc32(kCrc32Initial, prefix), want_crc) << "length " << n << " pclmul " << features.pclmul;
+                EXPECT_EQ(crc32(kCrc32Initial, prefix), want_crc) << "length " << n << " pclmul " << features.pclmul
+                                                                << " 512-bit " << features.vpclmul_avx512;
                 EXPECT_EQ(adler32(kAdler32Initial, prefix), want_adler)
                     << "length " << n << " vnni " << features.avx_vnni << " avx2 " << features.avx2;
             }
