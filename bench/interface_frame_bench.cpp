@@ -14,7 +14,7 @@
 
 #include "bench_check.h"
 #include "bench_interface.h"
-#include "client/addon_game_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/game_state.h"
 #include "client/interface_frame.h"
 
@@ -51,7 +51,7 @@ bool interface_step(InterfaceRig& rig) {
     interface_frame_sync(game, 1.0f / 144);
     interface_frame_debug_axes(game, true);
     const AddonFrame frame{rig.now, float(kWidth), float(kHeight), 144, 1.0f / 144};
-    for (auto hook : addon_game_hooks().interface) hook(game, frame);
+    addon_run_frame_hooks(game, frame, addon_hooks().interface);
     interface_frame_rebuild(game, rig.options, rig.rebuild, rig.list, kWidth, kHeight, rig.now, rig.debug_lines);
     return true;
 }

@@ -1,7 +1,6 @@
 #include "client/input_routing.h"
 
 #include "client/addon_contexts.h"
-#include "client/addon_game_hooks.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/container_input.h"
@@ -219,9 +218,12 @@ Routed creative_receiver(FrameState& state, const WindowEvent& event, uint64_t) 
 constexpr uint8_t kAddonKeysRank = 255;
 Routed addon_keys_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     if (event.tag != WindowEventTag::Key || event.flag == 0) return Routed::Passed;
-    for (auto hook : addon_game_hooks().key_down)
-        if (hook(*state.game, event.a)) return Routed::Taken;
-    return Routed::Passed;
+    const bool taken = addon_input_run(state, *state.game, [&](const AddonInputContext& c) {
+        for (auto hook : addon_hooks().key_down)
+            if (hook(c, event.a)) return true;
+        return false;
+    });
+    return taken ? Routed::Taken : Routed::Passed;
 }
 
 // The bottom of the stack: the key table, the world's buttons and the hotbar wheel.
@@ -264,7 +266,10 @@ void focus_lost(FrameState& state, GameState& game) {
     InputState& input = game.input;
     game.in_game_menu->held_slider = kNoSlider;
     input.held_keys.fill(false);
-    for (auto hook : addon_game_hooks().focus_lost) hook(game);
+    addon_input_run(state, game, [](const AddonInputContext& c) {
+        for (auto hook : addon_hooks().focus_lost) hook(c);
+        return false;
+    });
     receivers_focus_lost(game.receivers, state);
     game.gui.switcher_open = false;
     input.f3_held = false;
