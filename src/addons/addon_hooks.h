@@ -292,7 +292,7 @@ struct AddonFrameContext {
     std::deque<uint64_t>& right_clicks;
     const std::array<bool, 256>& held_keys;
     bool mouse_grabbed = false, attack_held = false;
-    std::optional<int32_t> latency;  // the local player's on a server
+    std::string_view player_name;  // the local player's, for the latency in the player list
     const SessionHandles* session;  // none without a connection
     const std::function<bool(uint32_t, uint32_t, std::span<const uint8_t>)>& clipboard_set_image;
     AddonRequests& requests;

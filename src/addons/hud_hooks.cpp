@@ -51,6 +51,20 @@ bool hud_can_show(const AddonScene& scene) {
            !addons.pages.minimap_page.open && !addons.waypoints.map_view.open;
 }
 
+// The local player's latency on a server, from the player list.
+std::optional<int32_t> own_latency(const AddonFrameContext& c) {
+    if (c.scene.site.local_world) return std::nullopt;
+    Uuid own{};
+    for (const auto& [uuid, name] : c.entities.names_by_uuid)
+        if (name == c.player_name) {
+            own = uuid;
+            break;
+        }
+    const auto found = c.entities.players.find(own);
+    if (found == c.entities.players.end()) return std::nullopt;
+    return found->second.latency;
+}
+
 void gather_inputs(const AddonFrameContext& c, HudFrameInputs& in, uint32_t fps, uint64_t now) {
     const AddonScene& scene = c.scene;
     drop_old_clicks(c.left_clicks, now);
@@ -62,8 +76,9 @@ void gather_inputs(const AddonFrameContext& c, HudFrameInputs& in, uint32_t fps,
     in.effects.clear();
     for (const ActiveEffect& effect : player_effects_sorted(c.effects))
         if (effect.flags & kShownEffectFlag) in.effects.push_back(effect);
-    in.ping_known = c.latency.has_value();
-    in.ping_ms = c.latency.value_or(0);
+    const std::optional<int32_t> latency = own_latency(c);
+    in.ping_known = latency.has_value();
+    in.ping_ms = latency.value_or(0);
     in.cps_left = c.left_clicks.size();
     in.cps_right = c.right_clicks.size();
     in.position[0] = scene.player.x;

@@ -4,7 +4,6 @@
 #include "addons/server_rules.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
-#include "client/entity_frame.h"
 #include "client/frame_loop.h"
 #include "client/game_log.h"
 #include "hud/gui_state.h"
@@ -17,14 +16,6 @@
 namespace {
 
 const SessionHandles* session_of(const GameState& game) { return game.play_sender ? &*game.play_sender : nullptr; }
-
-// The local player's latency on a server, from the player list.
-std::optional<int32_t> own_latency(const GameState& game) {
-    if (game.local_server) return std::nullopt;
-    const auto found = game.entities.players.find(local_player_uuid(game));
-    if (found == game.entities.players.end()) return std::nullopt;
-    return found->second.latency;
-}
 
 // A page layer's receiver: the layer's events with an input context each.
 InputReceiver page_receiver(size_t index) {
@@ -167,39 +158,42 @@ CrosshairContext addon_crosshair_context(const GameState& game, UiDrawList& laye
                             game.perspective,     game.crosshair_targets_living};
 }
 
+AddonFrameContext addon_frame_context(GameState& game, const AddonFrame& frame, AddonRequests& requests) {
+    return AddonFrameContext{addon_scene(game),    frame,          game.gui,         game.world,
+                             game.renderer->biome_tints(),         game.blocks.get(), game.entities,
+                             *game.items,          game.tables,    game.effects,     game.left_clicks,
+                             game.right_clicks,    game.input.held_keys,             game.mouse_grabbed,
+                             game.input.attack_held,               game.player_name, session_of(game),
+                             game.clipboard_set_image,             requests};
+}
+
 void addon_with_frame_context(GameState& game, const AddonFrame& frame,
                               const std::function<void(const AddonFrameContext&)>& run) {
     AddonRequests requests;
-    const AddonFrameContext c{addon_scene(game),    frame,          game.gui,         game.world,
-                              game.renderer->biome_tints(),         game.blocks.get(), game.entities,
-                              *game.items,          game.tables,    game.effects,     game.left_clicks,
-                              game.right_clicks,    game.input.held_keys,             game.mouse_grabbed,
-                              game.input.attack_held,               own_latency(game), session_of(game),
-                              game.clipboard_set_image,             requests};
-    run(c);
+    run(addon_frame_context(game, frame, requests));
     addon_requests_apply(game, requests);
 }
 
 void addon_run_frame_hooks(GameState& game, const AddonFrame& frame,
                            const std::vector<void (*)(const AddonFrameContext&)>& hooks) {
-    addon_with_frame_context(game, frame, [&hooks](const AddonFrameContext& c) {
-        for (auto hook : hooks) hook(c);
-    });
+    AddonRequests requests;
+    const AddonFrameContext c = addon_frame_context(game, frame, requests);
+    for (auto hook : hooks) hook(c);
+    // Most frames ask for nothing.
+    if (!requests.chat_lines.empty() || !requests.sounds.empty() || requests.grab_mouse)
+        addon_requests_apply(game, requests);
 }
 
-void addon_with_draw_context(GameState& game, const AddonFrame& frame, UiDrawList& list,
-                             const std::function<void(const AddonDrawContext&)>& run) {
-    const AddonDrawContext c{addon_scene(game), frame,   *game.dragon_fight, game.gui,
-                             game.entities,     game.camera.view,   game.input.mouse_x,
-                             game.input.mouse_y, game.rules_notice_since, game.server_has_plugin, list};
-    run(c);
+AddonDrawContext addon_draw_context(GameState& game, const AddonFrame& frame, UiDrawList& list) {
+    return AddonDrawContext{addon_scene(game), frame,   *game.dragon_fight, game.gui,
+                            game.entities,     game.camera.view,   game.input.mouse_x,
+                            game.input.mouse_y, game.rules_notice_since, game.server_has_plugin, list};
 }
 
 void addon_run_draw_hooks(GameState& game, const AddonFrame& frame, UiDrawList& list,
                           const std::vector<void (*)(const AddonDrawContext&)>& hooks) {
-    addon_with_draw_context(game, frame, list, [&hooks](const AddonDrawContext& c) {
-        for (auto hook : hooks) hook(c);
-    });
+    const AddonDrawContext c = addon_draw_context(game, frame, list);
+    for (auto hook : hooks) hook(c);
 }
 
 void addon_run_world_left(GameState& game, const std::vector<void (*)(const WorldLeftContext&)>& hooks) {

@@ -44,12 +44,11 @@ EntityPassContext addon_entity_pass_context(const GameState& game, EntityRenderC
 CrosshairContext addon_crosshair_context(const GameState& game, UiDrawList& layer, float width, float height,
                                          bool debug_shown);
 
-// `run` with the frame's context, then what it asked; and the same for a layer of the
-// interface's rebuild.
+AddonFrameContext addon_frame_context(GameState& game, const AddonFrame& frame, AddonRequests& requests);
+AddonDrawContext addon_draw_context(GameState& game, const AddonFrame& frame, UiDrawList& list);
+// `run` with the frame's context, then what it asked.
 void addon_with_frame_context(GameState& game, const AddonFrame& frame,
                               const std::function<void(const AddonFrameContext&)>& run);
-void addon_with_draw_context(GameState& game, const AddonFrame& frame, UiDrawList& list,
-                             const std::function<void(const AddonDrawContext&)>& run);
 // The frame's hooks of one list (after the game channel, or the interface step), with
 // what they asked done after the last.
 void addon_run_frame_hooks(GameState& game, const AddonFrame& frame,
