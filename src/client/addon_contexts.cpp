@@ -167,13 +167,6 @@ AddonFrameContext addon_frame_context(GameState& game, const AddonFrame& frame, 
                              game.clipboard_set_image,             requests};
 }
 
-void addon_with_frame_context(GameState& game, const AddonFrame& frame,
-                              const std::function<void(const AddonFrameContext&)>& run) {
-    AddonRequests requests;
-    run(addon_frame_context(game, frame, requests));
-    addon_requests_apply(game, requests);
-}
-
 void addon_run_frame_hooks(GameState& game, const AddonFrame& frame,
                            const std::vector<void (*)(const AddonFrameContext&)>& hooks) {
     AddonRequests requests;

@@ -46,9 +46,6 @@ CrosshairContext addon_crosshair_context(const GameState& game, UiDrawList& laye
 
 AddonFrameContext addon_frame_context(GameState& game, const AddonFrame& frame, AddonRequests& requests);
 AddonDrawContext addon_draw_context(GameState& game, const AddonFrame& frame, UiDrawList& list);
-// `run` with the frame's context, then what it asked.
-void addon_with_frame_context(GameState& game, const AddonFrame& frame,
-                              const std::function<void(const AddonFrameContext&)>& run);
 // The frame's hooks of one list (after the game channel, or the interface step), with
 // what they asked done after the last.
 void addon_run_frame_hooks(GameState& game, const AddonFrame& frame,

@@ -30,9 +30,10 @@ inline void durability(GameState& game, uint64_t now) {
 }
 
 inline std::vector<RebuiltChunk> minimap_step(GameState& game, uint64_t now) {
-    std::vector<RebuiltChunk> rebuilt;
-    addon_with_frame_context(game, AddonFrame{now, 1280, 720, 0, 0},
-                             [&rebuilt](const AddonFrameContext& c) { rebuilt = addon_minimap_step(c); });
+    AddonRequests requests;
+    const AddonFrame frame{now, 1280, 720, 0, 0};
+    std::vector<RebuiltChunk> rebuilt = addon_minimap_step(addon_frame_context(game, frame, requests));
+    addon_requests_apply(game, requests);
     return rebuilt;
 }
 
@@ -40,10 +41,12 @@ inline MinimapView minimap_view(GameState& game) { return addon_minimap_view(add
 
 // The waypoints' frame, then the minimap's tiles into the world map, as the interface step runs them.
 inline void waypoints_frame(GameState& game, float width, float height) {
-    addon_with_frame_context(game, AddonFrame{game.now_nanos, width, height, 0, 0}, [](const AddonFrameContext& c) {
-        addon_waypoints_frame(c);
-        addon_world_map_frame(c, addon_minimap_step(c));
-    });
+    AddonRequests requests;
+    const AddonFrame frame{game.now_nanos, width, height, 0, 0};
+    const AddonFrameContext c = addon_frame_context(game, frame, requests);
+    addon_waypoints_frame(c);
+    addon_world_map_frame(c, addon_minimap_step(c));
+    addon_requests_apply(game, requests);
 }
 
 inline void screenshots_frame(GameState& game) {
