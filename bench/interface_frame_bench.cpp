@@ -14,7 +14,8 @@
 
 #include "bench_check.h"
 #include "bench_interface.h"
-#include "client/addon_game_hooks.h"
+#include "addons/addon_state.h"
+#include "client/addon_contexts.h"
 #include "client/game_state.h"
 #include "client/interface_frame.h"
 
@@ -51,7 +52,7 @@ bool interface_step(InterfaceRig& rig) {
     interface_frame_sync(game, 1.0f / 144);
     interface_frame_debug_axes(game, true);
     const AddonFrame frame{rig.now, float(kWidth), float(kHeight), 144, 1.0f / 144};
-    for (auto hook : addon_game_hooks().interface) hook(game, frame);
+    addon_run_frame_hooks(game, frame, addon_hooks().interface);
     interface_frame_rebuild(game, rig.options, rig.rebuild, rig.list, kWidth, kHeight, rig.now, rig.debug_lines);
     return true;
 }
@@ -78,6 +79,20 @@ void interface_frame_still(benchmark::State& bench) {
     bench.counters["built"] = benchmark::Counter(double(built), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(interface_frame_still)->Unit(benchmark::kMicrosecond);
+
+// The addons' walk of a frame alone: the lists after the game channel and before the
+// interface, with the player in a world (the HUD's elements gather their inputs).
+void interface_addon_hooks_alone(benchmark::State& bench) {
+    InterfaceRig rig;
+    rig.game.spawned = rig.game.in_game = true;
+    const AddonFrame frame{rig.now, float(kWidth), float(kHeight), 144, 1.0f / 144};
+    for (auto _ : bench) {
+        addon_run_frame_hooks(rig.game, frame, addon_hooks().after_messages);
+        addon_run_frame_hooks(rig.game, frame, addon_hooks().interface);
+        benchmark::DoNotOptimize(rig.game.addons.get());
+    }
+}
+BENCHMARK(interface_addon_hooks_alone)->Unit(benchmark::kNanosecond);
 
 // Before timing: a frame builds a list with the chat's suggestions and the debug
 // columns in it, and the same frame built again gives the same vertices.

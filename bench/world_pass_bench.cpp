@@ -16,7 +16,7 @@
 #include "addons/addon_catalogue.h"
 #include "addons/view_addons.h"
 #include "client/addon_contexts.h"
-#include "client/addon_pages.h"
+#include "addons/addon_state.h"
 #include "client/world_overlays.h"
 #include "render/mat4_ops.h"
 #include "render/world_pass.h"

@@ -1,14 +1,17 @@
 // The addons' hooks into the game: the frame, the tick, the world view and the entity
-// pass, the game channel's news and the input. Each addon puts its hooks into the table
-// at start-up (addon_hooks.cpp calls the addons in one order, which is the order every
-// list runs in); the game builds a hook's context from its own records and calls the
-// list, never an addon by name. A context holds only what its hooks read or change,
-// each a plain value or a record of a lower layer, so the addons need nothing of the
-// game's whole state.
+// pass, the game channel's news, the interface's layers, the input and the pages over
+// the world. Each addon puts its hooks into the table at start-up (addon_hooks.cpp calls
+// the addons in one order, which is the order every list runs in); the game builds a
+// hook's context from its own records and calls the list, never an addon by name. A
+// context holds only what its hooks read or change, each a plain value or a record of a
+// lower layer, so the addons need nothing of the game's whole state; what else they
+// want done they ask for in a record the game carries out after the hook.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +22,7 @@
 #include "net/entity_packet.h"
 #include "net/play_types.h"
 
+struct ActiveEffect;
 struct AddonState;
 struct BlockStateTable;
 struct ChatState;
@@ -29,15 +33,23 @@ struct WorldScreens;
 struct EntityStore;
 struct EnvironmentAttributes;
 struct FrameCamera;
+struct GamedataTables;
 struct GlFunctions;
 struct GuiState;
+struct ServerHud;
+struct ItemTable;
 struct MovementInput;
 struct ParticleSystem;
 struct PlayerState;
 struct ServerRules;
 struct SessionHandles;
+struct TextClipboard;
 struct UiDrawList;
+struct WindowEvent;
+struct World;
+struct WorldEntry;
 struct WorldRenderer;
+enum class KeyAction : uint8_t;
 
 // Which addons are on: the player's set and settings, less what the server switched off.
 struct AddonSwitches {
@@ -49,10 +61,11 @@ float addon_value(const AddonSwitches& switches, std::string_view key);
 // A switch among the settings: on from half up.
 bool addon_value_on(const AddonSwitches& switches, std::string_view key);
 
-// A sound an addon asks for, played by the game after the hook.
+// A sound an addon asks for, played by the game after the hook. An empty event is the
+// interface's click.
 struct AddonSound {
     std::string event;  // without namespace
-    Vec3d position;
+    std::optional<Vec3d> position;  // none: not placed in the world
     float volume = 1.0f, pitch = 1.0f;
     uint8_t category = 0;
 };
@@ -213,6 +226,139 @@ struct CrosshairContext {
     bool targets_living = false;  // the camera's ray meets a player or a mob
 };
 
+// Where the game plays: a world of this machine's server, else the last server joined
+// (none before the first).
+struct PlaySite {
+    const WorldEntry* local_world = nullptr;
+    bool server = false;
+    std::string_view host;
+    uint16_t port = 0;
+};
+// "sp:" and the local world's folder, else "mp:host:port" of the last server, else empty.
+std::string addon_world_key(const PlaySite& site);
+// The server text of the mod menu and the rules page.
+std::string addon_server_text(const PlaySite& site);
+
+// What the addons' pages and layers read of the game around them.
+struct AddonScene {
+    AddonState& addons;
+    const ServerRules& rules;
+    bool in_game = false, spawned = false;
+    bool menu_open = false;  // the in-game menu
+    bool chat_open = false;
+    const WorldScreens& screens;
+    const PlayerState& player;
+    float yaw = 0;
+    uint64_t now_nanos = 0;  // the frame's instant
+    PlaySite site;
+};
+AddonSwitches addon_switches_of(const AddonScene& scene);
+bool addon_scene_on(const AddonScene& scene, uint8_t addon_index);
+// The chat or a screen over the world is open.
+bool addon_scene_screens_open(const AddonScene& scene);
+
+// What the pages and the frame's hooks ask of the game, done by it after the hook: the
+// lines into the chat, the sounds, the pages' receivers brought in line with the pages
+// open, then the pointer captured or set free (the last wish holds).
+struct AddonRequests {
+    std::vector<std::string> chat_lines;
+    std::vector<AddonSound> sounds;
+    std::optional<bool> grab_mouse;
+};
+void addon_request_click(AddonRequests& requests);
+
+// What the frame's hooks are told about the frame.
+struct AddonFrame {
+    uint64_t now_nanos = 0;
+    float width = 0, height = 0;  // the window, in pixels
+    float fps = 0;
+    float frame_delta = 0;  // seconds
+};
+
+// The frame's upkeep: after the game channel (the screenshots' results) and before the
+// interface is rebuilt (the waypoints, the minimap's tiles and the world map, the HUD's
+// inputs and the durability watch).
+struct AddonFrameContext {
+    AddonScene scene;
+    const AddonFrame& frame;
+    GuiState& gui;
+    ServerHud& server_hud;  // the connection's: the inventory, the action bar
+    const World& world;
+    std::span<const uint32_t> biome_tints;
+    const BlockStateTable* blocks;  // none in a game without block data
+    const EntityStore& entities;
+    const ItemTable& items;
+    const GamedataTables* tables;
+    const std::vector<ActiveEffect>& effects;
+    std::deque<uint64_t>& left_clicks;
+    std::deque<uint64_t>& right_clicks;
+    const std::array<bool, 256>& held_keys;
+    bool mouse_grabbed = false, attack_held = false;
+    std::string_view player_name;  // the local player's, for the latency in the player list
+    const SessionHandles* session;  // none without a connection
+    const std::function<bool(uint32_t, uint32_t, std::span<const uint8_t>)>& clipboard_set_image;
+    AddonRequests& requests;
+};
+
+// The interface's rebuild: a layer drawn into `list`.
+struct AddonDrawContext {
+    AddonScene scene;
+    const AddonFrame& frame;
+    const DragonFight& fight;
+    const GuiState& gui;
+    const EntityStore& entities;
+    const FrameCamera& camera;
+    float mouse_x = 0, mouse_y = 0;
+    std::optional<uint64_t> rules_notice_since;  // when the server's feature list arrived
+    bool server_has_plugin = false;
+    UiDrawList& list;
+};
+
+// The window's events for the addons: the keys, the pages, the chat's lines.
+struct AddonInputContext {
+    AddonScene scene;
+    GuiState& gui;
+    ServerHud& server_hud;  // the connection's: the action bar
+    std::array<bool, 256>& held_keys;
+    bool ctrl_held = false;
+    bool& swallow_next_char;  // a key opened a text field: its letter is not typed into it
+    bool& attack_held;
+    float mouse_x = 0, mouse_y = 0;
+    uint32_t width = 0, height = 0;
+    UiDrawList* interface_list;  // none in a run without one
+    const TextClipboard& clipboard;
+    bool shift_held = false;
+    const std::function<bool(uint32_t, uint32_t, std::span<const uint8_t>)>& clipboard_set_image;
+    AddonRequests& requests;
+};
+
+// A page over the world with its own receiver of the window's events, on the stack
+// exactly while the page is open, `rank_above_pages` over the pages' rank.
+struct AddonPageLayer {
+    uint8_t rank_above_pages = 0;
+    uint32_t& (*receiver_id)(AddonState& addons);  // 0: not pushed
+    bool (*open)(const AddonState& addons);
+    // Every event but the window's focus (true: taken); a mouse move is followed and passed.
+    bool (*event)(const AddonInputContext& c, const WindowEvent& event);
+    // The focus lost; the layer leaves when it is no longer open after. None: it stays.
+    void (*focus_lost)(AddonState& addons);
+};
+
+// The frame read back (F2), the interface included.
+struct CaptureContext {
+    AddonState& addons;
+    const ServerRules& rules;
+    const GlFunctions& gl;
+    uint32_t width = 0, height = 0;
+    bool top_down = false;
+};
+
+// The world was left (a new connection or none), or the run ends.
+struct WorldLeftContext {
+    AddonState& addons;
+    uint64_t now_nanos = 0;
+};
+
 struct AddonHooks {
     // The frame's start, before its window events.
     std::vector<void (*)(const FrameBeginContext&)> frame_begin;
@@ -247,6 +393,28 @@ struct AddonHooks {
     std::vector<void (*)(const TexturesContext&)> textures;
     // The crosshair layer: the first hook that draws takes it; true when it drew.
     std::vector<bool (*)(const CrosshairContext&)> crosshair;
+    // After the game channel and the chunk meshes of the frame; the interface step,
+    // before the interface is rebuilt.
+    std::vector<void (*)(const AddonFrameContext&)> after_messages;
+    std::vector<void (*)(const AddonFrameContext&)> interface;
+    // The interface's rebuild: under the chat (typing is never hidden), over the HUD
+    // and under the in-game menu, and over the menu.
+    std::vector<void (*)(const AddonDrawContext&)> under_chat;
+    std::vector<void (*)(const AddonDrawContext&)> over_hud;
+    std::vector<void (*)(const AddonDrawContext&)> over_menu;
+    std::vector<void (*)(const CaptureContext&)> capture;
+    std::vector<void (*)(const WorldLeftContext&)> world_left;
+    std::vector<void (*)(const WorldLeftContext&)> run_end;
+    // Input: a key pressed, heard by the receiver at the top of the stack before any
+    // page (true: taken); a key bound to an action the game leaves to the addons,
+    // pressed in play (true: taken); the window lost the focus; a left press on the
+    // open chat outside the bed (true: taken).
+    std::vector<bool (*)(const AddonInputContext&, uint32_t key)> key_down;
+    std::vector<bool (*)(const AddonInputContext&, KeyAction action)> play_key;
+    std::vector<void (*)(const AddonInputContext&)> focus_lost;
+    std::vector<bool (*)(const AddonInputContext&)> chat_press;
+    // The pages with their receivers, lowest first.
+    std::vector<AddonPageLayer> page_layers;
 };
 
 // Each addon's share of the table.
@@ -256,6 +424,10 @@ void autogg_hooks(AddonHooks& hooks);
 void waypoints_hooks(AddonHooks& hooks);
 void minimap_hooks(AddonHooks& hooks);
 void map_texture_hooks(AddonHooks& hooks);
+void screenshots_hooks(AddonHooks& hooks);
+void hud_hooks(AddonHooks& hooks);
+void addon_pages_hooks(AddonHooks& hooks);
+void chat_copy_hooks(AddonHooks& hooks);
 
 // The table, filled once at the first call (the game's start).
 const AddonHooks& addon_hooks();

@@ -91,3 +91,7 @@ struct AddonState {
 };
 
 bool addon_pages_open(const AddonPages& pages);
+
+// Reads the files of the addons, their settings, the minimap's, the HUD's layout and
+// the waypoints (start-up).
+void addons_start(AddonState& addons);

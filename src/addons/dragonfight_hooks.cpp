@@ -11,6 +11,7 @@
 #include "addons/dragonfight_view.h"
 #include "addons/dragonfight_world.h"
 #include "hud/gui_state.h"
+#include "hud/world_screens.h"
 #include "net/session_handles.h"
 #include "net/session_shared.h"
 #include "world/frame_camera.h"
@@ -126,4 +127,10 @@ void dragonfight_hooks(AddonHooks& hooks) {
     hooks.view.push_back(shake_view);
     hooks.world_effects.push_back(append_effects);
     hooks.post_process.push_back(post_process);
+    // The fight's cards, while no menu or screen over the world is open.
+    hooks.over_hud.push_back([](const AddonDrawContext& c) {
+        if (!c.scene.spawned || c.scene.menu_open || world_screen_open(c.scene.screens)) return;
+        dragonfight_draw_cards(addon_switches_of(c.scene), c.fight, c.list, static_cast<uint32_t>(c.frame.width),
+                               static_cast<uint32_t>(c.frame.height));
+    });
 }

@@ -1,8 +1,9 @@
-// The minimap's tiles follow the chunks the server sends and changes, and start over in
-// every world joined.
+// The minimap's tiles follow the chunks the server sends and changes, start over in
+// every world joined, and are brought up to date each frame before the interface.
 #include <set>
 #include <utility>
 
+#include "addons/addon_glue.h"
 #include "addons/addon_hooks.h"
 #include "addons/addon_state.h"
 
@@ -28,4 +29,6 @@ void minimap_hooks(AddonHooks& hooks) {
         minimap_drop_chunk(addons.minimap.tiles, chunk_x, chunk_z);
     });
     hooks.blocks_changed.push_back(blocks_changed);
+    // The frame's tiles, then the world map that takes the rebuilt ones.
+    hooks.interface.push_back([](const AddonFrameContext& c) { addon_world_map_frame(c, addon_minimap_step(c)); });
 }

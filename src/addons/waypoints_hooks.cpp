@@ -1,6 +1,7 @@
 // The waypoints' and the world map's hooks: B and M work only while their addons are
 // on, in a world the player spawned in; a joined world's dimension names the list's
 // and the map's world; a death leaves a death point.
+#include "addons/addon_glue.h"
 #include "addons/addon_hooks.h"
 #include "addons/addon_state.h"
 #include "world/player_tick.h"
@@ -22,4 +23,5 @@ void waypoints_hooks(AddonHooks& hooks) {
                                   waypoint_block(c.player.y), waypoint_block(c.player.z));
         (void)waypoints_save(addon.waypoints);
     });
+    waypoints_page_hooks(hooks);
 }

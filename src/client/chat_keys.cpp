@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "client/addon_game_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
@@ -176,9 +176,11 @@ void chat_wheel(GameState& game, float delta) {
 bool chat_left_press(FrameState& state, GameState& game) {
     if (!game.gui.chat.bed_mode) {
         // Outside the bed the chat's lines take a press only for the addons.
-        for (auto hook : addon_game_hooks().chat_press)
-            if (hook(state, game)) return true;
-        return false;
+        return addon_input_run(state, game, [](const AddonInputContext& c) {
+            for (auto hook : addon_hooks().chat_press)
+                if (hook(c)) return true;
+            return false;
+        });
     }
     const uint32_t k = gui_scale_rule(state.width, state.height, game.gui.gui_scale);
     const float w = static_cast<float>(gui_units(state.width, k)), h = static_cast<float>(gui_units(state.height, k));

@@ -8,8 +8,7 @@
 #include "net/play_send.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
-#include "client/addon_game_hooks.h"
-#include "client/addon_waypoints.h"
+#include "client/addon_contexts.h"
 #include "render/chunk_mesh_sink.h"
 
 namespace {
@@ -77,7 +76,7 @@ void abandon_connection(GameState& game) {
 }
 
 void clear_connection_state(GameState& game) {
-    for (auto hook : addon_game_hooks().world_left) hook(game);
+    addon_run_world_left(game, addon_hooks().world_left);
     sound_stop_all(game.sounds);
     game.renderer->clear_chunks();
 }

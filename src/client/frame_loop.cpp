@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "client/addon_contexts.h"
-#include "client/addon_game_hooks.h"
 #include "client/connection.h"
 #include "client/discord_product.h"
 #include "client/game_audio.h"
@@ -135,7 +134,7 @@ void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t n
     const bool overlay_shown = state.show_stats && !game.in_game_menu->open();
     interface_frame_debug_axes(game, overlay_shown);
     const AddonFrame frame = addon_frame_of(state, now);
-    for (auto hook : addon_game_hooks().interface) hook(game, frame);
+    addon_run_frame_hooks(game, frame, addon_hooks().interface);
     if (!state.interface_list) return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);
     std::vector<DebugLine> debug_lines;
@@ -235,7 +234,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // 5, 6. The game channel and the chunk meshes.
     if (state.game) take_in_game_messages(*state.game, io);
     if (state.game)
-        for (auto hook : addon_game_hooks().after_messages) hook(*state.game);
+        addon_run_frame_hooks(*state.game, addon_frame_of(state, state.game->now_nanos), addon_hooks().after_messages);
     // The chat's suggestion request and the bed screen, after the frame's news.
     if (state.game && state.game->in_game) chat_frame(*state.game, state.game->sleep.sleeping);
 

@@ -15,7 +15,7 @@
 #include "net/packet_ids.h"
 #include "net/play_send.h"
 #include "menu/in_game_menu.h"
-#include "client/addon_game_hooks.h"
+#include "client/addon_contexts.h"
 
 namespace {
 
@@ -142,9 +142,11 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             break;
     }
     // The actions the game leaves to the addons (a new waypoint, the world map).
-    for (auto hook : addon_game_hooks().play_key)
-        if (hook(game, action)) return true;
-    return false;
+    return addon_input_run(state, game, [action](const AddonInputContext& c) {
+        for (auto hook : addon_hooks().play_key)
+            if (hook(c, action)) return true;
+        return false;
+    });
 }
 
 float wrap_degrees(float angle) {

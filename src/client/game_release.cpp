@@ -5,7 +5,7 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/local_world.h"
-#include "client/addon_pages.h"
+#include "addons/addon_state.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
 #include "render/cosmetics_worker.h"

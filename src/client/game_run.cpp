@@ -6,8 +6,7 @@
 #include "client/block_entity_step.h"
 #include "client/connection.h"
 #include "client/addon_contexts.h"
-#include "client/addon_game_hooks.h"
-#include "client/addon_pages.h"
+#include "addons/addon_state.h"
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
 #include "client/entity_frame.h"
@@ -279,7 +278,8 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
         for (auto hook : addon_hooks().textures) hook(textures);
     };
     io.capture_screenshot = [&game, gl](uint32_t width, uint32_t height, bool presented_by_dxgi) {
-        for (auto hook : addon_game_hooks().capture) hook(game, gl, width, height, presented_by_dxgi);
+        const CaptureContext capture = addon_capture_context(game, gl, width, height, presented_by_dxgi);
+        for (auto hook : addon_hooks().capture) hook(capture);
     };
     io.upload_interface = [&interface_list, &game, gl] {
         icons_draw_wanted(interface_list, gl, game.items->models);
@@ -336,7 +336,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     game_release_connection(state, game);
     shutdown_step_done(*steps, "verbinding");
     // The map's chunks seen since its last save.
-    for (auto hook : addon_game_hooks().run_end) hook(game);
+    addon_run_world_left(game, addon_hooks().run_end);
     dxgi = {};
     game_release_world(game);
     panorama.reset();

@@ -5,7 +5,7 @@
 
 #include "addons/dragonfight.h"
 #include "addons/server_rules.h"
-#include "client/addon_pages.h"
+#include "addons/addon_state.h"
 #include "client/boss_bar_table.h"
 #include "client/scoreboard.h"
 #include "menu/in_game_menu.h"

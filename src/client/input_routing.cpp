@@ -1,7 +1,6 @@
 #include "client/input_routing.h"
 
 #include "client/addon_contexts.h"
-#include "client/addon_game_hooks.h"
 #include "client/chat_keys.h"
 #include "client/connection.h"
 #include "client/container_input.h"
@@ -227,9 +226,12 @@ Routed creative_receiver(FrameState& state, const WindowEvent& event, uint64_t) 
 constexpr uint8_t kAddonKeysRank = 255;
 Routed addon_keys_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     if (event.tag != WindowEventTag::Key || event.flag == 0) return Routed::Passed;
-    for (auto hook : addon_game_hooks().key_down)
-        if (hook(*state.game, event.a)) return Routed::Taken;
-    return Routed::Passed;
+    const bool taken = addon_input_run(state, *state.game, [&](const AddonInputContext& c) {
+        for (auto hook : addon_hooks().key_down)
+            if (hook(c, event.a)) return true;
+        return false;
+    });
+    return taken ? Routed::Taken : Routed::Passed;
 }
 
 // The bottom of the stack: the key table, the world's buttons, the hotbar wheel and
@@ -292,7 +294,10 @@ bool input_state_focus_lost(FrameState& state) {
 
 void focus_lost(FrameState& state, GameState& game) {
     state.focused = false;
-    for (auto hook : addon_game_hooks().focus_lost) hook(game);
+    addon_input_run(state, game, [](const AddonInputContext& c) {
+        for (auto hook : addon_hooks().focus_lost) hook(c);
+        return false;
+    });
     receivers_focus_lost(game.receivers, state);
 }
 

@@ -1,6 +1,6 @@
 #include "client/interface_frame.h"
 
-#include "client/addon_game_hooks.h"
+#include "client/addon_contexts.h"
 #include "client/game_state.h"
 #include "client/player_list_rows.h"
 #include "hud/gui_draw.h"
@@ -55,19 +55,19 @@ void interface_frame_rebuild(GameState& game, const GameOptions& options, Interf
                              uint32_t width, uint32_t height, Instant now, std::span<const DebugLine> debug_lines) {
     // The effects belong to the world's record; the HUD draws the copy it is given.
     game.server_hud->effects = game.effects;
-    const AddonGameHooks& hooks = addon_game_hooks();
+    const AddonHooks& hooks = addon_hooks();
     AddonFrame frame;
     frame.now_nanos = now;
     frame.width = static_cast<float>(width);
     frame.height = static_cast<float>(height);
     gui_draw(game.gui, *game.server_hud, *game.screens, list, *game.items, width, height, now, debug_lines, [&](UiDrawList& under_chat) {
-        for (auto hook : hooks.under_chat) hook(game, under_chat, frame);
+        addon_run_draw_hooks(game, frame, under_chat, hooks.under_chat);
     });
-    for (auto hook : hooks.over_hud) hook(game, list, frame);
+    addon_run_draw_hooks(game, frame, list, hooks.over_hud);
     // The menu lies over everything else of the interface but the addons' pages.
     game.in_game_menu->info_line = game.status_line;
     game.in_game_menu->local_world = game.local_server.has_value();
     menu_draw(*game.in_game_menu, list, options, MenuPointer{game.input.mouse_x, game.input.mouse_y, width, height, now});
-    for (auto hook : hooks.over_menu) hook(game, list, frame);
+    addon_run_draw_hooks(game, frame, list, hooks.over_menu);
     ++rebuild.rebuilds;
 }

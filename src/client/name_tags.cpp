@@ -13,15 +13,6 @@ constexpr int32_t kCrouchingPose = 5;
 
 }  // namespace
 
-const std::string* entity_custom_name(const Entity& entity) {
-    const EntityDataValue* value = entity_data_get(entity, 2);
-    if (!value) return nullptr;
-    if (const auto* text = std::get_if<EntityDataValue::OptionalText>(&value->value))
-        return text->value ? &*text->value : nullptr;
-    if (const auto* text = std::get_if<EntityDataValue::Text>(&value->value)) return &text->value;
-    return nullptr;
-}
-
 std::optional<std::string> name_tag_text(const Entity& entity, const Scoreboard* scoreboard) {
     if (const std::string* name = entity_custom_name(entity); name && entity_data_get_flag(entity, 3)) return *name;
     if (entity.type_name == "player" && entity.name && !entity.name->empty())

@@ -11,6 +11,7 @@
 #include "client/scoreboard.h"
 #include "render/bitmap_font.h"
 #include "render/text3d.h"
+#include "world/entity_names.h"
 #include "world/entity_store.h"
 
 // Tags of entities farther from the camera than this are not drawn.
@@ -25,8 +26,6 @@ struct NameTagFrame {
     std::function<std::array<float, 3>(int32_t x, int32_t y, int32_t z)> light_at;
 };
 
-// The entity's custom name (synced data 2) as sent, shown or not; null without one.
-const std::string* entity_custom_name(const Entity& entity);
 
 // The text the tag of this entity shows; none when it shows no tag.
 std::optional<std::string> name_tag_text(const Entity& entity, const Scoreboard* scoreboard);

@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "client/addon_pages.h"
+#include "client/addon_steps.h"
 #include "client/addon_rig.h"
 #include "client/camera_step.h"
 #include "client/frame_environment.h"
@@ -48,7 +48,7 @@ TEST(AddonHooks, FeatureListIsLoggedAppliedAndForgottenAtTheNextLogin) {
     EXPECT_TRUE(server_rules_blocks(*r.game.server_rules, "zoom"));
     EXPECT_TRUE(r.game.server_has_plugin);
     EXPECT_EQ(r.game.rules_notice_since, 5 * kMs);
-    EXPECT_FALSE(game_addon_active(r.game, addon_index::kZoom));
+    EXPECT_FALSE(addon_steps::active(r.game, addon_index::kZoom));
 
     apply_game_message(r.game, GameMessage{GameMessage::ServerFeatures{{}}});
     EXPECT_TRUE(r.game.server_rules->disabled.empty());
@@ -59,7 +59,7 @@ TEST(AddonHooks, FeatureListIsLoggedAppliedAndForgottenAtTheNextLogin) {
     EXPECT_TRUE(r.game.server_rules->disabled.empty());
     EXPECT_FALSE(r.game.server_has_plugin);
     EXPECT_FALSE(r.game.rules_notice_since);
-    EXPECT_TRUE(game_addon_active(r.game, addon_index::kZoom));
+    EXPECT_TRUE(addon_steps::active(r.game, addon_index::kZoom));
 }
 
 TEST(AddonHooks, RightShiftOpensTheModMenuWhoseClicksAreSaved) {

@@ -10,8 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "client/addon_hud.h"
-#include "client/addon_pages.h"
+#include "client/addon_steps.h"
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
 #include "client/input_routing.h"
@@ -55,9 +54,9 @@ struct HudRig {
     }
     // One interface pass: the inputs, then the draw that hands the editor its boxes.
     void draw() {
-        addon_hud_frame(game, 60, 1000 * kHudMs);
+        addon_steps::hud_frame(game, 60, 1000 * kHudMs);
         UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
-        addon_hud_draw(game, list, 1280, 720);
+        addon_steps::hud_draw(game, list, 1280, 720);
     }
     std::string hud_file() const {
         std::ifstream in(folder / "zarn-hud.txt", std::ios::binary);
@@ -72,7 +71,7 @@ WindowEvent hud_move(float x, float y) { return WindowEvent::floats(Tag::MouseMo
 
 TEST(AddonHudHooks, TheGearOpensTheEditorWhoseChangesAreSavedAndUndone) {
     HudRig r;
-    addon_mod_menu_open(r.game);
+    addon_steps::open_mod_menu(r.state, r.game);
     r.run({hud_move(1046, 289), WindowEvent::plain(Tag::LeftDown)});
     ASSERT_TRUE(r.game.addons->pages.hud_editor.open) << "the HUD card's gear";
     EXPECT_FALSE(r.game.mouse_grabbed);
@@ -99,7 +98,7 @@ TEST(AddonHudHooks, TheGearOpensTheEditorWhoseChangesAreSavedAndUndone) {
 
 TEST(AddonHudHooks, LosingFocusClosesTheEditorAndSaves) {
     HudRig r;
-    addon_mod_menu_open(r.game);
+    addon_steps::open_mod_menu(r.state, r.game);
     r.run({hud_move(1046, 289), WindowEvent::plain(Tag::LeftDown)});
     ASSERT_TRUE(r.game.addons->pages.hud_editor.open);
     r.run({WindowEvent::plain(Tag::Focus, 0)});
@@ -130,12 +129,12 @@ TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
     DurabilityRig r;
     r.game.server_hud->selected_slot = 0;
     r.game.server_hud->inventory[36] = DurabilityRig::pick(230);
-    durability_frame_step(r.game, 1000 * kHudMs);
+    addon_steps::durability(r.game, 1000 * kHudMs);
     ASSERT_TRUE(r.game.addons->hud.durability_warning);
     EXPECT_EQ(*r.game.addons->hud.durability_warning, "Bijna kapot \xC2\xB7 nog 20");
     ASSERT_EQ(r.sounds.size(), 1u);
     EXPECT_EQ(r.sounds[0].event, "block.note_block.pling");
-    durability_frame_step(r.game, 1001 * kHudMs);
+    addon_steps::durability(r.game, 1001 * kHudMs);
     EXPECT_EQ(r.sounds.size(), 1u) << "the pling plays once";
 
     // Two uses left: the first equal tool from the main inventory comes in; without a
@@ -143,17 +142,17 @@ TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
     r.game.server_hud->inventory[36] = DurabilityRig::pick(248);
     r.game.server_hud->inventory[40] = DurabilityRig::pick(0);
     r.game.server_hud->inventory[20] = DurabilityRig::pick(100);
-    durability_frame_step(r.game, 2000 * kHudMs);
+    addon_steps::durability(r.game, 2000 * kHudMs);
     EXPECT_EQ(r.game.server_hud->inventory[36].damage, 248) << "no connection: no swap";
     EXPECT_EQ(r.game.addons->hud.durability.last_attempt, 2000 * kHudMs);
-    durability_frame_step(r.game, 2500 * kHudMs);
+    addon_steps::durability(r.game, 2500 * kHudMs);
     EXPECT_EQ(r.game.addons->hud.durability.last_attempt, 2000 * kHudMs) << "within the second";
     EXPECT_TRUE(r.game.addons->hud.durability_warning);
 
     // Damage beyond every 32-bit difference still reads as worn out.
     r.game.server_hud->inventory[36] = DurabilityRig::pick(std::numeric_limits<int32_t>::min());
     r.game.server_hud->inventory[36].max_damage = std::numeric_limits<int32_t>::max();
-    durability_frame_step(r.game, 4000 * kHudMs);
+    addon_steps::durability(r.game, 4000 * kHudMs);
     EXPECT_FALSE(r.game.addons->hud.durability_warning) << "a huge remainder is no warning";
 }
 
@@ -162,9 +161,9 @@ TEST(AddonHudHooks, AWornToolWarnsOnceAndIsSwappedForAnEqualOne) {
 TEST(AddonHudHooks, TheElementsStayAwayWhileTheMinimapPageOrTheWorldMapIsOpen) {
     HudRig r;
     const auto drawn = [&] {
-        addon_hud_frame(r.game, 60, 1000 * kHudMs);
+        addon_steps::hud_frame(r.game, 60, 1000 * kHudMs);
         UiDrawList list = ui_draw_list_from_atlas(sprite_atlas_build({}));
-        addon_hud_draw(r.game, list, 1280, 720);
+        addon_steps::hud_draw(r.game, list, 1280, 720);
         return !list.vertices.empty();
     };
     ASSERT_TRUE(drawn());
@@ -184,9 +183,9 @@ TEST(AddonHudHooks, TheOpenChatIsDrawnOverTheElements) {
     HudRig r;
     chat_open(r.game, "");
     chat_input_insert(r.game.gui.chat.input, "hallo wereld");
-    addon_hud_frame(r.game, 60, 1000 * kHudMs);
+    addon_steps::hud_frame(r.game, 60, 1000 * kHudMs);
     UiDrawList elements = ui_draw_list_from_atlas(sprite_atlas_build({}));
-    addon_hud_draw(r.game, elements, 1280, 720);
+    addon_steps::hud_draw(r.game, elements, 1280, 720);
     ASSERT_FALSE(elements.vertices.empty());
 
     // The chat alone, at the frame's scale (3 at 1280 x 720), counts the quads that follow its box.

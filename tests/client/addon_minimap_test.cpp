@@ -1,11 +1,10 @@
 // The minimap in the running game: the chunk hooks of the game channel, the tile step
 // that runs only while the minimap or the world map wants it, the image uploaded only
 // while the map shows, the radar's reach, and the page behind the mod menu's gear.
-#include "client/addon_minimap.h"
+#include "client/addon_steps.h"
 
 #include <gtest/gtest.h>
 
-#include "client/addon_pages.h"
 #include "client/addon_rig.h"
 #include "client/connection.h"
 #include "addons/map_texture.h"
@@ -39,7 +38,7 @@ TEST(AddonMinimapHooks, ChunksQueueDropAndClearTheTiles) {
     ASSERT_EQ(tiles.queue.size(), 3u);
     EXPECT_EQ(tiles.queue.back().x, -1);
 
-    const std::vector<RebuiltChunk> rebuilt = addon_minimap_step(r.game, 0);
+    const std::vector<RebuiltChunk> rebuilt = addon_steps::minimap_step(r.game, 0);
     EXPECT_EQ(rebuilt.size(), 2u);  // the chunk at x -1 is not loaded
     EXPECT_TRUE(tiles.surface.contains(ChunkPos{1, 0}));
     r.f.feed(M{M::ChunkUnloaded{1, 0}});
@@ -55,31 +54,31 @@ TEST(AddonMinimapHooks, TheStepRunsForEitherMapAndUploadsOnlyWhileTheMinimapShow
     addons_set_enabled(r.game.addons->enabled, addon_index::kMinimap, false);
     addons_set_enabled(r.game.addons->enabled, addon_index::kWorldmap, false);
     r.f.feed(M{M::ChunkLoaded{stone_floor_chunk(0, 0)}});
-    EXPECT_TRUE(addon_minimap_step(r.game, 0).empty());
+    EXPECT_TRUE(addon_steps::minimap_step(r.game, 0).empty());
     EXPECT_EQ(r.game.addons->minimap.tiles.queue.size(), 1u);  // waits for a map that wants it
 
     // The world map alone: its tiles come, the minimap's image is never uploaded.
     addons_set_enabled(r.game.addons->enabled, addon_index::kWorldmap, true);
-    EXPECT_EQ(addon_minimap_step(r.game, 0).size(), 1u);
-    (void)addon_minimap_step(r.game, 100 * kMs);
+    EXPECT_EQ(addon_steps::minimap_step(r.game, 0).size(), 1u);
+    (void)addon_steps::minimap_step(r.game, 100 * kMs);
     EXPECT_FALSE(r.game.addons->minimap_texture_stale);
     EXPECT_TRUE(addon_minimap_take_upload(*r.game.addons).empty());
 
     // The minimap on: the image made while it was hidden goes up now, once.
     addons_set_enabled(r.game.addons->enabled, addon_index::kMinimap, true);
-    (void)addon_minimap_step(r.game, 110 * kMs);
+    (void)addon_steps::minimap_step(r.game, 110 * kMs);
     EXPECT_EQ(addon_minimap_take_upload(*r.game.addons).size(), kMinimapImageBytes);
     EXPECT_TRUE(addon_minimap_take_upload(*r.game.addons).empty());
     // Nothing changed: no new image.
-    (void)addon_minimap_step(r.game, 300 * kMs);
+    (void)addon_steps::minimap_step(r.game, 300 * kMs);
     EXPECT_FALSE(r.game.addons->minimap_texture_stale);
     // Hidden under the mod menu, a moved player's image waits.
     r.game.addons->pages.mod_menu.open = true;
     r.game.player.x += 1;
-    (void)addon_minimap_step(r.game, 400 * kMs);
+    (void)addon_steps::minimap_step(r.game, 400 * kMs);
     EXPECT_FALSE(r.game.addons->minimap_texture_stale);
     r.game.addons->pages.mod_menu.open = false;
-    (void)addon_minimap_step(r.game, 410 * kMs);
+    (void)addon_steps::minimap_step(r.game, 410 * kMs);
     EXPECT_TRUE(r.game.addons->minimap_texture_stale);
 }
 
@@ -100,17 +99,17 @@ TEST(AddonMinimapHooks, RadarReachesRangePlusFour) {
     add(4, "cow", -10, 5);
     add(5, "item", 3, 3);
     add(6, "player", 5, 5);  // players are off by default
-    MinimapView view = addon_minimap_view(r.game);
+    MinimapView view = addon_steps::minimap_view(r.game);
     ASSERT_EQ(view.markers.size(), 3u);
     *r.game.server_rules = server_rules_disabled_set({"radar_mobs"});
-    view = addon_minimap_view(r.game);
+    view = addon_steps::minimap_view(r.game);
     ASSERT_EQ(view.markers.size(), 1u);
     EXPECT_EQ(view.markers[0].kind, RadarKind::Item);
 }
 
 TEST(AddonMinimapHooks, ThePageSavesItsChangesAndEscapeGoesBackToTheMenu) {
     MinimapRig r;
-    addon_mod_menu_open(r.game);
+    addon_steps::open_mod_menu(r.state, r.game);
     r.click_at(370 + 290, 191 + 20);  // the minimap card's gear
     ASSERT_TRUE(r.game.addons->pages.minimap_page.open);
     r.click_at(700, 221);  // hostile mobs off, saved at once
@@ -130,7 +129,7 @@ TEST(AddonMinimapHooks, ThePageSavesItsChangesAndEscapeGoesBackToTheMenu) {
 
 TEST(AddonMinimapHooks, MoveOpensTheHudEditorWithTheMinimapChosen) {
     MinimapRig r;
-    addon_mod_menu_open(r.game);
+    addon_steps::open_mod_menu(r.state, r.game);
     r.click_at(370 + 290, 191 + 20);  // the minimap card's gear
     ASSERT_TRUE(r.game.addons->pages.minimap_page.open);
     r.click_at(1050, 90);  // Verplaatsen
@@ -142,7 +141,7 @@ TEST(AddonMinimapHooks, MoveOpensTheHudEditorWithTheMinimapChosen) {
 
 TEST(AddonMinimapHooks, FocusLossClosesThePageAndTheHudEditorTakesEventsFirst) {
     MinimapRig r;
-    addon_mod_menu_open(r.game);
+    addon_steps::open_mod_menu(r.state, r.game);
     r.click_at(370 + 290, 191 + 20);  // the minimap card's gear
     ASSERT_TRUE(r.game.addons->pages.minimap_page.open);
     r.run({WindowEvent::plain(Tag::Focus, 0, 0)});
@@ -152,7 +151,7 @@ TEST(AddonMinimapHooks, FocusLossClosesThePageAndTheHudEditorTakesEventsFirst) {
     // Both open at once: Escape belongs to the HUD editor, which closes; the page stays.
     r.game.addons->pages.minimap_page.open = true;
     r.game.addons->pages.hud_editor.open = true;
-    addon_pages_closed(r.game);  // the page receiver for the two
+    addon_steps::pages_closed(r.state, r.game);  // the page receiver for the two
     r.run({WindowEvent::plain(Tag::Key, 1, 27)});
     EXPECT_FALSE(r.game.addons->pages.hud_editor.open);
     EXPECT_TRUE(r.game.addons->pages.minimap_page.open);

@@ -15,7 +15,7 @@
 #include "client/game_fixture.h"
 #include "client/input_routing.h"
 #include "platform/window.h"
-#include "client/addon_pages.h"
+#include "client/addon_steps.h"
 
 struct AddonRig {
     GameFixture f;

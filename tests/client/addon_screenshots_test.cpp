@@ -1,7 +1,7 @@
 // The screenshots in the running game: the writers' results in the chat with the copy
 // note only after a copy that worked, and the gallery behind the mod menu's gear, with
 // its ways back to the menu and to the game.
-#include "client/addon_screenshots.h"
+#include "client/addon_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <fstream>
 #include <random>
 
-#include "client/addon_pages.h"
 #include "client/addon_rig.h"
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
@@ -53,15 +52,15 @@ TEST(AddonScreenshots, WriterResultsReachTheChatWithTheCopyNoteOnlyWhenCopied) {
         r.game.addons->screenshot_messages->pending.push_back({"Schermafbeelding opgeslagen als \u00a7na.png\u00a7r", {1, 2, 3}, 1, 1});
         r.game.addons->screenshot_messages->pending.push_back({"Kan schermafbeelding niet opslaan: vol", {}, 0, 0});
     }
-    addon_screenshots_frame(r.game);
+    addon_steps::screenshots_frame(r.game);
     clipboard_works = true;
     r.game.addons->screenshot_messages->pending.push_back({"Schermafbeelding opgeslagen als \u00a7nb.png\u00a7r", {1, 2, 3}, 1, 1});
-    addon_screenshots_frame(r.game);
+    addon_steps::screenshots_frame(r.game);
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(r.chat_texts(), (std::vector<std::string>{"Schermafbeelding opgeslagen als \u00a7na.png\u00a7r",
                                                         "Kan schermafbeelding niet opslaan: vol",
                                                         "Schermafbeelding opgeslagen als \u00a7nb.png\u00a7r (ook gekopieerd)"}));
-    addon_screenshots_frame(r.game);
+    addon_steps::screenshots_frame(r.game);
     EXPECT_EQ(r.chat_texts().size(), 3u) << "nothing new";
 }
 

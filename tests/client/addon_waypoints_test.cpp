@@ -2,7 +2,7 @@
 // and Enter writes the file, a death records its point, M opens the map whose menu
 // leads to the editor, the mod menu's gear opens the list page, the server's dimension
 // reaches the addon, and leaving a world saves the map.
-#include "client/addon_waypoints.h"
+#include "client/addon_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,7 @@
 #include <filesystem>
 
 #include "addons/map_texture.h"
-#include "client/addon_minimap.h"
-#include "client/addon_pages.h"
 #include "client/addon_rig.h"
-#include "client/addon_world_map.h"
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_fixture.h"
@@ -41,10 +38,9 @@ struct WaypointRig : AddonRig {
     }
     // The frame's start as far as the addons read it, and its map step.
     void frame() {
-        game.addons->waypoints.waypoints_active = game.spawned && game_addon_active(game, addon_index::kWaypoints);
-        game.addons->waypoints.worldmap_active = game.spawned && game_addon_active(game, addon_index::kWorldmap);
-        addon_waypoints_frame(game);
-        addon_world_map_frame(game, addon_minimap_step(game, game.now_nanos), 1280, 720);
+        game.addons->waypoints.waypoints_active = game.spawned && addon_steps::active(game, addon_index::kWaypoints);
+        game.addons->waypoints.worldmap_active = game.spawned && addon_steps::active(game, addon_index::kWorldmap);
+        addon_steps::waypoints_frame(game, 1280, 720);
     }
     void click_at(float x, float y, Tag button = Tag::LeftDown) {
         run({WindowEvent::floats(Tag::MouseMove, x, y), WindowEvent::plain(button)});
@@ -238,7 +234,7 @@ TEST(WaypointHooks, RebuiltMinimapTilesReachTheMapAndWaypointsTheMinimap) {
         {world, "minecraft:the_nether", "Elders", 0, 0, 64, 0, true, false},
         {"mp:elders:25565", "minecraft:overworld", "Ander", 0, 0, 64, 0, true, false},
     };
-    const MinimapView minimap = addon_minimap_view(r.game);
+    const MinimapView minimap = addon_steps::minimap_view(r.game);
     ASSERT_EQ(minimap.waypoints.size(), 1u);
     EXPECT_DOUBLE_EQ(minimap.waypoints[0].dx, 20.5 - 10.7);
     EXPECT_DOUBLE_EQ(minimap.waypoints[0].dz, -7.5 - -3.2);
@@ -246,5 +242,5 @@ TEST(WaypointHooks, RebuiltMinimapTilesReachTheMapAndWaypointsTheMinimap) {
     EXPECT_EQ((std::array<float, 4>{got.r, got.g, got.b, got.a}), (std::array<float, 4>{wanted.r, wanted.g, wanted.b, wanted.a}));
     addons_set_enabled(r.game.addons->enabled, addon_index::kWaypoints, false);
     r.frame();
-    EXPECT_TRUE(addon_minimap_view(r.game).waypoints.empty());
+    EXPECT_TRUE(addon_steps::minimap_view(r.game).waypoints.empty());
 }

@@ -8,7 +8,7 @@
 #include <limits>
 #include <tuple>
 
-#include "client/addon_pages.h"
+#include "client/addon_steps.h"
 #include "client/camera_step.h"
 #include "client/chat_keys.h"
 #include "client/game_tick.h"

@@ -15,7 +15,7 @@
 #include "support/ui_quads.h"
 #include "ui/sprite_atlas.h"
 #include "menu/title_menu.h"
-#include "client/addon_pages.h"
+#include "client/addon_steps.h"
 
 namespace {
 namespace frame_loop_test {
