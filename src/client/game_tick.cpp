@@ -4,6 +4,7 @@
 
 #include "client/addon_contexts.h"
 #include "client/block_entity_step.h"
+#include "client/game_contexts.h"
 #include "client/local_player_step.h"
 #include "client/rain.h"
 #include "client/world_buttons.h"
@@ -134,7 +135,12 @@ void eating_sound(GameState& game) {
     }
     sound_play_event(game.sounds, SoundRequest{std::move(event), Vec3d{game.player.x, game.player.y, game.player.z},
                                                volume, pitch, sound_category::kPlayer});
-    if (!drink) eating_crumbs(game, game, remaining, [&random] { return random.next(); });
+    if (!drink) {
+        const size_t slot = kHotbarFirstSlot + std::min<size_t>(game.gui.selected_slot, 8);
+        const int32_t item_id = static_cast<int32_t>(game.gui.inventory[slot].item_id);
+        eating_crumbs(block_effects_of(game), game.player, game.yaw, game.pitch, item_id, remaining,
+                      [&random] { return random.next(); });
+    }
 }
 
 // The running item use counts down; the hand swing moves on.
@@ -303,7 +309,7 @@ void game_tick(GameState& game) {
     const TickContext context = addon_tick_context(game, sounds);
     for (auto hook : addon_hooks().tick) hook(context);
     addon_play_sounds(game, sounds);
-    rain_tick_step(game, game, game);
+    rain_tick_step(game, game.biomes, game.blocks.get(), game.sounds);
     tick_interaction_step(game);
     if (game.blocks) {
         const WorldBlocks world_blocks(game.world);
@@ -315,7 +321,7 @@ void game_tick(GameState& game) {
             game.player.prev_x = game.player.x, game.player.prev_y = game.player.y, game.player.prev_z = game.player.z;
         } else if (!riding_step(game)) {
             const double before_x = game.player.x, before_z = game.player.z;
-            if (physics_step(game, context)) walk_step(game, game, game.game_mode, before_x, before_z);
+            if (physics_step(game, context)) walk_step(walk_context_of(game), before_x, before_z);
         }
         other_entities_step(game, context);
     }

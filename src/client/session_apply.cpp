@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "client/block_effects.h"
+#include "client/game_contexts.h"
 #include "client/boss_bar_table.h"
 #include "client/connection.h"
 #include "client/game_log.h"
@@ -107,7 +108,7 @@ void apply_session_message(GameState& game, GameMessage::EntityVariants& variant
 }
 
 void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
-    if (block_level_event(game, game, event.event_type, event.position, event.data)) return;
+    if (block_level_event(block_effects_of(game), event.event_type, event.position, event.data)) return;
     play_level_event_sound(game.sounds, event.event_type, event.position, event.data);
 }
 
