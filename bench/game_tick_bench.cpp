@@ -84,7 +84,7 @@ void place_player(GameState& game) {
     game.player.on_ground = true;
     game.mouse_grabbed = true;
     game.input.held_keys[movement_key::kW] = true;
-    movement_input_step(game);
+    movement_input_step(game, *game.server_rules, *game.screens);
     // A frame shows the player, whose eyes the tick aims from.
     camera_frame_step(game.camera, camera_placing_of(game), 1.0f);
 }

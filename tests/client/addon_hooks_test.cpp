@@ -142,9 +142,9 @@ TEST(AddonHooks, ToggleSprintKeepsSprintingOnlyWhenActive) {
         addons_set_enabled(r.game.addons->enabled, addon_index::kToggleSprint, on);
         const uint32_t ctrl = r.game.keys->key_of[static_cast<size_t>(KeyAction::Sprint)];
         r.game.input.held_keys[ctrl] = true;
-        movement_input_step(r.game);
+        movement_input_step(r.game, *r.game.server_rules, *r.game.screens);
         r.game.input.held_keys[ctrl] = false;
-        movement_input_step(r.game);
+        movement_input_step(r.game, *r.game.server_rules, *r.game.screens);
         EXPECT_EQ(r.game.movement_input.sprint, on);
     }
 }

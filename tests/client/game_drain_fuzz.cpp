@@ -276,7 +276,7 @@ int game_drain_fuzz_one_input(const uint8_t* data, size_t size) {
         } else {
             game.input.held_keys[in.byte()] = (in.byte() & 1) != 0;
             game.mouse_grabbed = (in.byte() & 1) != 0;
-            movement_input_step(game);
+            movement_input_step(game, *game.server_rules, *game.screens);
             // Now and then a clock and a weather nobody would choose, then the ticks.
             if (in.byte() % 4 == 0) game.animation_ticks = in.coordinate();
             rain_prepare(game, game.animation_ticks);
