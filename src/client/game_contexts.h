@@ -2,19 +2,16 @@
 // so that a step reads only the parts it names and its header needs no game state.
 #pragma once
 
-#include "client/block_effects.h"
 #include "client/camera_step.h"
 #include "client/entity_frame.h"
 #include "client/first_person_hand.h"
 #include "client/frame_environment.h"
-#include "client/local_player_step.h"
+#include "client/tick_contexts.h"
 #include "client/world_effects_frame.h"
 #include "client/world_overlays.h"
 
 struct GameState;
 
-BlockEffects block_effects_of(GameState& game);
-WalkContext walk_context_of(GameState& game);
 CameraPlacing camera_placing_of(const GameState& game);
 EnvironmentSampling environment_sampling_of(const GameState& game);
 WorldEffectsSources world_effects_sources_of(const GameState& game);

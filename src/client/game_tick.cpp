@@ -4,9 +4,9 @@
 
 #include "client/addon_contexts.h"
 #include "client/block_entity_step.h"
-#include "client/game_contexts.h"
 #include "client/local_player_step.h"
 #include "client/rain.h"
+#include "client/tick_contexts.h"
 #include "client/world_buttons.h"
 #include "hud/gui_state.h"
 #include "hud/world_screens.h"

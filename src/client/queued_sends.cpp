@@ -1,8 +1,8 @@
 #include "client/queued_sends.h"
 
 #include "client/block_effects.h"
-#include "client/game_contexts.h"
 #include "client/game_state.h"
+#include "client/tick_contexts.h"
 #include "hud/container_events.h"
 
 namespace {

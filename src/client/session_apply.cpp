@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "client/block_effects.h"
-#include "client/game_contexts.h"
 #include "client/boss_bar_table.h"
 #include "client/connection.h"
 #include "client/game_log.h"
 #include "client/game_state.h"
 #include "client/scoreboard.h"
 #include "client/sound_system.h"
+#include "client/tick_contexts.h"
 #include "gamedata/block_entity_kind.h"
 #include "render/block_entity_state.h"
 #include "render/mob_appearance.h"
