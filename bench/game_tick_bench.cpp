@@ -14,6 +14,7 @@
 
 #include "bench_check.h"
 #include "client/camera_step.h"
+#include "client/game_contexts.h"
 #include "client/game_drain.h"
 #include "client/game_tick.h"
 #include "world/block_lookup.h"
@@ -83,8 +84,9 @@ void place_player(GameState& game) {
     game.player.on_ground = true;
     game.mouse_grabbed = true;
     game.input.held_keys[movement_key::kW] = true;
-    movement_input_step(game);
-    camera_frame_step(game, game, 1.0f);  // a frame shows the player, whose eyes the tick aims from
+    movement_input_step(game, *game.server_rules, *game.screens);
+    // A frame shows the player, whose eyes the tick aims from.
+    camera_frame_step(game.camera, camera_placing_of(game), 1.0f);
 }
 
 void BM_GameTick(benchmark::State& state) {

@@ -14,6 +14,7 @@
 
 #include "bench_check.h"
 #include "client/camera_step.h"
+#include "client/game_contexts.h"
 #include "client/frame_environment.h"
 #include "client/game_drain.h"
 #include "client/rain.h"
@@ -51,7 +52,7 @@ void BM_RainTick(benchmark::State& state) {
     for (auto _ : state) {
         game.animation_ticks += 1;
         rain_prepare(game, game.animation_ticks);
-        rain_tick_step(game, game, game);
+        rain_tick_step(game, game.biomes, game.blocks.get(), game.sounds);
         if (game.particles.particles.size() > 4000) game.particles.particles.clear();
         benchmark::DoNotOptimize(game.particles.particles.size());
     }
@@ -122,9 +123,10 @@ void BM_CameraAndEnvironment(benchmark::State& state) {
     game.thunder_level = 0.25f;
     WorldRenderer renderer;
     for (auto _ : state) {
-        camera_frame_step(game, game, 0.5f);
-        view_frame_step(game, 0.5f, 1.0f / 60, 70);
-        frame_environment_apply(renderer, frame_environment_sample(game, 0.5f), game.camera.in_fluid);
+        camera_frame_step(game.camera, camera_placing_of(game), 0.5f);
+        view_frame_step(game.camera, view_easing_of(game), 0.5f, 1.0f / 60, 70);
+        frame_environment_apply(renderer, frame_environment_sample(environment_sampling_of(game), 0.5f),
+                                game.camera.in_fluid);
         benchmark::DoNotOptimize(renderer.environment.sky_color[0]);
         benchmark::DoNotOptimize(game.camera.view.z);
     }
@@ -140,7 +142,7 @@ void check_result() {
         for (int i = 0; i < 20; ++i) {
             game.animation_ticks += 1;
             rain_prepare(game, game.animation_ticks);
-            rain_tick_step(game, game, game);
+            rain_tick_step(game, game.biomes, game.blocks.get(), game.sounds);
         }
         bench_require(game.particles.particles.empty() != raining, raining ? "rain makes drops" : "no rain, no drops");
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/camera_step.h"
+#include "client/game_contexts.h"
 #include "client/game_tick.h"
 #include "client/queued_sends.h"
 #include "client/world_buttons.h"
@@ -63,7 +64,8 @@ GameState stone_world(const DrainedSender& rig) {
     game.spawned = true;
     game.mouse_grabbed = true;
     game.play_sender = rig.handles;
-    camera_frame_step(game, game, 1.0f);  // a frame shows the player, whose eyes the ray starts from
+    // A frame shows the player, whose eyes the ray starts from.
+    camera_frame_step(game.camera, camera_placing_of(game), 1.0f);
     return game;
 }
 

@@ -17,6 +17,7 @@
 #include "addons/view_addons.h"
 #include "client/addon_contexts.h"
 #include "addons/addon_state.h"
+#include "client/game_contexts.h"
 #include "client/world_overlays.h"
 #include "render/mat4_ops.h"
 #include "render/world_pass.h"
@@ -109,7 +110,7 @@ struct HookResults {
 
 HookResults frame_hooks(WorldRenderer& r, GameState& game) {
     HookResults out;
-    world_overlays_frame(r, game);
+    world_overlays_frame(r, overlay_sources_of(game));
     out.switches = addon_entity_switches(addon_switches(game));
     addon_hurt_tilt(addon_view_context(game, 0.5f, out.bob));
     out.blur = addon_motion_blur_frame(addon_post_process_context(game, r, 0, 0));

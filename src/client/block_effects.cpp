@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "client/block_sound.h"
-#include "client/game_state.h"
+#include "client/game_sound.h"
+#include "gamedata/block_state_table.h"
+#include "world/particles.h"
+#include "world/world.h"
 #include "gamedata/direction.h"
 #include "world/particle_world.h"
 
@@ -15,11 +18,11 @@ constexpr int32_t kLevelEventBlockBroken = 2001;
 constexpr int32_t kLevelEventBlockStruck = 2019;
 constexpr int32_t kLevelEventBlockStruckLoud = 2020;
 
-void play_block_sound_of(const ProcessState& process, const BlockPosition& cell, uint16_t state, BlockSoundKind kind,
+void play_block_sound_of(const BlockEffects& effects, const BlockPosition& cell, uint16_t state, BlockSoundKind kind,
                          float volume_scale, float pitch_scale) {
-    const std::optional<BlockSound> sound = block_sound(process.tables, *process.blocks, state, kind);
+    const std::optional<BlockSound> sound = block_sound(effects.tables, *effects.blocks, state, kind);
     if (!sound) return;
-    sound_play_event(process.sounds,
+    sound_play_event(effects.sounds,
                      block_sound_at(*sound, cell, (sound->volume + 1.0f) * volume_scale, sound->pitch * pitch_scale));
 }
 
@@ -62,50 +65,50 @@ std::array<int32_t, 3> cell_of(const BlockPosition& cell) { return {cell.x, cell
 
 }  // namespace
 
-void block_cell_sound(WorldState& world, const ProcessState& process, const BlockPosition& cell, BlockSoundKind kind,
+void block_cell_sound(const BlockEffects& effects, const BlockPosition& cell, BlockSoundKind kind,
                       float volume_scale, float pitch_scale) {
-    const std::optional<uint16_t> state = world_get_block(world.world, cell.x, cell.y, cell.z);
-    if (state && process.blocks) play_block_sound_of(process, cell, *state, kind, volume_scale, pitch_scale);
+    const std::optional<uint16_t> state = world_get_block(effects.world, cell.x, cell.y, cell.z);
+    if (state && effects.blocks) play_block_sound_of(effects, cell, *state, kind, volume_scale, pitch_scale);
 }
 
-void block_state_break_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell,
+void block_state_break_effects(const BlockEffects& effects, const BlockPosition& cell,
                                uint16_t state) {
-    if (!process.blocks) return;
-    play_block_sound_of(process, cell, state, BlockSoundKind::Break, 0.5f, 0.8f);
-    const std::optional<ParticleBlockTexture> texture = particle_block_texture(process.blocks.get(), state);
+    if (!effects.blocks) return;
+    play_block_sound_of(effects, cell, state, BlockSoundKind::Break, 0.5f, 0.8f);
+    const std::optional<ParticleBlockTexture> texture = particle_block_texture(effects.blocks, state);
     if (!texture) return;
-    const std::vector<std::array<float, 6>> boxes = outline_boxes(*process.blocks, state);
-    particles_spawn_block_break(world.particles, cell_of(cell), boxes, texture->layer, texture->tint);
+    const std::vector<std::array<float, 6>> boxes = outline_boxes(*effects.blocks, state);
+    particles_spawn_block_break(effects.particles, cell_of(cell), boxes, texture->layer, texture->tint);
 }
 
-void block_break_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell) {
-    const std::optional<uint16_t> state = world_get_block(world.world, cell.x, cell.y, cell.z);
-    if (state) block_state_break_effects(world, process, cell, *state);
+void block_break_effects(const BlockEffects& effects, const BlockPosition& cell) {
+    const std::optional<uint16_t> state = world_get_block(effects.world, cell.x, cell.y, cell.z);
+    if (state) block_state_break_effects(effects, cell, *state);
 }
 
-void block_hit_effects(WorldState& world, const ProcessState& process, const BlockPosition& cell, int32_t face,
+void block_hit_effects(const BlockEffects& effects, const BlockPosition& cell, int32_t face,
                        bool with_sound) {
-    const std::optional<uint16_t> state = world_get_block(world.world, cell.x, cell.y, cell.z);
-    if (!state || !process.blocks) return;
-    if (with_sound) block_cell_sound(world, process, cell, BlockSoundKind::Hit, 0.125f, 0.5f);
-    const std::optional<ParticleBlockTexture> texture = particle_block_texture(process.blocks.get(), *state);
+    const std::optional<uint16_t> state = world_get_block(effects.world, cell.x, cell.y, cell.z);
+    if (!state || !effects.blocks) return;
+    if (with_sound) block_cell_sound(effects, cell, BlockSoundKind::Hit, 0.125f, 0.5f);
+    const std::optional<ParticleBlockTexture> texture = particle_block_texture(effects.blocks, *state);
     if (!texture) return;
-    const std::array<float, 6> box = bounding_box(outline_boxes(*process.blocks, *state));
-    particles_spawn_block_hit(world.particles, cell_of(cell), box, ray_face_of_protocol_face(face),
+    const std::array<float, 6> box = bounding_box(outline_boxes(*effects.blocks, *state));
+    particles_spawn_block_hit(effects.particles, cell_of(cell), box, ray_face_of_protocol_face(face),
                               texture->layer, texture->tint);
 }
 
-bool block_level_event(WorldState& world, const ProcessState& process, int32_t event, const BlockPosition& cell,
+bool block_level_event(const BlockEffects& effects, int32_t event, const BlockPosition& cell,
                        int32_t data) {
     switch (event) {
     case kLevelEventBlockBroken: {
         // The data is a block state: below 0 it is air, above it only the low 16 bits count.
         const uint16_t state = static_cast<uint16_t>(static_cast<uint32_t>(std::max(data, 0)) & 0xFFFF);
-        block_state_break_effects(world, process, cell, state);
+        block_state_break_effects(effects, cell, state);
         return true;
     }
-    case kLevelEventBlockStruck: block_hit_effects(world, process, cell, data, false); return true;
-    case kLevelEventBlockStruckLoud: block_hit_effects(world, process, cell, data, true); return true;
+    case kLevelEventBlockStruck: block_hit_effects(effects, cell, data, false); return true;
+    case kLevelEventBlockStruckLoud: block_hit_effects(effects, cell, data, true); return true;
     default: return false;
     }
 }

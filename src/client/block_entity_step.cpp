@@ -27,14 +27,14 @@ void block_entity_tick_step(BlockEntityState& state, const WorldState& world) {
     block_entities_tick(state, player_entity_positions(world));
 }
 
-void block_entity_frame_step(ProcessState& process, const World& world, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
+void block_entity_frame_step(const BlockEntityDrawing& drawing, const World& world, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
                              const std::array<int64_t, 3>& origin, const std::array<double, 3>& camera,
                              const BitmapGlyphMap* font, float partial_tick, std::vector<WorldTextRun>& texts) {
     texts.clear();
     const auto cell = [](double v) { return int32_t(std::clamp(std::floor(v), -2147483648.0, 2147483647.0)); };
     const std::vector<BlockPosition> near = world_block_entities_near(world, cell(camera[0]), cell(camera[1]), cell(camera[2]));
     BlockEntityFrame frame;
-    frame.blocks = process.blocks.get();
+    frame.blocks = drawing.blocks;
     frame.block_at = [&world](int32_t x, int32_t y, int32_t z) { return world_get_block(world, x, y, z); };
     frame.light_at = light_at;
     frame.data_at = [&world](const BlockPosition& at) -> const JsonValue* {
@@ -43,11 +43,11 @@ void block_entity_frame_step(ProcessState& process, const World& world, const st
     };
     frame.near = near;
     frame.origin = origin;
-    frame.world_clock = process.animation_ticks;
+    frame.world_clock = drawing.world_clock;
     frame.font = font;
     frame.camera = camera;
     frame.partial_tick = partial_tick;
-    block_entities_render(*process.block_entities, frame, process.entity_vertices, texts);
+    block_entities_render(drawing.state, frame, drawing.vertices, texts);
 }
 
 bool block_entity_textures_drain(BlockEntityState& state, EntityTextures& textures) {

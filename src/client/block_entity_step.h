@@ -12,7 +12,7 @@
 #include "render/text3d.h"
 #include "world/world.h"
 
-struct ProcessState;
+struct EntityVertex;
 struct WorldState;
 
 // The boot's block-entity textures and banner images, taken into the state.
@@ -23,9 +23,18 @@ std::vector<Vec3d> player_entity_positions(const WorldState& world);
 
 void block_entity_tick_step(BlockEntityState& state, const WorldState& world);
 
+// What the block-entity pass draws with: the run's lids and banners in motion, the
+// block table, the animations' clock, and the entity vertices it appends to.
+struct BlockEntityDrawing {
+    BlockEntityState& state;
+    const BlockStateTable* blocks;  // none in a game without block data
+    double world_clock = 0;
+    std::vector<EntityVertex>& vertices;
+};
+
 // The frame's pass over the world's block entities: appends to the run's entity
 // vertices and replaces the text runs.
-void block_entity_frame_step(ProcessState& process, const World& world, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
+void block_entity_frame_step(const BlockEntityDrawing& drawing, const World& world, const std::function<std::array<float, 3>(int32_t, int32_t, int32_t)>& light_at,
                              const std::array<int64_t, 3>& origin, const std::array<double, 3>& camera,
                              const BitmapGlyphMap* font, float partial_tick, std::vector<WorldTextRun>& texts);
 

@@ -1,15 +1,14 @@
 #include "client/camera_step.h"
 
-#include "client/addon_contexts.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "client/game_state.h"
-#include "hud/gui_state.h"
+#include "client/sleep_step.h"
 #include "world/float_cast.h"
+#include "world/player_tick.h"
+#include "world/raycast.h"
 
 namespace {
 
@@ -94,40 +93,39 @@ std::array<int64_t, 3> camera_block_of(double x, double y, double z) {
             float_to_i64_saturating(std::floor(z))};
 }
 
-void camera_frame_step(ProcessState& process, const WorldState& world, float partial_tick) {
-    CameraFrame& c = process.camera;
-    c.third_person_view = process.freelook_active || process.perspective != 0;
-    if (!world.spawned) {
+void camera_frame_step(CameraFrame& c, const CameraPlacing& placing, float partial_tick) {
+    c.third_person_view = placing.freelook_active || placing.perspective != 0;
+    if (!placing.spawned) {
         c.eye_x = c.view.x, c.eye_y = c.view.y, c.eye_z = c.view.z;
         c.eye_yaw = c.view.yaw, c.eye_pitch = c.view.pitch;
         c.block_origin = camera_block_of(c.view.x, c.view.y, c.view.z);
         return;
     }
-    EyePosition eye = player_eye_position(world.player, std::isfinite(partial_tick) ? partial_tick : 0.0f);
+    EyePosition eye = player_eye_position(placing.player, std::isfinite(partial_tick) ? partial_tick : 0.0f);
     // Positions that interpolate to no number (infinite ends) keep the camera where the
     // last frame had it, rather than sending every later step a NaN.
     if (!std::isfinite(eye.x) || !std::isfinite(eye.y) || !std::isfinite(eye.z)) eye = {c.view.x, c.view.y, c.view.z};
     c.eye_x = eye.x, c.eye_y = eye.y, c.eye_z = eye.z;
-    c.eye_yaw = process.yaw, c.eye_pitch = process.pitch;
+    c.eye_yaw = placing.yaw, c.eye_pitch = placing.pitch;
     c.view.x = eye.x, c.view.y = eye.y, c.view.z = eye.z;
-    c.view.yaw = process.yaw, c.view.pitch = process.pitch;
-    float orbit_yaw = process.yaw, orbit_pitch = process.pitch;
-    if (process.freelook_active) {
-        orbit_yaw = process.freelook_yaw, orbit_pitch = process.freelook_pitch;
-    } else if (process.perspective == 0) {
-        if (world.sleep.sleeping) {
+    c.view.yaw = placing.yaw, c.view.pitch = placing.pitch;
+    float orbit_yaw = placing.yaw, orbit_pitch = placing.pitch;
+    if (placing.freelook_active) {
+        orbit_yaw = placing.freelook_yaw, orbit_pitch = placing.freelook_pitch;
+    } else if (placing.perspective == 0) {
+        if (placing.sleep.sleeping) {
             // On the pillow, from the player's own position as the tick left it.
-            c.view.x = world.player.x, c.view.y = world.player.y + kBedEyeHeight, c.view.z = world.player.z;
+            c.view.x = placing.player.x, c.view.y = placing.player.y + kBedEyeHeight, c.view.z = placing.player.z;
             c.view.pitch = 0;
-            c.view.yaw = process.blocks ? bed_camera_yaw(world.world, *process.blocks, world.sleep.bed) : 0;
+            c.view.yaw = placing.blocks ? bed_camera_yaw(placing.world, *placing.blocks, placing.sleep.bed) : 0;
         }
         c.block_origin = camera_block_of(c.view.x, c.view.y, c.view.z);
         return;
-    } else if (process.perspective == 2) {
-        orbit_yaw = process.yaw + 180.0f, orbit_pitch = -process.pitch;
+    } else if (placing.perspective == 2) {
+        orbit_yaw = placing.yaw + 180.0f, orbit_pitch = -placing.pitch;
     }
     const double distance =
-        process.blocks ? orbit_distance(world.world, *process.blocks, eye.x, eye.y, eye.z, orbit_yaw, orbit_pitch)
+        placing.blocks ? orbit_distance(placing.world, *placing.blocks, eye.x, eye.y, eye.z, orbit_yaw, orbit_pitch)
                        : kOrbitDistance;
     const std::array<double, 3> back = orbit_back(orbit_yaw, orbit_pitch);
     // Angles that are not numbers leave the camera at the eyes rather than nowhere.
@@ -140,19 +138,17 @@ void camera_frame_step(ProcessState& process, const WorldState& world, float par
     c.block_origin = camera_block_of(c.view.x, c.view.y, c.view.z);
 }
 
-void view_frame_step(GameState& game, float partial_tick, float frame_delta, float fov_option) {
-    CameraFrame& c = game.camera;
-    c.in_fluid = game.blocks && camera_in_fluid(game.world, *game.blocks, c.block_origin, c.view.y);
+void view_frame_step(CameraFrame& c, const ViewEasing& easing, float partial_tick, float frame_delta,
+                     float fov_option) {
+    c.in_fluid = easing.blocks && camera_in_fluid(easing.world, *easing.blocks, c.block_origin, c.view.y);
     // The view zooms while a hook wants it; otherwise the zoom eases back.
-    bool zooming = false;
-    const HeldKeysContext keys = addon_held_keys_context(game);
-    for (auto hook : addon_hooks().zoom) zooming = zooming || hook(keys);
-    const float zoom_target = zooming ? game.zoom_target : 1.0f;
+    float& zoom = easing.zoom_current;
+    const float zoom_target = easing.zooming ? easing.zoom_target : 1.0f;
     const float step = std::isfinite(frame_delta) ? std::clamp(frame_delta * kZoomEaseRate, 0.0f, 1.0f) : 1.0f;
-    game.zoom_current += (zoom_target - game.zoom_current) * step;
-    if (!(std::fabs(game.zoom_current - 1.0f) >= kZoomSnap)) game.zoom_current = 1.0f;
+    zoom += (zoom_target - zoom) * step;
+    if (!(std::fabs(zoom - 1.0f) >= kZoomSnap)) zoom = 1.0f;
     const float p = std::isfinite(partial_tick) ? partial_tick : 0.0f;
-    float fov = (game.previous_fov_modifier + p * (game.fov_modifier - game.previous_fov_modifier)) * fov_option;
+    float fov = (easing.previous_fov_modifier + p * (easing.fov_modifier - easing.previous_fov_modifier)) * fov_option;
     if (c.in_fluid) fov *= kFluidFovScale;
-    c.view.fov = fov / game.zoom_current;
+    c.view.fov = fov / zoom;
 }

@@ -12,9 +12,8 @@
 #include "world/frame_camera.h"
 #include "world/world.h"
 
-struct GameState;
-struct ProcessState;
-struct WorldState;
+struct PlayerState;
+struct SleepState;
 
 // What the frame draws with, and the player's own eye and angles kept beside it.
 struct CameraFrame {
@@ -47,10 +46,35 @@ std::optional<std::array<int32_t, 3>> camera_cell_in_world(const std::array<int6
 // The cell of a position: floor per axis, saturating, NaN as 0.
 std::array<int64_t, 3> camera_block_of(double x, double y, double z);
 
-// The camera's place and angles for the frame, right after its ticks: the run's camera
-// and view, from where the world holds the player.
-void camera_frame_step(ProcessState& process, const WorldState& world, float partial_tick);
+// Where the frame's camera is placed from: the player as the world holds it, the angles
+// it looks along, and the view the keys chose.
+struct CameraPlacing {
+    const World& world;
+    const PlayerState& player;
+    const SleepState& sleep;
+    const BlockStateTable* blocks;  // none in a game without block data
+    bool spawned = false;           // before, the camera stays where it was
+    float yaw = 0, pitch = 0;       // degrees
+    uint8_t perspective = 0;        // 0 first person, 1 and 2 the third-person views
+    bool freelook_active = false;
+    float freelook_yaw = 0, freelook_pitch = 0;
+};
+
+// The camera's place and angles for the frame, right after its ticks.
+void camera_frame_step(CameraFrame& camera, const CameraPlacing& placing, float partial_tick);
+
+// What the view step eases: the zoom towards its target while an addon zooms, and the
+// tick's field-of-view modifiers; the world tells whether the camera is under water.
+struct ViewEasing {
+    float& zoom_current;
+    float zoom_target = 1;
+    bool zooming = false;  // an addon's zoom key is held
+    float fov_modifier = 1, previous_fov_modifier = 1;
+    const World& world;
+    const BlockStateTable* blocks;
+};
 
 // The camera in fluid and the field of view: the tick's modifier eased by the frame's
 // fraction, times the option, narrowed under water and divided by the eased zoom.
-void view_frame_step(GameState& game, float partial_tick, float frame_delta, float fov_option);
+void view_frame_step(CameraFrame& camera, const ViewEasing& easing, float partial_tick, float frame_delta,
+                     float fov_option);

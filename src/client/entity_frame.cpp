@@ -5,8 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "client/addon_contexts.h"
 #include "client/block_entity_step.h"
+#include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/name_tags.h"
 #include "render/entity_items.h"
@@ -24,21 +24,17 @@ namespace {
 
 constexpr GLenum kMaxArrayTextureLayers = 0x88FF;
 
-std::array<ItemStack, kEntityEquipmentSlots> local_equipment(const GameState& game) {
-    const auto slot = [&game](size_t index) { return index < game.server_hud->inventory.size() ? game.server_hud->inventory[index] : ItemStack{}; };
-    return {slot(36 + size_t(game.server_hud->selected_slot)), slot(45), slot(8), slot(7), slot(6), slot(5), ItemStack{}, ItemStack{}};
-}
-
-void sync_local_player(GameState& game, float partial_tick, float frame_delta) {
-    EntityStore& store = game.entities;
+void sync_local_player(const EntityFrameSources& sources, float partial_tick, float frame_delta) {
+    EntityStore& store = sources.entities;
     if (!store.local_player_id) return;
-    entity_store_ensure_player(store, *store.local_player_id, local_player_uuid(game), game.player_name);
-    const PlayerState& p = game.player;
+    entity_store_ensure_player(store, *store.local_player_id, local_player_uuid(store, sources.player_name),
+                               sources.player_name);
+    const PlayerState& p = sources.player;
     const double t = partial_tick;
     const Vec3d position{p.prev_x + (p.x - p.prev_x) * t, p.prev_y + (p.y - p.prev_y) * t,
                          p.prev_z + (p.z - p.prev_z) * t};
-    entity_store_sync_local_player(store, position, game.yaw, game.pitch, local_equipment(game),
-                                   game.hand.attack_animation > 0, game.hand.attack_animation, frame_delta);
+    entity_store_sync_local_player(store, position, sources.yaw, sources.pitch, sources.equipment,
+                                   sources.attack_animation > 0, sources.attack_animation, frame_delta);
     const auto found = store.entities.find(*store.local_player_id);
     if (found != store.entities.end())
         // Emplaced rather than assigned: a whole value's assignment steps through all of its kinds.
@@ -48,11 +44,13 @@ void sync_local_player(GameState& game, float partial_tick, float frame_delta) {
 
 }  // namespace
 
-Uuid local_player_uuid(const GameState& game) {
-    for (const auto& [uuid, name] : game.entities.names_by_uuid)
-        if (name == game.player_name) return uuid;
+Uuid local_player_uuid(const EntityStore& entities, std::string_view player_name) {
+    for (const auto& [uuid, name] : entities.names_by_uuid)
+        if (name == player_name) return uuid;
     return Uuid{};
 }
+
+Uuid local_player_uuid(const GameState& game) { return local_player_uuid(game.entities, game.player_name); }
 
 void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures) {
     const GlFunctions& gl = renderer.gl;
@@ -66,16 +64,16 @@ void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures) {
 
 float entity_cull_fov(float fov_degrees) { return std::min(fov_degrees + 15.0f, 170.0f); }
 
-void entity_skin_intake(GameState& game, WorldRenderer& renderer) {
-    if (skin_intake_frame(*game.skins, *game.cosmetics, *game.entity_textures, game.entities,
-                          entity_store_now(game.entities)))
-        entity_textures_upload(renderer, *game.entity_textures);
+void entity_skin_intake(SkinsClient& skins, CosmeticsClient& cosmetics, EntityTextures& textures,
+                        EntityStore& entities, WorldRenderer& renderer) {
+    if (skin_intake_frame(skins, cosmetics, textures, entities, entity_store_now(entities)))
+        entity_textures_upload(renderer, textures);
 }
 
-void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCamera& camera, float partial_tick,
-                       float frame_delta, uint32_t width, uint32_t height) {
-    entity_store_expire_removed(game.entities, frame_delta);
-    sync_local_player(game, partial_tick, frame_delta);
+void entity_frame_step(const EntityFrameSources& sources, WorldRenderer& renderer, const FrameCamera& camera,
+                       float partial_tick, float frame_delta, uint32_t width, uint32_t height) {
+    entity_store_expire_removed(sources.entities, frame_delta);
+    sync_local_player(sources, partial_tick, frame_delta);
 
     EntityRenderContext context;
     for (double c : {camera.x, camera.y, camera.z})
@@ -88,9 +86,9 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     context.camera_pitch = camera.pitch;
     context.fov = camera.fov;
     context.aspect = float(std::max(width, 1u)) / float(std::max(height, 1u));
-    const EntityPassContext pass = addon_entity_pass_context(game, context);
+    const EntityPassContext pass{sources.on, context};
     for (auto hook : addon_hooks().entity_pass) hook(pass);
-    context.show_local_player = game.camera.third_person_view && game.spawned && game.game_mode != 3;
+    context.show_local_player = sources.third_person_view && sources.spawned && sources.game_mode != 3;
     // Near 0.05, far 4096: the culling only needs the sides right.
     const float f = 1.0f / std::tan(entity_cull_fov(camera.fov) * 0.5f * 0.017453292f);
     Mat4 projection{};
@@ -102,27 +100,27 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     Mat4 view_proj{};
     mat4_mul(view_proj, projection, world_view(camera.yaw, camera.pitch, context.eye));
     context.frustum = frustum_planes_from_matrix(view_proj);
-    const World& world = game.world;
+    const World& world = sources.world;
     const Lightmap& lightmap = renderer.lightmap_colours;
     context.light_at = [&world, &lightmap](int32_t x, int32_t y, int32_t z) {
         const Rgb& cell = lightmap.cells[world_get_light(world, x, y, z)];
         return std::array<float, 3>{cell[0], cell[1], cell[2]};
     };
 
-    context.variants = &game.entity_variants;
+    context.variants = &sources.variants;
     // Armour is found by the worn item's name. The lookup holds its own share of the
     // item table, so it stays valid whatever later replaces the game's.
-    context.item_name = [items = game.items](uint32_t id) {
+    context.item_name = [items = sources.items](uint32_t id) {
         return items && id < items->entries.size() ? items->entries[id].name : std::string();
     };
     // Mushrooms, pumpkins and carried blocks are found by name; a block's item is the
     // item of the block's own name.
-    context.item_id_by_name = [items = game.items](std::string_view name) -> std::optional<uint32_t> {
+    context.item_id_by_name = [items = sources.items](std::string_view name) -> std::optional<uint32_t> {
         if (!items) return std::nullopt;
         const auto found = items->by_name.find(std::string(name));
         return found == items->by_name.end() ? std::nullopt : std::optional<uint32_t>(found->second);
     };
-    context.block_item_id = [items = game.items, blocks = game.blocks](int32_t state) -> std::optional<uint32_t> {
+    context.block_item_id = [items = sources.items, blocks = sources.blocks](int32_t state) -> std::optional<uint32_t> {
         if (!items || !blocks || state <= 0 || state > 0xFFFF) return std::nullopt;
         const std::string_view name = block_state_name(*blocks, uint16_t(state));
         if (name.empty() || name == "air") return std::nullopt;
@@ -131,7 +129,7 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     };
     // Item frames draw their block model from the item model table, where the four
     // frame models follow the items.
-    context.frame_model_id = [items = game.items](std::string_view path) -> std::optional<uint32_t> {
+    context.frame_model_id = [items = sources.items](std::string_view path) -> std::optional<uint32_t> {
         if (!items || items->models.icon_entry_count < kItemFrameModels.size()) return std::nullopt;
         const uint32_t first = items->models.icon_entry_count - uint32_t(kItemFrameModels.size());
         for (uint32_t i = 0; i < kItemFrameModels.size(); ++i) {
@@ -151,10 +149,13 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     context.text_runs = &entity_texts;
     std::vector<ItemDraw> items;
     context.items = &items;
-    game.entity_vertices.clear();
-    entities_render(*game.entity_textures, game.entities, context, game.entity_vertices);
-    if (game.items) entity_items_render(renderer, *game.items, items, *game.entity_textures, game.entity_vertices);
-    block_entity_frame_step(game, game.world, context.light_at, context.origin, {camera.x, camera.y, camera.z}, font, partial_tick,
+    std::vector<EntityVertex>& vertices = sources.vertices;
+    EntityTextures& textures = sources.textures;
+    vertices.clear();
+    entities_render(textures, sources.entities, context, vertices);
+    if (sources.items) entity_items_render(renderer, *sources.items, items, textures, vertices);
+    const BlockEntityDrawing drawing{sources.block_entities, sources.blocks.get(), sources.animation_ticks, vertices};
+    block_entity_frame_step(drawing, sources.world, context.light_at, context.origin, {camera.x, camera.y, camera.z}, font, partial_tick,
                             renderer.text_runs);
     std::move(entity_texts.begin(), entity_texts.end(), std::back_inserter(renderer.text_runs));
     NameTagFrame tags;
@@ -163,12 +164,12 @@ void entity_frame_step(GameState& game, WorldRenderer& renderer, const FrameCame
     tags.camera_yaw = camera.yaw;
     tags.camera_pitch = camera.pitch;
     tags.font = font;
-    tags.scoreboard = game.scoreboard.get();
+    tags.scoreboard = sources.scoreboard;
     tags.light_at = context.light_at;
-    name_tags_layout(game.entities, tags, renderer.text_runs);
-    const size_t bytes = game.entity_vertices.size() * sizeof(EntityVertex);
+    name_tags_layout(sources.entities, tags, renderer.text_runs);
+    const size_t bytes = vertices.size() * sizeof(EntityVertex);
     renderer.entity_vertices.resize(bytes);
-    if (bytes) std::memcpy(renderer.entity_vertices.data(), game.entity_vertices.data(), bytes);
-    if (block_entity_textures_drain(*game.block_entities, *game.entity_textures)) game.entity_textures->textures_changed = true;
-    if (game.entity_textures->textures_changed) entity_textures_upload(renderer, *game.entity_textures);
+    if (bytes) std::memcpy(renderer.entity_vertices.data(), vertices.data(), bytes);
+    if (block_entity_textures_drain(sources.block_entities, textures)) textures.textures_changed = true;
+    if (textures.textures_changed) entity_textures_upload(renderer, textures);
 }

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/addon_contexts.h"
+#include "client/camera_step.h"
 #include "client/game_state.h"
+#include "world/world.h"
 
 namespace {
 
@@ -12,12 +13,12 @@ constexpr Rgb kFlashSky{0.8f, 0.8f, 1.0f};
 constexpr float kFlashShare = 0.22f;
 constexpr int32_t kNightVisionSteadyTicks = 200;
 
-const AttributeMap& camera_biome_attributes(const GameState& game) {
+const AttributeMap& camera_biome_attributes(const EnvironmentSampling& sampling) {
     std::optional<size_t> biome;
-    if (const auto cell = camera_cell_in_world(game.camera.block_origin)) {
-        if (const auto id = world_get_biome(game.world, (*cell)[0], (*cell)[1], (*cell)[2])) biome = *id;
+    if (const auto cell = camera_cell_in_world(sampling.camera_cell)) {
+        if (const auto id = world_get_biome(sampling.world, (*cell)[0], (*cell)[1], (*cell)[2])) biome = *id;
     }
-    return environment_biome_attributes(game.biomes, biome);
+    return environment_biome_attributes(sampling.biomes, biome);
 }
 
 }  // namespace
@@ -52,15 +53,15 @@ float night_vision_strength(std::span<const ActiveEffect> effects, float partial
     return 0;
 }
 
-FrameEnvironment frame_environment_sample(const GameState& game, float partial_tick) {
+FrameEnvironment frame_environment_sample(const EnvironmentSampling& sampling, float partial_tick) {
     FrameEnvironment out;
-    out.attributes = environment_sample_attributes(game.environment, environment_time_ticks(game.day_time),
-                                                   camera_biome_attributes(game));
-    out.attributes = environment_apply_weather_tint(out.attributes, game.rain_level, game.thunder_level);
-    if (game.sky_flash_ticks > 0) out.attributes = sky_flash_tint(out.attributes);
-    out.gamma = game.brightness;
-    out.night_vision = night_vision_strength(game.effects, std::isfinite(partial_tick) ? partial_tick : 0.0f);
-    const LightContext light = addon_light_context(game, out.gamma, out.night_vision);
+    out.attributes = environment_sample_attributes(sampling.dimension, environment_time_ticks(sampling.day_time),
+                                                   camera_biome_attributes(sampling));
+    out.attributes = environment_apply_weather_tint(out.attributes, sampling.rain_level, sampling.thunder_level);
+    if (sampling.sky_flash) out.attributes = sky_flash_tint(out.attributes);
+    out.gamma = sampling.brightness;
+    out.night_vision = night_vision_strength(sampling.effects, std::isfinite(partial_tick) ? partial_tick : 0.0f);
+    const LightContext light{sampling.on, out.gamma, out.night_vision};
     for (auto hook : addon_hooks().light) hook(light);
     return out;
 }

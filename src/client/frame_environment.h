@@ -4,15 +4,17 @@
 // night-vision strength for the light levels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
+#include "addons/addon_hooks.h"
 #include "render/world_renderer.h"
 #include "world/environment.h"
 #include "world/player_effects.h"
 
 struct ConnectionState;
-struct GameState;
+struct World;
 
 inline constexpr int32_t kNightVisionEffect = 15;
 
@@ -38,8 +40,23 @@ EnvironmentAttributes sky_flash_tint(EnvironmentAttributes attributes);
 // between 0.4 and 1.0 over its last ticks; 0 without the effect.
 float night_vision_strength(std::span<const ActiveEffect> effects, float partial_tick);
 
+// What the frame's environment is sampled from: the dimension's sky and air at the
+// server's time, the biome at the camera's block, the weather and the light options.
+struct EnvironmentSampling {
+    const DimensionEnvironment& dimension;
+    double day_time = 0;
+    const World& world;
+    std::span<const BiomeEntry> biomes;
+    std::array<int64_t, 3> camera_cell{};
+    float rain_level = 0, thunder_level = 0;
+    bool sky_flash = false;  // a lightning flash lights the sky
+    float brightness = 0.5f;
+    std::span<const ActiveEffect> effects;
+    AddonSwitches on;  // for the light hooks
+};
+
 // The frame's environment at the camera's block.
-FrameEnvironment frame_environment_sample(const GameState& game, float partial_tick);
+FrameEnvironment frame_environment_sample(const EnvironmentSampling& sampling, float partial_tick);
 
 // Hands the environment and the light inputs to the world pass.
 void frame_environment_apply(WorldRenderer& renderer, const FrameEnvironment& environment, bool camera_in_fluid);

@@ -7,6 +7,7 @@
 #include "client/connection.h"
 #include "client/discord_product.h"
 #include "client/game_audio.h"
+#include "client/game_contexts.h"
 #include "client/game_drain.h"
 #include "client/game_log.h"
 #include "client/frame_environment.h"
@@ -247,8 +248,9 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         tick_frame_step(game, state.timing, state.stats, io.clock.now_nanos());
         // 8. The camera and the view, the day moved on by the frame, then what the world
         // pass draws of the entities.
-        camera_frame_step(game, game, state.timing.partial_tick);
-        view_frame_step(game, state.timing.partial_tick, state.timing.frame_delta, state.field_of_view);
+        camera_frame_step(game.camera, camera_placing_of(game), state.timing.partial_tick);
+        view_frame_step(game.camera, view_easing_of(game), state.timing.partial_tick, state.timing.frame_delta,
+                        state.field_of_view);
         const AfterCameraContext after_camera = addon_after_camera_context(game, state.timing.frame_delta);
         for (auto hook : addon_hooks().after_camera) hook(after_camera);
         day_time_step(game, state.timing.frame_delta);

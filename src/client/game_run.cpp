@@ -10,6 +10,7 @@
 #include "client/boot.h"
 #include "client/crosshair_layer.h"
 #include "client/entity_frame.h"
+#include "client/game_contexts.h"
 #include "client/dxgi_output.h"
 #include "client/title_backdrop.h"
 #include "client/title_panorama.h"
@@ -218,12 +219,13 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     FrameIo io = frame_io_for_window(window, gl);
     if (world_build->sink) {
         io.take_in_skins = [world_renderer, &game] {
-            if (WorldRenderer* renderer = world_renderer()) entity_skin_intake(game, *renderer);
+            if (WorldRenderer* renderer = world_renderer())
+                entity_skin_intake(*game.skins, *game.cosmetics, *game.entity_textures, game.entities, *renderer);
         };
         io.prepare_entities = [world_renderer, &game, &state](uint32_t width, uint32_t height) {
             if (WorldRenderer* renderer = world_renderer())
-                entity_frame_step(game, *renderer, world_view_camera(game), state.timing.partial_tick,
-                                  state.timing.frame_delta, width, height);
+                entity_frame_step(entity_frame_sources_of(game), *renderer, world_view_camera(game),
+                                  state.timing.partial_tick, state.timing.frame_delta, width, height);
         };
         io.draw_world_backdrop = [world_renderer, &game, &state, plain = io.draw_world_backdrop](uint32_t width,
                                                                                                 uint32_t height) {

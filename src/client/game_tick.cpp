@@ -6,9 +6,12 @@
 #include "client/block_entity_step.h"
 #include "client/local_player_step.h"
 #include "client/rain.h"
+#include "client/tick_contexts.h"
 #include "client/world_buttons.h"
 #include "hud/gui_state.h"
 #include "hud/world_screens.h"
+#include "addons/addon_state.h"
+#include "addons/server_rules.h"
 #include "menu/key_bindings.h"
 #include "net/play_send.h"
 #include "platform/clock.h"
@@ -23,19 +26,19 @@ namespace {
 constexpr int32_t kPositionReportTicks = 20;
 constexpr double kPositionReportDistanceSquared = 4e-8;
 
-bool held(const GameState& game, KeyAction action) {
-    return game.input.held_keys[game.keys->key_of[static_cast<size_t>(action)]];
+bool held(const ProcessState& process, KeyAction action) {
+    return process.input.held_keys[process.keys->key_of[static_cast<size_t>(action)]];
 }
 
 // Free look turns the camera alone while Alt is held; it starts where the player looks.
-void freelook_step(GameState& game, bool wanted) {
-    if (wanted && !game.freelook_active) {
-        game.freelook_yaw = game.yaw;
-        game.freelook_pitch = game.pitch;
-    } else if (!wanted && game.freelook_active) {
-        game.freelook_pitch = 0;
+void freelook_step(ProcessState& process, bool wanted) {
+    if (wanted && !process.freelook_active) {
+        process.freelook_yaw = process.yaw;
+        process.freelook_pitch = process.pitch;
+    } else if (!wanted && process.freelook_active) {
+        process.freelook_pitch = 0;
     }
-    game.freelook_active = wanted;
+    process.freelook_active = wanted;
 }
 
 uint8_t input_bits_of(const MovementInput& input) {
@@ -44,57 +47,63 @@ uint8_t input_bits_of(const MovementInput& input) {
                                 (input.jump ? 0x10 : 0) | (input.sneak ? 0x20 : 0) | (input.sprint ? 0x40 : 0));
 }
 
-bool player_column_loaded(const GameState& game) {
-    const PlayerState& p = game.player;
+bool player_column_loaded(const WorldState& world) {
+    const PlayerState& p = world.player;
     if (!std::isfinite(p.x) || !std::isfinite(p.z)) return false;
     const double x = std::floor(p.x), z = std::floor(p.z);
     if (std::fabs(x) > kMaxPlayerCoordinate || std::fabs(z) > kMaxPlayerCoordinate) return false;
-    return world_get_block(game.world, static_cast<int32_t>(x), 0, static_cast<int32_t>(z)).has_value();
+    return world_get_block(world.world, static_cast<int32_t>(x), 0, static_cast<int32_t>(z)).has_value();
 }
 
-// False when the player's column is not loaded: the player stays where it is.
-bool physics_step(GameState& game, const CollisionContext& context) {
-    if (!game.blocks || !player_column_loaded(game)) return false;
-    game.player.yaw = game.yaw;
-    game.player.food_level = game.server_hud->food;
-    player_physics_tick(game.player, game.movement_input, game.yaw, game.pitch, context);
-    if (game.player.abilities_changed) {
-        game.player.abilities_changed = false;
-        if (game.play_sender) (void)send_player_abilities(play_sender_of(*game.play_sender), 0);
+// The player's physics over the tick's input, seen along the angles; its food level
+// decides whether it may sprint. False when the player's column is not loaded: the
+// player stays where it is.
+bool physics_step(WorldState& world, const MovementInput& input, float yaw, float pitch, int32_t food,
+                  const std::optional<SessionHandles>& play_sender, const CollisionContext& context) {
+    if (!player_column_loaded(world)) return false;
+    PlayerState& player = world.player;
+    player.yaw = yaw;
+    player.food_level = food;
+    player_physics_tick(player, input, yaw, pitch, context);
+    if (player.abilities_changed) {
+        player.abilities_changed = false;
+        if (play_sender) (void)send_player_abilities(play_sender_of(*play_sender), 0);
     }
     return true;
 }
 
-void other_entities_step(GameState& game, const CollisionContext& context) {
+void other_entities_step(WorldState& world, uint8_t game_mode, const CollisionContext& context) {
     std::optional<EntityAttractor> attractor;
-    if (game.game_mode != 3) {
-        attractor = EntityAttractor{Vec3d{game.player.x, game.player.y, game.player.z}, pose_eye_height(game.player.pose)};
-    }
+    const PlayerState& player = world.player;
+    if (game_mode != 3) attractor = EntityAttractor{Vec3d{player.x, player.y, player.z}, pose_eye_height(player.pose)};
     const WorldEntityBlocks blocks(context);
-    entity_tick_motion(game.entities, blocks, attractor);
+    entity_tick_motion(world.entities, blocks, attractor);
 }
 
-void input_and_sprint_reports(GameState& game) {
-    const PlaySender sender = play_sender_of(*game.play_sender);
-    MovementReport& report = game.report;
-    if (game.input_bits != report.last_input_bits || !report.input_sent) {
-        const MovementInput& in = game.movement_input;
+// The field of view widens while flying and further while sprinting.
+void fov_modifier_step(ProcessState& process, const PlayerState& player) {
+    float target = player.flying ? 1.1f : 1.0f;
+    if (player.sprinting) target *= 1.15f;
+    process.previous_fov_modifier = process.fov_modifier;
+    process.fov_modifier = std::clamp(process.fov_modifier + (target - process.fov_modifier) * 0.5f, 0.1f, 1.5f);
+}
+
+// The tick's input flags (`input_bits` their packed form) and the player's sprint
+// state, each sent when it differs from what the server was last told.
+void input_and_sprint_reports(const PlaySender& sender, MovementReport& report, const MovementInput& in,
+                              uint8_t input_bits, const PlayerState& player, std::optional<int32_t> local_player_id) {
+    if (input_bits != report.last_input_bits || !report.input_sent) {
         (void)send_player_input(sender, PlayerInput{in.forward > 0, in.forward < 0, in.sideways < 0, in.sideways > 0,
                                                     in.jump, in.sneak, in.sprint});
         report.input_sent = true;
     }
-    report.last_input_bits = game.input_bits;
-
-    float target = game.player.flying ? 1.1f : 1.0f;
-    if (game.player.sprinting) target *= 1.15f;
-    game.previous_fov_modifier = game.fov_modifier;
-    game.fov_modifier = std::clamp(game.fov_modifier + (target - game.fov_modifier) * 0.5f, 0.1f, 1.5f);
+    report.last_input_bits = input_bits;
 
     // A change made while the server has not yet named our entity stays pending: it
     // counts as reported only once it could be sent.
-    if (game.player.sprinting != report.last_sprinting && game.entities.local_player_id) {
-        (void)send_player_command(sender, *game.entities.local_player_id, game.player.sprinting ? 1 : 2);
-        report.last_sprinting = game.player.sprinting;
+    if (player.sprinting != report.last_sprinting && local_player_id) {
+        (void)send_player_command(sender, *local_player_id, player.sprinting ? 1 : 2);
+        report.last_sprinting = player.sprinting;
     }
 }
 
@@ -112,14 +121,14 @@ struct SoundRandom {
     }
 };
 
-// The sound of eating or drinking on the ticks the use makes it.
-void eating_sound(GameState& game) {
-    const HandState& hand = game.hand;
+// The sound of eating or drinking on the ticks the use makes it, at the player's place
+// and by the held item's name; the crumbs of the held food (`food_id`) with it.
+void eating_sound(const HandState& hand, std::optional<std::string_view> held, int32_t food_id,
+                  const PlayerState& player, float view_yaw, float view_pitch, const BlockEffects& effects) {
     const int32_t total = hand.use_duration, remaining = hand.use_remaining;
     const bool due = remaining == 1 || (remaining % 4 == 0 && static_cast<int32_t>(total * 0.21875f) < total - remaining);
     if (!due) return;
     const bool drink = hand.use_kind == ItemUseKind::Drink;
-    const std::optional<std::string_view> held = game_held_item_name(game);
     std::string event = held == "honey_bottle" ? "item.honey_bottle.drink"
                         : drink                 ? "entity.generic.drink"
                                                 : "entity.generic.eat";
@@ -132,15 +141,20 @@ void eating_sound(GameState& game) {
         const float b = random.next(), c = random.next();
         pitch = (b - c) * 0.2f + 1.0f;
     }
-    sound_play_event(game.sounds, SoundRequest{std::move(event), Vec3d{game.player.x, game.player.y, game.player.z},
-                                               volume, pitch, sound_category::kPlayer});
-    if (!drink) eating_crumbs(game, game, hud_held_stack(*game.server_hud), remaining, [&random] { return random.next(); });
+    sound_play_event(effects.sounds, SoundRequest{std::move(event), Vec3d{player.x, player.y, player.z}, volume,
+                                                  pitch, sound_category::kPlayer});
+    if (!drink)
+        eating_crumbs(effects, player, view_yaw, view_pitch, food_id, remaining, [&random] { return random.next(); });
+}
+
+// The held food's item id, as its crumbs show it.
+int32_t held_food_id(const ServerHud& gui) {
+    const size_t slot = kHotbarFirstSlot + std::min<size_t>(gui.selected_slot, 8);
+    return static_cast<int32_t>(gui.inventory[slot].item_id);
 }
 
 // The running item use counts down; the hand swing moves on.
-void hand_use_and_swing_step(GameState& game) {
-    HandState& hand = game.hand;
-    if (hand.use_kind == ItemUseKind::Eat || hand.use_kind == ItemUseKind::Drink) eating_sound(game);
+void hand_use_and_swing_step(HandState& hand) {
     if (hand.use_kind != ItemUseKind::None) {
         hand.use_remaining -= 1;
         if (hand.use_remaining <= 0) hand.use_kind = ItemUseKind::None;
@@ -208,9 +222,7 @@ namespace {
 
 // The shown item follows the selected slot: the hand lowers, swaps at the bottom and
 // rises again. Another item in the hand ends a running use.
-void hand_equip_step(GameState& game) {
-    HandState& hand = game.hand;
-    const HeldItem slot = game_main_hand_item(game);
+void hand_equip_step(HandState& hand, const HeldItem& slot) {
     if (!hand.initialised) {
         hand.initialised = true;
         hand.shown_present = slot.present;
@@ -231,21 +243,24 @@ void hand_equip_step(GameState& game) {
 
 }  // namespace
 
-void movement_input_step(GameState& game) {
+void movement_input_step(ProcessState& process, const ServerRules& rules, const WorldScreens& screens) {
     using enum KeyAction;
-    MovementInput& input = game.movement_input;
-    const bool live = game.mouse_grabbed && !game.screens->creative_open && !game.gui.chat.open;
+    MovementInput& input = process.movement_input;
+    const bool live = process.mouse_grabbed && !screens.creative_open && !process.gui.chat.open;
     const AddonHooks& hooks = addon_hooks();
-    const MovementKeys keys{live && held(game, Sprint), live && held(game, Sneak), game.previous_ctrl,
-                            game.previous_shift};
+    const MovementKeys keys{live && held(process, Sprint), live && held(process, Sneak), process.previous_ctrl,
+                            process.previous_shift};
+    const AddonSwitches on{*process.addons, rules};
     bool freelook = false;
     if (live)
-        for (auto hook : hooks.freelook) freelook = freelook || hook(addon_held_keys_context(game));
-    freelook_step(game, freelook);
+        for (auto hook : hooks.freelook)
+            freelook = freelook || hook(HeldKeysContext{on, process.input.held_keys, process.mouse_grabbed,
+                                                        process.gui, screens});
+    freelook_step(process, freelook);
     if (live) {
-        input.forward = (held(game, Forward) ? 1.0 : 0.0) - (held(game, Back) ? 1.0 : 0.0);
-        input.sideways = (held(game, Right) ? 1.0 : 0.0) - (held(game, Left) ? 1.0 : 0.0);
-        input.jump = held(game, Jump);
+        input.forward = (held(process, Forward) ? 1.0 : 0.0) - (held(process, Back) ? 1.0 : 0.0);
+        input.sideways = (held(process, Right) ? 1.0 : 0.0) - (held(process, Left) ? 1.0 : 0.0);
+        input.jump = held(process, Jump);
     } else {
         input.forward = input.sideways = 0;
         input.jump = false;
@@ -253,12 +268,12 @@ void movement_input_step(GameState& game) {
     input.sneak = keys.sneak;
     input.sprint = keys.sprint;
     // The addons' toggles may hold sneak or sprint, also while the input is not the game's.
-    const MovementContext movement = addon_movement_context(game, keys, input);
+    const MovementContext movement{*process.addons, rules, keys, input};
     for (auto hook : hooks.movement) hook(movement);
-    game.previous_ctrl = keys.sprint;
-    game.previous_shift = keys.sneak;
-    input.using_item = game.hand.use_kind != ItemUseKind::None;
-    game.input_bits = input_bits_of(input);
+    process.previous_ctrl = keys.sprint;
+    process.previous_shift = keys.sneak;
+    input.using_item = process.hand.use_kind != ItemUseKind::None;
+    process.input_bits = input_bits_of(input);
 }
 
 std::optional<MovementUpdate> movement_report_step(MovementReport& report, const PlayerState& player, float yaw,
@@ -294,7 +309,10 @@ std::optional<MovementUpdate> movement_report_step(MovementReport& report, const
 
 void game_tick(GameState& game) {
     sleep_tick_step(game);
-    hand_use_and_swing_step(game);
+    if (game.hand.use_kind == ItemUseKind::Eat || game.hand.use_kind == ItemUseKind::Drink)
+        eating_sound(game.hand, game_held_item_name(game), held_food_id(*game.server_hud), game.player, game.yaw, game.pitch,
+                     block_effects_of(game));
+    hand_use_and_swing_step(game.hand);
     if (game.blocks) particles_tick(game.particles, game.world, particle_spawn_context_of(*game.blocks));
     block_entity_tick_step(*game.block_entities, game);
     if (game.sky_flash_ticks > 0) game.sky_flash_ticks -= 1;
@@ -303,7 +321,7 @@ void game_tick(GameState& game) {
     const TickContext context = addon_tick_context(game, sounds);
     for (auto hook : addon_hooks().tick) hook(context);
     addon_play_sounds(game, sounds);
-    rain_tick_step(game, game, game);
+    rain_tick_step(game, game.biomes, game.blocks.get(), game.sounds);
     tick_interaction_step(game);
     if (game.blocks) {
         const WorldBlocks world_blocks(game.world);
@@ -315,13 +333,18 @@ void game_tick(GameState& game) {
             game.player.prev_x = game.player.x, game.player.prev_y = game.player.y, game.player.prev_z = game.player.z;
         } else if (!riding_step(game)) {
             const double before_x = game.player.x, before_z = game.player.z;
-            if (physics_step(game, context)) walk_step(game, game, game.game_mode, before_x, before_z);
+            if (physics_step(game, game.movement_input, game.yaw, game.pitch, game.server_hud->food, game.play_sender, context))
+                walk_step(walk_context_of(game), before_x, before_z);
         }
-        other_entities_step(game, context);
+        other_entities_step(game, game.game_mode, context);
     }
-    hand_equip_step(game);
+    hand_equip_step(game.hand, game_main_hand_item(game));
     const bool connected = game.play_sender.has_value();
-    if (connected) input_and_sprint_reports(game);
+    if (connected) {
+        fov_modifier_step(game, game.player);
+        input_and_sprint_reports(play_sender_of(*game.play_sender), game.report, game.movement_input, game.input_bits,
+                                 game.player, game.entities.local_player_id);
+    }
     std::optional<MovementUpdate> update = movement_report_step(game.report, game.player, game.yaw, game.pitch);
     if (connected) (void)send_movement(*game.play_sender, update);
     if (game.hurt_time > 0) game.hurt_time -= 1;
@@ -331,7 +354,7 @@ void game_tick(GameState& game) {
 }
 
 uint32_t tick_frame_step(GameState& game, FrameTiming& timing, FrameStats& stats, uint64_t now) {
-    movement_input_step(game);
+    movement_input_step(game, *game.server_rules, *game.screens);
     const uint32_t ticks = frame_advance(timing, stats, now, game.spawned);
     rain_prepare(game, game.animation_ticks);
     for (uint32_t i = 0; i < ticks; ++i) game_tick(game);

@@ -17,8 +17,9 @@ inline constexpr uint8_t kShift = 16, kCtrl = 17, kSpace = 32, kA = 65, kD = 68,
 }
 
 // The frame's movement input from the held keys; live only while the mouse is grabbed
-// and neither the creative inventory nor the chat is open.
-void movement_input_step(GameState& game);
+// and neither the creative inventory (among the world's screens) nor the chat is open.
+// The addons' toggles, less what the server's rules switch off, may hold sneak or sprint.
+void movement_input_step(ProcessState& process, const ServerRules& rules, const WorldScreens& screens);
 
 // One tick.
 void game_tick(GameState& game);

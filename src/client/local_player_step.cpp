@@ -7,7 +7,6 @@
 #include "client/block_sound.h"
 #include "client/hand_motion.h"
 #include "client/game_state.h"
-#include "net/item_types.h"
 #include "world/float_cast.h"
 #include "world/particle_types.h"
 #include "world/particle_world.h"
@@ -61,9 +60,10 @@ bool riding_step(WorldState& world) {
     return true;
 }
 
-void walk_step(ProcessState& process, const WorldState& world, uint8_t game_mode, double before_x, double before_z) {
-    const PlayerState& player = world.player;
-    WalkAnimation& walk = process.walk;
+void walk_step(const WalkContext& context, double before_x, double before_z) {
+    const PlayerState& player = context.player;
+    WalkAnimation& walk = context.walk;
+    const BlockEffects& blocks = context.blocks;
     const double dx = player.x - before_x, dz = player.z - before_z;
     float d = static_cast<float>(std::sqrt(dx * dx + dz * dz));
     if (!std::isfinite(d)) d = 0;  // a jump to nowhere walks no distance
@@ -72,41 +72,41 @@ void walk_step(ProcessState& process, const WorldState& world, uint8_t game_mode
     walk.previous_bob = walk.bob;
     const float target = player.on_ground && !player.flying ? std::min(d, 0.1f) : 0.0f;
     walk.bob += (target - walk.bob) * 0.4f;
-    hand_sway_step(walk, process.pitch, process.yaw, process.hand.initialised);
+    hand_sway_step(walk, context.pitch, context.yaw, context.hand_initialised);
     walk.moved_distance += d * 0.6f;
 
-    if (!process.blocks || !(walk.moved_distance > walk.next_step_distance)) return;
+    if (!blocks.blocks || !(walk.moved_distance > walk.next_step_distance)) return;
     const std::optional<uint16_t> state =
-        world_get_block(world.world, floor_to_i32_saturating(player.x), floor_to_i32_saturating(player.y - 0.00001),
+        world_get_block(blocks.world, floor_to_i32_saturating(player.x), floor_to_i32_saturating(player.y - 0.00001),
                         floor_to_i32_saturating(player.z));
     if (!state || *state == 0) return;
-    const RenderKind kind = block_state_info(*process.blocks, *state).render_kind;
+    const RenderKind kind = block_state_info(*blocks.blocks, *state).render_kind;
     if (kind == RenderKind::Hidden || kind == RenderKind::Water) return;
     const bool in_fluid = player.in_water || player.in_lava;
     const float next = std::floor(walk.moved_distance) + 1.0f;
     if (in_fluid) {
         walk.next_step_distance = next;
-    } else if (player.on_ground && game_mode != 3) {
+    } else if (player.on_ground && context.game_mode != 3) {
         walk.next_step_distance = next;
-        if (const std::optional<BlockSound> sound = block_sound(process.tables, *process.blocks, *state, BlockSoundKind::Step))
-            sound_play_event(process.sounds, SoundRequest{sound->event, Vec3d{player.x, player.y, player.z},
+        if (const std::optional<BlockSound> sound = block_sound(blocks.tables, *blocks.blocks, *state, BlockSoundKind::Step))
+            sound_play_event(blocks.sounds, SoundRequest{sound->event, Vec3d{player.x, player.y, player.z},
                                                           sound->volume * kStepVolume, sound->pitch,
                                                           sound_category::kPlayer});
     }
 }
 
-void eating_crumbs(WorldState& world, const ProcessState& process, const ItemStack& held, int32_t remaining,
-                   const std::function<float()>& draw) {
-    const ParticleOptions crumb{ParticleOptions::Item{static_cast<int32_t>(held.item_id)}};
-    const EyePosition eye = player_eye_position(world.player, 1.0);
-    const ParticleSpawnContext spawn = process.blocks ? particle_spawn_context_of(*process.blocks) : ParticleSpawnContext{};
+void eating_crumbs(const BlockEffects& effects, const PlayerState& player, float yaw, float pitch, int32_t item_id,
+                   int32_t remaining, const std::function<float()>& draw) {
+    const ParticleOptions crumb{ParticleOptions::Item{item_id}};
+    const EyePosition eye = player_eye_position(player, 1.0);
+    const ParticleSpawnContext spawn = effects.blocks ? particle_spawn_context_of(*effects.blocks) : ParticleSpawnContext{};
     for (int32_t n = remaining == 1 ? 16 : 5; n > 0; --n) {
         const double r1 = draw(), r2 = draw(), r3 = draw(), r4 = draw();
-        const ParticleVec velocity = turned_by_view({(r1 - 0.5) * 0.1, r2 * 0.1 + 0.1, 0}, process.yaw, process.pitch);
-        const ParticleVec offset = turned_by_view({(r3 - 0.5) * 0.3, -r4 * 0.6 - 0.3, 0.6}, process.yaw, process.pitch);
+        const ParticleVec velocity = turned_by_view({(r1 - 0.5) * 0.1, r2 * 0.1 + 0.1, 0}, yaw, pitch);
+        const ParticleVec offset = turned_by_view({(r3 - 0.5) * 0.3, -r4 * 0.6 - 0.3, 0.6}, yaw, pitch);
         const ParticleVec at{eye.x + offset[0], eye.y + offset[1], eye.z + offset[2]};
         if (!std::ranges::all_of(at, [](double v) { return std::isfinite(v); })) return;
-        particles_spawn_named(world.particles, "item", crumb, at, ParticleVec{velocity[0], velocity[1] + 0.05, velocity[2]},
+        particles_spawn_named(effects.particles, "item", crumb, at, ParticleVec{velocity[0], velocity[1] + 0.05, velocity[2]},
                               spawn);
     }
 }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "net/item_types.h"
+#include "client/block_effects.h"
 
-struct ProcessState;
+struct PlayerState;
 struct WorldState;
 
 struct WalkAnimation {
@@ -31,9 +31,17 @@ bool riding_step(WorldState& world);
 // After a physics step from (x, z) before it: the walked distance, the bob and the
 // hand's trailing angles move on, and a step on solid ground sounds once per block walked
 // (not in spectator mode, game mode 3).
-void walk_step(ProcessState& process, const WorldState& world, uint8_t game_mode, double before_x, double before_z);
+struct WalkContext {
+    WalkAnimation& walk;
+    const PlayerState& player;  // after the physics step
+    float yaw = 0, pitch = 0;   // the angles the hand trails behind
+    bool hand_initialised = false;
+    uint8_t game_mode = 0;
+    BlockEffects blocks;  // the blocks walked on and where their step sounds go
+};
+void walk_step(const WalkContext& context, double before_x, double before_z);
 
-// The crumbs of the held food at the mouth: 16 on the last tick of eating, else 5.
-// `draw` gives uniform numbers in 0..1.
-void eating_crumbs(WorldState& world, const ProcessState& process, const ItemStack& held, int32_t remaining,
-                   const std::function<float()>& draw);
+// The crumbs of the held food (`item_id`) at the mouth of the player looking along
+// the angles: 16 on the last tick of eating, else 5. `draw` gives uniform numbers in 0..1.
+void eating_crumbs(const BlockEffects& effects, const PlayerState& player, float yaw, float pitch, int32_t item_id,
+                   int32_t remaining, const std::function<float()>& draw);

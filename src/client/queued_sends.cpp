@@ -3,6 +3,7 @@
 #include "client/block_effects.h"
 #include "client/game_state.h"
 #include "hud/container_click.h"
+#include "client/tick_contexts.h"
 #include "hud/container_events.h"
 
 namespace {
@@ -15,7 +16,7 @@ uint32_t next_sequence(GameState& game) {
 // The block vanishes here at once; the server's acknowledgement later keeps it gone
 // or puts back what the server has.
 void predict_break(GameState& game, const BlockPosition& cell) {
-    block_break_effects(game, game, cell);
+    block_break_effects(block_effects_of(game), cell);
     // A cell that is not loaded has nothing to predict, and a recorded air would be
     // written over the server's block should the column arrive before the
     // acknowledgement.
@@ -38,7 +39,7 @@ void flush_digging(GameState& game, const PlaySender& sender, const std::vector<
             if (game.game_mode == 1) {
                 predict_break(game, action.cell);
             } else if (i + 1 >= actions.size() || actions[i + 1].code != DiggingCode::Finish) {
-                block_cell_sound(game, game, action.cell, BlockSoundKind::Hit, 0.125f, 0.5f);
+                block_cell_sound(block_effects_of(game), action.cell, BlockSoundKind::Hit, 0.125f, 0.5f);
             }
             break;
         }

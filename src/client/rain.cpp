@@ -71,9 +71,10 @@ void rain_prepare(WorldState& world, double animation_ticks) {
     world.rain_count = frame.count;
 }
 
-void rain_tick_step(WorldState& world, const ConnectionState& connection, const ProcessState& process) {
-    if (!(world.rain_level > 0.0f) || !process.blocks) return;
-    const BlockStateTable& table = *process.blocks;
+void rain_tick_step(WorldState& world, std::span<const BiomeEntry> biomes, const BlockStateTable* blocks,
+                    const GameSounds& sounds) {
+    if (!(world.rain_level > 0.0f) || !blocks) return;
+    const BlockStateTable& table = *blocks;
     // Cells in 64 bits, so that the columns around a player at the edge of the range
     // cannot wrap; columns that fit no cell are simply not loaded.
     const int64_t bx = floor_to_i32_saturating(world.player.x);
@@ -94,7 +95,7 @@ void rain_tick_step(WorldState& world, const ConnectionState& connection, const 
         if (!height) continue;
         const int32_t h = *height;
         if (h <= lowest || h > by + kRainReach || h < by - kRainReach) continue;
-        if (precipitation_at(connection.biomes, world_get_biome(world.world, x, h, z), h) != Precipitation::Rain) continue;
+        if (precipitation_at(biomes, world_get_biome(world.world, x, h, z), h) != Precipitation::Rain) continue;
         const uint16_t state = world_get_block(world.world, x, h - 1, z).value_or(0);
         const double rx = random.next_double();
         const double rz = random.next_double();
@@ -118,8 +119,8 @@ void rain_tick_step(WorldState& world, const ConnectionState& connection, const 
     const int32_t eye_cell = floor_to_i32_saturating(world.player.y + world.player.eye_height);
     const bool roof = last_block->y > by + 1 && own_column && *own_column > eye_cell;
     if (roof) {
-        sound_play_event(process.sounds, SoundRequest{"weather.rain.above", centre, 0.1f, 0.5f, sound_category::kWeather});
+        sound_play_event(sounds, SoundRequest{"weather.rain.above", centre, 0.1f, 0.5f, sound_category::kWeather});
     } else {
-        sound_play_event(process.sounds, SoundRequest{"weather.rain", centre, 0.2f, 1.0f, sound_category::kWeather});
+        sound_play_event(sounds, SoundRequest{"weather.rain", centre, 0.2f, 1.0f, sound_category::kWeather});
     }
 }

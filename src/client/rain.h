@@ -10,8 +10,8 @@
 
 #include "net/biome.h"
 
-struct ConnectionState;
-struct ProcessState;
+struct BlockStateTable;
+struct GameSounds;
 struct WorldState;
 
 enum class Precipitation : uint8_t { None, Rain, Snow };
@@ -30,5 +30,7 @@ RainFrame rain_frame(double animation_ticks, float rain_level);
 
 // Once a frame, before its ticks, at the frame's clock.
 void rain_prepare(WorldState& world, double animation_ticks);
-// One tick's drops and sound over the server's biomes; nothing while the level is 0.
-void rain_tick_step(WorldState& world, const ConnectionState& connection, const ProcessState& process);
+// One tick's drops and sound over the server's biomes; nothing while the level is 0 or
+// without block data.
+void rain_tick_step(WorldState& world, std::span<const BiomeEntry> biomes, const BlockStateTable* blocks,
+                    const GameSounds& sounds);

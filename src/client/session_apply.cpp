@@ -11,6 +11,7 @@
 #include "client/game_state.h"
 #include "client/scoreboard.h"
 #include "client/sound_system.h"
+#include "client/tick_contexts.h"
 #include "gamedata/block_entity_kind.h"
 #include "render/block_entity_state.h"
 #include "render/mob_appearance.h"
@@ -53,23 +54,23 @@ void attributes(GameState& game, const std::vector<AttributeValueEntry>& entries
 constexpr size_t kEffectsMax = 256;
 
 // Effects count only for the local player, and only once its entity id is known.
-bool is_local_entity(const GameState& game, int32_t entity_id) {
-    return game.entities.local_player_id && *game.entities.local_player_id == entity_id;
+bool is_local_entity(const WorldState& world, int32_t entity_id) {
+    return world.entities.local_player_id && *world.entities.local_player_id == entity_id;
 }
 
 // Every prediction up to the acknowledged sequence is settled: where the world now
 // shows something other than what the server last said, the server's state returns.
-void block_change_ack(GameState& game, int32_t sequence) {
+void block_change_ack(WorldState& world, int32_t sequence) {
     std::vector<BlockChange> restore;
-    std::erase_if(game.block_predictions, [&](const auto& entry) {
+    std::erase_if(world.block_predictions, [&](const auto& entry) {
         const auto& [cell, prediction] = entry;
         if (static_cast<int32_t>(prediction.sequence) > sequence) return false;
-        const std::optional<uint16_t> now = world_get_block(game.world, cell.x, cell.y, cell.z);
+        const std::optional<uint16_t> now = world_get_block(world.world, cell.x, cell.y, cell.z);
         if (now && *now != prediction.previous_state)
             restore.push_back(BlockChange{cell.x, cell.y, cell.z, prediction.previous_state});
         return true;
     });
-    if (!restore.empty()) world_set_blocks(game.world, restore);
+    if (!restore.empty()) world_set_blocks(world.world, restore);
 }
 
 }  // namespace
@@ -100,23 +101,23 @@ void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
     game.server_hud->selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
 }
 
-void apply_session_message(GameState& game, GameMessage::BlockChangeAck& ack) { block_change_ack(game, ack.sequence); }
+void apply_session_message(WorldState& world, GameMessage::BlockChangeAck& ack) { block_change_ack(world, ack.sequence); }
 
-void apply_session_message(GameState& game, GameMessage::EntityVariants& variants) {
-    variant_registries_put(game.entity_variants, std::move(variants.registry));
+void apply_session_message(ConnectionState& connection, GameMessage::EntityVariants& variants) {
+    variant_registries_put(connection.entity_variants, std::move(variants.registry));
 }
 
 void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
-    if (block_level_event(game, game, event.event_type, event.position, event.data)) return;
+    if (block_level_event(block_effects_of(game), event.event_type, event.position, event.data)) return;
     play_level_event_sound(game.sounds, event.event_type, event.position, event.data);
 }
 
-void apply_session_message(GameState& game, GameMessage::BlockBreakProgress& progress) {
-    block_breaking_progress_update(game.mining.breakers, progress.breaker, progress.position, progress.stage);
+void apply_session_message(WorldState& world, GameMessage::BlockBreakProgress& progress) {
+    block_breaking_progress_update(world.mining.breakers, progress.breaker, progress.position, progress.stage);
 }
 
-void apply_session_message(GameState& game, GameMessage::BlockEntityData& data) {
-    world_set_block_entity(game.world, data.position, std::move(data.data));
+void apply_session_message(WorldState& world, GameMessage::BlockEntityData& data) {
+    world_set_block_entity(world.world, data.position, std::move(data.data));
 }
 
 void apply_session_message(GameState& game, GameMessage::BlockEvent& event) {
@@ -189,14 +190,14 @@ void apply_session_message(GameState& game, GameMessage::Death& death) {
     game_grab_mouse(game, false);
 }
 
-void apply_session_message(GameState& game, GameMessage::ScoreboardChange& change) {
-    scoreboard_apply(*game.scoreboard, std::move(change.event));
-    game.sidebar_stale = true;
+void apply_session_message(ConnectionState& connection, GameMessage::ScoreboardChange& change) {
+    scoreboard_apply(*connection.scoreboard, std::move(change.event));
+    connection.sidebar_stale = true;
 }
 
-void apply_session_message(GameState& game, GameMessage::BossBarChange& change) {
-    boss_bars_apply(game.boss_bars, change.id, std::move(change.event));
-    game.boss_bars_stale = true;
+void apply_session_message(ConnectionState& connection, GameMessage::BossBarChange& change) {
+    boss_bars_apply(connection.boss_bars, change.id, std::move(change.event));
+    connection.boss_bars_stale = true;
 }
 
 void session_overlays_refresh(GameState& game) {

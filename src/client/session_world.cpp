@@ -83,14 +83,14 @@ std::vector<BurstParticle> particle_burst(const LevelParticles& burst) {
     return out;
 }
 
-void apply_session_message(GameState& game, GameMessage::WeatherLevel& weather) {
-    (weather.thunder ? game.thunder_level : game.rain_level) = weather.level;
+void apply_session_message(WorldState& world, GameMessage::WeatherLevel& weather) {
+    (weather.thunder ? world.thunder_level : world.rain_level) = weather.level;
 }
 
-void apply_session_message(GameState& game, GameMessage::SoundAt& message) {
+void apply_session_message(ProcessState& process, GameMessage::SoundAt& message) {
     const SoundAtPosition& sound = message.sound;
-    sound_play_event(game.sounds, SoundRequest{sound.name, Vec3d{sound.x, sound.y, sound.z}, sound.volume, sound.pitch,
-                                               sound_category_of_source(sound.category)});
+    sound_play_event(process.sounds, SoundRequest{sound.name, Vec3d{sound.x, sound.y, sound.z}, sound.volume,
+                                                  sound.pitch, sound_category_of_source(sound.category)});
 }
 
 void apply_session_message(GameState& game, GameMessage::EntitySound& message) {
@@ -106,10 +106,11 @@ void apply_session_message(GameState& game, GameMessage::EntitySound& message) {
                      SoundRequest{sound.name, place, sound.volume, sound.pitch, sound_category_of_source(sound.category)});
 }
 
-void apply_session_message(GameState& game, GameMessage::StopSound& stop) {
+void apply_session_message(ProcessState& process, GameMessage::StopSound& stop) {
     // A stop that names its sound is kept as the game has always done it: it stops nothing.
     if (stop.name) return;
-    sound_stop_category(game.sounds, stop.category ? sound_category_of_source(*stop.category) : sound_category::kEvery);
+    sound_stop_category(process.sounds,
+                        stop.category ? sound_category_of_source(*stop.category) : sound_category::kEvery);
 }
 
 void apply_session_message(GameState& game, GameMessage::Particles& message) {
@@ -146,8 +147,8 @@ void apply_session_message(GameState& game, GameMessage::Explosion& message) {
     }
 }
 
-void apply_session_message(GameState& game, GameMessage::DamageTypes& types) {
-    game.damage_type_names = std::move(types.names);
+void apply_session_message(ConnectionState& connection, GameMessage::DamageTypes& types) {
+    connection.damage_type_names = std::move(types.names);
 }
 
 void apply_session_message(GameState& game, GameMessage::DamageEvent& damage) {

@@ -9,15 +9,18 @@
 #include "client/game_message.h"
 #include "world/particles.h"
 
+struct ConnectionState;
 struct GameState;
+struct ProcessState;
+struct WorldState;
 
-void apply_session_message(GameState& game, GameMessage::WeatherLevel& message);
-void apply_session_message(GameState& game, GameMessage::SoundAt& message);
+void apply_session_message(WorldState& world, GameMessage::WeatherLevel& message);
+void apply_session_message(ProcessState& process, GameMessage::SoundAt& message);
 void apply_session_message(GameState& game, GameMessage::EntitySound& message);
-void apply_session_message(GameState& game, GameMessage::StopSound& message);
+void apply_session_message(ProcessState& process, GameMessage::StopSound& message);
 void apply_session_message(GameState& game, GameMessage::Particles& message);
 void apply_session_message(GameState& game, GameMessage::Explosion& message);
-void apply_session_message(GameState& game, GameMessage::DamageTypes& message);
+void apply_session_message(ConnectionState& connection, GameMessage::DamageTypes& message);
 void apply_session_message(GameState& game, GameMessage::DamageEvent& message);
 
 // The mixer category of a server's sound source: the source itself when it is one of

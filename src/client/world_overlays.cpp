@@ -1,9 +1,9 @@
 #include "client/world_overlays.h"
 
-#include "client/addon_contexts.h"
-#include "hud/gui_state.h"
-#include "hud/world_screens.h"
+#include "world/entity_store.h"
+#include "world/mining.h"
 #include "world/mob_category.h"
+#include "world/raycast.h"
 
 namespace {
 
@@ -51,15 +51,15 @@ bool is_player_or_mob(std::string_view type_name) {
     return type_name == "player" || mob_is_hostile(type_name) || mob_is_passive(type_name);
 }
 
-OutlineTarget outline_target(const GameState& game) {
-    if (!game.spawned || game.screens->creative_open || !game.blocks) return {};
-    const FrameCamera& c = game.camera.view;
-    const CrosshairTarget target = raycast_crosshair_target(game.world, *game.blocks, game.entities,
+OutlineTarget outline_target(const OverlaySources& sources) {
+    if (!sources.spawned || sources.creative_open || !sources.blocks) return {};
+    const FrameCamera& c = sources.camera;
+    const CrosshairTarget target = raycast_crosshair_target(sources.world, *sources.blocks, sources.entities,
                                                             EyeRecord{c.x, c.y, c.z, c.yaw, c.pitch},
-                                                            game.game_mode == 1);
+                                                            sources.game_mode == 1);
     if (target.entity_targeted) {
-        const auto it = game.entities.entities.find(target.entity_id);
-        return {std::nullopt, it != game.entities.entities.end() && is_player_or_mob(it->second.type_name)};
+        const auto it = sources.entities.entities.find(target.entity_id);
+        return {std::nullopt, it != sources.entities.entities.end() && is_player_or_mob(it->second.type_name)};
     }
     if (!target.block_hit) return {};
     return {target.cell, false};
@@ -71,22 +71,22 @@ std::vector<BlockBox> outline_shape_boxes(const World& world, const BlockStateTa
     return shape_boxes(blocks, blocks.state_outline_shape[*state]);
 }
 
-void world_overlays_frame(WorldRenderer& renderer, GameState& game) {
+void world_overlays_frame(WorldRenderer& renderer, const OverlaySources& sources) {
     renderer.crack_entries.clear();
     renderer.outline.reset();
     renderer.outline_boxes.clear();
     renderer.outline_style.reset();
     renderer.hit_tint = kDefaultHitTint;
-    const BeforeWorldContext context = addon_before_world_context(game, renderer);
+    const BeforeWorldContext context{sources.on, renderer, sources.chat, sources.player_name};
     for (auto hook : addon_hooks().before_world) hook(context);
-    const OutlineTarget target = outline_target(game);
-    game.crosshair_targets_living = target.targets_living;
-    if (!game.blocks) return;
+    const OutlineTarget target = outline_target(sources);
+    sources.crosshair_targets_living = target.targets_living;
+    if (!sources.blocks) return;
     const std::vector<BreakingStage> breaking =
-        block_breaking_progress_list(game.mining, game.entities.local_player_id);
-    renderer.crack_entries = breaking_overlay_collect(breaking, game.world, *game.blocks);
+        block_breaking_progress_list(sources.mining, sources.entities.local_player_id);
+    renderer.crack_entries = breaking_overlay_collect(breaking, sources.world, *sources.blocks);
     if (const auto& cell = target.cell) {
         renderer.outline = std::array<int32_t, 3>{cell->x, cell->y, cell->z};
-        renderer.outline_boxes = outline_shape_boxes(game.world, *game.blocks, *cell);
+        renderer.outline_boxes = outline_shape_boxes(sources.world, *sources.blocks, *cell);
     }
 }

@@ -8,12 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "client/game_state.h"
+#include "addons/addon_hooks.h"
 #include "gamedata/block_state_table.h"
 #include "render/crack_overlay.h"
 #include "render/world_renderer.h"
 #include "world/breaking_progress.h"
+#include "world/frame_camera.h"
 #include "world/world.h"
+
+struct EntityStore;
+struct MiningState;
 
 // Walks a breaking list, giving each block that shows a crack with its shape boxes.
 struct BreakingCursor {
@@ -29,6 +33,23 @@ std::optional<CrackEntry> breaking_overlay_next(BreakingCursor& cursor, const Wo
 std::vector<CrackEntry> breaking_overlay_collect(std::span<const BreakingStage> list, const World& world,
                                                  const BlockStateTable& blocks);
 
+// What the overlays are drawn from: the world's blocks, entities and breaking, the
+// frame's camera, and what the before-world hooks get.
+struct OverlaySources {
+    const World& world;
+    const EntityStore& entities;
+    const MiningState& mining;
+    bool& crosshair_targets_living;  // set for the frame
+    const BlockStateTable* blocks;   // none in a game without block data
+    const FrameCamera& camera;
+    bool spawned = false;
+    bool creative_open = false;  // the creative inventory covers the world
+    uint8_t game_mode = 0;
+    AddonSwitches on;
+    ChatState& chat;
+    std::string_view player_name;
+};
+
 // What the frame's camera ray points at: the block to outline and whether a player or
 // a mob is targeted. The ray starts at the camera, so in the orbit views the outline
 // shows what lies under the crosshair on the screen.
@@ -36,7 +57,7 @@ struct OutlineTarget {
     std::optional<BlockPosition> cell;
     bool targets_living = false;
 };
-OutlineTarget outline_target(const GameState& game);
+OutlineTarget outline_target(const OverlaySources& sources);
 
 // "player", and every hostile or passive mob.
 bool is_player_or_mob(std::string_view type_name);
@@ -47,4 +68,4 @@ std::vector<BlockBox> outline_shape_boxes(const World& world, const BlockStateTa
 
 // Sets the renderer's crack entries, outline and hurt tint for the frame, and whether
 // the crosshair meets a living target.
-void world_overlays_frame(WorldRenderer& renderer, GameState& game);
+void world_overlays_frame(WorldRenderer& renderer, const OverlaySources& sources);

@@ -7,6 +7,7 @@
 #include "client/first_person_hand.h"
 #include "client/hand_motion.h"
 #include "client/frame_environment.h"
+#include "client/game_contexts.h"
 #include "client/game_log.h"
 #include "client/world_effects_frame.h"
 #include "client/world_overlays.h"
@@ -20,14 +21,14 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     renderer.animation_ticks += double(frame_seconds) * 20.0;
     world_renderer_animate_textures(renderer, animation_clock_ticks(renderer.animation_ticks));
     renderer.render_distance = static_cast<float>(game.view_distance) * 16.0f;
-    FrameEnvironment environment = frame_environment_sample(game, partial_tick);
+    FrameEnvironment environment = frame_environment_sample(environment_sampling_of(game), partial_tick);
     const AddonHooks& hooks = addon_hooks();
     const SkyContext sky = addon_sky_context(game, environment.attributes);
     for (auto hook : hooks.sky) hook(sky);
     frame_environment_apply(renderer, environment, game.camera.in_fluid);
-    world_overlays_frame(renderer, game);
+    world_overlays_frame(renderer, overlay_sources_of(game));
     const FrameCamera camera = world_view_camera(game);
-    world_effects_frame(renderer, game, camera, partial_tick);
+    world_effects_frame(renderer, world_effects_sources_of(game), camera, partial_tick);
     const WorldEffectsContext effects = addon_world_effects_context(game, renderer, camera);
     for (auto hook : hooks.world_effects) hook(effects);
     renderer.bob_matrix = view_base_matrix(game.in_game, game.view_bobbing, view_bobbing_at(game.walk, partial_tick));
@@ -35,8 +36,9 @@ void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tic
     for (auto hook : hooks.view) hook(view);
     (void)world_render_frame(renderer, camera, width, height);
     // The hand over the finished world, with its own projection and depth.
-    if (first_person_hand_shown(game))
-        hand_render(renderer, first_person_hand_frame(game, renderer, partial_tick, game.view_bobbing, width, height));
+    const HandSources hand = hand_sources_of(game);
+    if (first_person_hand_shown(hand))
+        hand_render(renderer, first_person_hand_frame(hand, renderer, partial_tick, game.view_bobbing, width, height));
     world_view_post_passes(renderer, game, width, height);
 }
 

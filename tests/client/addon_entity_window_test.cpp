@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/addon_rig.h"
+#include "client/game_contexts.h"
 #include "client/entity_frame.h"
 #include "client/world_view.h"
 #include "render/coded_skin.h"
@@ -35,7 +36,7 @@ using Frame = std::vector<uint8_t>;
 // One frame of the game as the frame loop draws it: the entity step, then the world
 // view with its addon hooks; read back whole (rows from the bottom).
 Frame draw_frame(const GlFunctions& gl, WorldRenderer& r, GameState& game) {
-    entity_frame_step(game, r, game.camera.view, 0, 0, kSize, kSize);
+    entity_frame_step(entity_frame_sources_of(game), r, game.camera.view, 0, 0, kSize, kSize);
     world_view_draw(r, game, 0, kSize, kSize, 0);
     Frame rgba(size_t(kSize) * kSize * 4);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -10,6 +10,7 @@
 
 #include "addons/view_addons.h"
 #include "client/addon_contexts.h"
+#include "client/game_contexts.h"
 #include "client/addon_rig.h"
 #include "client/chat_keys.h"
 #include "client/entity_frame.h"
@@ -33,7 +34,7 @@ TEST(AddonFrameHooks, TheOutlineAddonSetsTheStyleAndTheHurtFlashColour) {
     AddonRig r;
     WorldRenderer renderer;
     switch_addon(r, addon_index::kOutline, false);
-    world_overlays_frame(renderer, r.game);
+    world_overlays_frame(renderer, overlay_sources_of(r.game));
     EXPECT_FALSE(renderer.outline_style.has_value());
     EXPECT_EQ(renderer.hit_tint, (std::array<float, 4>{1, 0, 0, 0.4f}));
 
@@ -52,7 +53,7 @@ TEST(AddonFrameHooks, TheOutlineAddonSetsTheStyleAndTheHurtFlashColour) {
         set(r, "outline.hit_color", c.hit_colour);
         set(r, "outline.hit_strength", c.hit_strength);
         const float thickness = addon_setting_get(r.game.addons->settings, "outline.thickness");
-        world_overlays_frame(renderer, r.game);
+        world_overlays_frame(renderer, overlay_sources_of(r.game));
         ASSERT_TRUE(renderer.outline_style.has_value()) << c.colour;
         EXPECT_EQ(renderer.outline_style->colour, c.rgb) << c.colour;
         EXPECT_FLOAT_EQ(renderer.outline_style->alpha, c.alpha) << c.colour;
@@ -64,7 +65,7 @@ TEST(AddonFrameHooks, TheOutlineAddonSetsTheStyleAndTheHurtFlashColour) {
     EXPECT_EQ(addon_palette_index(-3), 0u);
     // Switched off by the server: the plain outline again.
     *r.game.server_rules = server_rules_disabled_set({"outline"});
-    world_overlays_frame(renderer, r.game);
+    world_overlays_frame(renderer, overlay_sources_of(r.game));
     EXPECT_FALSE(renderer.outline_style.has_value());
     EXPECT_FLOAT_EQ(renderer.hit_tint[3], 0.4f);
 }
@@ -74,7 +75,7 @@ TEST(AddonFrameHooks, TheChatAddonsOptionsShapeTheLinesAdded) {
     WorldRenderer renderer;
     r.game.player_name = "tester";
     switch_addon(r, addon_index::kChat, true);
-    world_overlays_frame(renderer, r.game);
+    world_overlays_frame(renderer, overlay_sources_of(r.game));
     chat_add_line(r.game, "hoi tester");
     chat_add_line(r.game, "hoi tester");
     ASSERT_EQ(r.game.gui.chat.lines.size(), 1u) << "merged";
@@ -86,7 +87,7 @@ TEST(AddonFrameHooks, TheChatAddonsOptionsShapeTheLinesAdded) {
     // Without time stamps and the mark; repeats still merge.
     set(r, "chat.timestamps", 0);
     set(r, "chat.highlight", 0);
-    world_overlays_frame(renderer, r.game);
+    world_overlays_frame(renderer, overlay_sources_of(r.game));
     chat_add_line(r.game, "hallo tester");
     EXPECT_EQ(r.game.gui.chat.lines.back().display, "hallo tester");
     EXPECT_FALSE(r.game.gui.chat.lines.back().highlight);
@@ -95,7 +96,7 @@ TEST(AddonFrameHooks, TheChatAddonsOptionsShapeTheLinesAdded) {
     set(r, "chat.timestamps", 1);
     set(r, "chat.highlight", 1);
     switch_addon(r, addon_index::kChat, false);
-    world_overlays_frame(renderer, r.game);
+    world_overlays_frame(renderer, overlay_sources_of(r.game));
     chat_add_line(r.game, "hoi tester");
     chat_add_line(r.game, "hoi tester");
     ASSERT_EQ(r.game.gui.chat.lines.size(), 4u);
@@ -195,7 +196,7 @@ TEST(AddonFrameHooks, AHurtPlayerFlashesInTheEntityPassWithTheHitsAddon) {
     const FrameCamera camera{0.5, 1.6, 0.5, 0, 10, 70};
     const auto overlay_alphas = [&] {
         textures.textures_changed = false;
-        entity_frame_step(r.game, renderer, camera, 0, 0, 640, 480);
+        entity_frame_step(entity_frame_sources_of(r.game), renderer, camera, 0, 0, 640, 480);
         std::set<uint32_t> alphas;
         for (const EntityVertex& v : r.game.entity_vertices) alphas.insert(v.colour >> 24);
         return alphas;

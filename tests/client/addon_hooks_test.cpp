@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "client/addon_steps.h"
+#include "client/game_contexts.h"
 #include "client/addon_rig.h"
 #include "client/camera_step.h"
 #include "client/frame_environment.h"
@@ -126,7 +127,7 @@ TEST(AddonHooks, ZoomOnlyWithItsAddonActive) {
         AddonRig r;
         if (blocked) *r.game.server_rules = server_rules_disabled_set({"zoom"});
         r.game.input.held_keys[67] = true;
-        for (int i = 0; i < 30; ++i) view_frame_step(r.game, 0, 0.05f, 70);
+        for (int i = 0; i < 30; ++i) view_frame_step(r.game.camera, view_easing_of(r.game), 0, 0.05f, 70);
         if (blocked) {
             EXPECT_FLOAT_EQ(r.game.zoom_current, 1.0f);
         } else {
@@ -141,27 +142,27 @@ TEST(AddonHooks, ToggleSprintKeepsSprintingOnlyWhenActive) {
         addons_set_enabled(r.game.addons->enabled, addon_index::kToggleSprint, on);
         const uint32_t ctrl = r.game.keys->key_of[static_cast<size_t>(KeyAction::Sprint)];
         r.game.input.held_keys[ctrl] = true;
-        movement_input_step(r.game);
+        movement_input_step(r.game, *r.game.server_rules, *r.game.screens);
         r.game.input.held_keys[ctrl] = false;
-        movement_input_step(r.game);
+        movement_input_step(r.game, *r.game.server_rules, *r.game.screens);
         EXPECT_EQ(r.game.movement_input.sprint, on);
     }
 }
 
 TEST(AddonHooks, FullbrightAndCrosshairFollowTheirAddons) {
     AddonRig r;
-    EXPECT_NE(frame_environment_sample(r.game, 0).night_vision, 1.0f);
+    EXPECT_NE(frame_environment_sample(environment_sampling_of(r.game), 0).night_vision, 1.0f);
     EXPECT_FALSE(addon_hooks_test::crosshair_wanted(r, false));
     addons_set_enabled(r.game.addons->enabled, addon_index::kFullbright, true);
     addons_set_enabled(r.game.addons->enabled, addon_index::kCrosshair, true);
-    EXPECT_EQ(frame_environment_sample(r.game, 0).night_vision, 1.0f);
-    EXPECT_EQ(frame_environment_sample(r.game, 0).gamma, 1.0f);
+    EXPECT_EQ(frame_environment_sample(environment_sampling_of(r.game), 0).night_vision, 1.0f);
+    EXPECT_EQ(frame_environment_sample(environment_sampling_of(r.game), 0).gamma, 1.0f);
     EXPECT_TRUE(addon_hooks_test::crosshair_wanted(r, false));
     EXPECT_FALSE(addon_hooks_test::crosshair_wanted(r, true));
     r.game.perspective = 1;
     EXPECT_FALSE(addon_hooks_test::crosshair_wanted(r, false));
     r.game.perspective = 0;
     *r.game.server_rules = server_rules_disabled_set({"fullbright", "crosshair"});
-    EXPECT_NE(frame_environment_sample(r.game, 0).night_vision, 1.0f);
+    EXPECT_NE(frame_environment_sample(environment_sampling_of(r.game), 0).night_vision, 1.0f);
     EXPECT_FALSE(addon_hooks_test::crosshair_wanted(r, false));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/addon_rig.h"
+#include "client/game_contexts.h"
 #include "client/world_overlays.h"
 #include "client/world_view.h"
 #include "menu/in_game_menu.h"
@@ -44,7 +45,7 @@ TEST(AddonViewWindow, TheOutlineAddonColoursTheEdgeAndOffItIsPlainBlack) {
                           Case{"black", true, 8, {0, 0, 0}, 0.6f}, Case{"off again", false, 5, {0, 0, 0}, 0.4f}}) {
         addons_set_enabled(rig.game.addons->enabled, addon_index::kOutline, c.on);
         addon_setting_set(rig.game.addons->settings, "outline.color", c.colour);
-        world_overlays_frame(r, rig.game);
+        world_overlays_frame(r, overlay_sources_of(rig.game));
         // Block (1, 0, 0) seen from camera block (1, 0, 0): its lower edge along row 128.
         r.outline = std::array<int32_t, 3>{1, 0, 0};
         clear_world_scene(gl, kSize, scene_colour);

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "client/addon_steps.h"
+#include "client/game_contexts.h"
 #include "client/camera_step.h"
 #include "client/chat_keys.h"
 #include "client/game_tick.h"
@@ -72,8 +73,8 @@ struct ViewWorld {
         world_insert_chunk(game.world, chunk);
     }
     const FrameCamera& frame(float partial = 0) {
-        camera_frame_step(game, game, partial);
-        view_frame_step(game, partial, 1.0f / 60, 70);
+        camera_frame_step(game.camera, camera_placing_of(game), partial);
+        view_frame_step(game.camera, view_easing_of(game), partial, 1.0f / 60, 70);
         return game.camera.view;
     }
 };
@@ -266,7 +267,7 @@ TEST(View, WaterNarrowsTheViewBelowItsSurface) {
                           Case{66.5, false}}) {
         w.game.camera.view.y = k.camera_y;
         w.game.camera.block_origin = camera_block_of(8.5, k.camera_y, 8.5);
-        view_frame_step(w.game, 0, 0, 70);
+        view_frame_step(w.game.camera, view_easing_of(w.game), 0, 0, 70);
         EXPECT_EQ(w.game.camera.in_fluid, k.in_fluid) << k.camera_y;
     }
 
@@ -274,7 +275,7 @@ TEST(View, WaterNarrowsTheViewBelowItsSurface) {
     w.game.fov_modifier = w.game.previous_fov_modifier = 1.1f * 1.15f;
     w.game.camera.view.y = 64.5;
     w.game.camera.block_origin = camera_block_of(8.5, 64.5, 8.5);
-    view_frame_step(w.game, 0.3f, 0, 70);
+    view_frame_step(w.game.camera, view_easing_of(w.game), 0.3f, 0, 70);
     EXPECT_NEAR(w.game.camera.view.fov, 70 * 1.1 * 1.15 * 6 / 7, 1e-3);
 }
 
@@ -284,7 +285,7 @@ TEST(View, TheZoomEasesBackAndSnapsToNone) {
     float previous = 4;
     int frames = 0;
     while (w.game.zoom_current != 1.0f && frames < 1000) {
-        view_frame_step(w.game, 0, 1.0f / 60, 70);
+        view_frame_step(w.game.camera, view_easing_of(w.game), 0, 1.0f / 60, 70);
         EXPECT_LT(w.game.zoom_current, previous);
         previous = w.game.zoom_current;
         ++frames;
@@ -294,7 +295,7 @@ TEST(View, TheZoomEasesBackAndSnapsToNone) {
     EXPECT_LT(frames, 100);
     // A frame too long or not a number ends the ease at once.
     w.game.zoom_current = 3;
-    view_frame_step(w.game, kNaN, kNaN, 70);
+    view_frame_step(w.game.camera, view_easing_of(w.game), kNaN, kNaN, 70);
     EXPECT_EQ(w.game.zoom_current, 1.0f);
     EXPECT_FLOAT_EQ(w.game.camera.view.fov, 70);
 }
@@ -332,7 +333,7 @@ TEST(Environment, DayNightWeatherAndLightningChangeTheSky) {
         w.game.day_time = time;
         w.game.rain_level = rain, w.game.thunder_level = thunder;
         w.game.sky_flash_ticks = flash;
-        return frame_environment_sample(w.game, 0).attributes;
+        return frame_environment_sample(environment_sampling_of(w.game), 0).attributes;
     };
     const DimensionEnvironment& env = w.game.environment;
     const EnvironmentAttributes noon = sky_at(6000, 0, 0, 0);
@@ -366,7 +367,7 @@ TEST(Environment, DayNightWeatherAndLightningChangeTheSky) {
     w.game.brightness = 0.8f;
     w.game.effects = {{15, 0, 400, 0}};
     WorldRenderer r;
-    frame_environment_apply(r, frame_environment_sample(w.game, 0), true);
+    frame_environment_apply(r, frame_environment_sample(environment_sampling_of(w.game), 0), true);
     EXPECT_EQ(r.lightmap_inputs.brightness, 0.8f);
     EXPECT_EQ(r.lightmap_inputs.night_vision, 1.0f);
     EXPECT_EQ(r.lightmap_inputs.sky_factor, r.environment.sky_light_factor);
@@ -409,7 +410,7 @@ TEST(Outline, TheFramesRayStartsAtTheCamera) {
     w.game.pitch = 90;
     WorldRenderer r;
     (void)w.frame();
-    world_overlays_frame(r, w.game);
+    world_overlays_frame(r, overlay_sources_of(w.game));
     ASSERT_TRUE(r.outline.has_value());
     EXPECT_EQ(*r.outline, (std::array<int32_t, 3>{8, 63, 8}));
     EXPECT_FALSE(r.outline_style.has_value());
@@ -419,7 +420,7 @@ TEST(Outline, TheFramesRayStartsAtTheCamera) {
     // the clicks still reach it from the eyes.
     w.game.perspective = 1;
     (void)w.frame();
-    world_overlays_frame(r, w.game);
+    world_overlays_frame(r, overlay_sources_of(w.game));
     EXPECT_FALSE(r.outline.has_value());
     const CrosshairTarget click = game_crosshair_target(w.game, false);
     EXPECT_TRUE(click.block_hit);
@@ -435,13 +436,13 @@ TEST(Outline, TheFramesRayStartsAtTheCamera) {
         e.type_name = type;
         e.pos = {8.5, 64, 8.5};
         e.width = 0.9f, e.height = 0.9f;
-        world_overlays_frame(r, w.game);
+        world_overlays_frame(r, overlay_sources_of(w.game));
         EXPECT_EQ(w.game.crosshair_targets_living, living) << type;
         EXPECT_EQ(is_player_or_mob(type), living) << type;
     }
     // Not in the world: nothing is targeted.
     w.game.spawned = false;
-    world_overlays_frame(r, w.game);
+    world_overlays_frame(r, overlay_sources_of(w.game));
     EXPECT_FALSE(w.game.crosshair_targets_living);
     EXPECT_FALSE(r.outline.has_value());
 }

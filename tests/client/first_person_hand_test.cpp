@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "client/first_person_hand.h"
+#include "client/game_contexts.h"
 #include "client/hand_motion.h"
 #include "client/local_player_step.h"
 #include "render/entity_textures.h"
@@ -40,7 +41,7 @@ TEST(FirstPersonHand, ShowsOnlyInFirstPersonForASpawnedPlayerAwakeAndNotSpectati
     for (const Case& c : cases) {
         HandGame h;
         c.change(h.game);
-        EXPECT_EQ(first_person_hand_shown(h.game), c.shown) << c.name;
+        EXPECT_EQ(first_person_hand_shown(hand_sources_of(h.game)), c.shown) << c.name;
     }
 }
 
@@ -95,14 +96,14 @@ TEST(FirstPersonHand, TheCameraBobsWithTheWalkOnlyInAWorldWithBobbingOn) {
 TEST(FirstPersonHand, TheHandTrailsHalfWayToTheCameraEachStepTheShortWayRound) {
     HandGame h;
     h.game.pitch = 40, h.game.yaw = 170;
-    walk_step(h.game, h.game, h.game.game_mode, h.game.player.x, h.game.player.z);
+    walk_step(walk_context_of(h.game), h.game.player.x, h.game.player.z);
     // Before the hand's first tick the trail starts at the camera, with no swing in.
     EXPECT_EQ(h.game.walk.sway_pitch, 40);
     EXPECT_EQ(h.game.walk.previous_sway_yaw, 170);
 
     h.game.hand.initialised = true;
     h.game.pitch = 0, h.game.yaw = -170;
-    walk_step(h.game, h.game, h.game.game_mode, h.game.player.x, h.game.player.z);
+    walk_step(walk_context_of(h.game), h.game.player.x, h.game.player.z);
     EXPECT_FLOAT_EQ(h.game.walk.previous_sway_pitch, 40);
     EXPECT_FLOAT_EQ(h.game.walk.sway_pitch, 20);
     EXPECT_FLOAT_EQ(h.game.walk.sway_yaw, 180) << "20 degrees across the back, not 340 around";
@@ -117,7 +118,7 @@ TEST(FirstPersonHand, TheFrameCarriesTheSkinTheHeldItemAndTheLightAtTheCamera) {
     renderer.lightmap_colours.cells[0xF0] = {0.25f, 0.5f, 0.75f};  // full sky where no chunk is loaded
     h.game.camera.view.pitch = -12, h.game.camera.view.yaw = 33;
 
-    HandFrame frame = first_person_hand_frame(h.game, renderer, 0, true, 320, 200);
+    HandFrame frame = first_person_hand_frame(hand_sources_of(h.game), renderer, 0, true, 320, 200);
     EXPECT_EQ(frame.item.kind, -1) << "nothing held";
     EXPECT_EQ(frame.player, &textures.skin_models[1]);
     EXPECT_EQ(frame.skin_layer, 7);
@@ -138,7 +139,7 @@ TEST(FirstPersonHand, TheFrameCarriesTheSkinTheHeldItemAndTheLightAtTheCamera) {
     h.game.items = items;
     h.game.hand.shown_present = true;
     h.game.hand.shown_item = 2;
-    frame = first_person_hand_frame(h.game, renderer, 0, true, 320, 200);
+    frame = first_person_hand_frame(hand_sources_of(h.game), renderer, 0, true, 320, 200);
     EXPECT_EQ(frame.item.kind, 0);
     EXPECT_EQ(frame.item.transform.translation, (std::array<float, 3>{1, 2, 3}));
     ASSERT_EQ(frame.item.layers.size(), 1u);
@@ -147,7 +148,7 @@ TEST(FirstPersonHand, TheFrameCarriesTheSkinTheHeldItemAndTheLightAtTheCamera) {
     // An id beyond the table, or an item without a model, leaves the hand empty.
     for (uint32_t id : {1u, 99u}) {
         h.game.hand.shown_item = id;
-        EXPECT_EQ(first_person_hand_frame(h.game, renderer, 0, true, 320, 200).item.kind, -1) << id;
+        EXPECT_EQ(first_person_hand_frame(hand_sources_of(h.game), renderer, 0, true, 320, 200).item.kind, -1) << id;
     }
 }
 

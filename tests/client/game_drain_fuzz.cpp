@@ -14,6 +14,7 @@
 #include <span>
 
 #include "client/connection.h"
+#include "client/game_contexts.h"
 #include "client/camera_step.h"
 #include "client/frame_environment.h"
 #include "client/game_drain.h"
@@ -275,7 +276,7 @@ int game_drain_fuzz_one_input(const uint8_t* data, size_t size) {
         } else {
             game.input.held_keys[in.byte()] = (in.byte() & 1) != 0;
             game.mouse_grabbed = (in.byte() & 1) != 0;
-            movement_input_step(game);
+            movement_input_step(game, *game.server_rules, *game.screens);
             // Now and then a clock and a weather nobody would choose, then the ticks.
             if (in.byte() % 4 == 0) game.animation_ticks = in.coordinate();
             rain_prepare(game, game.animation_ticks);
@@ -286,10 +287,10 @@ int game_drain_fuzz_one_input(const uint8_t* data, size_t size) {
             game.freelook_active = (in.byte() & 1) != 0;
             game.yaw = in.angle(), game.pitch = in.angle();
             const float partial = some_float(in), delta = some_float(in);
-            camera_frame_step(game, game, partial);
-            view_frame_step(game, partial, delta, 70);
+            camera_frame_step(game.camera, camera_placing_of(game), partial);
+            view_frame_step(game.camera, view_easing_of(game), partial, delta, 70);
             day_time_step(game, delta);
-            const FrameEnvironment environment = frame_environment_sample(game, partial);
+            const FrameEnvironment environment = frame_environment_sample(environment_sampling_of(game), partial);
             agree(!std::isnan(game.camera.view.x) && !std::isnan(game.camera.view.y) &&
                   !std::isnan(game.camera.view.z));
             (void)environment;

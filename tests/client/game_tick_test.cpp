@@ -79,7 +79,7 @@ TEST(GameTick, StandingStillReportsPositionEveryTwentyTicksAndTurningOnlyRotatio
     // Held keys change the input flags once.
     t.f.game.mouse_grabbed = true;
     t.f.game.input.held_keys[movement_key::kW] = true;
-    movement_input_step(t.f.game);
+    movement_input_step(t.f.game, *t.f.game.server_rules, *t.f.game.screens);
     EXPECT_EQ(t.tick(), (std::vector<int32_t>{43, 13}));
     EXPECT_EQ(t.tick(), (std::vector<int32_t>{13}));
 }

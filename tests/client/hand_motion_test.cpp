@@ -1,6 +1,7 @@
 // The first-person hand and the view bobbing between two ticks, and the hand's sway
 // that the tick moves on.
 #include "client/hand_motion.h"
+#include "client/game_contexts.h"
 
 #include <gtest/gtest.h>
 
@@ -121,10 +122,10 @@ TEST(HandMotion, EachWalkingTickMovesTheSwayOn) {
     f.game.yaw = 80;
     f.game.pitch = -20;
     f.game.player.x = 1.0;
-    walk_step(f.game, f.game, f.game.game_mode, 0.0, 0.0);
+    walk_step(walk_context_of(f.game), 0.0, 0.0);
     EXPECT_FLOAT_EQ(f.game.walk.sway_yaw, 40.0f);
     EXPECT_FLOAT_EQ(f.game.walk.sway_pitch, -10.0f);
-    walk_step(f.game, f.game, f.game.game_mode, 1.0, 0.0);
+    walk_step(walk_context_of(f.game), 1.0, 0.0);
     EXPECT_FLOAT_EQ(f.game.walk.previous_sway_yaw, 40.0f);
     EXPECT_FLOAT_EQ(f.game.walk.sway_yaw, 60.0f);
 }

@@ -442,10 +442,10 @@ TEST(GameKeys, ReboundKeysDoTheirActionAndTheDefaultKeysNoLonger) {
     r.run({down(kQ), down(46), down(82), down(38)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{blockless(5), "54:0000"}));  // the drop, then hotbar slot 0
     EXPECT_TRUE(r.game.input.held_keys[kQ]);  // an unbound key is only held
-    movement_input_step(r.game);
+    movement_input_step(r.game, *r.game.server_rules, *r.game.screens);
     EXPECT_EQ(r.game.movement_input.forward, 1.0);
     r.run({up(38), down(kW)});
-    movement_input_step(r.game);
+    movement_input_step(r.game, *r.game.server_rules, *r.game.screens);
     EXPECT_EQ(r.game.movement_input.forward, 0.0);
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "client/game_drain.h"
+#include "client/game_contexts.h"
 #include "client/block_effects.h"
 #include "client/game_tick.h"
 #include "client/local_player_step.h"
@@ -119,7 +120,7 @@ TEST(Weather, RainIsBuiltOnlyForASpawnedPlayerInADimensionWithSkyLight) {
         w.game.spawned = c.spawned;
         w.game.environment.has_skylight = c.sky_light;
         WorldRenderer r;
-        world_effects_frame(r, w.game, camera, 0.0f);
+        world_effects_frame(r, world_effects_sources_of(w.game), camera, 0.0f);
         EXPECT_EQ(r.rain_vertex_count > 0, c.rain) << c.name;
         EXPECT_EQ(r.weather_vertices.empty(), !c.rain) << c.name;
     }
@@ -373,7 +374,7 @@ TEST(BlockEffects, BrokenAndStruckBlocksThrowFragmentsAndSound) {
     for (const auto& f : faces) {
         LivingWorld w;
         w.floor(0, 0);
-        block_hit_effects(w.game, w.game, BlockPosition{3, 63, 3}, f.face, false);
+        block_hit_effects(block_effects_of(w.game), BlockPosition{3, 63, 3}, f.face, false);
         ASSERT_EQ(w.game.particles.particles.size(), 1u);
         EXPECT_NEAR(w.game.particles.particles[0].pos[f.axis], f.value, 1e-9) << f.face;
     }
@@ -438,7 +439,7 @@ TEST(LocalPlayer, StepsSoundOncePerBlockOnGroundAndNeverInWater) {
     const auto walk_to = [&w](double x) {
         const double before = w.game.player.x;
         w.game.player.x = x;
-        walk_step(w.game, w.game, w.game.game_mode, before, w.game.player.z);
+        walk_step(walk_context_of(w.game), before, w.game.player.z);
     };
     w.game.player.in_water = true;
     walk_to(4.5);  // 2 blocks, 1.2 walked, in water: no sound, the next step moves on
@@ -525,8 +526,8 @@ TEST(Rain, DropsLandWhereJavasGeneratorPutsThem) {
     // Two ticks of one frame try the same columns.
     w.game.rain_sound_timer = *sound_draw + 1;  // the first tick's sound plays
     rain_prepare(w.game, w.game.animation_ticks);
-    rain_tick_step(w.game, w.game, w.game);
-    rain_tick_step(w.game, w.game, w.game);
+    rain_tick_step(w.game, w.game.biomes, w.game.blocks.get(), w.game.sounds);
+    rain_tick_step(w.game, w.game.biomes, w.game.blocks.get(), w.game.sounds);
     const auto& live = w.game.particles.particles;
     ASSERT_EQ(live.size(), expected.size() * 2);
     for (size_t i = 0; i < live.size(); ++i) {
@@ -563,7 +564,7 @@ TEST(Rain, HotSurfacesSmokeAndARoofMufflesTheSound) {
         w.game.rain_level = 1.0f;
         w.game.rain_sound_timer = 5;
         rain_prepare(w.game, w.game.animation_ticks);
-        rain_tick_step(w.game, w.game, w.game);
+        rain_tick_step(w.game, w.game.biomes, w.game.blocks.get(), w.game.sounds);
         ASSERT_FALSE(w.game.particles.particles.empty()) << c.kind;
         for (const LiveParticle& drop : w.game.particles.particles) EXPECT_NEAR(drop.pos[1], c.drop_y, 1e-6) << c.kind;
         const uint16_t want_sprite = std::string_view(c.kind) == "rain" ? 1 : 2;
@@ -581,17 +582,17 @@ TEST(Rain, NothingFallsOutOfReachOrWhenDry) {
     // Eleven blocks above the floor's top: every column is out of reach.
     w.place_player(0.5, 75, 0.5);
     rain_prepare(w.game, w.game.animation_ticks);
-    rain_tick_step(w.game, w.game, w.game);
+    rain_tick_step(w.game, w.game.biomes, w.game.blocks.get(), w.game.sounds);
     EXPECT_TRUE(w.game.particles.particles.empty());
     // Dry weather, or a player nowhere, drops nothing.
     w.place_player(0.5, 64, 0.5);
     w.game.rain_level = 0;
     rain_prepare(w.game, w.game.animation_ticks);
-    rain_tick_step(w.game, w.game, w.game);
+    rain_tick_step(w.game, w.game.biomes, w.game.blocks.get(), w.game.sounds);
     w.game.rain_level = 1;
     w.place_player(std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300);
     rain_prepare(w.game, w.game.animation_ticks);
-    rain_tick_step(w.game, w.game, w.game);
+    rain_tick_step(w.game, w.game.biomes, w.game.blocks.get(), w.game.sounds);
     EXPECT_TRUE(w.game.particles.particles.empty());
     EXPECT_TRUE(w.sounds.empty());
 }

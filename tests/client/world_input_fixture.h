@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/camera_step.h"
+#include "client/game_contexts.h"
 #include "client/game_fixture.h"
 #include "client/game_tick.h"
 #include "client/queued_sends.h"
@@ -107,7 +108,7 @@ struct WorldInput {
     }
 
     // A frame shows the player where it is: the clicks and the ticks cast from there.
-    void shown() { camera_frame_step(f.game, f.game, 1.0f); }
+    void shown() { camera_frame_step(f.game.camera, camera_placing_of(f.game), 1.0f); }
 
     void put(const BlockPosition& cell, uint16_t state) {
         const BlockChange change{cell.x, cell.y, cell.z, state};

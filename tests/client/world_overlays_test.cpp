@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/connection.h"
+#include "client/game_contexts.h"
 #include "client/game_fixture.h"
 #include "client/world_overlays.h"
 #include "hud/world_screens.h"
@@ -26,7 +27,7 @@ TEST(WorldOverlays, ReportsBecomeCracksOnLoadedSolidBlocks) {
     EXPECT_EQ(f.game.mining.breakers.size(), 4u);
 
     WorldRenderer r;
-    world_overlays_frame(r, f.game);
+    world_overlays_frame(r, overlay_sources_of(f.game));
     ASSERT_EQ(r.crack_entries.size(), 1u);
     const CrackEntry& e = r.crack_entries[0];
     EXPECT_EQ(std::tie(e.x, e.y, e.z, e.stage), std::make_tuple(1, 10, 1, 3));
@@ -38,7 +39,7 @@ TEST(WorldOverlays, ReportsBecomeCracksOnLoadedSolidBlocks) {
     f.game.mining.active = true;
     f.game.mining.cell = {1, 10, 1};
     f.game.mining.progress = 0.55f;
-    world_overlays_frame(r, f.game);
+    world_overlays_frame(r, overlay_sources_of(f.game));
     ASSERT_EQ(r.crack_entries.size(), 1u);
     EXPECT_EQ(r.crack_entries[0].stage, 5);
 }
@@ -51,7 +52,7 @@ TEST(WorldOverlays, TheCrosshairsBlockIsOutlinedWithItsShape) {
     // The frame's camera two blocks over the floor, looking straight down.
     f.game.camera.view = FrameCamera{4.5, 66, 4.5, 0, 90, 70};
     WorldRenderer r;
-    world_overlays_frame(r, f.game);
+    world_overlays_frame(r, overlay_sources_of(f.game));
     ASSERT_TRUE(r.outline.has_value());
     EXPECT_EQ(*r.outline, (std::array<int32_t, 3>{4, 63, 4}));
     EXPECT_EQ(r.outline_boxes, outline_shape_boxes(f.game.world, *f.game.blocks, {4, 63, 4}));
@@ -59,11 +60,11 @@ TEST(WorldOverlays, TheCrosshairsBlockIsOutlinedWithItsShape) {
     // An entity nearer than the block, or the creative inventory open: no outline.
     Entity& pig = f.game.entities.entities[5];
     pig.id = 5, pig.type_name = "pig", pig.pos = {4.5, 64, 4.5};
-    world_overlays_frame(r, f.game);
+    world_overlays_frame(r, overlay_sources_of(f.game));
     EXPECT_FALSE(r.outline.has_value());
     f.game.entities.entities.clear();
     f.game.screens->creative_open = true;
-    world_overlays_frame(r, f.game);
+    world_overlays_frame(r, overlay_sources_of(f.game));
     EXPECT_FALSE(r.outline.has_value());
     // A block not loaded has no boxes: the unit cube is drawn.
     EXPECT_TRUE(outline_shape_boxes(f.game.world, *f.game.blocks, {500, 10, 500}).empty());

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "client/game_fixture.h"
+#include "client/game_contexts.h"
 #include "client/mesh_intake.h"
 #include "client/world_view.h"
 #include "platform/clock.h"
@@ -71,8 +72,8 @@ TEST(WorldView, DrawsTheMeshedFloorFromThePlayersEyes) {
     };
     for (const Case& c : cases) {
         place_player(game, c.previous, c.now, c.pitch);
-        camera_frame_step(game, game, c.partial);
-        view_frame_step(game, c.partial, 0, 70);
+        camera_frame_step(game.camera, camera_placing_of(game), c.partial);
+        view_frame_step(game.camera, view_easing_of(game), c.partial, 0, 70);
         world_view_draw(sink->renderer, game, c.partial, kView, kView);
         world_render_close_frame(sink->renderer);
         const GlPixel centre = gl_read_pixel(context.gl, kView / 2, kView / 2);
