@@ -171,6 +171,35 @@ void BM_DecodeAndHandOverAmid(benchmark::State& state) {
     state.counters["pool_light"] = static_cast<double>(section_pool_counts().light);
 }
 BENCHMARK(BM_DecodeAndHandOverAmid)->ArgName("radius")->Arg(1)->Arg(16);
+
+// The hand-over alone, as the game thread does it while the network thread decodes:
+// the columns are decoded 64 at a time outside the timing, then handed over in turn
+// in place of each of the 9 or 1,089 loaded ones. The replaced columns are let go (as
+// the mesh workers would) outside the timing too.
+void BM_HandOverAmid(benchmark::State& state) {
+    const int32_t radius = static_cast<int32_t>(state.range(0));
+    const int32_t side = 2 * radius + 1;
+    const Bytes body = column_body(Surface);
+    LoadedWorld loaded = loaded_world(radius);
+    std::vector<Chunk> batch;
+    uint32_t n = 0;
+    for (auto _ : state) {
+        if (batch.empty()) {
+            state.PauseTiming();
+            while (auto job = loaded.jobs.poll()) benchmark::DoNotOptimize(job);
+            for (int i = 0; i < 64; ++i) batch.push_back(std::move(chunk_decode_packet(body, kOverworld)).value());
+            state.ResumeTiming();
+        }
+        Chunk chunk = std::move(batch.back());
+        batch.pop_back();
+        chunk.x = static_cast<int32_t>(n % uint32_t(side)) - radius;
+        chunk.z = static_cast<int32_t>(n / uint32_t(side) % uint32_t(side)) - radius;
+        ++n;
+        world_insert_chunk(loaded.world, std::move(chunk));
+    }
+    state.counters["columns"] = static_cast<double>(loaded.world.chunks.size());
+}
+BENCHMARK(BM_HandOverAmid)->ArgName("radius")->Arg(1)->Arg(16);
 BENCHMARK(BM_DecodeAndHandOverWalkingEveryCell)->ArgName("form")->DenseRange(Uniform, Surface);
 
 // Range 0: anywhere in 9 x 9 columns (mostly cache misses); range 1: within one 16-block

@@ -90,6 +90,7 @@ World world_after(const World& old) {
     next.smooth_light = old.smooth_light;
     next.blocks = old.blocks;
     next.block_entity_states = old.block_entity_states;
+    next.block_entity_ranges = old.block_entity_ranges;
     next.ground_states = old.ground_states;
     next.block_entities = decltype(next.block_entities)(0, old.block_entities.hash_function());
     next.mesh_generation_counter = old.mesh_generation_counter;

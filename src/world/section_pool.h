@@ -11,6 +11,8 @@
 // storage until the job lets go of it. The pools are shared by every thread (the
 // network thread decodes, the game thread and the mesh workers drop columns) and keep
 // at most a bounded number of buffers; beyond that a buffer goes back to the allocator.
+// Each thread keeps a small stack of its own, taken and given without a lock, and
+// trades half of it with the shared lists when it runs empty or full.
 #pragma once
 
 #include <algorithm>
@@ -30,12 +32,14 @@ void section_pool_give(std::vector<uint8_t>&& buffer) noexcept;
 std::vector<uint16_t> section_pool_take_cells();
 std::vector<uint8_t> section_pool_take_light();
 
+// The buffers waiting in the shared lists and in the calling thread's own stack.
 struct SectionPoolCounts {
     size_t cells = 0;  // block-state buffers waiting to be reused
     size_t light = 0;  // light buffers waiting to be reused
 };
 SectionPoolCounts section_pool_counts();
-// Gives every waiting buffer back to the allocator.
+// Gives the waiting buffers of the shared lists and the calling thread's stack back to
+// the allocator.
 void section_pool_release();
 
 template <class T, size_t N>

@@ -84,8 +84,30 @@ const uint8_t* ground_table(const World& world) {
     return not_air.data();
 }
 
-// The heights of a whole column as it comes in, layer by layer from the top down, each
-// cell read once. A section whose palette holds no ground state is passed over whole.
+// How a layer's ground cells are found: a lookup per cell, or (for a section whose
+// palette splits into a few ranges of ground or of other states) eight cells a compare.
+struct GroundTest {
+    ScanRanges ranges;
+    bool lookup = true;
+    bool ranges_are_ground = true;
+};
+
+// The ground cells of 64 cells of a layer, bit b for cell b.
+uint64_t ground_bits(const uint16_t* cells, const uint8_t* is_ground, const GroundTest& test) {
+    if (!test.lookup) {
+        const uint64_t in_ranges = cells_in_ranges(cells, test.ranges.view());
+        return test.ranges_are_ground ? in_ranges : ~in_ranges;
+    }
+    uint64_t bits = 0;
+    for (size_t b = 0; b < 64; ++b) bits |= uint64_t{is_ground[cells[b]]} << b;
+    return bits;
+}
+
+// The heights of a whole column as it comes in, layer by layer from the top down. A
+// section whose palette holds no ground state is passed over whole, one whose palette
+// holds nothing else settles every column at its top, and the layers of one with a
+// palette are tested against its ground states (or its others, whichever make fewer
+// ranges) a vector of cells at a time.
 HeightTable compute_heights(const World& world, const Chunk& chunk) {
     const uint8_t* is_ground = ground_table(world);
     const auto ground = [is_ground](uint16_t state) { return is_ground[state] != 0; };
@@ -96,25 +118,38 @@ HeightTable compute_heights(const World& world, const Chunk& chunk) {
     // surface layer), and only the columns it settles are written.
     std::array<uint64_t, 4> found{};
     const auto all_found = [&found] { return (found[0] & found[1] & found[2] & found[3]) == ~uint64_t{0}; };
+    const auto settle_all = [&](int32_t height) {
+        for (size_t column = 0; column < heights.size(); ++column)
+            if (!(found[column >> 6] >> (column & 63) & 1)) heights[column] = height;
+    };
     for (size_t s = chunk.sections.size(); s-- > 0;) {
         const ChunkSection& section = chunk.sections[s];
         const int32_t base_y = (chunk.min_section + static_cast<int32_t>(s)) * 16;
         if (section.kind == SectionKind::Uniform) {
             if (!ground(section.uniform)) continue;
-            for (size_t column = 0; column < heights.size(); ++column)
-                if (!(found[column >> 6] >> (column & 63) & 1)) heights[column] = base_y + 16;
+            settle_all(base_y + 16);
             break;
         }
-        if (!section.palette.empty() && std::none_of(section.palette.begin(), section.palette.end(), ground))
-            continue;
+        GroundTest test;
+        if (!section.palette.empty()) {
+            const ScanRanges grounds = state_ranges_where(section.palette, ground);
+            const ScanRanges others = state_ranges_where(section.palette, [&](uint16_t state) { return !ground(state); });
+            if (grounds.fits && grounds.count == 0) continue;
+            if (others.fits && others.count == 0) {
+                settle_all(base_y + 16);
+                break;
+            }
+            if (grounds.fits && (!others.fits || grounds.count <= others.count))
+                test = {grounds, false, true};
+            else if (others.fits)
+                test = {others, false, false};
+        }
         for (int32_t y = 15; y >= 0; --y) {
             const uint16_t* layer = section.cells.data() + (static_cast<size_t>(y) << 8);
             std::array<uint64_t, 4> settled;
             uint64_t any = 0;
             for (size_t w = 0; w < 4; ++w) {
-                uint64_t bits = 0;
-                for (size_t b = 0; b < 64; ++b) bits |= uint64_t{is_ground[layer[w * 64 + b]]} << b;
-                settled[w] = bits & ~found[w];
+                settled[w] = ground_bits(layer + w * 64, is_ground, test) & ~found[w];
                 any |= settled[w];
             }
             if (any == 0) continue;
@@ -129,14 +164,15 @@ HeightTable compute_heights(const World& world, const Chunk& chunk) {
     return heights;
 }
 
-// Whether a section may hold a block-entity state. A section decoded through a palette
-// answers from its few palette entries; only the others need the walk over every cell,
-// which would otherwise cost more than decoding the chunk.
-bool may_hold_block_entity(const World& world, const ChunkSection& section) {
-    if (section.kind == SectionKind::Uniform) return flagged(world, section.uniform);
-    if (section.palette.empty()) return true;
-    return std::any_of(section.palette.begin(), section.palette.end(),
-                       [&world](uint16_t state) { return flagged(world, state); });
+// The flagged states an array section may hold, as ranges to compare its cells with:
+// from its palette when it has one, else the world's flagged ranges that meet the
+// section's lowest to highest state. None when the section holds no flagged state;
+// `fits` false when the cells must be looked up one by one.
+ScanRanges block_entity_targets(const World& world, const ChunkSection& section) {
+    if (!section.palette.empty())
+        return state_ranges_where(section.palette, [&world](uint16_t state) { return flagged(world, state); });
+    if (world.block_entity_ranges.empty()) return {};
+    return ranges_within(world.block_entity_ranges, cells_bounds(section.cells.data(), kSectionCells));
 }
 
 std::vector<BlockPosition> render_positions(const World& world, const Chunk& chunk) {
@@ -144,13 +180,27 @@ std::vector<BlockPosition> render_positions(const World& world, const Chunk& chu
     for (size_t s = 0; s < chunk.sections.size(); ++s) {
         const ChunkSection& section = chunk.sections[s];
         const int32_t base_y = (chunk.min_section + static_cast<int32_t>(s)) * 16;
-        if (!may_hold_block_entity(world, section)) continue;
-        for (size_t cell = 0; cell < kSectionCells; ++cell) {
-            if (!flagged(world, section_state(section, cell))) continue;
+        const auto add = [&](size_t cell) {
             const int32_t x = static_cast<int32_t>(cell & 15), z = static_cast<int32_t>((cell >> 4) & 15);
             const int32_t y = static_cast<int32_t>(cell >> 8);
             positions.push_back({chunk_origin(chunk.x) + x, base_y + y, chunk_origin(chunk.z) + z});
+        };
+        if (section.kind == SectionKind::Uniform) {
+            if (flagged(world, section.uniform))
+                for (size_t cell = 0; cell < kSectionCells; ++cell) add(cell);
+            continue;
         }
+        const ScanRanges targets = block_entity_targets(world, section);
+        if (targets.fits && targets.count == 0) continue;
+        if (!targets.fits) {
+            for (size_t cell = 0; cell < kSectionCells; ++cell)
+                if (flagged(world, section.cells[cell])) add(cell);
+            continue;
+        }
+        for (size_t block = 0; block < kSectionCells; block += 64)
+            for (uint64_t bits = cells_in_ranges(section.cells.data() + block, targets.view()); bits != 0;
+                 bits &= bits - 1)
+                add(block + static_cast<size_t>(std::countr_zero(bits)));
     }
     return positions;
 }
@@ -194,6 +244,7 @@ World world_new(std::shared_ptr<const BlockStateTable> blocks, ChannelSender<Mes
     for (size_t state = 0; state < blocks->state_block.size(); ++state)
         world.block_entity_states[state] =
             block_entity_kind_for_block(block_state_name(*blocks, static_cast<uint16_t>(state))).has_value();
+    world.block_entity_ranges = flag_ranges(world.block_entity_states);
     world.ground_states.assign(size_t{1} << 16, 0);
     for (size_t state = 0; state < world.ground_states.size(); ++state)
         world.ground_states[state] = block_counts_as_ground(*blocks, static_cast<uint16_t>(state));

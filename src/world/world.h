@@ -20,6 +20,7 @@
 #include "gamedata/block_state_table.h"
 #include "net/play_types.h"
 #include "base/channel.h"
+#include "world/cell_scan.h"
 #include "world/chunk.h"
 #include "world/chunk_table.h"
 
@@ -63,6 +64,9 @@ struct World {
     bool smooth_light = false;
     // Per state id: drawn by the block-entity renderer. Ids beyond it count as false.
     std::vector<uint8_t> block_entity_states;
+    // The same as runs of flagged states (a few dozen for the game's blocks), so that a
+    // section without a palette is searched for them a vector of cells at a time.
+    std::vector<StateRange> block_entity_ranges;
     // Per possible state id (all 65,536, so that a lookup needs no bounds check): counts
     // as ground for the height map (block_counts_as_ground), asked of every cell as a
     // chunk comes in.

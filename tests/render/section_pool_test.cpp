@@ -22,8 +22,9 @@ using namespace chunk_writer;
 const DimensionHeight kDimension{mesh_terrain::kMinY, mesh_terrain::kHeight};
 
 // The column as a chunk-data body: array sections through a 4- or 8-bit palette where
-// their states allow, else direct at 15 bits; both light kinds for every section.
-Bytes body_of(const Chunk& column) {
+// their states allow, else (or when asked) direct at 15 bits, without a palette; both
+// light kinds for every section.
+Bytes body_of(const Chunk& column, bool direct = false) {
     Bytes data;
     for (const ChunkSection& s : column.sections) {
         if (s.kind == SectionKind::Uniform) {
@@ -32,7 +33,7 @@ Bytes body_of(const Chunk& column) {
         }
         const std::vector<uint32_t> states(s.cells.begin(), s.cells.end());
         const size_t distinct = std::set<uint32_t>(states.begin(), states.end()).size();
-        section(data, {states, distinct <= 16 ? 4u : distinct <= 256 ? 8u : 15u, {0}, 0});
+        section(data, {states, direct ? 15u : distinct <= 16 ? 4u : distinct <= 256 ? 8u : 15u, {0}, 0});
     }
     LightSpec light;
     light.sky_mask = {((uint64_t{1} << column.light.size()) - 1) << 1};
@@ -63,9 +64,16 @@ struct DecodedWorld {
     ChannelReceiver<MeshJob> jobs;
 };
 
+// The terrain's torches and flowers, taken here for blocks the block-entity renderer
+// draws, so that the columns hold such blocks in every kind of section.
+bool drawn_apart(uint16_t state) { return state == mesh_terrain::Torch || state == mesh_terrain::Flower; }
+
 DecodedWorld decode_world(const std::vector<Bytes>& bodies) {
     auto [sender, receiver] = channel_new<MeshJob>();
     DecodedWorld out{world_new(mesh_terrain::table(), sender), std::move(receiver)};
+    for (uint16_t state = 0; state < out.world.block_entity_states.size(); ++state)
+        out.world.block_entity_states[state] = drawn_apart(state);
+    out.world.block_entity_ranges = flag_ranges(out.world.block_entity_states);
     for (const Bytes& body : bodies) world_insert_chunk(out.world, std::move(chunk_decode_packet(body, kDimension)).value());
     return out;
 }
@@ -98,11 +106,13 @@ struct Terrain {
     mesh_terrain::World world = mesh_terrain::generate(3, 7);
     std::vector<std::shared_ptr<Chunk>> columns;
     std::vector<Bytes> bodies;
+    std::vector<Bytes> direct_bodies;  // the same without palettes
     Terrain() {
         for (int cz = 0; cz < 3; ++cz)
             for (int cx = 0; cx < 3; ++cx) {
                 columns.push_back(mesh_terrain::column(world, cx, cz));
                 bodies.push_back(body_of(*columns.back()));
+                direct_bodies.push_back(body_of(*columns.back(), true));
             }
     }
 };
@@ -128,6 +138,33 @@ void expect_reads_terrain(const World& world) {
     EXPECT_EQ(mismatches, 0u);
 }
 
+// The block-entity positions and the height table of every column, cell by cell from
+// the columns as generated.
+void expect_positions_and_heights(const World& world) {
+    const auto table = mesh_terrain::table();
+    size_t drawn = 0;
+    for (const std::shared_ptr<Chunk>& column : terrain().columns) {
+        std::vector<BlockPosition> positions;
+        HeightTable heights;
+        heights.fill(column->min_section * 16);
+        for (size_t s = 0; s < column->sections.size(); ++s)
+            for (size_t cell = 0; cell < kSectionCells; ++cell) {
+                const uint16_t state = section_state(column->sections[s], cell);
+                const int32_t x = static_cast<int32_t>(cell & 15), z = static_cast<int32_t>(cell >> 4 & 15);
+                const int32_t y = (column->min_section + static_cast<int32_t>(s)) * 16 + static_cast<int32_t>(cell >> 8);
+                if (drawn_apart(state)) positions.push_back({column->x * 16 + x, y, column->z * 16 + z});
+                if (block_counts_as_ground(*table, state)) heights[static_cast<size_t>(z * 16 + x)] = y + 1;
+            }
+        drawn += positions.size();
+        const ChunkPos pos{column->x, column->z};
+        const auto found = world.block_entity_positions.find(pos);
+        EXPECT_EQ(found == world.block_entity_positions.end() ? std::vector<BlockPosition>{} : found->second, positions)
+            << column->x << " " << column->z;
+        EXPECT_EQ(world.heights.at(pos), heights) << column->x << " " << column->z;
+    }
+    EXPECT_GT(drawn, 0u);  // the terrain has torches and flowers to find
+}
+
 TEST(SectionPool, ReusedStorageReadsAndMeshesLikeFreshStorage) {
     const auto table = mesh_terrain::table();
     auto scratch = mesh_scratch_new();
@@ -149,6 +186,32 @@ TEST(SectionPool, ReusedStorageReadsAndMeshesLikeFreshStorage) {
     EXPECT_LT(after.light, before.light);
     expect_reads_terrain(reused.world);
     EXPECT_EQ(reused.world.heights, fresh.world.heights);
+    expect_positions_and_heights(fresh.world);
+    expect_positions_and_heights(reused.world);
+    expect_same_mesh(mesh_column_with(last_job(reused), *scratch, *table, true), original);
+}
+
+// The same columns sent without palettes (15 bits a state), as some servers send every
+// section: the world has no palette to ask which states a section holds, and finds the
+// block entities and heights from the cells themselves, in fresh and reused storage.
+TEST(SectionPool, DirectSectionsReadAndMeshLikeFreshStorage) {
+    const auto table = mesh_terrain::table();
+    auto scratch = mesh_scratch_new();
+    const ChunkMesh original = mesh_column_with(mesh_terrain::jobs(terrain().world)[0], *scratch, *table, true);
+
+    section_pool_release();
+    DecodedWorld fresh = decode_world(terrain().direct_bodies);
+    for (const auto& [pos, column] : fresh.world.chunks)
+        for (const ChunkSection& section : column->sections)
+            ASSERT_TRUE(section.kind == SectionKind::Uniform || section.palette.empty());
+    expect_reads_terrain(fresh.world);
+    expect_positions_and_heights(fresh.world);
+    expect_same_mesh(mesh_column_with(last_job(fresh), *scratch, *table, true), original);
+
+    fill_pool_with_garbage();
+    DecodedWorld reused = decode_world(terrain().direct_bodies);
+    expect_reads_terrain(reused.world);
+    expect_positions_and_heights(reused.world);
     expect_same_mesh(mesh_column_with(last_job(reused), *scratch, *table, true), original);
 }
 

@@ -325,6 +325,16 @@ TEST(World, PaletteSkipFindsWhatTheWalkOverEveryCellFinds) {
     world_insert_chunk(without.world, std::move(walked));
     const std::vector<BlockPosition>& found = with_palette.world.block_entity_positions.at({0, 0});
     EXPECT_EQ(found, without.world.block_entity_positions.at({0, 0}));
+    // Both are the flagged cells, asked one by one in index order.
+    std::vector<BlockPosition> flagged_cells;
+    const std::vector<uint8_t>& flags = with_palette.world.block_entity_states;
+    for (int32_t y = -64; y < 320; ++y)
+        for (int32_t z = 0; z < 16; ++z)
+            for (int32_t x = 0; x < 16; ++x) {
+                const uint16_t state = *world_get_block(with_palette.world, x, y, z);
+                if (state < flags.size() && flags[state]) flagged_cells.push_back({x, y, z});
+            }
+    EXPECT_EQ(found, flagged_cells);
     // The height map skips sections the same way: each column's height is one above its
     // highest ground block, read here block by block.
     for (int32_t x = 0; x < 16; ++x)
