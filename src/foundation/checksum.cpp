@@ -63,22 +63,10 @@ uint32_t crc32(uint32_t crc, std::span<const uint8_t> data) {
     return ~c;
 }
 
-uint32_t adler32(uint32_t adler, std::span<const uint8_t> data) {
-    const uint8_t* p = data.data();
-    size_t n = data.size();
-    if (n >= 32) {
-        // The widest path takes its whole steps, the narrower ones what is left.
-        const CpuFeatures& cpu = cpu_features();
-        const auto take = [&](auto path) {
-            size_t done = 0;
-            adler = path(adler, p, n, &done);
-            p += done;
-            n -= done;
-        };
-        if (cpu.avx_vnni && n >= 128) take(adler32_avx_vnni);
-        if (cpu.avx2 && n >= 64) take(adler32_avx2);
-        if (cpu.ssse3 && n >= 32) take(adler32_ssse3);
-    }
+namespace {
+
+// Adler-32 a byte at a time, reduced every `kAdlerBlock` bytes.
+uint32_t adler32_bytes(uint32_t adler, const uint8_t* p, size_t n) {
     uint32_t a = adler & 0xFFFF;
     uint32_t b = adler >> 16;
     while (n > 0) {
@@ -104,4 +92,33 @@ uint32_t adler32(uint32_t adler, std::span<const uint8_t> data) {
         b %= kAdlerBase;
     }
     return (b << 16) | a;
+}
+
+}  // namespace
+
+uint32_t adler32(uint32_t adler, std::span<const uint8_t> data) {
+    const uint8_t* p = data.data();
+    size_t n = data.size();
+    if (n >= 32) {
+        // The widest path takes its whole steps, the narrower ones what is left.
+        const CpuFeatures& cpu = cpu_features();
+        const auto take = [&](auto path) {
+            size_t done = 0;
+            adler = path(adler, p, n, &done);
+            p += done;
+            n -= done;
+        };
+        if (cpu.avx_vnni && n >= 256) {
+            // Its loads are aligned: the bytes before the first 32-byte boundary go
+            // one at a time.
+            const size_t head = (32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31;
+            adler = adler32_bytes(adler, p, head);
+            p += head;
+            n -= head;
+            take(adler32_avx_vnni);
+        }
+        if (cpu.avx2 && n >= 64) take(adler32_avx2);
+        if (cpu.ssse3 && n >= 32) take(adler32_ssse3);
+    }
+    return adler32_bytes(adler, p, n);
 }

@@ -193,32 +193,43 @@ uint32_t adler_by_blocks(uint32_t adler, const uint8_t* p, size_t size, size_t* 
 #define ZARN_WEIGHTS_64_33 64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, \
                            40, 39, 38, 37, 36, 35, 34, 33
 #define ZARN_WEIGHTS_32_17 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17
+#define ZARN_WEIGHTS_127_96 127, 126, 125, 124, 123, 122, 121, 120, 119, 118, 117, 116, 115, 114, 113, 112, 111, 110, \
+                            109, 108, 107, 106, 105, 104, 103, 102, 101, 100, 99, 98, 97, 96
+#define ZARN_WEIGHTS_95_64 95, 94, 93, 92, 91, 90, 89, 88, 87, 86, 85, 84, 83, 82, 81, 80, 79, 78, 77, 76, 75, 74, 73, 72, \
+                           71, 70, 69, 68, 67, 66, 65, 64
+#define ZARN_WEIGHTS_63_32 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, \
+                           39, 38, 37, 36, 35, 34, 33, 32
+#define ZARN_WEIGHTS_31_0 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, \
+                          6, 5, 4, 3, 2, 1, 0
 #define ZARN_WEIGHTS_16_1 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1
 
 __attribute__((target("avx2,avxvnni"))) AdlerBlock avx_vnni_block(const uint8_t* q, size_t block) {
-    const __m256i hi = _mm256_setr_epi8(ZARN_WEIGHTS_64_33);
-    const __m256i lo = _mm256_setr_epi8(ZARN_WEIGHTS_32_17, ZARN_WEIGHTS_16_1);
+    const __m256i w0 = _mm256_setr_epi8(ZARN_WEIGHTS_127_96);
+    const __m256i w1 = _mm256_setr_epi8(ZARN_WEIGHTS_95_64);
+    const __m256i w2 = _mm256_setr_epi8(ZARN_WEIGHTS_63_32);
+    const __m256i w3 = _mm256_setr_epi8(ZARN_WEIGHTS_31_0);
     const __m256i zero = _mm256_setzero_si256();
-    __m256i v_s1 = zero, v_prev = zero, v_half = zero;
+    __m256i v_s1 = zero, v_prev = zero;
     __m256i d0 = zero, d1 = zero, d2 = zero, d3 = zero;
     for (const uint8_t* end = q + block; q != end; q += 128) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 96));
+        const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(q + 32));
+        const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(q + 64));
+        const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(q + 96));
         v_prev = _mm256_add_epi32(v_prev, v_s1);
         const __m256i first = _mm256_add_epi32(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero));
         const __m256i second = _mm256_add_epi32(_mm256_sad_epu8(c, zero), _mm256_sad_epu8(d, zero));
-        v_half = _mm256_add_epi32(v_half, first);
         v_s1 = _mm256_add_epi32(v_s1, _mm256_add_epi32(first, second));
         // Four accumulators, so that no dot product waits for the one before.
-        d0 = _mm256_dpbusd_avx_epi32(d0, a, hi);
-        d1 = _mm256_dpbusd_avx_epi32(d1, b, lo);
-        d2 = _mm256_dpbusd_avx_epi32(d2, c, hi);
-        d3 = _mm256_dpbusd_avx_epi32(d3, d, lo);
+        d0 = _mm256_dpbusd_avx_epi32(d0, a, w0);
+        d1 = _mm256_dpbusd_avx_epi32(d1, b, w1);
+        d2 = _mm256_dpbusd_avx_epi32(d2, c, w2);
+        d3 = _mm256_dpbusd_avx_epi32(d3, d, w3);
     }
     const __m256i dots = _mm256_add_epi32(_mm256_add_epi32(d0, d1), _mm256_add_epi32(d2, d3));
-    return {lane_sum(v_prev), lane_sum(v_half), lane_sum(v_s1), lane_sum(dots)};
+    // The weights run one short (127 down to 0), so each byte's own value is added once more.
+    const uint64_t bytes = lane_sum(v_s1);
+    return {lane_sum(v_prev), 0, bytes, lane_sum(dots) + bytes};
 }
 
 __attribute__((target("avx2"))) AdlerBlock avx2_block(const uint8_t* q, size_t block) {
@@ -258,6 +269,10 @@ __attribute__((target("ssse3"))) AdlerBlock ssse3_block(const uint8_t* q, size_t
 #undef ZARN_WEIGHTS_64_33
 #undef ZARN_WEIGHTS_32_17
 #undef ZARN_WEIGHTS_16_1
+#undef ZARN_WEIGHTS_127_96
+#undef ZARN_WEIGHTS_95_64
+#undef ZARN_WEIGHTS_63_32
+#undef ZARN_WEIGHTS_31_0
 
 }  // namespace
 

@@ -13,7 +13,8 @@ uint32_t crc32_state_vpclmul(uint32_t state, const uint8_t* data, size_t size);
 
 // Adler-32 over whole steps (128, 64 and 32 bytes); each returns the new value and
 // leaves the bytes past its last whole step (`*done` tells how many were taken) for a
-// narrower path. Need AVX-VNNI, AVX2 and SSSE3 in that order.
+// narrower path. Need AVX-VNNI, AVX2 and SSSE3 in that order; the first also needs
+// `data` aligned to 32 bytes.
 uint32_t adler32_avx_vnni(uint32_t adler, const uint8_t* data, size_t size, size_t* done);
 uint32_t adler32_avx2(uint32_t adler, const uint8_t* data, size_t size, size_t* done);
 uint32_t adler32_ssse3(uint32_t adler, const uint8_t* data, size_t size, size_t* done);

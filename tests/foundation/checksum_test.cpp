@@ -41,7 +41,9 @@ TEST(Checksum, KnownValues) {
 }
 
 // Random data and all-0xFF data (the largest sums Adler-32 must hold before its
-// modulo) at many lengths, against Python's zlib.crc32 and zlib.adler32.
+// modulo) at many lengths and starting addresses (the widest Adler-32 path takes the
+// bytes before a 32-byte boundary one at a time), against Python's zlib.crc32 and
+// zlib.adler32.
 TEST(Checksum, MatchesPythonZlibAtManyLengths) {
     ZARN_SKIP_ON_WINDOWS("starts python3");
     std::mt19937 rng(1104);
@@ -53,20 +55,24 @@ TEST(Checksum, MatchesPythonZlibAtManyLengths) {
     for (size_t n : {255, 256, 320, 511, 512, 1000, 4095, 4096, 5551, 5552, 5553, 11104, 11105, 65535, 65536, 65537, 100003, 300000})
         lengths.push_back(n);
     for (int i = 0; i < 20; ++i) lengths.push_back(rng() % 300000);
+    std::vector<std::pair<size_t, size_t>> cases;  // start, length
+    for (size_t n : lengths) cases.emplace_back(0, n);
+    for (size_t start = 1; start < 33; ++start)
+        for (size_t n : {255, 256, 257, 287, 288, 383, 1000, 5553, 65537}) cases.emplace_back(start, n);
 
     auto dir = std::filesystem::temp_directory_path() / ("zarn_checksum_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     for (auto [name, data] : {std::pair{"random", &random}, std::pair{"ones", &ones}}) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(data->data()), std::streamsize(data->size()));
     }
-    std::string length_list;
-    for (size_t n : lengths) length_list += std::to_string(n) + ",";
+    std::string case_list;
+    for (auto [start, n] : cases) case_list += "(" + std::to_string(start) + "," + std::to_string(n) + "),";
     std::string script =
         "import sys,zlib\n"
         "for name in ('random','ones'):\n"
         "    d=open(sys.argv[1]+'/'+name,'rb').read()\n"
-        "    for n in [" + length_list + "]:\n"
-        "        print(zlib.crc32(d[:n]), zlib.adler32(d[:n]))\n";
+        "    for s,n in [" + case_list + "]:\n"
+        "        print(zlib.crc32(d[s:s+n]), zlib.adler32(d[s:s+n]))\n";
     std::ofstream(dir / "check.py") << script;
     std::istringstream python(run_command("python3 " + (dir / "check.py").string() + " " + dir.string()));
     std::filesystem::remove_all(dir);
@@ -79,16 +85,16 @@ TEST(Checksum, MatchesPythonZlibAtManyLengths) {
     no_vnni.avx_vnni = false;
     ssse3_only.avx_vnni = ssse3_only.avx2 = ssse3_only.vpclmul_avx512 = false;
     for (const Bytes* data : {&random, &ones}) {
-        for (size_t n : lengths) {
+        for (auto [start, n] : cases) {
             uint32_t want_crc = 0, want_adler = 0;
             ASSERT_TRUE(python >> want_crc >> want_adler) << "python3 gave too few lines";
-            std::span<const uint8_t> prefix(data->data(), n);
+            std::span<const uint8_t> prefix(data->data() + start, n);
             for (const CpuFeatures& features : {detected, no_vnni, ssse3_only, CpuFeatures{}}) {
                 cpu_features_override(features);
-                EXPECT_EQ(crc32(kCrc32Initial, prefix), want_crc) << "length " << n << " pclmul " << features.pclmul
+                EXPECT_EQ(crc32(kCrc32Initial, prefix), want_crc) << "start " << start << " length " << n << " pclmul " << features.pclmul
                                                                 << " 512-bit " << features.vpclmul_avx512;
                 EXPECT_EQ(adler32(kAdler32Initial, prefix), want_adler)
-                    << "length " << n << " vnni " << features.avx_vnni << " avx2 " << features.avx2;
+                    << "start " << start << " length " << n << " vnni " << features.avx_vnni << " avx2 " << features.avx2;
             }
         }
     }
