@@ -74,10 +74,12 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_C
 cmake --build build-san -j "$jobs"
 # The g++ and Windows trees need nothing of the sanitizer tree: they compile in one chain
 # in the background (two compiles at a time, as the foreground's; the g++ tree first,
-# whose tests come first), niced, so that the tests below get the cores whenever they
-# want them and the compiles take what the tests leave idle. The chain runs in a process
-# group of its own, which the exit ends if the run stops early; it is no job of this
-# shell, so the job pools below count only their own.
+# whose tests come first), at the lowest priority, so that the tests below get the cores
+# whenever they want them and the compiles take what the tests leave idle. The chain runs
+# in a process group of its own, which the exit ends if the run stops early, but in this
+# session: the kernel gives a new session (setsid) an equal share of the cores whatever
+# its nice value, which slowed the tests by half. It is no job of this shell, so the job
+# pools below count only their own.
 background="$(mktemp -d)"
 background_pgid=""
 cleanup() {
@@ -86,7 +88,8 @@ cleanup() {
 }
 trap cleanup EXIT
 background_pgid=$(
-  setsid nice -n 10 bash -c '
+  set -m
+  nice -n 19 bash -c '
     set -euo pipefail
     build_step() {
       local name=$1 started=$SECONDS code=0
@@ -110,7 +113,8 @@ background_pgid=$(
 # when it failed.
 await() {
   while [[ ! -f "$background/$1.code" ]]; do
-    if ! kill -0 "$background_pgid" 2>/dev/null && [[ ! -f "$background/$1.code" ]]; then
+    state=$(ps -o stat= -p "$background_pgid" 2>/dev/null || true)
+    if [[ -z "$state" || "$state" == Z* ]] && [[ ! -f "$background/$1.code" ]]; then
       echo "the background builds ended before $1"
       exit 1
     fi
