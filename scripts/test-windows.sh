@@ -142,24 +142,9 @@ headless() {
   filter=$(display_filter "$(folder_of "$1")")
   bounded wine "./$1" --gtest_brief=1 ${filter:+"--gtest_filter=-$filter"}
 }
-# The launcher table's scenarios and the installer table (below) share this pool: they
-# wait on the launcher and the program more than they compute, and the longest of them
-# (twelve starts of the program, killed while it saves) goes first.
-tables=(kill-during-save table quit stale-port idle-connections three-starts hardware installer)
-table_once() {
-  if [[ $1 == installer ]]; then
-    timeout 600 python3 "$root/tests/tools/installer_table.py" wine --zarn "$build/zarn.exe"
-  else
-    timeout 600 python3 "$root/tests/tools/launcher_table.py" "$1" --zarn "$build/zarn.exe" --wine
-  fi
-}
-start_logged "table-${tables[0]}" table_once "${tables[0]}"
 programs=(zarn_*_tests.exe)
 for program in "${programs[@]}"; do
   start_logged "$program" headless "$program"
-done
-for name in "${tables[@]:1}"; do
-  start_logged "table-$name" table_once "$name"
 done
 wait
 # The names of the tests a GoogleTest log reports as failed, as one filter (empty when
@@ -231,12 +216,24 @@ else
   status=1
 fi
 
-# The launcher table's scenarios and the installer table ran side by side with the test
-# programs above: each has a scratch folder of its own (its home, its lock, its browser
-# log), and each launcher listens on a port the system picks. Each one's output is shown
-# whole here; one that fails gets a second try alone, as a failed test does, and only a
-# failure that repeats fails the run.
+# The launcher table's scenarios and the installer table run side by side, as many at a
+# time as the programs above: each has a scratch folder of its own (its home, its lock,
+# its browser log), and each launcher listens on a port the system picks. Each one's
+# output is shown whole once all have ended; one that fails gets a second try alone, as
+# a failed test does, and only a failure that repeats fails the run.
 echo "== zarn.exe launcher and installer: tests/tools/launcher_table.py and installer_table.py under Wine"
+tables=(table quit kill-during-save stale-port idle-connections three-starts hardware installer)
+table_once() {
+  if [[ $1 == installer ]]; then
+    timeout 600 python3 "$root/tests/tools/installer_table.py" wine --zarn "$build/zarn.exe"
+  else
+    timeout 600 python3 "$root/tests/tools/launcher_table.py" "$1" --zarn "$build/zarn.exe" --wine
+  fi
+}
+for name in "${tables[@]}"; do
+  start_logged "table-$name" table_once "$name"
+done
+wait
 for name in "${tables[@]}"; do
   echo "-- $name ($(logged_seconds "table-$name") s)"
   cat "$logs/table-$name.txt"
