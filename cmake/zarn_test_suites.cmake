@@ -16,8 +16,16 @@
 # (--gtest_list_tests), as gtest_discover_tests does, and written to a file that ctest
 # includes; the variable <target>_TESTS holds the ctest names, for tests/long_tests.cmake.
 #
+# The short suites of a program go further: up to ZARN_TEST_SUITES_PER_PROCESS of them,
+# as listed, share one ctest test named after them ("SuiteA+SuiteB+..."), run as one process
+# with `--gtest_filter=SuiteA.*:SuiteB.*:...`. Starting, set-up and the leak scan at exit
+# cost a sanitized program some tenths of a second of CPU, far more than most suites take;
+# six hundred of them were a fifth of the phase. The suites that tests/long_tests.cmake
+# names keep a test of their own, so that a run on few cores still starts them first.
+#
 # In script mode (cmake -P) this file writes that list: -D program=... -D output=...
-# -D target=... -D working_dir=... -D environment=... -D apart=... ('|'-separated lists).
+# -D target=... -D working_dir=... -D environment=... -D apart=... -D alone=... ('|'-separated
+# lists) -D per_process=N.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.20)
@@ -29,7 +37,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
   string(REPLACE "|" ";" environment "${environment}")
   string(REPLACE "|" ";" apart "${apart}")
+  string(REPLACE "|" ";" alone "${alone}")
   set(script "")
+  set(group "")
   set(names "")
   set(suite "")
   # Adds one ctest test; DISABLED_ tests are listed, as ctest's own discovery does,
@@ -47,7 +57,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(APPEND script ")\n")
     list(APPEND names "${name}")
   endmacro()
-  # Ends the suite being read: one test for the whole suite, or one for each of its tests.
+  # Emits the short suites gathered so far as one test.
+  macro(zarn_end_group)
+    if(group)
+      list(JOIN group "+" group_name)
+      list(TRANSFORM group APPEND ".*")
+      list(JOIN group ":" group_filter)
+      zarn_emit("${group_name}" "${group_filter}" OFF OFF)
+      set(group "")
+    endif()
+  endmacro()
+  # Ends the suite being read: one test for the whole suite (alone or in a group of short
+  # suites), or one for each of its tests.
   macro(zarn_end_suite)
     if(NOT suite STREQUAL "")
       list(FIND apart "${suite}" apart_at)
@@ -70,8 +91,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
           endif()
         endforeach()
         # A skip in a suite of many tests must not hide another's failure: no skip regex.
-        if(runs)
+        list(FIND alone "${suite}" alone_at)
+        if(runs AND alone_at GREATER -1)
           zarn_emit("${suite}" "${suite}.*" OFF OFF)
+        elseif(runs)
+          list(APPEND group "${suite}")
+          list(LENGTH group grouped)
+          if(grouped GREATER_EQUAL per_process)
+            zarn_end_group()
+          endif()
         endif()
       endif()
     endif()
@@ -95,12 +123,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endforeach()
   zarn_end_suite()
+  zarn_end_group()
   string(APPEND script "set(${target}_TESTS [==[${names}]==])\n")
   file(WRITE "${output}" "${script}")
   return()
 endif()
 
 set(ZARN_TEST_SUITES_APART LocalServerTest StaleServerTest Scenarios/LauncherProgram Scenarios/InstallerProgram)
+set(ZARN_TEST_SUITES_PER_PROCESS 8 CACHE STRING "Short test suites that share one ctest process")
+# The long suites, whose costs tests/long_tests.cmake gives, each keep a test of their own.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../tests/long_tests.cmake ZARN_TEST_SUITES_ALONE
+  REGEX "^  [A-Za-z0-9_/]+ [0-9]+\\)?$")
+list(TRANSFORM ZARN_TEST_SUITES_ALONE REPLACE "^  ([A-Za-z0-9_/]+) .*$" "\\1")
 
 # zarn_test_suites(TARGET ENVIRONMENT var=value...): registers the program's tests as above.
 function(zarn_test_suites target)
@@ -109,9 +143,11 @@ function(zarn_test_suites target)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   list(JOIN arg_ENVIRONMENT "|" environment)
   list(JOIN ZARN_TEST_SUITES_APART "|" apart)
+  list(JOIN ZARN_TEST_SUITES_ALONE "|" alone)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "program=$<TARGET_FILE:${target}>" -D "output=${listed}" -D "target=${target}"
             -D "working_dir=${CMAKE_CURRENT_BINARY_DIR}" -D "environment=${environment}" -D "apart=${apart}"
+            -D "alone=${alone}" -D "per_process=${ZARN_TEST_SUITES_PER_PROCESS}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
     BYPRODUCTS "${listed}"
     VERBATIM)

@@ -15,7 +15,10 @@
 #   4. the Windows program and the tests of the folders that call the operating system
 #      or open the window, cross-built with mingw-w64 and run under Wine.
 # Each library and test program is compiled once per tree, in unity batches; ccache is
-# used when present.
+# used when present. The g++ and Windows trees compile in the background, at a lower
+# priority, while the sanitizer tree's tests and the fuzzers run (those often wait on
+# programs, servers and displays and leave cores idle); their tests run after the fuzzers,
+# in the order above.
 # Exits non-zero on any failure. ZARN_FUZZ_RUNS sets the runs per fuzzer (default 4000),
 # ZARN_JOBS the parallel compiles and tests (default: the cores this process may use).
 set -euo pipefail
@@ -69,6 +72,59 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_C
   -DZARN_TEST_OPT_FLAGS=-O0 "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -no-pie" "${unity[@]}" \
   "${launcher[@]}" >/dev/null
 cmake --build build-san -j "$jobs"
+# The g++ and Windows trees need nothing of the sanitizer tree: they compile in one chain
+# in the background (two compiles at a time, as the foreground's; the g++ tree first,
+# whose tests come first), at the lowest priority, so that the tests below get the cores
+# whenever they want them and the compiles take what the tests leave idle. The chain runs
+# in a process group of its own, which the exit ends if the run stops early, but in this
+# session: the kernel gives a new session (setsid) an equal share of the cores whatever
+# its nice value, which slowed the tests by half. It is no job of this shell, so the job
+# pools below count only their own.
+background="$(mktemp -d)"
+background_pgid=""
+cleanup() {
+  [[ -n "$background_pgid" ]] && kill -- "-$background_pgid" 2>/dev/null || true
+  rm -rf "$background" "${scratch:-}"
+}
+trap cleanup EXIT
+background_pgid=$(
+  set -m
+  nice -n 19 bash -c '
+    set -euo pipefail
+    build_step() {
+      local name=$1 started=$SECONDS code=0
+      shift
+      "$@" >"$0/$name.log" 2>&1 || code=$?
+      echo "$((SECONDS - started)) s" >"$0/$name.seconds"
+      echo "$code" >"$0/$name.code"
+      return "$code"
+    }
+    gxx() {
+      cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
+        "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "-DZARN_TEST_OPT_FLAGS=-O1;-Wno-free-nonheap-object" \
+        "$@" >/dev/null
+      cmake --build build -j "$ZARN_JOBS"
+    }
+    build_step gxx gxx "${@:1}" && build_step windows scripts/build-windows.sh
+  ' "$background" "${unity[@]}" "${launcher[@]}" </dev/null >/dev/null 2>&1 &
+  echo $!
+)
+# await NAME: waits for a step of the background chain, shows its output, fails the run
+# when it failed.
+await() {
+  while [[ ! -f "$background/$1.code" ]]; do
+    state=$(ps -o stat= -p "$background_pgid" 2>/dev/null || true)
+    if [[ -z "$state" || "$state" == Z* ]] && [[ ! -f "$background/$1.code" ]]; then
+      echo "the background builds ended before $1"
+      exit 1
+    fi
+    sleep 1
+  done
+  cat "$background/$1.log"
+  echo "   (built in the background in $(cat "$background/$1.seconds"))"
+  [[ "$(cat "$background/$1.code")" == 0 ]] || { echo "$1 build failed"; exit 1; }
+}
+
 phase "unit tests under ASan/UBSan"
 # The tests start python3 some hundreds of times. Where python3 on PATH is a version
 # manager's shim (pyenv's is a shell script that looks for the version each time), a
@@ -94,7 +150,6 @@ ctest --test-dir build-san --output-on-failure -j "$jobs" --repeat until-pass:2
 
 phase "fuzzers over their seeds ($fuzz_runs runs each)"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # build-san/<name>_fuzz is a link to the one fuzz program, which runs the target it
 # was started as.
 run_fuzzer() {
@@ -137,15 +192,13 @@ phase "g++ build: the program, the link checks, the tests of platform, foundatio
 # Optimised without debug information: the sanitizer build above gives the traces.
 # The libraries and the program compile as they ship; the test programs, whose own code
 # only drives them, at -O1, as in the Windows tree (scripts/build-windows.sh says why not
-# -O0 and why without -Wfree-nonheap-object there).
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
-  "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "-DZARN_TEST_OPT_FLAGS=-O1;-Wno-free-nonheap-object" \
-  "${unity[@]}" "${launcher[@]}" >/dev/null
-cmake --build build -j "$jobs"
+# -O0 and why without -Wfree-nonheap-object there). Configured and built in the
+# background chain above.
+await gxx
 ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
 
 phase "Windows build, its tests under Wine"
-scripts/build-windows.sh
+await windows
 scripts/test-windows.sh
 phase "done"
 echo "== all tests passed"

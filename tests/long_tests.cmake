@@ -17,7 +17,9 @@ endforeach()
 
 # The longest of them, and the longest of the other tests (a suite's name stands for
 # the suite's tests, which run as one process), in seconds of a sanitizer run on two
-# cores; a run on a busy machine takes longer, but in much the same order.
+# cores; a run on a busy machine takes longer, but in much the same order. The suites
+# named here keep a process of their own; the other short suites share one with a few
+# more (cmake/zarn_test_suites.cmake).
 set(zarn_long_tests
   DragonWindow.TheFightsCardsShowAndTheSkyStaysWithItsSettingOff 33
   ScreensWindow.ChatLinesShowAndFadeAndTheChatSendsALineAndACompletedCommand 28
@@ -50,7 +52,26 @@ set(zarn_long_tests
   VorbisReference 18
   Scenarios/LauncherProgram.Scenario/idle 18
   Scenarios/InstallerProgram.Scenario/uninstall 14
-  Scenarios/LauncherProgram.Scenario/threestarts 10)
+  Scenarios/LauncherProgram.Scenario/threestarts 10
+  LauncherBrowser 32
+  InstallerBrowser 15
+  BlockTableCache 14
+  MsSignin 14
+  WorldMapImage 12
+  DejaVu/AgainstFreeType 11
+  Inflate 9
+  EntityModelsSetup 8
+  ChatAddonRun 7
+  ServerList 7
+  LoadingScreen 7
+  RecipeBookData 6
+  LocalServerWatch 6
+  ItemModelsFixture 6
+  Boot 6
+  SectionPool 5
+  WindowInput 5
+  ChunkDecode 5
+  ServerStatusPing 4)
 # Every test program's list of its ctest names (<program>_TESTS): a name that is not
 # there is left alone, as the Windows tree, which registers each test apart, has
 # none of the suites' names.

@@ -97,7 +97,9 @@ protected:
         for (const char* name : {"ZARN_MS_URL", "ZARN_XBOX_URL", "ZARN_XSTS_URL", "ZARN_MINECRAFT_URL"})
             (void)env_set(name, base_);
         (void)env_set("ZARN_MS_CLIENT_ID", "  test-client \n");
-        g_clock = new PretendClock;
+        // One clock for the process: the vendor suite derives from this one and sets up
+        // again, and a sign-in thread of an earlier suite may still be asleep on it.
+        if (!g_clock) g_clock = new PretendClock;
         ms_signin_use_clock(g_clock->clock());
     }
     static void TearDownTestSuite() { stop_services(server_); }
