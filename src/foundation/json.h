@@ -104,8 +104,9 @@ struct JsonValue {
         requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
     JsonValue(T number) : data(static_cast<double>(number)) {}
     JsonValue(std::string text) : data(std::move(text)) {}
-    JsonValue(std::string_view text) : data(std::string(text)) {}
-    JsonValue(const char* text) : data(std::string(text)) {}
+    // Texts are made in their place in `data`: one copy, no temporary to move from.
+    JsonValue(std::string_view text) : data(std::in_place_type<std::string>, text) {}
+    JsonValue(const char* text) : data(std::in_place_type<std::string>, text) {}
     JsonValue(JsonArray array) : data(std::move(array)) {}
     JsonValue(JsonObject object) : data(std::move(object)) {}
 
