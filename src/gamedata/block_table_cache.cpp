@@ -31,7 +31,7 @@ void put_image(CacheWriter& w, const std::optional<PngImage>& image) {
 }
 
 std::optional<PngImage> get_image(CacheReader& r) {
-    if (r.get<uint8_t>() == 0) return std::nullopt;
+    if (!r.get_flag()) return std::nullopt;
     PngImage image;
     image.width = r.get<uint32_t>();
     image.height = r.get<uint32_t>();
@@ -156,8 +156,8 @@ TextureAnimation get_animation(CacheReader& r) {
         f.time = r.get<uint32_t>();
     }
     a.layer = r.get<uint16_t>();
-    a.interpolate = r.get<uint8_t>() != 0;
-    a.opaque = r.get<uint8_t>() != 0;
+    a.interpolate = r.get_flag();
+    a.opaque = r.get_flag();
     return a;
 }
 

@@ -73,6 +73,13 @@ struct CacheReader {
         take(&value, sizeof(T));
         return value;
     }
+    // A yes or no the writer put as 1 or 0; any other byte is damage, so that every
+    // file read back writes the same bytes again.
+    bool get_flag() {
+        const uint8_t byte = get<uint8_t>();
+        if (byte > 1) failed = true;
+        return byte == 1;
+    }
     // A count of items of at least min_bytes each that the rest of the input can hold.
     size_t count(size_t min_bytes) {
         const uint64_t n = get<uint64_t>();

@@ -89,7 +89,7 @@ ItemModelEntry get_entry(CacheReader& r) {
         get_floats(r, q.tint);
     }
     e.gui_transform = get_transform(r);
-    e.gui_light_side = r.get<uint8_t>() != 0;
+    e.gui_light_side = r.get_flag();
     switch (r.get<uint8_t>()) {
         case kNoEntity: break;
         case kShield:
@@ -140,7 +140,7 @@ void get_models(CacheReader& r, ItemModels& m) {
     }
     m.entries.resize(r.count(1));
     for (std::optional<ItemModelEntry>& entry : m.entries)
-        if (r.get<uint8_t>() != 0 && !r.failed) entry = get_entry(r);
+        if (r.get_flag() && !r.failed) entry = get_entry(r);
     const size_t hands = r.count(8);
     for (size_t i = 0; i < hands && !r.failed; ++i) {
         const uint32_t item = r.get<uint32_t>();

@@ -12,6 +12,7 @@
 
 #include "gamedata/block_table_build.h"
 #include "gamedata/block_table_cache.h"
+#include "gamedata/cache_file.h"
 #include "foundation/zip.h"
 #include "platform/files.h"
 #include "support/gamedata_fixture.h"
@@ -276,6 +277,24 @@ TEST(BlockTableCache, DecodeRefusesOtherKeysAndIndicesOutsideTheTable) {
     refused("fluid layer", [&](BlockStateTable& t) { t.fluid_layers[2] = layers; });
     refused("short list", [&](BlockStateTable& t) { t.state_fluid.pop_back(); });
     refused("render kind", [&](BlockStateTable& t) { t.states[1].render_kind = static_cast<RenderKind>(9); });
+}
+
+// A yes-or-no byte the writer never puts (anything but 0 and 1) is damage: read as
+// true it would write back as 1, so the file read would not be the file written.
+TEST(BlockTableCache, FlagBytesOtherThanZeroAndOneAreDamage) {
+    const struct {
+        uint8_t byte;
+        bool value, failed;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {0xFF, false, true}};
+    for (const auto& c : cases) {
+        const uint8_t input[] = {c.byte};
+        CacheReader r{std::span<const uint8_t>(input)};
+        const bool value = r.get_flag();
+        EXPECT_EQ(r.failed, c.failed) << int(c.byte);
+        if (!c.failed) {
+            EXPECT_EQ(value, c.value) << int(c.byte);
+        }
+    }
 }
 
 }  // namespace block_table_cache_test
