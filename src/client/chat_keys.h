@@ -7,31 +7,36 @@
 #include <cstdint>
 #include <string_view>
 
+#include "client/input_contexts.h"
 #include "net/command_tree.h"
 #include "ui/text_editor.h"
 
-struct FrameState;
+struct ChatInput;
 struct GameState;
+struct InputState;
+struct ProcessState;
 
-// The game's clipboard as every text field's Ctrl+C, Ctrl+X and Ctrl+V use it.
-TextClipboard game_text_clipboard(GameState& game);
 // Ctrl and Shift as held now.
-TextKeyMods game_text_key_mods(const GameState& game);
+TextKeyMods game_text_key_mods(const InputState& input);
 
 // Opens the chat with the initial text ("" or "/"): parsed, held keys released.
-void chat_open(GameState& game, std::string_view initial);
+void chat_open(const ChatContext& c, std::string_view initial);
 // A key press while the chat is open; the chat takes every key.
-void chat_key(FrameState& state, GameState& game, uint32_t code);
+void chat_key(const ChatContext& c, uint32_t code);
 // A typed character: into the open chat, or "/" opening it. Whether the chat took it.
-bool chat_char(GameState& game, char32_t c);
+bool chat_char(const ChatContext& c, char32_t typed);
 // The wheel while the chat is open.
-void chat_wheel(GameState& game, float delta);
-// A left press while the chat is open; false when the press goes on to the world.
-bool chat_left_press(FrameState& state, GameState& game);
+void chat_wheel(GuiState& gui, const InputState& input, float delta);
+// A left press while the chat is open in bed mode, in a window of width x height
+// pixels: the leave-bed button. Outside the bed the chat's lines take a press only for
+// the addons, which the receiver asks.
+void chat_bed_press(const ChatContext& c, uint32_t width, uint32_t height);
 // Once a frame: the suggestion request for a changed command line, and the bed screen
 // following whether the player sleeps.
+void chat_frame(const ChatContext& c, bool sleeping);
 void chat_frame(GameState& game, bool sleeping);
 // A line of the server or of the game itself into the chat, now.
-void chat_add_line(GameState& game, std::string_view text);
+void chat_add_line(ProcessState& process, std::string_view text);
 // The server's command tree arrived: the line is checked against it from now on.
+void chat_take_command_tree(CommandTree& held, ChatInput& input, CommandTree tree);
 void chat_take_command_tree(GameState& game, CommandTree tree);

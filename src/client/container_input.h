@@ -5,18 +5,24 @@
 
 #include <cstdint>
 
-struct GameState;
+#include "client/input_contexts.h"
+
+// The player closes the screen: the caller closes it and tells the server
+// (client/container_apply.h), after the press or key's own effects.
+enum class ContainerClose : uint8_t { Stay, Close };
 
 // A press of button 0 left, 1 right, 2 middle, in a window of width x height pixels.
-void container_press(GameState& game, uint32_t width, uint32_t height, uint8_t button, uint64_t at_nanos);
+[[nodiscard]] ContainerClose container_press(const ContainerContext& c, uint32_t width, uint32_t height,
+                                             uint8_t button, uint64_t at_nanos);
 // True when the release ended a drag over slots.
-bool container_release(GameState& game, uint64_t at_nanos);
+bool container_release(const ContainerContext& c, uint64_t at_nanos);
 // A left release; true when it let go of the trade list's scroller.
-bool container_left_release(GameState& game);
+bool container_left_release(WorldScreens& screens);
 // A wheel turn in notches over the screen: a villager's trade list scrolls.
-void container_wheel(GameState& game, float notches);
-void container_mouse_move(GameState& game, uint32_t width, uint32_t height);
+void container_wheel(WorldScreens& screens, float notches);
+void container_mouse_move(const ContainerContext& c, uint32_t width, uint32_t height);
 // A typed character: true when the recipe book's search took it.
-bool container_char(GameState& game, char32_t c);
+bool container_char(GuiState& gui, const WorldScreens& screens, char32_t typed);
 // A key press with a screen open (releases do nothing there).
-void container_key(GameState& game, uint32_t width, uint32_t height, uint32_t virtual_key);
+[[nodiscard]] ContainerClose container_key(const ContainerContext& c, uint32_t width, uint32_t height,
+                                           uint32_t virtual_key);

@@ -10,6 +10,7 @@
 #include "client/creative_input.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
+#include "client/input_contexts.h"
 #include "client/switcher_input.h"
 #include "net/conn.h"
 #include "net/packet_ids.h"
@@ -27,12 +28,12 @@ constexpr uint8_t kSpectator = 3, kCreative = 1;
 constexpr uint8_t kFaceDown = 2;  // the game's face index of -Y
 constexpr uint64_t kDoubleTapNanos = 300'000'000;
 
-std::optional<PlaySender> sender_of(const GameState& game) {
-    if (!game.play_sender) return std::nullopt;
-    return play_sender_of(*game.play_sender);
+std::optional<PlaySender> sender_of(const std::optional<SessionHandles>& play_sender) {
+    if (!play_sender) return std::nullopt;
+    return play_sender_of(*play_sender);
 }
 
-void clear_keys(GameState& game) { game.input.held_keys.fill(false); }
+void clear_keys(InputState& input) { input.held_keys.fill(false); }
 
 void toggle_option(FrameState& state, bool& option, uint8_t id) {
     option = !option;
@@ -40,25 +41,26 @@ void toggle_option(FrameState& state, bool& option, uint8_t id) {
 }
 
 // A player action the server reads without a block: at (0, 0, 0), facing down, sequence 0.
-void blockless_action(GameState& game, PlayerActionCode action) {
-    if (std::optional<PlaySender> sender = sender_of(game))
+void blockless_action(const std::optional<SessionHandles>& play_sender, PlayerActionCode action) {
+    if (std::optional<PlaySender> sender = sender_of(play_sender))
         (void)send_player_action(*sender, action, BlockPosition{0, 0, 0}, kFaceDown, 0);
 }
 
-void space_pressed(GameState& game, uint32_t code, uint64_t now) {
-    const std::optional<uint64_t> previous = game.input.last_jump_press;
+// Space: a double tap starts or ends flying where the player may fly.
+void space_pressed(InputState& input, PlayerState& player, const ConnectionState& connection, uint32_t code,
+                   uint64_t now) {
+    const std::optional<uint64_t> previous = input.last_jump_press;
     const bool double_tap = previous && now >= *previous && now - *previous < kDoubleTapNanos;
-    if (double_tap && game.player.may_fly && game.game_mode != kSpectator) {
-        game.player.flying = !game.player.flying;
-        const std::optional<PlaySender> sender = sender_of(game);
-        if (sender) (void)send_player_abilities(*sender, game.player.flying ? 2 : 0);
+    if (double_tap && player.may_fly && connection.game_mode != kSpectator) {
+        player.flying = !player.flying;
+        const std::optional<PlaySender> sender = sender_of(connection.play_sender);
+        if (sender) (void)send_player_abilities(*sender, player.flying ? 2 : 0);
     }
-    game.input.last_jump_press = now;
-    game.input.held_keys[code] = true;
+    input.last_jump_press = now;
+    input.held_keys[code] = true;
 }
 
-void f3_released(FrameState& state, GameState& game) {
-    InputState& input = game.input;
+void f3_released(FrameState& state, InputState& input) {
     if (!input.f3_held) return;
     input.f3_held = false;
     // The switcher, when it was open, has applied its mode and closed on this release.
@@ -75,8 +77,8 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     switch (code) {
         case kVkEscape:
             *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
-            clear_keys(game);
-            game_grab_mouse(game, false);
+            clear_keys(input);
+            pointer_grab_set(pointer_grab_of(game), false);
             return true;
         case vk::kF3:
             input.f3_combo_used = input.f3_held && input.f3_combo_used;
@@ -84,7 +86,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             return true;
         case vk::kF4:
             if (!input.f3_held) break;
-            switcher_f4(game);
+            switcher_f4(game, game.spawned, game.permission_level);
             input.f3_combo_used = true;
             return true;
         default:
@@ -95,30 +97,30 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
     if (action >= Hotbar1 && action <= Hotbar9) {
         game.server_hud->selected_slot = static_cast<uint8_t>(static_cast<uint8_t>(action) - static_cast<uint8_t>(Hotbar1));
         // Sent even when the slot did not change: the server may have moved it.
-        if (std::optional<PlaySender> sender = sender_of(game)) (void)send_set_held_item(*sender, game.server_hud->selected_slot);
+        if (std::optional<PlaySender> sender = sender_of(game.play_sender)) (void)send_set_held_item(*sender, game.server_hud->selected_slot);
         return true;
     }
     switch (action) {
         case Inventory:
             // Spectators have no inventory.
             if (game.game_mode == kCreative) {
-                creative_open(game);
+                creative_open(creative_context_of(game));
             } else if (game.game_mode == 0 || game.game_mode == 2) {
                 container_open_player_inventory(game);
             }
             return true;
         case SwapHands:
             if (!acting) return false;
-            blockless_action(game, PlayerActionCode::SwapHands);
+            blockless_action(game.play_sender, PlayerActionCode::SwapHands);
             return true;
         case Drop:
             if (!acting) return false;
-            blockless_action(game, input.ctrl_held ? PlayerActionCode::DropStack : PlayerActionCode::DropItem);
+            blockless_action(game.play_sender, input.ctrl_held ? PlayerActionCode::DropStack : PlayerActionCode::DropItem);
             arm_swing_start(game.hand);
             return true;
         case Chat:
             // The letter of the key that opened the chat must not be typed into it.
-            chat_open(game, "");
+            chat_open(chat_context_of(game), "");
             input.swallow_next_char = true;
             return true;
         case Screenshot:
@@ -136,7 +138,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             toggle_option(state, state.options.fullscreen, setting_id::kFullscreen);
             return true;
         case Jump:
-            space_pressed(game, code, now);
+            space_pressed(input, game.player, game, code, now);
             return true;
         default:
             break;
@@ -163,7 +165,7 @@ void game_key(FrameState& state, uint32_t code, bool down, uint64_t now_nanos) {
     if (code >= 256) return;
     if (!down) {
         if (code == vk::kF3) {
-            f3_released(state, game);
+            f3_released(state, game.input);
         } else {
             game.input.held_keys[code] = false;
         }
@@ -172,12 +174,12 @@ void game_key(FrameState& state, uint32_t code, bool down, uint64_t now_nanos) {
     if (!bound_key_down(state, game, code, now_nanos)) game.input.held_keys[code] = true;
 }
 
-void mouse_look(GameState& game, const GameOptions& options, float dx, float dy) {
-    const float k = static_cast<float>(options.sensitivity) * 0.12f / 100.0f / game.zoom_current;
+void mouse_look(ProcessState& process, const GameOptions& options, float dx, float dy) {
+    const float k = static_cast<float>(options.sensitivity) * 0.12f / 100.0f / process.zoom_current;
     const float turn = dx * k;
     const float tilt = (options.invert_mouse ? -dy : dy) * k;
-    float& yaw = game.freelook_active ? game.freelook_yaw : game.yaw;
-    float& pitch = game.freelook_active ? game.freelook_pitch : game.pitch;
+    float& yaw = process.freelook_active ? process.freelook_yaw : process.yaw;
+    float& pitch = process.freelook_active ? process.freelook_pitch : process.pitch;
     // A NaN or infinite step would stay in the angles for good and reach the server.
     if (!std::isfinite(turn) || !std::isfinite(tilt) || !std::isfinite(yaw + turn)) return;
     yaw = wrap_degrees(yaw + turn);

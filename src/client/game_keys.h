@@ -7,7 +7,7 @@
 
 struct FrameState;
 struct GameOptions;
-struct GameState;
+struct ProcessState;
 
 // A key event the game layer takes (the chat, a container and the creative screen
 // first get their turn). Needs state.game.
@@ -15,4 +15,4 @@ void game_key(FrameState& state, uint32_t code, bool down, uint64_t now_nanos);
 
 // Turns the camera by a raw mouse motion in device counts. Motion that is not finite,
 // or would make the angles so, is dropped whole.
-void mouse_look(GameState& game, const GameOptions& options, float dx, float dy);
+void mouse_look(ProcessState& process, const GameOptions& options, float dx, float dy);

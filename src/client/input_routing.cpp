@@ -2,12 +2,13 @@
 
 #include "client/addon_contexts.h"
 #include "client/chat_keys.h"
-#include "client/connection.h"
+#include "client/container_apply.h"
 #include "client/container_input.h"
 #include "client/creative_input.h"
 #include "client/frame_loop.h"
 #include "client/game_keys.h"
 #include "client/game_state.h"
+#include "client/input_contexts.h"
 #include "client/switcher_input.h"
 #include "client/world_buttons.h"
 #include "menu/title_input.h"
@@ -15,8 +16,8 @@
 #include "menu/title_menu.h"
 #include "hud/world_screens.h"
 
-bool game_screens_open(const GameState& game) {
-    return game.gui.chat.open || world_screen_open(*game.screens);
+bool game_screens_open(const GuiState& gui, const WorldScreens& screens) {
+    return gui.chat.open || world_screen_open(screens);
 }
 
 namespace {
@@ -27,8 +28,8 @@ uint8_t mouse_button_of(const WindowEvent& event) {
 }
 
 // The menu's input works on the window as drawn this frame, at the game's instant.
-MenuPointer menu_pointer(const FrameState& state, const GameState& game) {
-    return MenuPointer{game.input.mouse_x, game.input.mouse_y, state.width, state.height, game.now_nanos};
+MenuPointer menu_pointer(const FrameState& state, const ProcessState& process) {
+    return MenuPointer{process.input.mouse_x, process.input.mouse_y, state.width, state.height, process.now_nanos};
 }
 
 // A menu result for the end of the input: an option's change, returning, leaving or
@@ -39,40 +40,40 @@ void queue_menu_result(FrameState& state, MenuResult result) {
 
 
 // The character after the key that opened a text field is not typed into it.
-void typed_char(GameState& game) {
-    if (game.input.swallow_next_char) game.input.swallow_next_char = false;
+void typed_char(InputState& input) {
+    if (input.swallow_next_char) input.swallow_next_char = false;
 }
 
 // The in-game menu's page: everything while it is open. Escape goes back a page, a
 // left press and a wheel turn go to its widgets, and a release lets go of a slider.
 Routed in_game_menu_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
-    GameState& game = *state.game;
-    InGameMenu& menu = *game.in_game_menu;
+    ProcessState& process = *state.game;
+    InGameMenu& menu = *process.in_game_menu;
     if (!menu.open()) return Routed::Passed;
     switch (event.tag) {
         case WindowEventTag::RawMouse: return Routed::Passed;  // the look is the grab's to allow
         case WindowEventTag::MouseMove:
             // The held slider follows the mouse even off its track; the pages' hover
             // needs the interface drawn again. Every layer below hears the move too.
-            queue_menu_result(state, menu_drag_slider(menu, state.options, menu_pointer(state, game)));
+            queue_menu_result(state, menu_drag_slider(menu, state.options, menu_pointer(state, process)));
             return Routed::Passed;
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kVkEscape) queue_menu_result(state, MenuResult{menu_go_back(menu), 0});
             break;
         case WindowEventTag::LeftDown:
-            queue_menu_result(state, menu_handle_click(menu, state.options, menu_pointer(state, game)));
+            queue_menu_result(state, menu_handle_click(menu, state.options, menu_pointer(state, process)));
             if (menu.click_sound) {
                 menu.click_sound = false;
-                sound_play_click(game.sounds);
+                sound_play_click(process.sounds);
             }
             break;
         case WindowEventTag::Wheel:
-            queue_menu_result(state, menu_scroll_slider(menu, state.options, menu_pointer(state, game), event.fa()));
+            queue_menu_result(state, menu_scroll_slider(menu, state.options, menu_pointer(state, process), event.fa()));
             break;
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
             menu.held_slider = kNoSlider;
-            game.input.attack_held = false;
+            process.input.attack_held = false;
             break;
         default:
             break;
@@ -101,7 +102,8 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
                 state.options.fullscreen = !state.options.fullscreen;
                 state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
             } else {
-                request = title_menu_handle_key(menu, event.a, at_nanos, game_text_key_mods(game), game_text_clipboard(game));
+                request = title_menu_handle_key(menu, event.a, at_nanos, game_text_key_mods(game.input),
+                                                game_text_clipboard(game));
             }
             break;
         case WindowEventTag::Char: title_menu_input_char(menu, static_cast<char32_t>(event.a)); break;
@@ -134,14 +136,27 @@ Routed chat_receiver(FrameState& state, const WindowEvent& event, uint64_t) {
     if (!game.gui.chat.open) return Routed::Passed;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (event.flag != 0) chat_key(state, game, event.a);
+            if (event.flag != 0) chat_key(chat_context_of(game), event.a);
             return Routed::Taken;
         case WindowEventTag::Char:
-            if (!chat_char(game, static_cast<char32_t>(event.a))) typed_char(game);
+            if (!chat_char(chat_context_of(game), static_cast<char32_t>(event.a))) typed_char(game.input);
             return Routed::Taken;
-        case WindowEventTag::LeftDown: return chat_left_press(state, game) ? Routed::Taken : Routed::Passed;
+        case WindowEventTag::LeftDown:
+            if (game.gui.chat.bed_mode) {
+                chat_bed_press(chat_context_of(game), state.width, state.height);
+                return Routed::Taken;
+            }
+            // Outside the bed the chat's lines take a press only for the addons.
+            return addon_input_run(state, game,
+                                   [](const AddonInputContext& c) {
+                                       for (auto hook : addon_hooks().chat_press)
+                                           if (hook(c)) return true;
+                                       return false;
+                                   })
+                       ? Routed::Taken
+                       : Routed::Passed;
         case WindowEventTag::Wheel:
-            chat_wheel(game, event.fa());
+            chat_wheel(game.gui, game.input, event.fa());
             return Routed::Taken;
         default: return Routed::Passed;
     }
@@ -155,35 +170,40 @@ Routed container_receiver(FrameState& state, const WindowEvent& event, uint64_t 
     const bool chat_open = game.gui.chat.open;
     switch (event.tag) {
         case WindowEventTag::MouseMove:
-            container_mouse_move(game, state.width, state.height);
+            container_mouse_move(container_context_of(game), state.width, state.height);
             return Routed::Passed;
         case WindowEventTag::Key:
-            if (event.flag != 0) container_key(game, state.width, state.height, event.a);
+            if (event.flag != 0 &&
+                container_key(container_context_of(game), state.width, state.height, event.a) == ContainerClose::Close)
+                container_close_from_player(game);
             return Routed::Taken;
         case WindowEventTag::Char:
-            return container_char(game, static_cast<char32_t>(event.a)) ? Routed::Taken : Routed::Passed;
+            return container_char(game.gui, *game.screens, static_cast<char32_t>(event.a)) ? Routed::Taken
+                                                                                             : Routed::Passed;
         case WindowEventTag::LeftDown:
         case WindowEventTag::RightDown:
         case WindowEventTag::MiddleDown:
-            if (!chat_open) container_press(game, state.width, state.height, mouse_button_of(event), at_nanos);
+            if (!chat_open && container_press(container_context_of(game), state.width, state.height,
+                                              mouse_button_of(event), at_nanos) == ContainerClose::Close)
+                container_close_from_player(game);
             return Routed::Taken;
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
             if (chat_open) return Routed::Passed;
             // A release that ends a spread over slots or a scroller drag is the
             // screen's, not the world's.
-            if (event.tag == WindowEventTag::LeftUp && container_left_release(game)) {
+            if (event.tag == WindowEventTag::LeftUp && container_left_release(*game.screens)) {
                 game.input.attack_held = false;
                 return Routed::Taken;
             }
-            if (container_release(game, at_nanos)) {
+            if (container_release(container_context_of(game), at_nanos)) {
                 game.input.attack_held = false;
                 game.input.use_started = false;
                 return Routed::Taken;
             }
             return Routed::Passed;
         case WindowEventTag::Wheel:
-            container_wheel(game, event.fa());
+            container_wheel(*game.screens, event.fa());
             return Routed::Taken;
         default: return Routed::Passed;
     }
@@ -195,27 +215,27 @@ Routed creative_receiver(FrameState& state, const WindowEvent& event, uint64_t) 
     GameState& game = *state.game;
     if (!game.screens->creative_open) return Routed::Passed;
     if (event.tag == WindowEventTag::MouseMove) {
-        creative_mouse_move(game, state.width, state.height);
+        creative_mouse_move(game.gui, game.input, state.width, state.height);
         return Routed::Passed;
     }
     if (game.screens->container) return Routed::Passed;
     switch (event.tag) {
         case WindowEventTag::Key:
-            if (event.flag != 0) creative_key(game, state.width, state.height, event.a);
+            if (event.flag != 0) creative_key(creative_context_of(game), state.width, state.height, event.a);
             return Routed::Taken;
         case WindowEventTag::Char:
-            creative_char(game, static_cast<char32_t>(event.a));
+            creative_char(creative_context_of(game), static_cast<char32_t>(event.a));
             return Routed::Taken;
         case WindowEventTag::LeftDown:
         case WindowEventTag::RightDown:
         case WindowEventTag::MiddleDown:
-            creative_press(game, state.width, state.height, mouse_button_of(event));
+            creative_press(creative_context_of(game), state.width, state.height, mouse_button_of(event));
             return Routed::Taken;
         case WindowEventTag::LeftUp:
-            creative_left_release(game);
+            creative_left_release(game.gui, game.input);
             return Routed::Passed;
         case WindowEventTag::Wheel:
-            creative_wheel(game, event.fa());
+            creative_wheel(game.gui, event.fa());
             return Routed::Taken;
         default: return Routed::Passed;
     }
@@ -248,7 +268,7 @@ Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t
         case WindowEventTag::MiddleDown: world_middle_press(game); break;
         case WindowEventTag::Wheel: world_wheel(game, event.fa()); break;
         case WindowEventTag::Char:
-            if (!chat_char(game, static_cast<char32_t>(event.a))) typed_char(game);
+            if (!chat_char(chat_context_of(game), static_cast<char32_t>(event.a))) typed_char(game.input);
             break;
         case WindowEventTag::RawMouse:
             if (game.mouse_grabbed) mouse_look(game, state.options, event.fa(), event.fb());
@@ -265,9 +285,9 @@ bool game_layer_focus_lost(FrameState& state) {
     GameState& game = *state.game;
     game.input.held_keys.fill(false);
     game.input.f3_held = false;
-    if (game.spawned && !game.in_game_menu->open() && !game_screens_open(game)) {
+    if (game.spawned && !game.in_game_menu->open() && !game_screens_open(game.gui, *game.screens)) {
         *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
-        game_grab_mouse(game, false);
+        pointer_grab_set(pointer_grab_of(game), false);
     }
     return false;
 }

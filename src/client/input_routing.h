@@ -11,8 +11,9 @@
 
 struct FrameIo;
 struct FrameState;
-struct GameState;
+struct GuiState;
 struct WindowEvent;
+struct WorldScreens;
 
 // Refreshes the flags the handlers read once a frame, empties the frame's event list
 // and fills it from the window.
@@ -29,4 +30,4 @@ bool input_route_event(FrameState& state, const WindowEvent& event, uint64_t at_
 
 // Chat, a container or the creative inventory is open: the game's own screens, which
 // take the mouse and keep the world's keys from the game layer.
-bool game_screens_open(const GameState& game);
+bool game_screens_open(const GuiState& gui, const WorldScreens& screens);

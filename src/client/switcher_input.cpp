@@ -4,9 +4,9 @@
 #include <string>
 
 #include "client/chat_keys.h"
-#include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_state.h"
+#include "client/input_contexts.h"
 #include "client/input_receivers.h"
 #include "foundation/lang.h"
 #include "hud/gui_scale.h"
@@ -23,39 +23,40 @@ bool switcher_focus_lost(FrameState& state);
 // The receiver is there exactly while the switcher is open. Its flag lives with the
 // interface, so a record that closes it by being replaced leaves a receiver that finds
 // it closed; that receiver then passes the event and leaves.
-void sync_switcher_receiver(GameState& game) {
-    uint32_t& id = game.input.switcher_receiver;
-    if (game.gui.switcher_open && id == 0) {
-        id = receiver_push(game.receivers,
+void sync_switcher_receiver(ProcessState& process) {
+    uint32_t& id = process.input.switcher_receiver;
+    if (process.gui.switcher_open && id == 0) {
+        id = receiver_push(process.receivers,
                            InputReceiver{receiver_rank::kSwitcher, switcher_route, switcher_focus_lost});
-    } else if (!game.gui.switcher_open && id != 0) {
-        receiver_pop(game.receivers, id);
+    } else if (!process.gui.switcher_open && id != 0) {
+        receiver_pop(process.receivers, id);
         id = 0;
     }
 }
 
-void switcher_close(GameState& game) {
-    game.gui.switcher_open = false;
-    sync_switcher_receiver(game);
+void switcher_close(ProcessState& process) {
+    process.gui.switcher_open = false;
+    sync_switcher_receiver(process);
 }
 
-void switcher_next(GameState& game) {
-    game.gui.switcher_selection = static_cast<uint8_t>((game.gui.switcher_selection + 1) % kSwitcherSlots.size());
+void switcher_next(GuiState& gui) {
+    gui.switcher_selection = static_cast<uint8_t>((gui.switcher_selection + 1) % kSwitcherSlots.size());
 }
 
 // F3's release: the selected mode is asked of the server when it is not the current one.
-void switcher_apply(GameState& game) {
-    const uint8_t mode = kSwitcherSlots[game.gui.switcher_selection % kSwitcherSlots.size()].mode;
-    switcher_close(game);
-    if (mode != game.game_mode && game.play_sender) (void)send_change_game_mode(play_sender_of(*game.play_sender), mode);
-    game_grab_mouse(game, true);
+void switcher_apply(ProcessState& process, const ConnectionState& connection) {
+    const uint8_t mode = kSwitcherSlots[process.gui.switcher_selection % kSwitcherSlots.size()].mode;
+    switcher_close(process);
+    if (mode != connection.game_mode && connection.play_sender)
+        (void)send_change_game_mode(play_sender_of(*connection.play_sender), mode);
+    pointer_grab_set(pointer_grab_of(process), true);
 }
 
-void switcher_follow_pointer(GameState& game, uint32_t width, uint32_t height) {
-    const uint32_t k = gui_scale_rule(width, height, game.gui.gui_scale);
+void switcher_follow_pointer(GuiState& gui, const InputState& input, uint32_t width, uint32_t height) {
+    const uint32_t k = gui_scale_rule(width, height, gui.gui_scale);
     const float kf = static_cast<float>(k);
-    gamemode_switcher_hover(game.gui, static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
-                            game.input.mouse_x / kf, game.input.mouse_y / kf);
+    gamemode_switcher_hover(gui, static_cast<float>(gui_units(width, k)), static_cast<float>(gui_units(height, k)),
+                            input.mouse_x / kf, input.mouse_y / kf);
 }
 
 Routed switcher_route(FrameState& state, const WindowEvent& event, uint64_t) {
@@ -66,20 +67,20 @@ Routed switcher_route(FrameState& state, const WindowEvent& event, uint64_t) {
     }
     switch (event.tag) {
         case WindowEventTag::MouseMove:
-            switcher_follow_pointer(game, state.width, state.height);
+            switcher_follow_pointer(game.gui, game.input, state.width, state.height);
             return Routed::Passed;
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kVkEscape) {
                 switcher_close(game);
-                game_grab_mouse(game, true);
+                pointer_grab_set(pointer_grab_of(game), true);
                 return Routed::Taken;
             }
             if (event.flag != 0 && event.a == kSwitcherF4 && game.input.f3_held) {
-                switcher_next(game);
+                switcher_next(game.gui);
                 return Routed::Taken;
             }
             // The game layer hears F3's release too: it ends the combination there.
-            if (event.flag == 0 && event.a == kSwitcherF3 && game.input.f3_held) switcher_apply(game);
+            if (event.flag == 0 && event.a == kSwitcherF3 && game.input.f3_held) switcher_apply(game, game);
             return Routed::Passed;
         case WindowEventTag::LeftDown:
         case WindowEventTag::RightDown: return Routed::Taken;
@@ -88,10 +89,10 @@ Routed switcher_route(FrameState& state, const WindowEvent& event, uint64_t) {
 }
 
 bool switcher_focus_lost(FrameState& state) {
-    GameState& game = *state.game;
-    game.gui.switcher_open = false;
+    ProcessState& process = *state.game;
+    process.gui.switcher_open = false;
     // The stack lets the receiver go itself.
-    game.input.switcher_receiver = 0;
+    process.input.switcher_receiver = 0;
     return true;
 }
 
@@ -103,24 +104,25 @@ uint8_t switcher_slot_of_mode(uint8_t mode) {
     return 1;
 }
 
-uint8_t switcher_start_mode_of(const GameState& game) {
+uint8_t switcher_start_mode_of(const ConnectionState& connection) {
     constexpr uint8_t kCreativeMode = 1;
-    if (game.previous_game_mode_known && game.previous_game_mode != game.game_mode) return game.previous_game_mode;
-    return game.game_mode != kCreativeMode ? kCreativeMode : 0;
+    if (connection.previous_game_mode_known && connection.previous_game_mode != connection.game_mode)
+        return connection.previous_game_mode;
+    return connection.game_mode != kCreativeMode ? kCreativeMode : 0;
 }
 
-void switcher_f4(GameState& game) {
-    if (game.gui.switcher_open) {
-        switcher_next(game);
-    } else if (game.spawned && game.permission_level >= 2) {
-        game.gui.switcher_selection = switcher_slot_of_mode(game.gui.switcher_start_mode);
-        game.gui.switcher_open = true;
-        game.gui.switcher_hover = {};
-        game.input.held_keys.fill(false);
-        game_grab_mouse(game, false);
+void switcher_f4(ProcessState& process, bool spawned, uint8_t permission_level) {
+    if (process.gui.switcher_open) {
+        switcher_next(process.gui);
+    } else if (spawned && permission_level >= 2) {
+        process.gui.switcher_selection = switcher_slot_of_mode(process.gui.switcher_start_mode);
+        process.gui.switcher_open = true;
+        process.gui.switcher_hover = {};
+        process.input.held_keys.fill(false);
+        pointer_grab_set(pointer_grab_of(process), false);
     } else {
         const std::optional<std::string> text = lang_lookup("debug.gamemodes.error");
-        chat_add_line(game, "§e§l[Debug]:§r " + text.value_or("Unable to open game mode switcher, no permission"));
+        chat_add_line(process, "§e§l[Debug]:§r " + text.value_or("Unable to open game mode switcher, no permission"));
     }
-    sync_switcher_receiver(game);
+    sync_switcher_receiver(process);
 }

@@ -181,7 +181,7 @@ TEST(AddonHudHooks, TheElementsStayAwayWhileTheMinimapPageOrTheWorldMapIsOpen) {
 // list, so the keystrokes' space bar can no longer strike through a typed word.
 TEST(AddonHudHooks, TheOpenChatIsDrawnOverTheElements) {
     HudRig r;
-    chat_open(r.game, "");
+    chat_open(chat_context_of(r.game), "");
     chat_input_insert(r.game.gui.chat.input, "hallo wereld");
     addon_steps::hud_frame(r.game, 60, 1000 * kHudMs);
     UiDrawList elements = ui_draw_list_from_atlas(sprite_atlas_build({}));
