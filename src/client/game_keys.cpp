@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "client/chat_keys.h"
-#include "client/connection.h"
 #include "client/container_apply.h"
 #include "client/creative_input.h"
 #include "client/frame_loop.h"

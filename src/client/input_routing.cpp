@@ -90,10 +90,10 @@ bool in_game_menu_focus_lost(FrameState& state) {
 // wheel steps; F11 works there as everywhere. What its actions ask of the game waits
 // for the end of the input, and a click that should sound sounds at once.
 Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_nanos) {
-    GameState& game = *state.game;
-    if (game.in_game || event.tag == WindowEventTag::MouseMove || event.tag == WindowEventTag::RawMouse)
+    if (state.game->in_game || event.tag == WindowEventTag::MouseMove || event.tag == WindowEventTag::RawMouse)
         return Routed::Passed;
-    TitleMenu& menu = *game.title_menu;
+    ProcessState& process = *state.game;
+    TitleMenu& menu = *process.title_menu;
     std::optional<MenuRequest> request;
     switch (event.tag) {
         case WindowEventTag::Key:
@@ -102,13 +102,13 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
                 state.options.fullscreen = !state.options.fullscreen;
                 state.pending_ui_actions.push_back(UiAction::setting(setting_id::kFullscreen));
             } else {
-                request = title_menu_handle_key(menu, event.a, at_nanos, game_text_key_mods(game.input),
-                                                game_text_clipboard(game));
+                request = title_menu_handle_key(menu, event.a, at_nanos, game_text_key_mods(process.input),
+                                                game_text_clipboard(process));
             }
             break;
         case WindowEventTag::Char: title_menu_input_char(menu, static_cast<char32_t>(event.a)); break;
         case WindowEventTag::LeftDown:
-            request = title_menu_handle_click(menu, game.input.mouse_x, game.input.mouse_y, state.width,
+            request = title_menu_handle_click(menu, process.input.mouse_x, process.input.mouse_y, state.width,
                                               state.height, at_nanos);
             break;
         case WindowEventTag::Wheel: title_menu_scroll(menu, event.fa(), state.width, state.height); break;
@@ -116,9 +116,9 @@ Routed title_receiver(FrameState& state, const WindowEvent& event, uint64_t at_n
     }
     if (menu.click_sound) {
         menu.click_sound = false;
-        sound_play_click(game.sounds);
+        sound_play_click(process.sounds);
     }
-    if (request) menu_request_queue(game.menu_requests, std::move(*request));
+    if (request) menu_request_queue(process.menu_requests, std::move(*request));
     return Routed::Taken;
 }
 
@@ -282,12 +282,13 @@ Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t
 // the world it pauses: the game menu opens and the mouse goes free. It hears the loss
 // last, after every page and screen has closed what closes then.
 bool game_layer_focus_lost(FrameState& state) {
-    GameState& game = *state.game;
-    game.input.held_keys.fill(false);
-    game.input.f3_held = false;
-    if (game.spawned && !game.in_game_menu->open() && !game_screens_open(game.gui, *game.screens)) {
-        *game.in_game_menu = in_game_menu_game_page(std::move(*game.in_game_menu));
-        pointer_grab_set(pointer_grab_of(game), false);
+    ProcessState& process = *state.game;
+    const WorldState& world = *state.game;
+    process.input.held_keys.fill(false);
+    process.input.f3_held = false;
+    if (world.spawned && !process.in_game_menu->open() && !game_screens_open(process.gui, *world.screens)) {
+        *process.in_game_menu = in_game_menu_game_page(std::move(*process.in_game_menu));
+        pointer_grab_set(pointer_grab_of(process), false);
     }
     return false;
 }

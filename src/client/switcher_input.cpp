@@ -60,27 +60,27 @@ void switcher_follow_pointer(GuiState& gui, const InputState& input, uint32_t wi
 }
 
 Routed switcher_route(FrameState& state, const WindowEvent& event, uint64_t) {
-    GameState& game = *state.game;
-    if (!game.gui.switcher_open) {
-        sync_switcher_receiver(game);
+    ProcessState& process = *state.game;
+    if (!process.gui.switcher_open) {
+        sync_switcher_receiver(process);
         return Routed::Passed;
     }
     switch (event.tag) {
         case WindowEventTag::MouseMove:
-            switcher_follow_pointer(game.gui, game.input, state.width, state.height);
+            switcher_follow_pointer(process.gui, process.input, state.width, state.height);
             return Routed::Passed;
         case WindowEventTag::Key:
             if (event.flag != 0 && event.a == kVkEscape) {
-                switcher_close(game);
-                pointer_grab_set(pointer_grab_of(game), true);
+                switcher_close(process);
+                pointer_grab_set(pointer_grab_of(process), true);
                 return Routed::Taken;
             }
-            if (event.flag != 0 && event.a == kSwitcherF4 && game.input.f3_held) {
-                switcher_next(game.gui);
+            if (event.flag != 0 && event.a == kSwitcherF4 && process.input.f3_held) {
+                switcher_next(process.gui);
                 return Routed::Taken;
             }
             // The game layer hears F3's release too: it ends the combination there.
-            if (event.flag == 0 && event.a == kSwitcherF3 && game.input.f3_held) switcher_apply(game, game);
+            if (event.flag == 0 && event.a == kSwitcherF3 && process.input.f3_held) switcher_apply(process, *state.game);
             return Routed::Passed;
         case WindowEventTag::LeftDown:
         case WindowEventTag::RightDown: return Routed::Taken;
