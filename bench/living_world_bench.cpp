@@ -17,6 +17,7 @@
 #include "client/game_contexts.h"
 #include "client/frame_environment.h"
 #include "client/game_drain.h"
+#include "client/game_state.h"
 #include "client/rain.h"
 #include "client/session_world.h"
 #include "world/particle_types.h"

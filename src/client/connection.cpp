@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/game_log.h"
+#include "client/game_state.h"
 #include "client/local_world.h"
 #include "net/ping.h"
 #include "net/play_send.h"
@@ -18,18 +19,20 @@ constexpr const char* kConnectFailedTitle = "Kan geen verbinding maken met de se
 std::string address_text(const std::string& host, uint16_t port) { return host + ":" + std::to_string(port); }
 
 // Shuts the old socket and drops the handles, but keeps the channel.
-void shut_current(GameState& game) {
-    if (game.connection) connection_shutdown_now(*game.connection);
-    if (game.play_sender) conn_shutdown(play_sender_of(*game.play_sender));
-    game.connection.reset();
-    game.play_sender.reset();
+void shut_current(ConnectionState& connection) {
+    if (connection.connection) connection_shutdown_now(*connection.connection);
+    if (connection.play_sender) conn_shutdown(play_sender_of(*connection.play_sender));
+    connection.connection.reset();
+    connection.play_sender.reset();
 }
 
-void replace_events(GameState& game, const std::string& host, uint16_t port) {
-    StartedSession started = game.start_session ? game.start_session(host, port, game.player_name)
-                                                : session_thread_start(host, port, game.player_name, game.view_distance);
-    game.game_events = std::move(started.game_events);
-    game.connection = std::move(started.shutdown);
+// The new connection's network thread: its channel becomes the run's game channel.
+void replace_events(ProcessState& process, ConnectionState& connection, const std::string& host, uint16_t port) {
+    StartedSession started = process.start_session
+                                 ? process.start_session(host, port, process.player_name)
+                                 : session_thread_start(host, port, process.player_name, process.view_distance);
+    process.game_events = std::move(started.game_events);
+    connection.connection = std::move(started.shutdown);
 }
 
 void leave(GameState& game) {
@@ -54,7 +57,7 @@ void reconnect(GameState& game) {
     game.window_title_extra.clear();
     if (game.last_server) {
         const ServerAddressPair server = *game.last_server;
-        replace_events(game, server.host, server.port);
+        replace_events(game, game, server.host, server.port);
         game_log_line("Opnieuw verbinden met " + address_text(server.host, server.port) + " ...");
     }
     *game.in_game_menu = {};
@@ -63,9 +66,9 @@ void reconnect(GameState& game) {
 
 }  // namespace
 
-void game_grab_mouse(GameState& game, bool grab) {
-    game.mouse_grabbed = grab;
-    if (game.grab_mouse) game.grab_mouse(grab);
+void game_grab_mouse(ProcessState& process, bool grab) {
+    process.mouse_grabbed = grab;
+    if (process.grab_mouse) process.grab_mouse(grab);
 }
 
 void abandon_connection(GameState& game) {
@@ -86,7 +89,7 @@ void start_connection(GameState& game, const std::string& host, uint16_t port) {
     // The old session must end on the server too, not only lose its receiver here.
     shut_current(game);
     game_state_new_connection(game);
-    replace_events(game, host, port);
+    replace_events(game, game, host, port);
     game_log_line("Verbinden met " + address_text(host, port) + " als " + game.player_name + " ...");
     // A local world keeps the status its start gave it.
     if (!game.local_server) game.status_line = "Verbonden met " + address_text(host, port) + " als " + game.player_name;

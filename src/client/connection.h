@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string>
 
-#include "client/game_state.h"
 #include "client/ui_action.h"
+
+struct GameState;
+struct ProcessState;
 
 // The interface actions that concern the connection (return to game, leave, quit,
 // reconnect, respawn); setting actions are not handled here. False for Quit: the
@@ -39,4 +41,4 @@ void clear_connection_state(GameState& game);
 void abandon_connection(GameState& game);
 
 // Grabs or releases the mouse, through the window when there is one.
-void game_grab_mouse(GameState& game, bool grab);
+void game_grab_mouse(ProcessState& process, bool grab);

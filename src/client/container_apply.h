@@ -6,18 +6,23 @@
 #include "client/game_message.h"
 
 struct GameState;
+struct ScreenRecords;
+struct ServerHud;
+struct WorldScreens;
 
-void apply_session_message(GameState& game, GameMessage::ContainerContent& message);
-void apply_session_message(GameState& game, GameMessage::ContainerSlot& message);
-void apply_session_message(GameState& game, GameMessage::InventorySlot& message);
-void apply_session_message(GameState& game, GameMessage::OpenContainer& message);
-void apply_session_message(GameState& game, GameMessage::CloseContainer& message);
-void apply_session_message(GameState& game, GameMessage::ContainerProperty& message);
-void apply_session_message(GameState& game, GameMessage::CursorItem& message);
-void apply_session_message(GameState& game, GameMessage::MerchantOffers& message);
-void apply_session_message(GameState& game, GameMessage::OpenBook& message);
+void apply_session_message(ServerHud& hud, WorldScreens& screens, GameMessage::ContainerContent& message);
+void apply_session_message(ServerHud& hud, WorldScreens& screens, GameMessage::ContainerSlot& message);
+void apply_session_message(ServerHud& hud, WorldScreens& screens, GameMessage::InventorySlot& message);
+void apply_session_message(const ScreenRecords& screen, GameMessage::OpenContainer& message);
+void apply_session_message(const ScreenRecords& screen, GameMessage::CloseContainer& message);
+void apply_session_message(WorldScreens& screens, GameMessage::ContainerProperty& message);
+void apply_session_message(WorldScreens& screens, GameMessage::CursorItem& message);
+void apply_session_message(WorldScreens& screens, GameMessage::MerchantOffers& message);
+void apply_session_message(const ScreenRecords& screen, GameMessage::OpenBook& message);
 
 // The inventory key in survival and adventure: the player's own inventory screen.
+void container_open_player_inventory(const ScreenRecords& screen);
 void container_open_player_inventory(GameState& game);
 // Escape or E: the screen closes, the server hears of its own windows.
+void container_close_from_player(const ScreenRecords& screen);
 void container_close_from_player(GameState& game);

@@ -3,8 +3,9 @@
 // picked up, and a lightning bolt's thunder and impact.
 #pragma once
 
-#include "client/game_state.h"
 #include "net/entity_packet.h"
 
+struct EntityEventRecords;
+
 // Before the store applies the packet: a picked-up entity must still be in it.
-void entity_event_sounds(GameState& game, const EntityPacket& packet);
+void entity_event_sounds(const EntityEventRecords& records, const EntityPacket& packet);

@@ -13,7 +13,10 @@
 #include "client/game_log.h"
 #include "client/kind_dispatch.h"
 #include "client/local_world.h"
+#include "client/game_state.h"
 #include "client/session_apply.h"
+#include "client/session_contexts.h"
+#include "client/tick_contexts.h"
 #include "client/session_world.h"
 #include "hud/chat_suggestions.h"
 #include "hud/gui_state.h"
@@ -64,47 +67,50 @@ void new_world(GameState& game, const GameMessage::WorldJoined& joined) {
 
 // The first change at the used cell, or across its face, that puts a different block
 // there sounds like placing it; the window closes with it.
-void place_sound(GameState& game, const std::vector<BlockChange>& changes) {
+void place_sound(WorldState& world, const BlockEffects& effects, const std::vector<BlockChange>& changes) {
     for (const BlockChange& change : changes) {
         const BlockPosition cell{change.x, change.y, change.z};
-        if (cell != game.use_clicked_pos && cell != game.use_adjacent_pos) continue;
+        if (cell != world.use_clicked_pos && cell != world.use_adjacent_pos) continue;
         const uint16_t state = static_cast<uint16_t>(static_cast<uint32_t>(change.state) & 0xFFFF);
         if (state == 0) continue;
-        const uint16_t now = world_get_block(game.world, cell.x, cell.y, cell.z).value_or(0);
-        if (block_state_name(*game.blocks, state) == block_state_name(*game.blocks, now)) continue;
-        if (const std::optional<BlockSound> sound = block_sound(game.tables, *game.blocks, state, BlockSoundKind::Place))
-            sound_play_event(game.sounds, block_sound_at(*sound, cell, (sound->volume + 1.0f) * 0.5f, sound->pitch * 0.8f));
-        game.place_sound_pending = false;
+        const uint16_t now = world_get_block(world.world, cell.x, cell.y, cell.z).value_or(0);
+        if (block_state_name(*effects.blocks, state) == block_state_name(*effects.blocks, now)) continue;
+        if (const std::optional<BlockSound> sound = block_sound(effects.tables, *effects.blocks, state, BlockSoundKind::Place))
+            sound_play_event(effects.sounds, block_sound_at(*sound, cell, (sound->volume + 1.0f) * 0.5f, sound->pitch * 0.8f));
+        world.place_sound_pending = false;
         return;
     }
 }
 
-void block_changes(GameState& game, std::vector<BlockChange> changes) {
-    if (!game.block_predictions.empty()) {
+// The world's blocks change, with the sound of a block the player placed; the addons
+// hear of the changes after.
+void block_changes(WorldState& world, const BlockEffects& effects, AddonState& addons, std::vector<BlockChange> changes) {
+    if (!world.block_predictions.empty()) {
         // A change at a predicted cell becomes the state to put back when the server
         // acknowledges; the prediction stays in the world until then.
-        std::erase_if(changes, [&game](const BlockChange& change) {
-            auto found = game.block_predictions.find(BlockPosition{change.x, change.y, change.z});
-            if (found == game.block_predictions.end()) return false;
+        std::erase_if(changes, [&world](const BlockChange& change) {
+            auto found = world.block_predictions.find(BlockPosition{change.x, change.y, change.z});
+            if (found == world.block_predictions.end()) return false;
             found->second.previous_state = static_cast<uint16_t>(static_cast<uint32_t>(change.state) & 0xFFFF);
             return true;
         });
     }
-    if (game.place_sound_pending) place_sound(game, changes);
-    world_set_blocks(game.world, changes);
-    for (auto hook : addon_hooks().blocks_changed) hook(*game.addons, changes);
+    if (world.place_sound_pending) place_sound(world, effects, changes);
+    world_set_blocks(world.world, changes);
+    for (auto hook : addon_hooks().blocks_changed) hook(addons, changes);
 }
 
-void entity_effects(GameState& game, const EntityPacket& packet) {
-    const std::optional<int32_t> local = game.entities.local_player_id;
+void entity_effects(const EntityEventRecords& records, const EntityPacket& packet) {
+    WorldState& world = records.effects.world;
+    const std::optional<int32_t> local = world.entities.local_player_id;
     if (const auto* hurt = std::get_if<EntityPacket::Hurt>(&packet.value)) {
         if (local && *local == hurt->entity_id) {
-            game.hurt_direction = std::bit_cast<float>(hurt->direction_bits);
-            game.hurt_time = 10;
+            world.hurt_direction = std::bit_cast<float>(hurt->direction_bits);
+            world.hurt_time = 10;
         }
         return;
     }
-    entity_event_sounds(game, packet);
+    entity_event_sounds(records, packet);
 }
 
 void player_position(GameState& game, const GameMessage::PlayerPosition& at) {
@@ -192,10 +198,71 @@ void disconnected(GameState& game, const std::string& text) {
     game_grab_mouse(game, false);
 }
 
-// One plain function per kind of message. The session's records go to the handlers of
-// their own files (session_apply.h, session_world.h, container_apply.h, ...).
+// The messages whose handlers here touch only the world's or the connection's record.
+void apply_session_message(WorldState& world, GameMessage::LightUpdate& m) {
+    (void)world_apply_light_update(world.world, m.body);
+}
+void apply_session_message(ConnectionState& connection, GameMessage::TimeUpdate& m) {
+    connection.day_time = static_cast<double>(m.time);
+    connection.day_time_rate = m.rate;
+}
+void apply_session_message(WorldState& world, GameMessage::LocalEntityId& m) {
+    world.entities.local_player_id = m.entity_id;
+}
+void apply_session_message(ConnectionState& connection, GameMessage::Connected& m) {
+    connection.play_sender = std::move(m.handles);
+    connection.report.last_sprinting = false;
+    connection.report.input_sent = false;
+}
+void apply_session_message(ConnectionState& connection, GameMessage::PermissionLevel& m) {
+    game_log_line("Rechtenniveau op deze server: " + std::to_string(m.level) + (m.level >= 2 ? " (operator)" : ""));
+    connection.permission_level = m.level;
+}
+
+// One plain function per kind of message. The handlers of the session's files
+// (session_apply.h, session_world.h, container_apply.h, recipe_book_apply.h) name the
+// records they take: the world's, the connection's or the run's record is the game
+// itself converted; the templates below hand the other common ones over, made here,
+// and the overloads after them the few records of one kind alone.
 template <class Kind>
 void apply_message(GameState& game, Kind& m) { apply_session_message(game, m); }
+template <class Kind>
+    requires requires(ServerHud& hud, Kind& m) { apply_session_message(hud, m); }
+void apply_message(GameState& game, Kind& m) { apply_session_message(*game.server_hud, m); }
+template <class Kind>
+    requires requires(WorldScreens& screens, Kind& m) { apply_session_message(screens, m); }
+void apply_message(GameState& game, Kind& m) { apply_session_message(*game.screens, m); }
+template <class Kind>
+    requires requires(ServerHud& hud, WorldScreens& screens, Kind& m) { apply_session_message(hud, screens, m); }
+void apply_message(GameState& game, Kind& m) { apply_session_message(*game.server_hud, *game.screens, m); }
+template <class Kind>
+    requires requires(const HudNews& news, Kind& m) { apply_session_message(news, m); }
+void apply_message(GameState& game, Kind& m) { apply_session_message(hud_news_of(game), m); }
+template <class Kind>
+    requires requires(const ScreenRecords& screen, Kind& m) { apply_session_message(screen, m); }
+void apply_message(GameState& game, Kind& m) { apply_session_message(screen_records_of(game), m); }
+template <class Kind>
+    requires requires(const SessionEffects& effects, Kind& m) { apply_session_message(effects, m); }
+void apply_message(GameState& game, Kind& m) { apply_session_message(session_effects_of(game), m); }
+
+void apply_message(GameState& game, GameMessage::LoggedIn& m) { apply_session_message(game, game.window_title_extra, m); }
+void apply_message(GameState& game, GameMessage::ServerFeatures& m) { apply_session_message(game, game.now_nanos, m); }
+void apply_message(GameState& game, GameMessage::TitleTimes& m) { apply_session_message(game.gui, m); }
+void apply_message(GameState& game, GameMessage::Death& m) {
+    apply_session_message(screen_records_of(game), addon_death_context(game), m);
+}
+// The blocks, sounds and particles of the world (session_apply.h, session_world.h).
+void apply_message(GameState& game, GameMessage::LevelEvent& m) { apply_session_message(block_effects_of(game), m); }
+void apply_message(GameState& game, GameMessage::BlockEvent& m) { apply_session_message(game, game.world, m); }
+void apply_message(GameState& game, GameMessage::Explosion& m) {
+    const Vec3d centre{m.explosion.x, m.explosion.y, m.explosion.z};
+    apply_session_message(session_effects_of(game), addon_explosion_context(game, centre), m);
+}
+void apply_message(GameState& game, GameMessage::DamageEvent& m) {
+    apply_session_message(session_effects_of(game), game.damage_type_names, m);
+}
+
+// The world, the player and the connection's life, applied here.
 void apply_message(GameState& game, GameMessage::WorldJoined& m) { new_world(game, m); }
 void apply_message(GameState& game, GameMessage::ChunkLoaded& m) {
     game.renderer->update_chunk_biomes(m.chunk);
@@ -209,31 +276,18 @@ void apply_message(GameState& game, GameMessage::ChunkUnloaded& m) {
     game.renderer->remove_chunk_biomes(m.chunk_x, m.chunk_z);
     for (auto hook : addon_hooks().chunk_unloaded) hook(*game.addons, m.chunk_x, m.chunk_z);
 }
-void apply_message(GameState& game, GameMessage::BlocksChanged& m) { block_changes(game, std::move(m.changes)); }
-void apply_message(GameState& game, GameMessage::LightUpdate& m) { (void)world_apply_light_update(game.world, m.body); }
-void apply_message(GameState& game, GameMessage::TimeUpdate& m) {
-    game.day_time = static_cast<double>(m.time);
-    game.day_time_rate = m.rate;
+void apply_message(GameState& game, GameMessage::BlocksChanged& m) {
+    block_changes(game, block_effects_of(game), *game.addons, std::move(m.changes));
 }
 void apply_message(GameState& game, GameMessage::EntityUpdate& m) {
-    entity_effects(game, m.packet);
+    entity_effects(entity_event_records_of(game), m.packet);
     entity_store_apply_event(game.entities, std::move(m.packet));
-}
-void apply_message(GameState& game, GameMessage::LocalEntityId& m) { game.entities.local_player_id = m.entity_id; }
-void apply_message(GameState& game, GameMessage::Connected& m) {
-    game.play_sender = std::move(m.handles);
-    game.report.last_sprinting = false;
-    game.report.input_sent = false;
 }
 void apply_message(GameState& game, GameMessage::PlayerPosition& m) { player_position(game, m); }
 void apply_message(GameState& game, GameMessage::GameModeChanged& m) { game_mode(game, m.game_mode); }
 void apply_message(GameState& game, GameMessage::Abilities& m) {
     game.player.flying = m.flying || game.game_mode == 3;
     game.player.may_fly = m.may_fly;
-}
-void apply_message(GameState& game, GameMessage::PermissionLevel& m) {
-    game_log_line("Rechtenniveau op deze server: " + std::to_string(m.level) + (m.level >= 2 ? " (operator)" : ""));
-    game.permission_level = m.level;
 }
 void apply_message(GameState& game, GameMessage::BiomesReceived& m) {
     game_log_line(std::to_string(m.biomes.size()) + " biomen ontvangen");
@@ -286,6 +340,6 @@ size_t drain_game_events(GameState& game) {
         apply_game_message(game, std::move(*message));
         ++applied;
     }
-    session_overlays_refresh(game);
+    session_overlays_refresh(game, game.player_name);
     return applied;
 }

@@ -2,8 +2,13 @@
 // applied completely, in order, until the channel is empty or has no sender left.
 #pragma once
 
-#include "client/game_state.h"
+#include <cstddef>
+#include <optional>
+#include <string>
+
 #include "client/game_message.h"
+
+struct GameState;
 
 // Takes and applies every waiting message; never blocks. Returns how many it applied.
 size_t drain_game_events(GameState& game);

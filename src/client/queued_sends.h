@@ -10,7 +10,10 @@
 #include "net/play_send.h"
 #include "net/play_types.h"
 
+struct BlockEffects;
+struct ConnectionState;
 struct GameState;
+struct WorldState;
 
 // A slot the creative inventory set; slot -1 throws the stack out of the screen.
 struct CreativeSlotSend {
@@ -19,5 +22,8 @@ struct CreativeSlotSend {
     friend bool operator==(const CreativeSlotSend&, const CreativeSlotSend&) = default;
 };
 
+// The connection's queues go out through its sender; a broken block is predicted in
+// the world with its effects.
+void input_flush_queued_sends(ConnectionState& connection, WorldState& world, const BlockEffects& effects);
 void input_flush_queued_sends(GameState& game);
 

@@ -11,7 +11,7 @@
 #include "client/game_state.h"
 #include "client/scoreboard.h"
 #include "client/sound_system.h"
-#include "client/tick_contexts.h"
+#include "client/session_contexts.h"
 #include "gamedata/block_entity_kind.h"
 #include "render/block_entity_state.h"
 #include "render/mob_appearance.h"
@@ -19,7 +19,8 @@
 #include "world/player_effects.h"
 #include "addons/server_rules.h"
 #include "menu/in_game_menu.h"
-#include "client/addon_contexts.h"
+#include "addons/addon_hooks.h"
+#include "hud/gui_state.h"
 #include "hud/world_screens.h"
 
 namespace {
@@ -36,15 +37,17 @@ float to_f32(double value) {
     return static_cast<float>(std::clamp(value, -kMax, kMax));
 }
 
-void attributes(GameState& game, const std::vector<AttributeValueEntry>& entries) {
+void attributes(ConnectionState& connection, const std::vector<AttributeValueEntry>& entries) {
+    ServerHud& hud = *connection.server_hud;
+    MiningAttributes& mining = connection.mining_attributes;
     for (const AttributeValueEntry& entry : entries) {
         switch (entry.id) {
-        case attribute_id::kArmour: game.server_hud->armor = floor_to_i32_saturating(entry.value); break;
-        case attribute_id::kBlockBreakSpeed: game.mining_attributes.block_break_speed = to_f32(entry.value); break;
-        case attribute_id::kMaxHealth: game.server_hud->max_health = to_f32(entry.value); break;
-        case attribute_id::kMiningEfficiency: game.mining_attributes.efficiency = to_f32(entry.value); break;
+        case attribute_id::kArmour: hud.armor = floor_to_i32_saturating(entry.value); break;
+        case attribute_id::kBlockBreakSpeed: mining.block_break_speed = to_f32(entry.value); break;
+        case attribute_id::kMaxHealth: hud.max_health = to_f32(entry.value); break;
+        case attribute_id::kMiningEfficiency: mining.efficiency = to_f32(entry.value); break;
         case attribute_id::kSubmergedMiningSpeed:
-            game.mining_attributes.submerged_mining_speed = to_f32(entry.value);
+            mining.submerged_mining_speed = to_f32(entry.value);
             break;
         default: break;
         }
@@ -75,30 +78,32 @@ void block_change_ack(WorldState& world, int32_t sequence) {
 
 }  // namespace
 
-void apply_session_message(GameState& game, GameMessage::LoggedIn&) {
+void apply_session_message(ConnectionState& connection, std::string& window_title_extra, GameMessage::LoggedIn&) {
     // A new login starts with a clean window title, and with everything allowed until
     // the server's plugin says otherwise.
-    game.window_title_extra.clear();
-    *game.server_rules = ServerRules{};
-    game.rules_notice_since.reset();
-    game.server_has_plugin = false;
+    window_title_extra.clear();
+    *connection.server_rules = ServerRules{};
+    connection.rules_notice_since.reset();
+    connection.server_has_plugin = false;
 }
 
-void apply_session_message(GameState& game, GameMessage::ServerFeatures& features) {
+void apply_session_message(ConnectionState& connection, uint64_t now, GameMessage::ServerFeatures& features) {
     game_log_line(server_rules_log_line(features.names));
-    *game.server_rules = server_rules_disabled_set(features.names);
-    game.rules_notice_since = game.now_nanos;
-    game.server_has_plugin = true;
+    *connection.server_rules = server_rules_disabled_set(features.names);
+    connection.rules_notice_since = now;
+    connection.server_has_plugin = true;
 }
 
-void apply_session_message(GameState& game, GameMessage::Health& status) {
-    hud_update_health(*game.server_hud, game.gui, status.health, status.food, status.saturation, game.now_nanos);
+void apply_session_message(const HudNews& news, GameMessage::Health& status) {
+    hud_update_health(news.hud, news.gui, status.health, status.food, status.saturation, news.now);
 }
 
-void apply_session_message(GameState& game, GameMessage::Attributes& message) { attributes(game, message.attributes); }
+void apply_session_message(ConnectionState& connection, GameMessage::Attributes& message) {
+    attributes(connection, message.attributes);
+}
 
-void apply_session_message(GameState& game, GameMessage::HeldSlot& held) {
-    game.server_hud->selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
+void apply_session_message(ServerHud& hud, GameMessage::HeldSlot& held) {
+    hud.selected_slot = static_cast<uint8_t>(std::min<uint32_t>(static_cast<uint32_t>(held.slot), 8));
 }
 
 void apply_session_message(WorldState& world, GameMessage::BlockChangeAck& ack) { block_change_ack(world, ack.sequence); }
@@ -107,9 +112,9 @@ void apply_session_message(ConnectionState& connection, GameMessage::EntityVaria
     variant_registries_put(connection.entity_variants, std::move(variants.registry));
 }
 
-void apply_session_message(GameState& game, GameMessage::LevelEvent& event) {
-    if (block_level_event(block_effects_of(game), event.event_type, event.position, event.data)) return;
-    play_level_event_sound(game.sounds, event.event_type, event.position, event.data);
+void apply_session_message(const BlockEffects& effects, GameMessage::LevelEvent& event) {
+    if (block_level_event(effects, event.event_type, event.position, event.data)) return;
+    play_level_event_sound(effects.sounds, event.event_type, event.position, event.data);
 }
 
 void apply_session_message(WorldState& world, GameMessage::BlockBreakProgress& progress) {
@@ -120,19 +125,19 @@ void apply_session_message(WorldState& world, GameMessage::BlockEntityData& data
     world_set_block_entity(world.world, data.position, std::move(data.data));
 }
 
-void apply_session_message(GameState& game, GameMessage::BlockEvent& event) {
+void apply_session_message(ProcessState& process, const World& world, GameMessage::BlockEvent& event) {
     // The block the client sees decides the kind, not the type the packet names.
     std::optional<BlockEntityKind> kind;
     const BlockPosition& at = event.position;
-    if (game.blocks)
-        if (const auto state = world_get_block(game.world, at.x, at.y, at.z))
-            kind = block_entity_kind_for_block(block_state_name(*game.blocks, *state));
-    block_entity_on_block_event(*game.block_entities, at, event.action, event.parameter, kind);
+    if (process.blocks)
+        if (const auto state = world_get_block(world, at.x, at.y, at.z))
+            kind = block_entity_kind_for_block(block_state_name(*process.blocks, *state));
+    block_entity_on_block_event(*process.block_entities, at, event.action, event.parameter, kind);
 }
 
-void apply_session_message(GameState& game, GameMessage::EffectAdded& added) {
-    if (!is_local_entity(game, added.entity_id)) return;
-    std::vector<ActiveEffect>& effects = game.effects;
+void apply_session_message(WorldState& world, GameMessage::EffectAdded& added) {
+    if (!is_local_entity(world, added.entity_id)) return;
+    std::vector<ActiveEffect>& effects = world.effects;
     // The registry has a few dozen effects; a server inventing ids without end would
     // otherwise grow the list every frame sorts.
     const bool known = std::any_of(effects.begin(), effects.end(),
@@ -141,53 +146,49 @@ void apply_session_message(GameState& game, GameMessage::EffectAdded& added) {
     player_effects_set(effects, ActiveEffect{added.effect_id, added.amplifier, added.duration, added.flags});
 }
 
-void apply_session_message(GameState& game, GameMessage::EffectRemoved& removed) {
-    if (!is_local_entity(game, removed.entity_id)) return;
-    player_effects_remove(game.effects, removed.effect_id);
+void apply_session_message(WorldState& world, GameMessage::EffectRemoved& removed) {
+    if (!is_local_entity(world, removed.entity_id)) return;
+    player_effects_remove(world.effects, removed.effect_id);
 }
 
-void apply_session_message(GameState& game, GameMessage::Experience& experience) {
-    game.server_hud->xp_progress = experience.progress;
-    game.server_hud->xp_level = experience.level;
-    game.server_hud->xp_total = experience.total;
+void apply_session_message(ServerHud& hud, GameMessage::Experience& experience) {
+    hud.xp_progress = experience.progress;
+    hud.xp_level = experience.level;
+    hud.xp_total = experience.total;
 }
 
-void apply_session_message(GameState& game, GameMessage::ActionBar& bar) {
-    hud_set_action_bar(*game.server_hud, bar.text, game.now_nanos);
+void apply_session_message(const HudNews& news, GameMessage::ActionBar& bar) {
+    hud_set_action_bar(news.hud, bar.text, news.now);
 }
 
-void apply_session_message(GameState& game, GameMessage::Title& title) {
-    title_set_title(game.server_hud->title, title.text, game.now_nanos);
+void apply_session_message(const HudNews& news, GameMessage::Title& title) {
+    title_set_title(news.hud.title, title.text, news.now);
 }
 
-void apply_session_message(GameState& game, GameMessage::Subtitle& subtitle) {
-    title_set_subtitle(game.server_hud->title, subtitle.text);
+void apply_session_message(ServerHud& hud, GameMessage::Subtitle& subtitle) { title_set_subtitle(hud.title, subtitle.text); }
+
+void apply_session_message(GuiState& gui, GameMessage::TitleTimes& times) {
+    title_set_times(gui.title_times, times.fade_in, times.stay, times.fade_out);
 }
 
-void apply_session_message(GameState& game, GameMessage::TitleTimes& times) {
-    title_set_times(game.gui.title_times, times.fade_in, times.stay, times.fade_out);
+void apply_session_message(ServerHud& hud, GameMessage::ClearTitles&) { title_clear(hud.title); }
+
+void apply_session_message(ServerHud& hud, GameMessage::TabList& texts) {
+    hud.player_list_header = std::move(texts.header);
+    hud.player_list_footer = std::move(texts.footer);
 }
 
-void apply_session_message(GameState& game, GameMessage::ClearTitles&) {
-    title_clear(game.server_hud->title);
-}
-
-void apply_session_message(GameState& game, GameMessage::TabList& texts) {
-    game.server_hud->player_list_header = std::move(texts.header);
-    game.server_hud->player_list_footer = std::move(texts.footer);
-}
-
-void apply_session_message(GameState& game, GameMessage::Death& death) {
-    in_game_menu_open_death(*game.in_game_menu, death.message, game.now_nanos, game.server_hud->xp_total);
-    const DeathContext dying = addon_death_context(game);
+void apply_session_message(const ScreenRecords& screen, const DeathContext& dying, GameMessage::Death& death) {
+    ProcessState& process = screen.process;
+    in_game_menu_open_death(*process.in_game_menu, death.message, process.now_nanos, screen.hud.xp_total);
     for (auto hook : addon_hooks().death) hook(dying);
     // The death screen takes the input like any screen: what was open closes, no key
     // stays held and the pointer is free for its buttons.
-    game.screens->container.reset();
-    game.screens->creative_open = false;
-    game.gui.chat.open = false;
-    game.input.held_keys.fill(false);
-    game_grab_mouse(game, false);
+    screen.screens.container.reset();
+    screen.screens.creative_open = false;
+    process.gui.chat.open = false;
+    process.input.held_keys.fill(false);
+    game_grab_mouse(process, false);
 }
 
 void apply_session_message(ConnectionState& connection, GameMessage::ScoreboardChange& change) {
@@ -200,13 +201,13 @@ void apply_session_message(ConnectionState& connection, GameMessage::BossBarChan
     connection.boss_bars_stale = true;
 }
 
-void session_overlays_refresh(GameState& game) {
-    if (game.sidebar_stale) {
-        game.server_hud->sidebar = scoreboard_sidebar(*game.scoreboard, game.player_name);
-        game.sidebar_stale = false;
+void session_overlays_refresh(ConnectionState& connection, const std::string& player_name) {
+    if (connection.sidebar_stale) {
+        connection.server_hud->sidebar = scoreboard_sidebar(*connection.scoreboard, player_name);
+        connection.sidebar_stale = false;
     }
-    if (game.boss_bars_stale) {
-        game.server_hud->boss_bars = boss_bar_views(game.boss_bars);
-        game.boss_bars_stale = false;
+    if (connection.boss_bars_stale) {
+        connection.server_hud->boss_bars = boss_bar_views(connection.boss_bars);
+        connection.boss_bars_stale = false;
     }
 }

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/addon_contexts.h"
+#include "addons/addon_hooks.h"
 #include "client/game_state.h"
+#include "client/session_contexts.h"
 #include "world/particle_types.h"
 #include "world/particle_world.h"
 
@@ -17,9 +18,9 @@ constexpr int32_t kBurstMax = 2000;
 constexpr double kFarthestParticle = 3.2e7;
 
 // The two uniform numbers of a random pitch, as (a - b) in -1..1.
-float pitch_spread(GameState& game) {
-    const float a = static_cast<float>(particle_rng_next(game.sound_rng) >> 40) / 16777216.0f;
-    const float b = static_cast<float>(particle_rng_next(game.sound_rng) >> 40) / 16777216.0f;
+float pitch_spread(const SessionEffects& effects) {
+    const float a = static_cast<float>(particle_rng_next(effects.sound_rng) >> 40) / 16777216.0f;
+    const float b = static_cast<float>(particle_rng_next(effects.sound_rng) >> 40) / 16777216.0f;
     return a - b;
 }
 
@@ -27,9 +28,9 @@ bool finite_place(const ParticleVec& at) {
     return std::ranges::all_of(at, [](double v) { return std::isfinite(v) && std::abs(v) <= kFarthestParticle; });
 }
 
-ParticleSpawnContext spawn_context(const GameState& game) { return particle_spawn_context_of(*game.blocks); }
+ParticleSpawnContext spawn_context(const SessionEffects& effects) { return particle_spawn_context_of(*effects.blocks); }
 
-Vec3d local_player_position(const GameState& game) { return Vec3d{game.player.x, game.player.y, game.player.z}; }
+Vec3d local_player_position(const WorldState& world) { return Vec3d{world.player.x, world.player.y, world.player.z}; }
 
 // The burst's own generator: xorshift64 over a seed made from the burst itself.
 struct BurstRandom {
@@ -93,16 +94,17 @@ void apply_session_message(ProcessState& process, GameMessage::SoundAt& message)
                                                   sound.pitch, sound_category_of_source(sound.category)});
 }
 
-void apply_session_message(GameState& game, GameMessage::EntitySound& message) {
+void apply_session_message(const SessionEffects& effects, GameMessage::EntitySound& message) {
     const SoundAtEntity& sound = message.sound;
+    const EntityStore& entities = effects.world.entities;
     std::optional<Vec3d> place;
-    if (game.entities.local_player_id == sound.entity_id) {
-        place = local_player_position(game);
-    } else if (auto found = game.entities.entities.find(sound.entity_id); found != game.entities.entities.end()) {
+    if (entities.local_player_id == sound.entity_id) {
+        place = local_player_position(effects.world);
+    } else if (auto found = entities.entities.find(sound.entity_id); found != entities.entities.end()) {
         place = found->second.pos;
     }
     if (!place) return;
-    sound_play_event(game.sounds,
+    sound_play_event(effects.sounds,
                      SoundRequest{sound.name, place, sound.volume, sound.pitch, sound_category_of_source(sound.category)});
 }
 
@@ -113,36 +115,37 @@ void apply_session_message(ProcessState& process, GameMessage::StopSound& stop) 
                         stop.category ? sound_category_of_source(*stop.category) : sound_category::kEvery);
 }
 
-void apply_session_message(GameState& game, GameMessage::Particles& message) {
+void apply_session_message(const SessionEffects& effects, GameMessage::Particles& message) {
     const LevelParticles& burst = message.particles;
-    const ParticleSpawnContext spawn = spawn_context(game);
+    const ParticleSpawnContext spawn = spawn_context(effects);
     for (const BurstParticle& particle : particle_burst(burst)) {
         if (!finite_place(particle.position)) continue;
-        particles_spawn_named(game.particles, burst.particle.name, burst.particle.options, particle.position,
+        particles_spawn_named(effects.world.particles, burst.particle.name, burst.particle.options, particle.position,
                               particle.velocity, spawn);
     }
 }
 
-void apply_session_message(GameState& game, GameMessage::Explosion& message) {
+void apply_session_message(const SessionEffects& effects, const ExplosionContext& addons,
+                           GameMessage::Explosion& message) {
     const ExplosionData& explosion = message.explosion;
     const ParticleVec centre{explosion.x, explosion.y, explosion.z};
     if (explosion.sound) {
-        const float pitch = (1.0f + pitch_spread(game) * 0.2f) * 0.7f;
-        sound_play_event(game.sounds, SoundRequest{*explosion.sound, Vec3d{explosion.x, explosion.y, explosion.z}, 4.0f,
+        const float pitch = (1.0f + pitch_spread(effects) * 0.2f) * 0.7f;
+        sound_play_event(effects.sounds, SoundRequest{*explosion.sound, Vec3d{explosion.x, explosion.y, explosion.z}, 4.0f,
                                                    pitch, sound_category::kBlocks});
     }
     if (explosion.particle && finite_place(centre)) {
-        particles_spawn_named(game.particles, explosion.particle->name, explosion.particle->options, centre,
-                              ParticleVec{1, 0, 0}, spawn_context(game));
+        particles_spawn_named(effects.world.particles, explosion.particle->name, explosion.particle->options, centre,
+                              ParticleVec{1, 0, 0}, spawn_context(effects));
     }
-    const ExplosionContext context = addon_explosion_context(game, Vec3d{explosion.x, explosion.y, explosion.z});
-    for (auto hook : addon_hooks().explosion) hook(context);
+    for (auto hook : addon_hooks().explosion) hook(addons);
     if (const std::optional<Knockback>& push = explosion.knockback) {
         // A push the physics cannot carry would leave the player nowhere for good.
         if (std::isfinite(push->x) && std::isfinite(push->y) && std::isfinite(push->z)) {
-            game.player.vx += push->x;
-            game.player.vy += push->y;
-            game.player.vz += push->z;
+            PlayerState& player = effects.world.player;
+            player.vx += push->x;
+            player.vy += push->y;
+            player.vz += push->z;
         }
     }
 }
@@ -151,20 +154,22 @@ void apply_session_message(ConnectionState& connection, GameMessage::DamageTypes
     connection.damage_type_names = std::move(types.names);
 }
 
-void apply_session_message(GameState& game, GameMessage::DamageEvent& damage) {
-    if (auto found = game.entities.entities.find(damage.entity_id); found != game.entities.entities.end())
-        found->second.hurt_at = entity_store_now(game.entities);
-    if (game.entities.local_player_id != damage.entity_id) return;
+void apply_session_message(const SessionEffects& effects, const std::vector<std::string>& damage_type_names,
+                           GameMessage::DamageEvent& damage) {
+    WorldState& world = effects.world;
+    if (auto found = world.entities.entities.find(damage.entity_id); found != world.entities.entities.end())
+        found->second.hurt_at = entity_store_now(world.entities);
+    if (world.entities.local_player_id != damage.entity_id) return;
     std::string_view type;
-    if (damage.damage_type >= 0 && static_cast<size_t>(damage.damage_type) < game.damage_type_names.size())
-        type = game.damage_type_names[static_cast<size_t>(damage.damage_type)];
+    if (damage.damage_type >= 0 && static_cast<size_t>(damage.damage_type) < damage_type_names.size())
+        type = damage_type_names[static_cast<size_t>(damage.damage_type)];
     const char* event = "entity.player.hurt";
     if (type == "poking") event = "entity.player.hurt_sweet_berry_bush";
     else if (type == "burning") event = "entity.player.hurt_on_fire";
     else if (type == "drowning") event = "entity.player.hurt_drown";
     else if (type == "freezing") event = "entity.player.hurt_freeze";
-    const float pitch = 1.0f + pitch_spread(game) * 0.2f;
-    sound_play_event(game.sounds,
-                     SoundRequest{event, local_player_position(game), 1.0f, pitch, sound_category::kPlayer});
-    game.hurt_time = 10;
+    const float pitch = 1.0f + pitch_spread(effects) * 0.2f;
+    sound_play_event(effects.sounds,
+                     SoundRequest{event, local_player_position(world), 1.0f, pitch, sound_category::kPlayer});
+    world.hurt_time = 10;
 }

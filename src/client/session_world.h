@@ -4,24 +4,30 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "client/game_message.h"
 #include "world/particles.h"
 
 struct ConnectionState;
-struct GameState;
+struct ExplosionContext;
 struct ProcessState;
+struct SessionEffects;
 struct WorldState;
 
 void apply_session_message(WorldState& world, GameMessage::WeatherLevel& message);
 void apply_session_message(ProcessState& process, GameMessage::SoundAt& message);
-void apply_session_message(GameState& game, GameMessage::EntitySound& message);
+void apply_session_message(const SessionEffects& effects, GameMessage::EntitySound& message);
 void apply_session_message(ProcessState& process, GameMessage::StopSound& message);
-void apply_session_message(GameState& game, GameMessage::Particles& message);
-void apply_session_message(GameState& game, GameMessage::Explosion& message);
+void apply_session_message(const SessionEffects& effects, GameMessage::Particles& message);
+// The sound and the particle, then the addons' explosion hooks with `addons`, then the push.
+void apply_session_message(const SessionEffects& effects, const ExplosionContext& addons,
+                           GameMessage::Explosion& message);
 void apply_session_message(ConnectionState& connection, GameMessage::DamageTypes& message);
-void apply_session_message(GameState& game, GameMessage::DamageEvent& message);
+// The damage type's name, by the connection's list, picks the local player's hurt sound.
+void apply_session_message(const SessionEffects& effects, const std::vector<std::string>& damage_type_names,
+                           GameMessage::DamageEvent& message);
 
 // The mixer category of a server's sound source: the source itself when it is one of
 // the eleven, else master.
