@@ -922,10 +922,11 @@ def look(reader):
 def dig_by_hand(reader):
     """The left button held on the dirt in survival with an empty hand: the swing of
     the press and the start with the next sequence; one swing in each tick while the
-    block breaks (dirt has hardness 0.5: by hand 1 / 0.5 / 30 of it a tick, 15 ticks);
-    then the finish with the sequence after. The finish leaves in the frame after the
-    15th tick, so that frame's other ticks (four at most) may end before it; they swing
-    no more, since the break ended at the 15th and its progress is 0 again."""
+    block breaks (dirt has hardness 0.5: by hand and standing 1 / 0.5 / 30 of it a
+    tick, 15 ticks); then the finish with the sequence after. The finish leaves in
+    the frame after the 15th tick, so that frame's other ticks (four at most) may end
+    before it; they swing no more, since the break ended at the 15th and its progress
+    is 0 again."""
     reader.expect("the press's swing", SWING, b"")
     reader.expect("dig start", ACTION, player_action(0, DIRT_AT, FACE_NORTH, reader.next_sequence()))
     first_tick = reader.ticks
@@ -1056,6 +1057,10 @@ def play_input(conn, args):
     reader.step("slots", "done")
 
     reader.place(4)
+    # A placement takes the player off the ground until the tick after its report,
+    # whose landing the flags-only report shows. A dig whose first tick came before
+    # that would gain a fifth of its progress in the air and break a tick later.
+    reader.until("standing after placement 4", lambda: reader.reports[-1][4] & 0x01)
     reader.step("dig", "ready")
     dig_by_hand(reader)
     hold_block_update(reader, reader.sequence, lambda: reader.signal("dig_seen"))
