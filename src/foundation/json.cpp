@@ -662,7 +662,7 @@ struct Cursor {
 };
 
 
-bool json_expect_char(Cursor& c, char expected) {
+__attribute__((always_inline)) inline bool json_expect_char(Cursor& c, char expected) {
     if (c.pos != c.end && *c.pos == expected) {
         c.pos++;
         return true;
@@ -779,9 +779,32 @@ const char* find_string_stop(const char* p, const char* end, bool& ascii) {
     }
 }
 
+bool json_scan_string_slow(Cursor& c, std::string_view& text, std::string& buffer);
+
 // Reads a quoted string; `text` is left pointing into the input when the string has no
-// escapes, else into `buffer` (valid until the next string read into it).
-bool json_scan_string(Cursor& c, std::string_view& text, std::string& buffer) {
+// escapes, else into `buffer` (valid until the next string read into it). Short plain
+// texts, nearly all of a document's keys and texts, end within the first sixteen bytes.
+__attribute__((always_inline)) inline bool json_scan_string(Cursor& c, std::string_view& text, std::string& buffer) {
+#ifdef ZARN_JSON_SSE2
+    if (c.end - c.pos >= 17 && *c.pos == '"') {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.pos + 1));
+        const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+        const unsigned others = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), bytes)));
+        // Plain when a quote comes before any backslash or byte with its top bit.
+        const unsigned before = (quotes & (0u - quotes)) - 1;
+        if (quotes != 0 && (others & before) == 0) [[likely]] {
+            const size_t length = static_cast<size_t>(std::countr_zero(quotes));
+            text = std::string_view(c.pos + 1, length);
+            c.pos += length + 2;
+            return true;
+        }
+    }
+#endif
+    return json_scan_string_slow(c, text, buffer);
+}
+
+bool json_scan_string_slow(Cursor& c, std::string_view& text, std::string& buffer) {
     if (!json_expect_char(c, '"')) return false;
     const char* start = c.pos;
     bool ascii = true;
