@@ -235,25 +235,40 @@ struct JsonObjectAccess {
             switch (value.kind()) {
                 case JsonKind::Null: case JsonKind::Bool: case JsonKind::Number: break;
                 case JsonKind::String: std::destroy_at(std::get_if<std::string>(&value.data)); break;
-                case JsonKind::Object: {
-                    JsonObject& inner = *std::get_if<JsonObject>(&value.data);
-                    if (inner.arena_ && (!batch || inner.arena_ == batch)) {
-                        batch = inner.arena_;
-                        if (const uint32_t plain = plain_counts(inner)) {
-                            counts += plain;
-                        } else {
-                            counts++;
-                            end_members(inner, batch, counts);
+                case JsonKind::Object:
+                    if (end_in_batch(*std::get_if<JsonObject>(&value.data), batch, counts)) break;
+                    value.~JsonValue();
+                    break;
+                case JsonKind::Array:
+                    // Its objects' counts join the batch; the array's own end then
+                    // finds them empty.
+                    for (JsonValue& item : *std::get_if<JsonArray>(&value.data)) {
+                        JsonObject* inner = std::get_if<JsonObject>(&item.data);
+                        if (inner && end_in_batch(*inner, batch, counts)) {
+                            inner->members_ = nullptr;
+                            inner->size_ = inner->capacity_ = 0;
+                            inner->arena_ = nullptr;
                         }
-                        break;
                     }
                     value.~JsonValue();
                     break;
-                }
-                case JsonKind::Array: value.~JsonValue(); break;
             }
         }
         if (!object.arena_ && members) ::operator delete(members);
+    }
+
+    // Ends an object of the batch's arena (taken as the batch when there is none yet)
+    // and counts what it held; false for any other object, which is left as it is.
+    static bool end_in_batch(JsonObject& inner, JsonArena*& batch, size_t& counts) {
+        if (!inner.arena_ || (batch && inner.arena_ != batch)) return false;
+        batch = inner.arena_;
+        if (const uint32_t plain = plain_counts(inner)) {
+            counts += plain;
+        } else {
+            counts++;
+            end_members(inner, batch, counts);
+        }
+        return true;
     }
 
     static void steal(JsonObject& to, JsonObject& from) {
@@ -641,21 +656,27 @@ struct Cursor {
         return false;
     }
 
-    void skip_whitespace() {
+    __attribute__((always_inline)) void skip_whitespace() {
         // Most calls find no whitespace, or the one blank after a colon.
         if (pos != end && static_cast<unsigned char>(*pos) > ' ') return;
         if (end - pos >= 2 && *pos == ' ' && static_cast<unsigned char>(pos[1]) > ' ') {
             pos++;
             return;
         }
+        skip_whitespace_run();
+    }
+
+    __attribute__((noinline)) void skip_whitespace_run() {
         while (pos != end && kByteClasses.whitespace[static_cast<unsigned char>(*pos)]) {
             pos++;
-            // Pretty-printed files indent with long runs of blanks; take them in words.
-            while (end - pos >= 8) {
+            // Pretty-printed files indent with runs of blanks: a word of them at a
+            // time, up to the first other byte.
+            if (end - pos >= 8) {
                 uint64_t word;
                 std::memcpy(&word, pos, 8);
-                if (word != 0x2020202020202020ull) break;
-                pos += 8;
+                if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+                const uint64_t others = word ^ 0x2020202020202020ull;
+                pos += others ? std::countr_zero(others) / 8 : 8;
             }
         }
     }

@@ -284,6 +284,26 @@ TEST(JsonParse, StringsWithMultiByteCharactersAndEscapesAtEveryWordOffset) {
     }
 }
 
+TEST(JsonParse, WhitespaceRunsOfEveryLengthBetweenTokensAndAtTheEnd) {
+    // Runs are skipped a word at a time: every length around a word and two, of each
+    // kind of blank, between all tokens and up to the end of the input; a byte that
+    // only looks like a blank (vertical tab, form feed) stops the run where it stands.
+    for (const std::string unit : {" ", "\n", "\t", "\r\n", "\n  "}) {
+        for (size_t length = 0; length <= 20; length++) {
+            std::string run;
+            while (run.size() < length) run += unit;
+            run.resize(length);
+            const std::string text = run + "[" + run + "1" + run + "," + run + "{" + run + "\"k\"" + run + ":" + run +
+                                     "\"v\"" + run + "}" + run + "]" + run;
+            EXPECT_EQ(reparsed(text), "[1,{\"k\":\"v\"}]") << length;
+            for (const char* odd : {"\v", "\f"})
+                EXPECT_EQ(parse_error("[" + run + odd + "]"),
+                          "JSON-fout op positie " + std::to_string(1 + length) + ": waarde verwacht")
+                    << length;
+        }
+    }
+}
+
 TEST(JsonParse, ManyUnsortedMembersWithRepeatsKeepTheLastOfEachKey) {
     // Keys in a scrambled order with every fifth one repeated later: the object holds
     // each key once, sorted by bytes, with the value written last.
