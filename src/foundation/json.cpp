@@ -330,15 +330,10 @@ struct JsonObjectAccess {
         return move_to_heap(object, capacity) ? 1 : 0;
     }
 
-    // Makes the next member, which make_room_for_one has made room for, from its key
-    // and JsonValue's constructor arguments.
-    template <class... Args>
-    static JsonValue& append(JsonObject& object, std::string_view key, Args&&... args) {
-        JsonMember* member = new (&object.members_[object.size_])
-            JsonMember{std::string(key), JsonValue(std::forward<Args>(args)...)};
-        object.size_++;
-        return member->value;
-    }
+    // The storage of the next member, which make_room_for_one has made room for; the
+    // reader counts it and makes the member there.
+    static JsonMember* next_member(JsonObject& object) { return &object.members_[object.size_]; }
+    static void added(JsonObject& object) { object.size_++; }
 
     static uint32_t size(const JsonObject& object) { return object.size_; }
 
@@ -800,12 +795,41 @@ const char* find_string_stop(const char* p, const char* end, bool& ascii) {
     }
 }
 
+// A std::string holds this many bytes in itself. The quick string scan below leaves
+// at least this many input bytes after the start of each text it finds, so such a
+// text is copied at this fixed length, without a library call, and trimmed after.
+constexpr size_t kShortText = 15;
+
+// A text as read: a view into the input or into a scratch buffer, and whether it is
+// short with kShortText bytes readable from its start.
+struct ScannedText {
+    std::string_view text;
+    bool short_padded = false;
+};
+
+// The short text as a std::string, made in the caller's place. Flattened so that the
+// fixed-length copy is made here and not by a library call.
+__attribute__((noinline, flatten)) std::string short_text_copy(const char* text, size_t size) {
+    std::string copy(text, kShortText);
+    if (size > kShortText) __builtin_unreachable();  // so the trim is only a shorter length
+    copy.resize(size);
+    return copy;
+}
+
+// The value made a String of the short text in its place.
+template <class Place>
+__attribute__((noinline, flatten)) void place_short_text(Place& place, const char* text, size_t size) {
+    std::string& made = *place(std::string_view(text, kShortText)).as_string();
+    if (size > kShortText) __builtin_unreachable();
+    made.resize(size);
+}
+
 bool json_scan_string_slow(Cursor& c, std::string_view& text, std::string& buffer);
 
 // Reads a quoted string; `text` is left pointing into the input when the string has no
 // escapes, else into `buffer` (valid until the next string read into it). Short plain
 // texts, nearly all of a document's keys and texts, end within the first sixteen bytes.
-__attribute__((always_inline)) inline bool json_scan_string(Cursor& c, std::string_view& text, std::string& buffer) {
+__attribute__((always_inline)) inline bool json_scan_string(Cursor& c, ScannedText& scanned, std::string& buffer) {
 #ifdef ZARN_JSON_SSE2
     if (c.end - c.pos >= 17 && *c.pos == '"') {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.pos + 1));
@@ -816,13 +840,15 @@ __attribute__((always_inline)) inline bool json_scan_string(Cursor& c, std::stri
         const unsigned before = (quotes & (0u - quotes)) - 1;
         if (quotes != 0 && (others & before) == 0) [[likely]] {
             const size_t length = static_cast<size_t>(std::countr_zero(quotes));
-            text = std::string_view(c.pos + 1, length);
+            scanned.text = std::string_view(c.pos + 1, length);
+            scanned.short_padded = true;
             c.pos += length + 2;
             return true;
         }
     }
 #endif
-    return json_scan_string_slow(c, text, buffer);
+    scanned.short_padded = false;
+    return json_scan_string_slow(c, scanned.text, buffer);
 }
 
 bool json_scan_string_slow(Cursor& c, std::string_view& text, std::string& buffer) {
@@ -970,10 +996,16 @@ struct ElementPlace {
 
 struct MemberPlace {
     JsonObject& object;
-    const std::string_view& key;
+    const ScannedText& key;
     template <class... Args>
     JsonValue& operator()(Args&&... args) {
-        return JsonObjectAccess::append(object, key, std::forward<Args>(args)...);
+        JsonMember* slot = JsonObjectAccess::next_member(object);
+        JsonObjectAccess::added(object);
+        if (key.short_padded)
+            new (slot) JsonMember{short_text_copy(key.text.data(), key.text.size()), JsonValue(std::forward<Args>(args)...)};
+        else
+            new (slot) JsonMember{std::string(key.text), JsonValue(std::forward<Args>(args)...)};
+        return slot->value;
     }
 };
 
@@ -989,9 +1021,10 @@ bool parse_value(Cursor& c, int depth, Place&& place) {
         case '[': return parse_array(c, depth, place);
         case '{': return parse_object(c, depth, place);
         case '"': {
-            std::string_view text;
+            ScannedText text;
             if (!json_scan_string(c, text, c.scratch)) return false;
-            place(text);
+            if (text.short_padded) place_short_text(place, text.text.data(), text.text.size());
+            else place(text.text);
             return true;
         }
         case '-': case '0': case '1': case '2': case '3': case '4':
@@ -1065,7 +1098,7 @@ bool parse_object(Cursor& c, int depth, Place&& place) {
     JsonObjectAccess::start_in_arena(object, c.object_arena(),
                                      last ? std::min(last, JsonObjectAccess::kArenaMembers) : 4);
     c.arena_counts++;
-    std::string_view key;
+    ScannedText key;
     MemberPlace member{object, key};
     for (;;) {
         c.skip_whitespace();
