@@ -4,7 +4,8 @@
 // small objects of one document share an arena instead of a heap block each, and
 // those whose subtree owns no memory are freed without visiting their members; and
 // strings without escapes go straight from the input into their std::string after a
-// scan of 16 bytes a step (a word a step where SSE2 is missing).
+// scan of 16 bytes a step (a word a step where SSE2 is missing), the short ones, most
+// keys and texts, found by one such look and copied at a fixed length.
 // Numbers are checked against the grammar here and converted by std::from_chars,
 // which rounds correctly; short integers skip even that.
 //
@@ -331,7 +332,7 @@ struct JsonObjectAccess {
     }
 
     // The storage of the next member, which make_room_for_one has made room for; the
-    // reader counts it and makes the member there.
+    // reader makes the member there and then counts it.
     static JsonMember* next_member(JsonObject& object) { return &object.members_[object.size_]; }
     static void added(JsonObject& object) { object.size_++; }
 
@@ -826,8 +827,8 @@ __attribute__((noinline, flatten)) void place_short_text(Place& place, const cha
 
 bool json_scan_string_slow(Cursor& c, std::string_view& text, std::string& buffer);
 
-// Reads a quoted string; `text` is left pointing into the input when the string has no
-// escapes, else into `buffer` (valid until the next string read into it). Short plain
+// Reads a quoted string; the text is left pointing into the input when the string has
+// no escapes, else into `buffer` (valid until the next string read into it). Short plain
 // texts, nearly all of a document's keys and texts, end within the first sixteen bytes.
 __attribute__((always_inline)) inline bool json_scan_string(Cursor& c, ScannedText& scanned, std::string& buffer) {
 #ifdef ZARN_JSON_SSE2
@@ -1000,11 +1001,11 @@ struct MemberPlace {
     template <class... Args>
     JsonValue& operator()(Args&&... args) {
         JsonMember* slot = JsonObjectAccess::next_member(object);
-        JsonObjectAccess::added(object);
         if (key.short_padded)
             new (slot) JsonMember{short_text_copy(key.text.data(), key.text.size()), JsonValue(std::forward<Args>(args)...)};
         else
             new (slot) JsonMember{std::string(key.text), JsonValue(std::forward<Args>(args)...)};
+        JsonObjectAccess::added(object);
         return slot->value;
     }
 };
