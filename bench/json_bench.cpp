@@ -5,6 +5,13 @@
 // writer's output to read back as that tree.
 //
 //   ZARN_BENCH_JSON=/path/to/blocks.json build-bench/json_bench
+//
+// The references run as they are shipped: their own debug checks are off, which the
+// project's builds (asserts kept on for our code) would otherwise leave in their
+// innermost loops. Our reader has no assert on its common paths.
+#define RAPIDJSON_ASSERT(x) ((void)0)
+#define JSON_ASSERT(x) ((void)0)
+
 #include "foundation/json.h"
 #include "bench_check.h"
 #include "json_tree_diff.h"

@@ -4,7 +4,8 @@
 // small objects of one document share an arena instead of a heap block each, and
 // those whose subtree owns no memory are freed without visiting their members; and
 // strings without escapes go straight from the input into their std::string after a
-// scan of 16 bytes a step (a word a step where SSE2 is missing).
+// scan of 16 bytes a step (a word a step where SSE2 is missing), the short ones, most
+// keys and texts, found by one such look and copied at a fixed length.
 // Numbers are checked against the grammar here and converted by std::from_chars,
 // which rounds correctly; short integers skip even that.
 //
@@ -235,25 +236,40 @@ struct JsonObjectAccess {
             switch (value.kind()) {
                 case JsonKind::Null: case JsonKind::Bool: case JsonKind::Number: break;
                 case JsonKind::String: std::destroy_at(std::get_if<std::string>(&value.data)); break;
-                case JsonKind::Object: {
-                    JsonObject& inner = *std::get_if<JsonObject>(&value.data);
-                    if (inner.arena_ && (!batch || inner.arena_ == batch)) {
-                        batch = inner.arena_;
-                        if (const uint32_t plain = plain_counts(inner)) {
-                            counts += plain;
-                        } else {
-                            counts++;
-                            end_members(inner, batch, counts);
+                case JsonKind::Object:
+                    if (end_in_batch(*std::get_if<JsonObject>(&value.data), batch, counts)) break;
+                    value.~JsonValue();
+                    break;
+                case JsonKind::Array:
+                    // Its objects' counts join the batch; the array's own end then
+                    // finds them empty.
+                    for (JsonValue& item : *std::get_if<JsonArray>(&value.data)) {
+                        JsonObject* inner = std::get_if<JsonObject>(&item.data);
+                        if (inner && end_in_batch(*inner, batch, counts)) {
+                            inner->members_ = nullptr;
+                            inner->size_ = inner->capacity_ = 0;
+                            inner->arena_ = nullptr;
                         }
-                        break;
                     }
                     value.~JsonValue();
                     break;
-                }
-                case JsonKind::Array: value.~JsonValue(); break;
             }
         }
         if (!object.arena_ && members) ::operator delete(members);
+    }
+
+    // Ends an object of the batch's arena (taken as the batch when there is none yet)
+    // and counts what it held; false for any other object, which is left as it is.
+    static bool end_in_batch(JsonObject& inner, JsonArena*& batch, size_t& counts) {
+        if (!inner.arena_ || (batch && inner.arena_ != batch)) return false;
+        batch = inner.arena_;
+        if (const uint32_t plain = plain_counts(inner)) {
+            counts += plain;
+        } else {
+            counts++;
+            end_members(inner, batch, counts);
+        }
+        return true;
     }
 
     static void steal(JsonObject& to, JsonObject& from) {
@@ -315,15 +331,10 @@ struct JsonObjectAccess {
         return move_to_heap(object, capacity) ? 1 : 0;
     }
 
-    // Makes the next member, which make_room_for_one has made room for, from its key
-    // and JsonValue's constructor arguments.
-    template <class... Args>
-    static JsonValue& append(JsonObject& object, std::string_view key, Args&&... args) {
-        JsonMember* member = new (&object.members_[object.size_])
-            JsonMember{std::string(key), JsonValue(std::forward<Args>(args)...)};
-        object.size_++;
-        return member->value;
-    }
+    // The storage of the next member, which make_room_for_one has made room for; the
+    // reader makes the member there and then counts it.
+    static JsonMember* next_member(JsonObject& object) { return &object.members_[object.size_]; }
+    static void added(JsonObject& object) { object.size_++; }
 
     static uint32_t size(const JsonObject& object) { return object.size_; }
 
@@ -641,28 +652,34 @@ struct Cursor {
         return false;
     }
 
-    void skip_whitespace() {
+    __attribute__((always_inline)) void skip_whitespace() {
         // Most calls find no whitespace, or the one blank after a colon.
         if (pos != end && static_cast<unsigned char>(*pos) > ' ') return;
         if (end - pos >= 2 && *pos == ' ' && static_cast<unsigned char>(pos[1]) > ' ') {
             pos++;
             return;
         }
+        skip_whitespace_run();
+    }
+
+    __attribute__((noinline)) void skip_whitespace_run() {
         while (pos != end && kByteClasses.whitespace[static_cast<unsigned char>(*pos)]) {
             pos++;
-            // Pretty-printed files indent with long runs of blanks; take them in words.
-            while (end - pos >= 8) {
+            // Pretty-printed files indent with runs of blanks: a word of them at a
+            // time, up to the first other byte.
+            if (end - pos >= 8) {
                 uint64_t word;
                 std::memcpy(&word, pos, 8);
-                if (word != 0x2020202020202020ull) break;
-                pos += 8;
+                if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+                const uint64_t others = word ^ 0x2020202020202020ull;
+                pos += others ? std::countr_zero(others) / 8 : 8;
             }
         }
     }
 };
 
 
-bool json_expect_char(Cursor& c, char expected) {
+__attribute__((always_inline)) inline bool json_expect_char(Cursor& c, char expected) {
     if (c.pos != c.end && *c.pos == expected) {
         c.pos++;
         return true;
@@ -779,9 +796,63 @@ const char* find_string_stop(const char* p, const char* end, bool& ascii) {
     }
 }
 
-// Reads a quoted string; `text` is left pointing into the input when the string has no
-// escapes, else into `buffer` (valid until the next string read into it).
-bool json_scan_string(Cursor& c, std::string_view& text, std::string& buffer) {
+// A std::string holds this many bytes in itself. The quick string scan below leaves
+// at least this many input bytes after the start of each text it finds, so such a
+// text is copied at this fixed length, without a library call, and trimmed after.
+constexpr size_t kShortText = 15;
+
+// A text as read: a view into the input or into a scratch buffer, and whether it is
+// short with kShortText bytes readable from its start.
+struct ScannedText {
+    std::string_view text;
+    bool short_padded = false;
+};
+
+// The short text as a std::string, made in the caller's place. Flattened so that the
+// fixed-length copy is made here and not by a library call.
+__attribute__((noinline, flatten)) std::string short_text_copy(const char* text, size_t size) {
+    std::string copy(text, kShortText);
+    if (size > kShortText) __builtin_unreachable();  // so the trim is only a shorter length
+    copy.resize(size);
+    return copy;
+}
+
+// The value made a String of the short text in its place.
+template <class Place>
+__attribute__((noinline, flatten)) void place_short_text(Place& place, const char* text, size_t size) {
+    std::string& made = *place(std::string_view(text, kShortText)).as_string();
+    if (size > kShortText) __builtin_unreachable();
+    made.resize(size);
+}
+
+bool json_scan_string_slow(Cursor& c, std::string_view& text, std::string& buffer);
+
+// Reads a quoted string; the text is left pointing into the input when the string has
+// no escapes, else into `buffer` (valid until the next string read into it). Short plain
+// texts, nearly all of a document's keys and texts, end within the first sixteen bytes.
+__attribute__((always_inline)) inline bool json_scan_string(Cursor& c, ScannedText& scanned, std::string& buffer) {
+#ifdef ZARN_JSON_SSE2
+    if (c.end - c.pos >= 17 && *c.pos == '"') {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.pos + 1));
+        const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+        const unsigned others = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), bytes)));
+        // Plain when a quote comes before any backslash or byte with its top bit.
+        const unsigned before = (quotes & (0u - quotes)) - 1;
+        if (quotes != 0 && (others & before) == 0) [[likely]] {
+            const size_t length = static_cast<size_t>(std::countr_zero(quotes));
+            scanned.text = std::string_view(c.pos + 1, length);
+            scanned.short_padded = true;
+            c.pos += length + 2;
+            return true;
+        }
+    }
+#endif
+    scanned.short_padded = false;
+    return json_scan_string_slow(c, scanned.text, buffer);
+}
+
+bool json_scan_string_slow(Cursor& c, std::string_view& text, std::string& buffer) {
     if (!json_expect_char(c, '"')) return false;
     const char* start = c.pos;
     bool ascii = true;
@@ -926,10 +997,16 @@ struct ElementPlace {
 
 struct MemberPlace {
     JsonObject& object;
-    const std::string_view& key;
+    const ScannedText& key;
     template <class... Args>
     JsonValue& operator()(Args&&... args) {
-        return JsonObjectAccess::append(object, key, std::forward<Args>(args)...);
+        JsonMember* slot = JsonObjectAccess::next_member(object);
+        if (key.short_padded)
+            new (slot) JsonMember{short_text_copy(key.text.data(), key.text.size()), JsonValue(std::forward<Args>(args)...)};
+        else
+            new (slot) JsonMember{std::string(key.text), JsonValue(std::forward<Args>(args)...)};
+        JsonObjectAccess::added(object);
+        return slot->value;
     }
 };
 
@@ -945,9 +1022,10 @@ bool parse_value(Cursor& c, int depth, Place&& place) {
         case '[': return parse_array(c, depth, place);
         case '{': return parse_object(c, depth, place);
         case '"': {
-            std::string_view text;
+            ScannedText text;
             if (!json_scan_string(c, text, c.scratch)) return false;
-            place(text);
+            if (text.short_padded) place_short_text(place, text.text.data(), text.text.size());
+            else place(text.text);
             return true;
         }
         case '-': case '0': case '1': case '2': case '3': case '4':
@@ -1021,7 +1099,7 @@ bool parse_object(Cursor& c, int depth, Place&& place) {
     JsonObjectAccess::start_in_arena(object, c.object_arena(),
                                      last ? std::min(last, JsonObjectAccess::kArenaMembers) : 4);
     c.arena_counts++;
-    std::string_view key;
+    ScannedText key;
     MemberPlace member{object, key};
     for (;;) {
         c.skip_whitespace();

@@ -247,9 +247,11 @@ TEST(JsonParse, DepthLimit) {
 }
 
 TEST(JsonParse, StringsWithMultiByteCharactersAndEscapesAtEveryWordOffset) {
-    // The plain scan takes eight bytes at a time: every stopping byte (a multi-byte
-    // character, a quote, an escape) is tried at each place within a word.
-    for (size_t offset = 0; offset < 17; offset++) {
+    // The plain scan takes sixteen or eight bytes at a time: every stopping byte (a
+    // multi-byte character, a quote, an escape) is tried at each place within a step,
+    // as a key and as a text, with the input ending soon after and with enough blanks
+    // after it for the quick look at a short text's first sixteen bytes.
+    for (size_t offset = 0; offset < 18; offset++) {
         const std::string lead(offset, 'x');
         const struct {
             std::string source;
@@ -260,15 +262,45 @@ TEST(JsonParse, StringsWithMultiByteCharactersAndEscapesAtEveryWordOffset) {
             {lead + "\\\"" + lead, lead + "\"" + lead},
             {lead + "\xC3\xA9\\u00e9" + lead, lead + "\xC3\xA9\xC3\xA9" + lead},
             {lead, lead},
+            {lead + "\\n", lead + "\n"},
         };
-        for (const auto& c : cases) {
-            auto value = json_parse("[\"" + c.source + "\",\"" + c.source + "\"]");
-            ASSERT_TRUE(value.ok()) << offset << ": " << value.error().message;
-            EXPECT_EQ(value->as_array()->at(0).string_or("?"), c.value) << offset;
-            EXPECT_EQ(value->as_array()->at(1).string_or("?"), c.value) << offset;
+        for (const std::string tail : {"", "                  "}) {
+            for (const auto& c : cases) {
+                auto value = json_parse("[\"" + c.source + "\",\"" + c.source + "\"]" + tail);
+                ASSERT_TRUE(value.ok()) << offset << ": " << value.error().message;
+                EXPECT_EQ(value->as_array()->at(0).string_or("?"), c.value) << offset;
+                EXPECT_EQ(value->as_array()->at(1).string_or("?"), c.value) << offset;
+                auto object = json_parse("{\"" + c.source + "\":\"" + c.source + "\"}" + tail);
+                ASSERT_TRUE(object.ok()) << offset << ": " << object.error().message;
+                ASSERT_EQ(object->as_object()->size(), 1u);
+                EXPECT_EQ(object->as_object()->begin()->key, c.value) << offset;
+                EXPECT_EQ(object->as_object()->begin()->value.string_or("?"), c.value) << offset;
+            }
+            EXPECT_EQ(parse_error("\"" + lead + "\xC3\x28\"" + tail),
+                      "JSON-fout op positie " + std::to_string(offset + 4) + ": tekst is geen geldige UTF-8");
+            EXPECT_EQ(parse_error("[\"" + lead + tail),
+                      "JSON-fout op positie " + std::to_string(offset + 2 + tail.size()) + ": tekst is niet afgesloten");
         }
-        EXPECT_EQ(parse_error("\"" + lead + "\xC3\x28\""),
-                  "JSON-fout op positie " + std::to_string(offset + 4) + ": tekst is geen geldige UTF-8");
+    }
+}
+
+TEST(JsonParse, WhitespaceRunsOfEveryLengthBetweenTokensAndAtTheEnd) {
+    // Runs are skipped a word at a time: every length around a word and two, of each
+    // kind of blank, between all tokens and up to the end of the input; a byte that
+    // only looks like a blank (vertical tab, form feed) stops the run where it stands.
+    for (const std::string unit : {" ", "\n", "\t", "\r\n", "\n  "}) {
+        for (size_t length = 0; length <= 20; length++) {
+            std::string run;
+            while (run.size() < length) run += unit;
+            run.resize(length);
+            const std::string text = run + "[" + run + "1" + run + "," + run + "{" + run + "\"k\"" + run + ":" + run +
+                                     "\"v\"" + run + "}" + run + "]" + run;
+            EXPECT_EQ(reparsed(text), "[1,{\"k\":\"v\"}]") << length;
+            for (const char* odd : {"\v", "\f"})
+                EXPECT_EQ(parse_error("[" + run + odd + "]"),
+                          "JSON-fout op positie " + std::to_string(1 + length) + ": waarde verwacht")
+                    << length;
+        }
     }
 }
 
