@@ -106,7 +106,7 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
         }
     }
     // The local server's events first: its Ready queues the connect carried out below.
-    if (state.game) local_world_step(*state.game);
+    if (state.game) local_world_step(*state.game, state.game->in_game);
     if (state.game && !lifecycle_menu_requests(*state.game)) {
         io.save_options(state.options);
         return false;

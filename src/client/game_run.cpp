@@ -326,7 +326,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     }
     steps = shutdown_steps_start();
     // A local world's server saves before the way out; the window shows the wait.
-    local_world_stop_frames(game, io);
+    local_world_stop_frames(game, game.in_game, io);
     shutdown_step_done(*steps, "lokale wereld");
     // The player sees the window go at once; the way out below (the connection's
     // end) runs without it.
