@@ -18,6 +18,7 @@
 #include "client/addon_contexts.h"
 #include "client/game_state.h"
 #include "client/interface_frame.h"
+#include "client/screen_contexts.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ struct InterfaceRig {
 // One frame's interface step, as the frame loop's; true when the list was built.
 bool interface_step(InterfaceRig& rig) {
     GameState& game = rig.game;
-    interface_frame_sync(game, 1.0f / 144);
-    interface_frame_debug_axes(game, true);
+    interface_frame_sync(interface_sync_of(game), 1.0f / 144);
+    interface_frame_debug_axes(game.gui, game.camera, true);
     const AddonFrame frame{rig.now, float(kWidth), float(kHeight), 144, 1.0f / 144};
     addon_run_frame_hooks(game, frame, addon_hooks().interface);
     interface_frame_rebuild(game, rig.options, rig.rebuild, rig.list, kWidth, kHeight, rig.now, rig.debug_lines);

@@ -13,9 +13,11 @@
 
 #include "client/camera_step.h"
 #include "client/game_contexts.h"
+#include "client/game_state.h"
 #include "client/game_tick.h"
 #include "client/queued_sends.h"
 #include "client/world_buttons.h"
+#include "hud/world_screens.h"
 #include "drained_sender.h"
 #include "gamedata/block_list.h"
 #include "world/world_fixture.h"
@@ -125,7 +127,7 @@ void BM_TickInteraction(benchmark::State& state) {
     game.input.attack_held = true;
     game.input.use_started = true;
     for (auto _ : state) {
-        tick_interaction_step(game);
+        tick_interaction_step(world_interaction_of(game), can_interact(game, *game.screens, game.game_mode));
         // The frame would send these; here they only keep the queue from growing.
         game.digging_actions.clear();
         game.hand.swinging = false;
@@ -139,7 +141,7 @@ void BM_CrosshairRay(benchmark::State& state) {
     DrainedSender rig;
     GameState game = stone_world(rig);
     add_entities(game);
-    for (auto _ : state) benchmark::DoNotOptimize(game_crosshair_target(game, false).block_hit);
+    for (auto _ : state) benchmark::DoNotOptimize(game_crosshair_target(world_interaction_of(game), false).block_hit);
 }
 BENCHMARK(BM_CrosshairRay)->Unit(benchmark::kMicrosecond);
 

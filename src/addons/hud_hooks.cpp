@@ -157,13 +157,13 @@ void editor_left_press(const AddonInputContext& c) {
 void durability_frame_step(const AddonFrameContext& c) {
     const AddonScene& scene = c.scene;
     HudAddon& hud = scene.addons.hud;
-    ServerHud& gui = c.server_hud;
+    ServerHud& server_hud = c.server_hud;
     const uint64_t now_nanos = c.frame.now_nanos;
     hud.durability_warning.reset();
     if (!scene.spawned || !addon_scene_on(scene, addon_index::kDurability)) return;
-    const uint8_t selected = static_cast<uint8_t>(std::min<uint64_t>(gui.selected_slot, 8));
+    const uint8_t selected = static_cast<uint8_t>(std::min<uint64_t>(server_hud.selected_slot, 8));
     const size_t held_slot = kHotbarStart + selected;
-    const ItemStack held = gui.inventory[held_slot];
+    const ItemStack held = server_hud.inventory[held_slot];
     if (held.empty) return;
     DurabilityWatch& watch = hud.durability;
     const std::optional<int32_t> max = item_max_damage(held, c.items, c.tables);
@@ -191,16 +191,17 @@ void durability_frame_step(const AddonFrameContext& c) {
         server_rules_blocks(scene.rules, "autoreplace") || scene.screens.container.has_value() || !spaced)
         return;
     watch.last_attempt = now_nanos;
-    const std::optional<size_t> found = inventory_find_replacement_slot(gui.inventory, selected, held.item_id, *max);
+    const std::optional<size_t> found =
+        inventory_find_replacement_slot(server_hud.inventory, selected, held.item_id, *max);
     if (!found || !c.session) return;
-    const ItemStack replacement = gui.inventory[*found];
+    const ItemStack replacement = server_hud.inventory[*found];
     const ChangedSlot changed[] = {{static_cast<int16_t>(*found), held},
                                    {static_cast<int16_t>(held_slot), replacement}};
-    (void)send_container_click(play_sender_of(*c.session), 0, gui.inventory_state_id, static_cast<int16_t>(*found),
-                               selected, 2, changed, ItemStack{});
-    gui.inventory[*found] = held;
-    gui.inventory[held_slot] = replacement;
-    hud_set_action_bar(gui, "Vervangen uit je inventory", scene.now_nanos);
+    (void)send_container_click(play_sender_of(*c.session), 0, server_hud.inventory_state_id,
+                               static_cast<int16_t>(*found), selected, 2, changed, ItemStack{});
+    server_hud.inventory[*found] = held;
+    server_hud.inventory[held_slot] = replacement;
+    hud_set_action_bar(server_hud, "Vervangen uit je inventory", scene.now_nanos);
 }
 
 void addon_hud_frame(const AddonFrameContext& c) {

@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "client/block_entity_step.h"
-#include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/name_tags.h"
 #include "render/entity_items.h"
@@ -50,7 +49,6 @@ Uuid local_player_uuid(const EntityStore& entities, std::string_view player_name
     return Uuid{};
 }
 
-Uuid local_player_uuid(const GameState& game) { return local_player_uuid(game.entities, game.player_name); }
 
 void entity_textures_upload(WorldRenderer& renderer, EntityTextures& textures) {
     const GlFunctions& gl = renderer.gl;

@@ -22,7 +22,6 @@ struct BlockEntityState;
 struct CosmeticsClient;
 struct EntityTextures;
 struct EntityVertex;
-struct GameState;
 struct ItemTable;
 struct PlayerState;
 struct Scoreboard;
@@ -30,7 +29,6 @@ struct SkinsClient;
 
 // The local player's UUID, by its name in the player list; the nil UUID until listed.
 Uuid local_player_uuid(const EntityStore& entities, std::string_view player_name);
-Uuid local_player_uuid(const GameState& game);
 
 // Sends the whole entity texture array to the model program's texture, first capping
 // the array at what the driver can hold.

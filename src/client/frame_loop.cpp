@@ -15,6 +15,7 @@
 #include "client/input_routing.h"
 #include "client/local_world.h"
 #include "client/queued_sends.h"
+#include "client/screen_contexts.h"
 #include "client/sound_system.h"
 #include "client/world_view.h"
 #include "client/chat_keys.h"
@@ -106,7 +107,7 @@ bool run_ui_actions(FrameState& state, FrameIo& io) {
         }
     }
     // The local server's events first: its Ready queues the connect carried out below.
-    if (state.game) local_world_step(*state.game);
+    if (state.game) local_world_step(*state.game, state.game->in_game);
     if (state.game && !lifecycle_menu_requests(*state.game)) {
         io.save_options(state.options);
         return false;
@@ -131,15 +132,16 @@ void take_in_game_messages(GameState& game, FrameIo& io) {
 // Steps 4 and 9 to 11 of the end of the frame: the interface state follows the game,
 // and the main list is built from it.
 void build_interface(FrameState& state, FrameIo& io, GameState& game, uint64_t now) {
-    interface_frame_sync(game, state.timing.frame_delta);
+    interface_frame_sync(interface_sync_of(game), state.timing.frame_delta);
     const bool overlay_shown = state.show_stats && !game.in_game_menu->open();
-    interface_frame_debug_axes(game, overlay_shown);
+    interface_frame_debug_axes(game.gui, game.camera, overlay_shown);
     const AddonFrame frame = addon_frame_of(state, now);
     addon_run_frame_hooks(game, frame, addon_hooks().interface);
     if (!state.interface_list) return;
     if (io.prepare_interface) io.prepare_interface(state.width, state.height);
     std::vector<DebugLine> debug_lines;
-    if (overlay_shown) debug_lines = debug_lines_tagged(debug_overlay_lines(stats_overlay_info(state, game)));
+    if (overlay_shown)
+        debug_lines = debug_lines_tagged(debug_overlay_lines(stats_overlay_info(state, stats_overlay_game_of(game))));
     interface_frame_rebuild(game, state.options, state.interface, *state.interface_list, state.width, state.height,
                             now, debug_lines);
     if (io.upload_interface) io.upload_interface();
@@ -275,7 +277,9 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
         mixer_set_listener(*state.mixer, camera.x, camera.y, camera.z, camera.yaw);
         sound_view = SoundView{camera.x, camera.y, camera.z};
     }
-    if (state.sound) sound_system_frame(*state.sound, state.timing.frame_delta, state.game, sound_view);
+    if (state.sound)
+        sound_system_frame(*state.sound, state.timing.frame_delta,
+                           state.game ? sound_world_of(*state.game) : std::nullopt, sound_view);
 
     // 9. End of the frame: statistics and title, then the scene in or outside a world.
     refresh_statistics(state, io, io.clock.now_nanos());

@@ -290,7 +290,8 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     io.draw_interface = [&interface_list, &blur, &game, gl, &world_build, &preview_model,
                          &preview_drawer](uint32_t width, uint32_t height) {
         // No skin for the player, or no world renderer to draw it with: the preview is passed over.
-        const std::optional<PlayerSkin> skin = player_skin_for_uuid(*game.entity_textures, local_player_uuid(game));
+        const std::optional<PlayerSkin> skin =
+            player_skin_for_uuid(*game.entity_textures, local_player_uuid(game.entities, game.player_name));
         if (skin) preview_model = PreviewModel{skin->model, skin->layer};
         const UiPreviewDrawer* drawer = skin && world_build->sink ? &preview_drawer : nullptr;
         ui_render_with_blur(blur, gl, interface_list, menu_wants_blur(*game.in_game_menu), game.gui.player_preview,
@@ -326,7 +327,7 @@ Result<void> run_until_released(const std::optional<ServerAddress>& server, cons
     }
     steps = shutdown_steps_start();
     // A local world's server saves before the way out; the window shows the wait.
-    local_world_stop_frames(game, io);
+    local_world_stop_frames(game, game.in_game, io);
     shutdown_step_done(*steps, "lokale wereld");
     // The player sees the window go at once; the way out below (the connection's
     // end) runs without it.

@@ -4,6 +4,7 @@
 
 #include "client/addon_contexts.h"
 #include "client/block_entity_step.h"
+#include "client/game_state.h"
 #include "client/local_player_step.h"
 #include "client/rain.h"
 #include "client/tick_contexts.h"
@@ -148,9 +149,9 @@ void eating_sound(const HandState& hand, std::optional<std::string_view> held, i
 }
 
 // The held food's item id, as its crumbs show it.
-int32_t held_food_id(const ServerHud& gui) {
-    const size_t slot = kHotbarFirstSlot + std::min<size_t>(gui.selected_slot, 8);
-    return static_cast<int32_t>(gui.inventory[slot].item_id);
+int32_t held_food_id(const ServerHud& hud) {
+    const size_t slot = kHotbarFirstSlot + std::min<size_t>(hud.selected_slot, 8);
+    return static_cast<int32_t>(hud.inventory[slot].item_id);
 }
 
 // The running item use counts down; the hand swing moves on.
@@ -172,49 +173,48 @@ void hand_use_and_swing_step(HandState& hand) {
     hand.attack_animation = static_cast<float>(hand.swing_progress) / kSwingTicks;
 }
 
-bool can_interact(const GameState& game) {
-    return game.mouse_grabbed && !game.screens->creative_open && !game.gui.chat.open && game.game_mode != 3 &&
-           !game.in_game_menu->open();
-}
-
 bool breaking(const MiningState& mining) { return mining.active && mining.progress > 0; }
 
 }  // namespace
 
+bool can_interact(const ProcessState& process, const WorldScreens& screens, uint8_t game_mode) {
+    return process.mouse_grabbed && !screens.creative_open && !process.gui.chat.open && game_mode != 3 &&
+           !process.in_game_menu->open();
+}
+
 // One arm-swing packet goes out per tick while the block is breaking.
-void tick_interaction_step(GameState& game) {
-    if (game.place_sound_pending) {
-        if (game.place_sound_ticks <= 1) {
-            game.place_sound_pending = false;
-            game.place_sound_ticks = 0;
+void tick_interaction_step(const WorldInteraction& act, bool gate) {
+    if (act.place_sound_pending) {
+        if (act.place_sound_ticks <= 1) {
+            act.place_sound_pending = false;
+            act.place_sound_ticks = 0;
         } else {
-            game.place_sound_ticks -= 1;
+            act.place_sound_ticks -= 1;
         }
     }
-    const bool gate = can_interact(game);
-    const bool creative = game.game_mode == 1;
-    game.crosshair = game_crosshair_target(game, creative);
+    const bool creative = act.game_mode == 1;
+    act.crosshair = game_crosshair_target(act, creative);
     std::optional<MiningTarget> target;
-    if (game.crosshair.block_hit && !game.crosshair.entity_targeted)
-        target = MiningTarget{game.crosshair.cell, game.crosshair.face};
-    const bool attack = game.input.attack_held && gate;
-    const bool was_breaking = breaking(game.mining);
-    const WorldBlocks world(game.world);
-    mining_tick(game.mining, attack, target, game_main_hand_item(game), creative, game_mining_context(game, world),
-                game.digging_actions);
-    if (attack && (was_breaking || breaking(game.mining))) {
-        arm_swing_start(game.hand);
-        game_send_arm_swing(game);
+    if (act.crosshair.block_hit && !act.crosshair.entity_targeted)
+        target = MiningTarget{act.crosshair.cell, act.crosshair.face};
+    const bool attack = act.input.attack_held && gate;
+    const bool was_breaking = breaking(act.mining);
+    const WorldBlocks world(act.world);
+    mining_tick(act.mining, attack, target, game_main_hand_item(act.hud), creative, game_mining_context(act, world),
+                act.digging_actions);
+    if (attack && (was_breaking || breaking(act.mining))) {
+        arm_swing_start(act.hand);
+        game_send_arm_swing(act);
     }
-    if (!game.input.use_started || !gate) {
-        game.use_repeat_delay = 0;
-    } else if (game.use_repeat_delay > 0) {
-        game.use_repeat_delay -= 1;
-    } else if (game.hand.use_kind != ItemUseKind::None) {
-        game.use_repeat_delay = 0;
+    if (!act.input.use_started || !gate) {
+        act.use_repeat_delay = 0;
+    } else if (act.use_repeat_delay > 0) {
+        act.use_repeat_delay -= 1;
+    } else if (act.hand.use_kind != ItemUseKind::None) {
+        act.use_repeat_delay = 0;
     } else {
-        world_use_target(game, game.crosshair);
-        game.use_repeat_delay = kUseRepeatTicks;
+        world_use_target(act, act.crosshair);
+        act.use_repeat_delay = kUseRepeatTicks;
     }
 }
 
@@ -310,8 +310,8 @@ std::optional<MovementUpdate> movement_report_step(MovementReport& report, const
 void game_tick(GameState& game) {
     sleep_tick_step(game);
     if (game.hand.use_kind == ItemUseKind::Eat || game.hand.use_kind == ItemUseKind::Drink)
-        eating_sound(game.hand, game_held_item_name(game), held_food_id(*game.server_hud), game.player, game.yaw, game.pitch,
-                     block_effects_of(game));
+        eating_sound(game.hand, game_held_item_name(*game.server_hud, game.items.get()),
+                     held_food_id(*game.server_hud), game.player, game.yaw, game.pitch, block_effects_of(game));
     hand_use_and_swing_step(game.hand);
     if (game.blocks) particles_tick(game.particles, game.world, particle_spawn_context_of(*game.blocks));
     block_entity_tick_step(*game.block_entities, game);
@@ -322,7 +322,7 @@ void game_tick(GameState& game) {
     for (auto hook : addon_hooks().tick) hook(context);
     addon_play_sounds(game, sounds);
     rain_tick_step(game, game.biomes, game.blocks.get(), game.sounds);
-    tick_interaction_step(game);
+    tick_interaction_step(world_interaction_of(game), can_interact(game, *game.screens, game.game_mode));
     if (game.blocks) {
         const WorldBlocks world_blocks(game.world);
         const CollisionContext context{world_blocks, *game.blocks, game.physics, game.player.y,
@@ -338,7 +338,7 @@ void game_tick(GameState& game) {
         }
         other_entities_step(game, game.game_mode, context);
     }
-    hand_equip_step(game.hand, game_main_hand_item(game));
+    hand_equip_step(game.hand, game_main_hand_item(*game.server_hud));
     const bool connected = game.play_sender.has_value();
     if (connected) {
         fov_modifier_step(game, game.player);

@@ -8,8 +8,15 @@
 
 #include "client/frame_stats.h"
 #include "client/frame_timing.h"
-#include "client/game_state.h"
+#include "client/world_input_contexts.h"
 #include "net/play_send.h"
+
+struct GameState;
+struct MovementReport;
+struct PlayerState;
+struct ProcessState;
+struct ServerRules;
+struct WorldScreens;
 
 // Virtual-key codes the movement reads.
 namespace movement_key {
@@ -24,9 +31,14 @@ void movement_input_step(ProcessState& process, const ServerRules& rules, const 
 // One tick.
 void game_tick(GameState& game);
 
+// Whether the held buttons act on the world this tick: the mouse is grabbed, no screen,
+// chat or menu is open and the player is not a spectator.
+bool can_interact(const ProcessState& process, const WorldScreens& screens, uint8_t game_mode);
+
 // The tick's part that acts on the crosshair: the place-sound window, the ray, mining
-// with the held left button and the repeated use of the held right one.
-void tick_interaction_step(GameState& game);
+// with the held left button and the repeated use of the held right one (`gate`: what
+// can_interact says).
+void tick_interaction_step(const WorldInteraction& act, bool gate);
 
 // The frame's time step at instant `now`: the movement input, then as many ticks as
 // the accumulated time allows (none before the player has spawned). Returns the ticks.

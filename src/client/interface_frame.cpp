@@ -15,10 +15,10 @@ constexpr uint8_t kAirIndex = 1;  // the entity's synced air supply, in ticks
 constexpr uint32_t kTabKey = 9;
 
 // The local player's air as the server last synced it; full air until it does.
-int32_t local_air(const GameState& game) {
-    if (!game.entities.local_player_id) return 300;
-    const auto found = game.entities.entities.find(*game.entities.local_player_id);
-    if (found == game.entities.entities.end()) return 300;
+int32_t local_air(const EntityStore& entities) {
+    if (!entities.local_player_id) return 300;
+    const auto found = entities.entities.find(*entities.local_player_id);
+    if (found == entities.entities.end()) return 300;
     const auto value = found->second.data.find(kAirIndex);
     if (value == found->second.data.end()) return 300;
     if (const auto* air = std::get_if<EntityDataValue::Int>(&value->second.value)) return air->value;
@@ -27,28 +27,27 @@ int32_t local_air(const GameState& game) {
 
 }  // namespace
 
-void interface_frame_sync(GameState& game, float frame_delta) {
-    GuiState& gui = game.gui;
-    ServerHud& server = *game.server_hud;
-    server.game_mode = game.game_mode;
-    server.eyes_in_water = game.player.eye_in_water;
-    server.air = local_air(game);
-    gui.third_person = game.third_person;
-    gui.menu_open = game.in_game_menu->open();
-    gui.mouse_x = game.input.mouse_x;
-    gui.mouse_y = game.input.mouse_y;
-    if (boss_bars_ease(game.boss_bars, frame_delta)) server.boss_bars = boss_bar_views(game.boss_bars);
+void interface_frame_sync(const InterfaceSync& sync, float frame_delta) {
+    GuiState& gui = sync.gui;
+    ServerHud& server = sync.hud;
+    server.game_mode = sync.game_mode;
+    server.eyes_in_water = sync.player.eye_in_water;
+    server.air = local_air(sync.entities);
+    gui.third_person = sync.third_person;
+    gui.menu_open = sync.menu.open();
+    gui.mouse_x = sync.input.mouse_x;
+    gui.mouse_y = sync.input.mouse_y;
+    if (boss_bars_ease(sync.boss_bars, frame_delta)) server.boss_bars = boss_bar_views(sync.boss_bars);
     // Made while shown, and once more as it goes, so the last frame drops it.
-    const bool list_shown = game.spawned && game.mouse_grabbed && game.input.held_keys[kTabKey];
-    bool& shown = game.screens->player_list_shown;
-    if (list_shown || shown) server.player_list = player_list_rows(game.entities.players, *game.scoreboard);
+    const bool list_shown = sync.spawned && sync.mouse_grabbed && sync.input.held_keys[kTabKey];
+    bool& shown = sync.screens.player_list_shown;
+    if (list_shown || shown) server.player_list = player_list_rows(sync.entities.players, sync.scoreboard);
     shown = list_shown;
 }
 
-void interface_frame_debug_axes(GameState& game, bool overlay_shown) {
-    game.gui.debug_crosshair.reset();
-    if (overlay_shown)
-        game.gui.debug_crosshair = DebugCrosshair{game.camera.view.yaw, game.camera.view.pitch, game.camera.view.fov};
+void interface_frame_debug_axes(GuiState& gui, const CameraFrame& camera, bool overlay_shown) {
+    gui.debug_crosshair.reset();
+    if (overlay_shown) gui.debug_crosshair = DebugCrosshair{camera.view.yaw, camera.view.pitch, camera.view.fov};
 }
 
 void interface_frame_rebuild(GameState& game, const GameOptions& options, InterfaceRebuild& rebuild, UiDrawList& list,

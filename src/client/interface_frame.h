@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "hud/debug_overlay.h"
 #include "hud/gui_state.h"
@@ -14,20 +15,48 @@
 #include "menu/options.h"
 #include "ui/draw_list.h"
 
+struct BossBarEntry;
+struct CameraFrame;
+struct EntityStore;
 struct GameState;
+struct InputState;
+struct PlayerState;
+struct Scoreboard;
+struct ServerHud;
+struct WorldScreens;
 
 struct InterfaceRebuild {
     uint64_t rebuilds = 0;  // how many times the main list was built
 };
 
+// What the interface state copies each frame: from the run the interface, the view, the
+// menu and the pointer; from the connection what the HUD shows of the server, the game
+// mode, the boss bars and the scoreboard; from the world the player, its entities and
+// the open screens.
+struct InterfaceSync {
+    GuiState& gui;
+    bool third_person = false;
+    const InGameMenu& menu;
+    const InputState& input;
+    bool mouse_grabbed = false;
+    ServerHud& hud;
+    uint8_t game_mode = 0;
+    std::vector<BossBarEntry>& boss_bars;
+    const Scoreboard& scoreboard;
+    const PlayerState& player;
+    const EntityStore& entities;
+    bool spawned = false;
+    WorldScreens& screens;
+};
+
 // Copies the game mode, the air, the eyes under water, the view and the open pages into
 // the interface state. The boss bars ease by the frame's delta (seconds), and the player
 // list's rows follow the player-info entries while Tab is held in the world.
-void interface_frame_sync(GameState& game, float frame_delta);
+void interface_frame_sync(const InterfaceSync& sync, float frame_delta);
 
 // The debug axes follow the camera while the debug overlay shows and are gone when it
 // does not.
-void interface_frame_debug_axes(GameState& game, bool overlay_shown);
+void interface_frame_debug_axes(GuiState& gui, const CameraFrame& camera, bool overlay_shown);
 
 // Draws the HUD (with the debug overlay's lines, when given), the in-game menu over it
 // and the addons' layers into the list, and counts the build.

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "audio/soundlib_loader.h"
-#include "client/game_state.h"
+#include "net/biome.h"
+#include "world/player_tick.h"
 #include "client/startup_sounds.h"
 #include "world/float_cast.h"
 #include "world/world.h"
@@ -19,13 +20,15 @@ constexpr uint8_t kFirstWorldCategory = static_cast<uint8_t>(SoundCategory::Reco
                   kLastWorldCategory = static_cast<uint8_t>(SoundCategory::Voice);
 
 
-const BiomeEntry* biome_at(const GameState& game, const SoundView& camera) {
-    const std::optional<uint8_t> id = world_get_biome(game.world, floor_to_i32_saturating(camera.x), floor_to_i32_saturating(camera.y), floor_to_i32_saturating(camera.z));
-    if (!id || *id >= game.biomes.size()) return nullptr;
-    return &game.biomes[*id];
+const BiomeEntry* biome_at(const SoundWorld& shown, const SoundView& camera) {
+    const std::optional<uint8_t> id = world_get_biome(shown.world, floor_to_i32_saturating(camera.x),
+                                                      floor_to_i32_saturating(camera.y),
+                                                      floor_to_i32_saturating(camera.z));
+    if (!id || *id >= shown.biomes.size()) return nullptr;
+    return &shown.biomes[*id];
 }
 
-bool in_world(const GameState* game) { return game && game->in_game && game->spawned; }
+bool in_world(const std::optional<SoundWorld>& shown) { return shown && shown->spawned; }
 
 }  // namespace
 
@@ -59,32 +62,35 @@ GameSounds game_sounds_for(std::shared_ptr<SoundSystem> sound) {
     return sounds;
 }
 
-std::optional<MusicDefinition> sound_music_definition(const GameState* game, const SoundView& camera) {
-    if (!game || !game->in_game) return music_menu_definition();
-    if (!game->spawned) return std::nullopt;
+std::optional<MusicDefinition> sound_music_definition(const std::optional<SoundWorld>& shown,
+                                                      const SoundView& camera) {
+    if (!shown) return music_menu_definition();
+    if (!shown->spawned) return std::nullopt;
     // The biome's music, else the dimension's.
-    const BiomeEntry* biome = biome_at(*game, camera);
+    const BiomeEntry* biome = biome_at(*shown, camera);
     const std::optional<BackgroundMusic>& chosen =
-        biome && biome->background_music ? biome->background_music : game->environment.background_music;
+        biome && biome->background_music ? biome->background_music : shown->environment.background_music;
     if (!chosen) return std::nullopt;
     const BackgroundMusic& music = *chosen;
-    if (game->camera.in_fluid && music.underwater) return music.underwater;
-    if (game->game_mode == 1 && music.creative) return music.creative;
+    if (shown->camera_in_fluid && music.underwater) return music.underwater;
+    if (shown->game_mode == 1 && music.creative) return music.creative;
     return music.default_music;
 }
 
-void sound_system_frame(SoundSystem& sound, float frame_seconds, const GameState* game, const SoundView& camera) {
+void sound_system_frame(SoundSystem& sound, float frame_seconds, const std::optional<SoundWorld>& shown,
+                        const SoundView& camera) {
     if (!(frame_seconds > 0)) return;
     sound.tick_accumulator += frame_seconds;
     while (sound.tick_accumulator >= kSoundTick) {
         sound.tick_accumulator -= kSoundTick;
-        music_tick(sound.library, sound_music_definition(game, camera));
-        if (!in_world(game)) continue;
-        const BiomeEntry* biome = biome_at(*game, camera);
+        music_tick(sound.library, sound_music_definition(shown, camera));
+        if (!in_world(shown)) continue;
+        const BiomeEntry* biome = biome_at(*shown, camera);
         const std::optional<AmbientSounds>& ambient =
-            biome && biome->ambient_sounds ? biome->ambient_sounds : game->environment.ambient_sounds;
-        const AmbientPlace place{game->player.x, game->player.y, game->player.z, camera.y, game->camera.in_fluid};
-        const World& world = game->world;
+            biome && biome->ambient_sounds ? biome->ambient_sounds : shown->environment.ambient_sounds;
+        const PlayerState& player = shown->player;
+        const AmbientPlace place{player.x, player.y, player.z, camera.y, shown->camera_in_fluid};
+        const World& world = shown->world;
         sound_ambient_tick(sound.ambient, sound.library, ambient, place,
                            [&world](int32_t x, int32_t y, int32_t z) { return world_get_light(world, x, y, z); });
     }

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "client/frame_loop.h"
-#include "client/game_state.h"
+#include "net/session_handles.h"
+#include "world/player_tick.h"
 #include "gamedata/game_version.h"
 
 namespace {
@@ -19,7 +20,7 @@ uint32_t stats_overlay_fps(float fps) {
     return static_cast<uint32_t>(rounded);
 }
 
-DebugInfo stats_overlay_info(const FrameState& state, const GameState& game) {
+DebugInfo stats_overlay_info(const FrameState& state, const StatsOverlayGame& game) {
     DebugInfo info;
     const GameOptions& options = state.options;
     info.fps = stats_overlay_fps(state.stats.fps);
@@ -27,8 +28,7 @@ DebugInfo stats_overlay_info(const FrameState& state, const GameState& game) {
     info.vsync = options.vsync;
     info.refresh_rate = state.overlay_facts.refresh_rate;
     info.version = std::string(kGameVersion);
-    if (game.play_sender && game.play_sender->server_brand)
-        info.server_brand = shared_text_get(*game.play_sender->server_brand);
+    if (game.session && game.session->server_brand) info.server_brand = shared_text_get(*game.session->server_brand);
     info.fancy_clouds = options.clouds;
     info.client_name = kOverlayClientName;
     info.cpu = state.overlay_facts.cpu;
@@ -40,8 +40,8 @@ DebugInfo stats_overlay_info(const FrameState& state, const GameState& game) {
     info.z = game.player.z;
     info.yaw = game.yaw;
     info.pitch = game.pitch;
-    if (game.play_sender && game.play_sender->dimension) info.dimension = shared_text_get(game.play_sender->dimension->name);
-    info.local_server = game.local_server.has_value();
+    if (game.session && game.session->dimension) info.dimension = shared_text_get(game.session->dimension->name);
+    info.local_server = game.local_server;
     info.timing_text = state.performance_line;
     info.memory_used = state.memory.resident;
     info.memory_total = state.memory.total;

@@ -15,11 +15,21 @@ struct StatsOverlayFacts {
 };
 
 struct FrameState;
-struct GameState;
+struct PlayerState;
+struct SessionHandles;
+
+// What the overlay shows of the game: the connection's brand and dimension, where the
+// player stands and looks, and whether a local world's server runs.
+struct StatsOverlayGame {
+    const SessionHandles* session = nullptr;  // none outside the play phase
+    const PlayerState& player;
+    float yaw = 0, pitch = 0;
+    bool local_server = false;
+};
 
 // The overlay's record for this frame: the frame loop's statistics, the options and
 // the player, the connection's brand and dimension.
-DebugInfo stats_overlay_info(const FrameState& state, const GameState& game);
+DebugInfo stats_overlay_info(const FrameState& state, const StatsOverlayGame& game);
 
 // Frames per second as a whole number: rounded, NaN and below 0 as 0, held at the
 // largest u32.

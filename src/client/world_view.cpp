@@ -9,12 +9,13 @@
 #include "client/frame_environment.h"
 #include "client/game_contexts.h"
 #include "client/game_log.h"
+#include "client/game_state.h"
 #include "client/world_effects_frame.h"
 #include "client/world_overlays.h"
 #include "render/world_lines.h"
 #include "render/world_renderer_data.h"
 
-FrameCamera world_view_camera(const GameState& game) { return game.camera.view; }
+FrameCamera world_view_camera(const ProcessState& process) { return process.camera.view; }
 
 void world_view_draw(WorldRenderer& renderer, GameState& game, float partial_tick, uint32_t width, uint32_t height,
                      float frame_seconds) {

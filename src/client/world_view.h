@@ -6,15 +6,17 @@
 #include <span>
 
 #include "client/game_data.h"
-#include "client/game_state.h"
 #include "render/world_pass.h"
 #include "foundation/png.h"
 #include "gamedata/block_state_table.h"
 #include "render/world_renderer.h"
 #include "render/world_renderer_sink.h"
 
+struct GameState;
+struct ProcessState;
+
 // The frame's camera, as the camera steps after the ticks placed it.
-FrameCamera world_view_camera(const GameState& game);
+FrameCamera world_view_camera(const ProcessState& process);
 
 // Advances the texture animations by the frame's seconds, hands the renderer the
 // frame's sky, light, overlays and view bobbing, then draws the world from the frame's

@@ -422,7 +422,7 @@ TEST(Outline, TheFramesRayStartsAtTheCamera) {
     (void)w.frame();
     world_overlays_frame(r, overlay_sources_of(w.game));
     EXPECT_FALSE(r.outline.has_value());
-    const CrosshairTarget click = game_crosshair_target(w.game, false);
+    const CrosshairTarget click = game_crosshair_target(world_interaction_of(w.game), false);
     EXPECT_TRUE(click.block_hit);
     EXPECT_EQ(click.cell, (BlockPosition{8, 63, 8}));
 

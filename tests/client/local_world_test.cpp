@@ -79,7 +79,7 @@ TEST(LocalWorldStep, EachEventOnTheTitleMenu) {
         f.game.in_game = c.in_game;
         f.game.title_menu->screen = c.screen;
         held.events.send(c.event);
-        local_world_step(f.game);
+        local_world_step(f.game, f.game.in_game);
         EXPECT_EQ(f.game.title_menu->screen, c.after) << c.what;
         EXPECT_TRUE(f.game.local_server.has_value()) << c.what;
         // The connect is carried out by the requests that follow in the same frame.
@@ -98,12 +98,12 @@ TEST(LocalWorldStep, AnEndedServerIsLetGoAfterItsLastEvent) {
     f.game.title_menu->own_saves = fs::temp_directory_path() / "zarn-no-saves-here";
     HeldServer held = hold_fake_server(f.game);
     f.game.title_menu->screen = kSaving;
-    local_world_step(f.game);
+    local_world_step(f.game, f.game.in_game);
     EXPECT_TRUE(f.game.local_server.has_value());
     // As the watcher does it: the final event first, then the flag.
     held.events.send({Kind::Stopped, "", 0});
     held.flags->exited = true;
-    local_world_step(f.game);
+    local_world_step(f.game, f.game.in_game);
     EXPECT_EQ(f.game.title_menu->screen, MenuScreen{MenuScreen::WorldSelect{}});
     EXPECT_FALSE(f.game.local_server.has_value());
 }
@@ -133,7 +133,7 @@ TEST(LocalWorldLifecycle, AClosedWindowShowsTheStopWaitFrameByFrame) {
             statuses.push_back(progress ? progress->status : "");
         };
         io.present = [&presented] { ++presented; };
-        local_world_stop_frames(f.game, io);
+        local_world_stop_frames(f.game, f.game.in_game, io);
         EXPECT_EQ(pumped, ends ? 40u : 900u);
         EXPECT_EQ(presented, pumped);
         ASSERT_FALSE(statuses.empty());
@@ -228,7 +228,7 @@ protected:
         const auto until = std::chrono::steady_clock::now() + patience_;
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
-            local_world_step(f_.game);
+            local_world_step(f_.game, f_.game.in_game);
             if (!lifecycle_menu_requests(f_.game)) return false;
             drain_game_events(f_.game);
             now_ += 50'000'000;

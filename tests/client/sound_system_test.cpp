@@ -5,6 +5,7 @@
 #include "client/connection.h"
 #include "client/game_drain.h"
 #include "client/game_fixture.h"
+#include "client/screen_contexts.h"
 
 namespace {
 
@@ -70,10 +71,10 @@ TEST(GameSoundSystem, TheMenuMusicStartsOnTheHundredthSoundTick) {
     bank.cache["music/menu/m1"] = pcm_i16_to_f32(std::vector<int16_t>(32, 7));
     sound->library.bank = std::move(bank);
     // 0.1 s frames: two sound ticks each; a frame of no time adds none.
-    for (int frame = 0; frame < 49; ++frame) sound_system_frame(*sound, 0.1f, nullptr, {});
-    sound_system_frame(*sound, 0.0f, nullptr, {});
+    for (int frame = 0; frame < 49; ++frame) sound_system_frame(*sound, 0.1f, std::nullopt, {});
+    sound_system_frame(*sound, 0.0f, std::nullopt, {});
     EXPECT_FALSE(sound->library.music_event);
-    sound_system_frame(*sound, 0.1f, nullptr, {});
+    sound_system_frame(*sound, 0.1f, std::nullopt, {});
     EXPECT_EQ(sound->library.music_event, "music.menu");
     MixerLock lock(*sound->library.mixer);
     ASSERT_EQ(lock.mixer().voices.size(), 1u);
@@ -110,20 +111,20 @@ TEST(GameSoundSystem, TheMusicDefinitionFollowsThePlaceAndTheGameMode) {
         game.camera.in_fluid = c.eye_in_water;
         game.player.eye_in_water = !c.eye_in_water;
         game.game_mode = c.game_mode;
-        const std::optional<MusicDefinition> music = sound_music_definition(&game, camera);
+        const std::optional<MusicDefinition> music = sound_music_definition(sound_world_of(game), camera);
         EXPECT_EQ(music ? std::optional<std::string>(music->sound) : std::nullopt, c.music) << c.in_game << c.spawned;
     }
     // No chunk: no biome, and this dimension has no music of its own.
-    EXPECT_EQ(sound_music_definition(&game, SoundView{0.5, 70, 40.5}), std::nullopt);
+    EXPECT_EQ(sound_music_definition(sound_world_of(game), SoundView{0.5, 70, 40.5}), std::nullopt);
     game.camera.in_fluid = false;
     game.biomes[0].background_music->creative.reset();
-    EXPECT_EQ(sound_music_definition(&game, camera)->sound, "music.overworld");
+    EXPECT_EQ(sound_music_definition(sound_world_of(game), camera)->sound, "music.overworld");
 
     // Without the biome's music (or without a biome at all) the dimension's plays.
     game.environment.background_music = BackgroundMusic{MusicDefinition{.sound = "music.end"}, std::nullopt, std::nullopt};
-    EXPECT_EQ(sound_music_definition(&game, SoundView{0.5, 70, 40.5})->sound, "music.end");
+    EXPECT_EQ(sound_music_definition(sound_world_of(game), SoundView{0.5, 70, 40.5})->sound, "music.end");
     game.biomes[0].background_music.reset();
-    EXPECT_EQ(sound_music_definition(&game, camera)->sound, "music.end");
+    EXPECT_EQ(sound_music_definition(sound_world_of(game), camera)->sound, "music.end");
 }
 
 // The place's ambience: the biome's sounds, else the dimension's; under water when the
@@ -148,16 +149,16 @@ TEST(GameSoundSystem, TheAmbienceFallsBackToTheDimensionsAndFollowsTheCamerasWat
                           Case{"a biome without sounds", {0.5, 70, 0.5}, false, "ambient.basalt_deltas.loop"},
                           Case{"no biome", {0.5, 70, 40.5}, true, "ambient.basalt_deltas.loop"}}) {
         game.biomes[0].ambient_sounds = c.biome_sounds ? biome.ambient_sounds : std::nullopt;
-        sound_system_frame(*sound, 0.05f, &game, c.camera);
+        sound_system_frame(*sound, 0.05f, sound_world_of(game), c.camera);
         EXPECT_EQ(sound->ambient.current_loop, c.loop) << c.what;
     }
     game.camera.in_fluid = true;
     game.player.eye_in_water = false;
-    sound_system_frame(*sound, 0.05f, &game, SoundView{0.5, 70, 0.5});
+    sound_system_frame(*sound, 0.05f, sound_world_of(game), SoundView{0.5, 70, 0.5});
     EXPECT_TRUE(sound->ambient.was_underwater);
     game.camera.in_fluid = false;
     game.player.eye_in_water = true;
-    sound_system_frame(*sound, 0.05f, &game, SoundView{0.5, 70, 0.5});
+    sound_system_frame(*sound, 0.05f, sound_world_of(game), SoundView{0.5, 70, 0.5});
     EXPECT_FALSE(sound->ambient.was_underwater);
 }
 

@@ -267,7 +267,7 @@ TEST(WorldButtons, LeftButtonHeldOnDirtBreaksItAfterTheMiningTicks) {
     EXPECT_EQ(w.f.game.left_clicks, (std::deque<uint64_t>{500}));
     // One swing per tick while the dirt breaks, then the finish with the next sequence.
     const WorldBlocks world(w.f.game.world);
-    const float per_tick = mining_break_progress(game_mining_context(w.f.game, world), kTarget);
+    const float per_tick = mining_break_progress(game_mining_context(world_interaction_of(w.f.game), world), kTarget);
     ASSERT_GT(per_tick, 0.0f);
     int ticks = 0;
     for (; ticks < 100; ++ticks) {
@@ -305,16 +305,16 @@ TEST(WorldButtons, TheTickAimsFromTheEyesAndTheWaterTheLastFrameShowed) {
 
     // A server's placement moves the eyes at once, before a frame shows it.
     apply_game_message(w.f.game, GameMessage{GameMessage::PlayerPosition{0.5, 64, 0.5, 270, 0}});
-    EXPECT_EQ(game_crosshair_target(w.f.game, false).cell, kTarget);
+    EXPECT_EQ(game_crosshair_target(world_interaction_of(w.f.game), false).cell, kTarget);
 
     // Digging slows where the camera was under water, whatever the tick says of the eyes.
     const WorldBlocks world(w.f.game.world);
     w.f.game.player.on_ground = true;
     w.f.game.player.eye_in_water = true;
-    const float dry = mining_break_progress(game_mining_context(w.f.game, world), kTarget);
+    const float dry = mining_break_progress(game_mining_context(world_interaction_of(w.f.game), world), kTarget);
     w.f.game.camera.in_fluid = true;
     w.f.game.player.eye_in_water = false;
-    const float wet = mining_break_progress(game_mining_context(w.f.game, world), kTarget);
+    const float wet = mining_break_progress(game_mining_context(world_interaction_of(w.f.game), world), kTarget);
     EXPECT_FLOAT_EQ(dry, 1.0f / 15.0f);
     EXPECT_FLOAT_EQ(wet, dry * 0.2f);
 }
