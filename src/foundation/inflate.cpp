@@ -145,9 +145,10 @@ inline uint32_t reverse_bits(uint32_t code, uint32_t length) {
 // bits) is copied once beside itself, so each shorter code already stands in every slot
 // whose low bits match it and each code of length L is a single store. Longer codes
 // share a subtable per primary prefix, wide enough for the longest code with that
-// prefix. Slots that start no code hold kInvalidCode.
+// prefix. Slots that start no code hold kInvalidCode. The number of codes of each
+// length goes to `counts_out` where one is given.
 Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<const uint8_t> lengths,
-                                const uint32_t* symbol_entries) {
+                                const uint32_t* symbol_entries, uint16_t* counts_out = nullptr) {
     // Counting and sorting go by quarters of the symbol range, each with its own
     // counters: one set of counters would make every step wait for the store of the
     // step before, as neighbouring symbols mostly share a length.
@@ -242,26 +243,54 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
         }
         code <<= 1;
     }
+    if (counts_out) std::copy(std::begin(counts), std::end(counts), counts_out);
     return {};
 }
 
 // Turns the primary literal entries of a literal/length table into pairs wherever the
 // bits after the first literal's code start a second literal that also ends within the
-// index. Going down from the top, the entry for the rest of the bits (a smaller index)
-// is still a single literal when it is read. The pass has no branches on the entries:
-// whether an entry pairs follows the data and would be guessed wrong often.
-void pair_literals(uint32_t* table) {
-    for (uint32_t i = 1u << kLitLenTableBits; i-- > 0;) {
-        const uint32_t first = table[i];
-        const uint32_t first_bits = entry_bits(first);
-        const uint32_t second = table[i >> first_bits];
-        const uint32_t both_bits = first_bits + entry_bits(second);
-        const uint32_t pair = kLiteral | kLiteralPair | ((entry_value(first) | (entry_value(second) << 8)) << 16) |
-                              (first_bits << kCodeBitsShift) | both_bits;
-        // All ones where the entry pairs: a mask, as the compiler turns a choice back
-        // into a branch.
-        const uint32_t pairs = 0u - (((first & second) >> 12) & uint32_t(both_bits <= kLitLenTableBits) & 1u);
-        table[i] = first ^ ((first ^ pair) & pairs);
+// index. The work follows the number of pairs, not the table's size (most blocks have
+// few): the literals short enough to start a pair are read from the table's first
+// slots, where a code of length L has its own slot below 2^L, and sorted by length;
+// each pair then fills exactly the slots that begin with its two codes.
+void pair_literals(uint32_t* table, const uint16_t* counts, uint32_t shortest) {
+    struct ShortLiteral {
+        uint16_t slot;  // the code, bits reversed: its own slot in the table
+        uint8_t symbol;
+        uint8_t length;
+    };
+    const uint32_t longest_first = kLitLenTableBits - shortest;
+    // Per length, room for every code of that length (literal or not); together at
+    // most 2^longest_first of them fit the code space.
+    uint32_t next[kLitLenTableBits + 2];
+    uint32_t start[kLitLenTableBits + 2];
+    uint32_t room = 0;
+    for (uint32_t len = shortest; len <= longest_first; ++len) {
+        start[len] = next[len] = room;
+        room += counts[len];
+    }
+    ShortLiteral shorts[size_t(1) << (kLitLenTableBits - 1)];
+    for (uint32_t slot = 0; slot < (1u << longest_first); ++slot) {
+        const uint32_t e = table[slot];
+        const uint32_t len = entry_bits(e);
+        if ((e & kLiteral) && len <= longest_first && (slot >> len) == 0)
+            shorts[next[len]++] = {uint16_t(slot), uint8_t(entry_value(e)), uint8_t(len)};
+    }
+    for (uint32_t len = shortest; len <= longest_first; ++len) {
+        for (uint32_t f = start[len]; f < next[len]; ++f) {
+            const ShortLiteral first = shorts[f];
+            for (uint32_t second_len = shortest; second_len <= kLitLenTableBits - len; ++second_len) {
+                const uint32_t both_bits = len + second_len;
+                for (uint32_t k = start[second_len]; k < next[second_len]; ++k) {
+                    const ShortLiteral second = shorts[k];
+                    const uint32_t pair = kLiteral | kLiteralPair | ((first.symbol | (uint32_t(second.symbol) << 8)) << 16) |
+                                          (len << kCodeBitsShift) | both_bits;
+                    for (uint32_t slot = first.slot | (uint32_t(second.slot) << len); slot < (1u << kLitLenTableBits);
+                         slot += 1u << both_bits)
+                        table[slot] = pair;
+                }
+            }
+        }
     }
 }
 
@@ -313,6 +342,7 @@ constexpr size_t kPairingMinInput = 4096;
 constexpr size_t kFastOutputRoom = 16;
 constexpr size_t kCopyOverrun = 32;
 constexpr size_t kFastOutputSlack = 258 + kCopyOverrun;
+constexpr uint32_t kDistanceAndLookupBits = 28 + kLitLenTableBits;
 
 struct Decoder {
     const uint8_t* in_next;
@@ -397,6 +427,7 @@ struct Decoder {
     // it met the block's end. It is compiled twice: where the processor has BMI2, its
     // variable shifts and bit extraction take one instruction each instead of three,
     // and they sit on the loop's critical path.
+    template <bool kBmi2>
     Result<bool> decode_fast(const uint32_t* litlen, const uint32_t* dist);
     Result<bool> decode_fast_portable(const uint32_t* litlen, const uint32_t* dist);
     Result<bool> decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist);
@@ -461,13 +492,31 @@ __attribute__((always_inline)) inline void put_literals(uint8_t*& op, uint32_t e
     op += 1 + ((e & kLiteralPair) >> 15);
 }
 
-// The extra bits' value of a length or distance entry, from the bits as they stood
-// before the entry was taken. Both widths are read straight from the entry's low
-// bytes (see the entry layout).
-inline size_t entry_extra_value(uint64_t taken, uint32_t e) {
-    return size_t(low_bits(taken, e & 0xFF) >> ((e >> kCodeBitsShift) & 63));
+// The low `n` bits of `v`, n below 64. With BMI2 it is one instruction, which the
+// compiler does not find by itself once the loop keeps the all-ones mask in a
+// register; the instruction reads only the low byte of `n`.
+template <bool kBmi2>
+__attribute__((always_inline)) inline uint64_t fast_low_bits(uint64_t v, uint32_t n) {
+#if defined(__x86_64__)
+    if constexpr (kBmi2) {
+        uint64_t r;
+        asm("bzhi %2, %1, %0" : "=r"(r) : "r"(v), "r"(uint64_t(n)));
+        return r;
+    }
+#endif
+    return low_bits(v, n & 0xFF);
 }
 
+// The extra bits' value of a length or distance entry, from the bits as they stood
+// before the entry was taken. Both widths are read straight from the entry's low
+// bytes (see the entry layout); the shift looks only at the six bits above the low
+// byte, where such an entry holds its code's width and no flag.
+template <bool kBmi2>
+__attribute__((always_inline)) inline size_t entry_extra_value(uint64_t taken, uint32_t e) {
+    return size_t(fast_low_bits<kBmi2>(taken, e) >> ((e >> kCodeBitsShift) & 63));
+}
+
+template <bool kBmi2>
 __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const uint32_t* litlen,
                                                                        const uint32_t* dist) {
     // The state lives in locals: the output stores go through a byte pointer, which
@@ -478,8 +527,9 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
     uint32_t count = bit_count;
     uint8_t* op = out_next;
     uint8_t* const begin = out_begin;
-    uint8_t* const end = out_end;
     uint8_t* const fast_end = out_end - kFastOutputRoom;
+    // A match that ends before this may take the wide copy.
+    const uint8_t* const copy_end = out_end - kCopyOverrun;
     // Only the low byte of `count` is kept exact: an entry is subtracted whole (its
     // low byte is its bit count), which leaves whatever it borrows in the upper bits.
     // The helpers are forced inline: one call left out of line (large unity batches
@@ -534,50 +584,55 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
             // length (20 bits at most) and the distance's first lookup (8), a literal
             // from a subtable (15) and the lookup after it (11), or the block's end.
         }
-        if (e & kSubtable) {
-            take(e);
-            e = litlen[entry_value(e) + low_bits(bits, entry_sub_bits(e))];
-            if (e & kLiteral) {
-                // At least 19 bits are left: as after three literals, the next entry
-                // is looked up before the refill.
+        // Long codes and the rare kinds share one test on the way to a length.
+        if (e & (kSubtable | kExceptional)) [[unlikely]] {
+            if (e & kSubtable) {
                 take(e);
-                *op++ = uint8_t(entry_value(e));
-                if (in > in_fast_end || op > fast_end) break;
-                e = litlen[bits & kLitLenMask];
-                refill();
-                goto have_entry;
+                e = litlen[entry_value(e) + low_bits(bits, entry_sub_bits(e))];
+                if (e & kLiteral) {
+                    // At least 19 bits are left: as after three literals, the next
+                    // entry is looked up before the refill.
+                    take(e);
+                    *op++ = uint8_t(entry_value(e));
+                    if (in > in_fast_end || op > fast_end) break;
+                    e = litlen[bits & kLitLenMask];
+                    refill();
+                    goto have_entry;
+                }
             }
-        }
-        if (e & kExceptional) {
-            if (e & kEndOfBlock) {
-                take(entry_bits(e));
-                save();
-                return true;
+            if (e & kExceptional) {
+                if (e & kEndOfBlock) {
+                    take(entry_bits(e));
+                    save();
+                    return true;
+                }
+                // With a full buffer of real input bits the careful loop's answers
+                // are the only possible ones.
+                if (e & kInvalidCode) return invalid_code();
+                return invalid_data("ongeldig symbool");
             }
-            // With a full buffer of real input bits the careful loop's answers are the
-            // only possible ones.
-            if (e & kInvalidCode) return invalid_code();
-            return invalid_data("ongeldig symbool");
         }
         // Code and extra bits go in one shift; the extra bits sit above the code's.
         uint64_t taken = bits;
         take(e);
-        const size_t length = entry_value(e) + entry_extra_value(taken, e);
+        const size_t length = entry_value(e) + entry_extra_value<kBmi2>(taken, e);
         uint32_t d = dist[bits & kDistMask];
-        // Refilled here, while the distance entry is on its way, the buffer still
-        // holds enough bits after the distance (at most 28) to look up the next
-        // symbol at once; a refill after the distance would sit between the two.
-        refill();
-        if (d & kSubtable) {
-            take(d);
-            d = dist[entry_value(d) + low_bits(bits, entry_sub_bits(d))];
+        // The distance (at most 28 bits) and the lookup after it (11) must be in
+        // hand; mostly they are, and the refill, placed while the distance entry is
+        // on its way, is skipped.
+        if ((count & 0xFF) < kDistanceAndLookupBits) refill();
+        if (d & (kSubtable | kInvalidCode)) [[unlikely]] {
+            if (d & kSubtable) {
+                take(d);
+                d = dist[entry_value(d) + low_bits(bits, entry_sub_bits(d))];
+            }
+            if (d & kInvalidCode) return invalid_code();
         }
-        if (d & kInvalidCode) return invalid_code();
         taken = bits;
         take(d);
-        const size_t distance = entry_value(d) + entry_extra_value(taken, d);
+        const size_t distance = entry_value(d) + entry_extra_value<kBmi2>(taken, d);
         if (distance > size_t(op - begin)) return invalid_data("afstand wijst voor het begin van de data");
-        if (size_t(end - op) >= length + kCopyOverrun) {
+        if (ptrdiff_t(length) <= copy_end - op) {
             // The next entry is looked up before the copy, so the two overlap, and
             // before the refill that gives it the 56 bits the literals expect.
             e = litlen[bits & kLitLenMask];
@@ -601,17 +656,20 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
     return false;
 }
 
-Result<bool> Decoder::decode_fast_portable(const uint32_t* litlen, const uint32_t* dist) {
-    return decode_fast(litlen, dist);
+// The loops start on a cache line of their own, so that their speed does not shift
+// with the size of unrelated code before them.
+__attribute__((aligned(64))) Result<bool> Decoder::decode_fast_portable(const uint32_t* litlen, const uint32_t* dist) {
+    return decode_fast<false>(litlen, dist);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("bmi2"))) Result<bool> Decoder::decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist) {
-    return decode_fast(litlen, dist);
+#if defined(__x86_64__)
+__attribute__((target("bmi2"), aligned(64))) Result<bool> Decoder::decode_fast_bmi2(const uint32_t* litlen,
+                                                                                    const uint32_t* dist) {
+    return decode_fast<true>(litlen, dist);
 }
 #else
 Result<bool> Decoder::decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist) {
-    return decode_fast(litlen, dist);
+    return decode_fast<false>(litlen, dist);
 }
 #endif
 
@@ -722,11 +780,15 @@ Result<void> Decoder::decode_dynamic_block(Tables& tables) {
         index += repeat;
     }
     if (lengths[256] == 0) return invalid_data("blok heeft geen eindmarkering");
-    TRY(build_decode_table(tables.litlen, kLitLenTableBits, std::span(lengths.data(), num_litlen), kLitLenEntries.data()));
-    // Pairing pays for its pass over the table only when the block is long enough;
-    // the remaining input stands in for the block's length, which is not known yet.
-    if (size_t(in_end - in_next) >= kPairingMinInput && 2 * shortest_literal_code(lengths) <= kLitLenTableBits)
-        pair_literals(tables.litlen);
+    uint16_t litlen_counts[kMaxCodeLength + 1];
+    TRY(build_decode_table(tables.litlen, kLitLenTableBits, std::span(lengths.data(), num_litlen), kLitLenEntries.data(),
+                           litlen_counts));
+    // Pairing pays for itself only when the block is long enough; the remaining
+    // input stands in for the block's length, which is not known yet.
+    if (size_t(in_end - in_next) >= kPairingMinInput) {
+        const uint32_t shortest = shortest_literal_code(lengths);
+        if (2 * shortest <= kLitLenTableBits) pair_literals(tables.litlen, litlen_counts, shortest);
+    }
     TRY(build_decode_table(tables.dist, kDistTableBits, std::span(lengths.data() + num_litlen, hdist + 1),
                            kDistEntries.data()));
     return decode_block(tables.litlen, tables.dist);
