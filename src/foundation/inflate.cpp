@@ -110,6 +110,10 @@ constexpr std::array<uint32_t, kNumDist> make_dist_entries() {
 constexpr std::array<uint32_t, kNumCodeLength> make_code_length_entries() {
     std::array<uint32_t, kNumCodeLength> e{};
     for (uint32_t s = 0; s < kNumCodeLength; ++s) e[s] = s << 16;
+    // The repeat symbols' extra bit counts, as for lengths and distances.
+    e[16] |= 2;
+    e[17] |= 3;
+    e[18] |= 7;
     return e;
 }
 constexpr auto kLitLenEntries = make_litlen_entries();
@@ -151,18 +155,23 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
                                 const uint32_t* symbol_entries, uint16_t* counts_out = nullptr) {
     // Counting and sorting go by quarters of the symbol range, each with its own
     // counters: one set of counters would make every step wait for the store of the
-    // step before, as neighbouring symbols mostly share a length.
+    // step before, as neighbouring symbols mostly share a length. The lengths are
+    // padded to whole quarters with zeros (no code), so the four steps need no bounds.
     const size_t n = lengths.size();
     const size_t quarter = (n + 3) / 4;
-    const auto length_at = [&](size_t sym) -> uint32_t { return sym < n ? lengths[sym] : 0; };
+    uint8_t padded[kNumLitLen + 3];
+    std::memcpy(padded, lengths.data(), n);
+    std::memset(padded + n, 0, 4 * quarter - n);
+    const uint8_t* const part[4] = {padded, padded + quarter, padded + 2 * quarter, padded + 3 * quarter};
     uint16_t part_counts[4][kMaxCodeLength + 1] = {};
     uint32_t any_length = 0;
     for (size_t j = 0; j < quarter; ++j) {
-        for (size_t p = 0; p < 4; ++p) {
-            const uint32_t len = length_at(p * quarter + j);
-            any_length |= len;
-            part_counts[p][len & kMaxCodeLength]++;
-        }
+        const uint32_t l0 = part[0][j], l1 = part[1][j], l2 = part[2][j], l3 = part[3][j];
+        any_length |= l0 | l1 | l2 | l3;
+        part_counts[0][l0 & kMaxCodeLength]++;
+        part_counts[1][l1 & kMaxCodeLength]++;
+        part_counts[2][l2 & kMaxCodeLength]++;
+        part_counts[3][l3 & kMaxCodeLength]++;
     }
     if (any_length > kMaxCodeLength) return bad_table();
     uint16_t counts[kMaxCodeLength + 1] = {};
@@ -186,13 +195,16 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
     const size_t total = start;
     for (size_t p = 0; p < 4; ++p) next_slot[p][0] = uint16_t(kNumLitLen);
     uint16_t sorted[kNumLitLen + 1];
+    const auto place = [&](size_t p, size_t j) __attribute__((always_inline)) {
+        const uint32_t len = part[p][j];
+        sorted[next_slot[p][len]] = uint16_t(p * quarter + j);
+        next_slot[p][len] = uint16_t(next_slot[p][len] + (len != 0));
+    };
     for (size_t j = 0; j < quarter; ++j) {
-        for (size_t p = 0; p < 4; ++p) {
-            const size_t sym = p * quarter + j;
-            const uint32_t len = length_at(sym);
-            sorted[next_slot[p][len]] = uint16_t(sym);
-            next_slot[p][len] = uint16_t(next_slot[p][len] + (len != 0));
-        }
+        place(0, j);
+        place(1, j);
+        place(2, j);
+        place(3, j);
     }
 
     // The symbol's template carries its extra bit count in the bit-count field.
@@ -200,8 +212,12 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
 
     uint32_t code = 0;  // canonical code of sorted[i], most significant bit first
     size_t i = 0;
-    table[0] = kInvalidCode;
-    for (uint32_t len = 1, size = 1; len <= table_bits; ++len, size *= 2) {
+    // Up to the shortest code the table holds nothing but kInvalidCode: that part is
+    // filled at once rather than doubled a few entries at a time.
+    uint32_t shortest = 1;
+    while (shortest < table_bits && counts[shortest] == 0) ++shortest;
+    std::fill(table, table + (size_t(1) << (shortest - 1)), kInvalidCode);
+    for (uint32_t len = shortest, size = 1u << (shortest - 1); len <= table_bits; ++len, size *= 2) {
         std::memcpy(table + size, table, size * sizeof(uint32_t));
         for (uint32_t k = 0; k < counts[len]; ++k, ++i, ++code) table[reverse_bits(code, len)] = entry_for(i, len);
         code <<= 1;
@@ -334,15 +350,14 @@ inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n
 // bits); a refill, however many the round has, reads the 8 bytes from where its bits
 // end, at most 63 bits past those taken, so nothing is read more than 26 bytes past
 // the check's position. Output: a round writes at most six literals (and one
-// byte past them), and a match's wide copy runs up to 31 bytes past its end (a match
-// without that room is copied exactly). A stated output size gets kFastOutputSlack on top, so that even
-// the last matches take the wide copy.
+// byte past them), and a match's wide copy runs up to 45 bytes past its end (a match
+// without that room is copied exactly). A stated output size gets kFastOutputSlack on
+// top, so that even the last matches take the wide copy.
 constexpr size_t kFastInputSlack = 32;
 constexpr size_t kPairingMinInput = 4096;
 constexpr size_t kFastOutputRoom = 16;
-constexpr size_t kCopyOverrun = 32;
+constexpr size_t kCopyOverrun = 48;
 constexpr size_t kFastOutputSlack = 258 + kCopyOverrun;
-constexpr uint32_t kDistanceAndLookupBits = 28 + kLitLenTableBits;
 
 struct Decoder {
     const uint8_t* in_next;
@@ -440,13 +455,15 @@ struct Decoder {
 __attribute__((always_inline)) inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     const uint8_t* src = dst - distance;
     uint8_t* const end = dst + length;
-    // Most matches are short: the first 32 bytes go without a loop test, whose
-    // outcome would otherwise follow the lengths and be mispredicted often.
+    // Most matches are short: the first 32 bytes (48 where 16-byte steps can take
+    // them) go without a loop test, whose outcome would otherwise follow the
+    // lengths and be mispredicted often.
     if (distance >= 16) {
         std::memcpy(dst, src, 16);
         std::memcpy(dst + 16, src + 16, 16);
-        dst += 32;
-        src += 32;
+        std::memcpy(dst + 32, src + 32, 16);
+        dst += 48;
+        src += 48;
         while (dst < end) {
             std::memcpy(dst, src, 16);
             dst += 16;
@@ -482,6 +499,14 @@ __attribute__((always_inline)) inline void copy_match(uint8_t* dst, size_t dista
             dst += 8;
         }
     }
+}
+
+// A match copied byte by byte, for the end of the room; returns the end of the copy.
+// The pointer is a local: stores through the member itself could alias the decoder.
+inline uint8_t* copy_match_exactly(uint8_t* dst, size_t distance, size_t length) {
+    const uint8_t* src = dst - distance;
+    for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+    return dst + length;
 }
 
 // Writes the one or two literals of a primary entry (two bytes in any case, in one
@@ -617,10 +642,12 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
         take(e);
         const size_t length = entry_value(e) + entry_extra_value<kBmi2>(taken, e);
         uint32_t d = dist[bits & kDistMask];
-        // The distance (at most 28 bits) and the lookup after it (11) must be in
-        // hand; mostly they are, and the refill, placed while the distance entry is
-        // on its way, is skipped.
-        if ((count & 0xFF) < kDistanceAndLookupBits) refill();
+        // Refilled here, while the distance entry is on its way, the buffer still
+        // holds enough bits after the distance (at most 28) to look up the next
+        // symbol at once; a refill after the distance would sit between the two.
+        // (Refilling only when short of bits saves instructions but loses more to
+        // the guesses on whether it is needed.)
+        refill();
         if (d & (kSubtable | kInvalidCode)) [[unlikely]] {
             if (d & kSubtable) {
                 take(d);
@@ -647,9 +674,7 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
         save();
         if (length > limit - written()) return too_large();
         if (length > size_t(out_end - out_next)) grow(written() + length);
-        const uint8_t* src = out_next - distance;
-        for (size_t i = 0; i < length; ++i) out_next[i] = src[i];
-        out_next += length;
+        out_next = copy_match_exactly(out_next, distance, length);
         return false;
     }
     save();
@@ -707,9 +732,7 @@ Result<void> Decoder::decode_block(const uint32_t* litlen, const uint32_t* dist)
         if (distance > written()) return invalid_data("afstand wijst voor het begin van de data");
         if (length > limit - written()) return too_large();
         if (length > size_t(out_end - out_next)) grow(written() + length);
-        const uint8_t* src = out_next - distance;
-        for (size_t i = 0; i < length; ++i) out_next[i] = src[i];
-        out_next += length;
+        out_next = copy_match_exactly(out_next, distance, length);
     }
 }
 
@@ -733,6 +756,25 @@ Result<void> Decoder::copy_stored_block() {
     return {};
 }
 
+constexpr const char* kRepeatWithoutLength = "herhaling zonder voorgaande lengte";
+
+// Writes the lengths of repeat symbol `symbol` (16: the last length again, 17 and 18:
+// zeros) with its extra bits' value, in 8-byte stores that may run up to 7 bytes past
+// the repeat. Returns the error's text, or nullptr.
+inline const char* put_repeat(uint8_t* out, size_t& index, size_t total, uint32_t symbol, uint32_t extra) {
+    uint8_t value = 0;
+    if (symbol == 16) {
+        if (index == 0) return kRepeatWithoutLength;
+        value = out[index - 1];
+    }
+    const size_t repeat = (symbol == 18 ? 11 : 3) + extra;
+    if (repeat > total - index) return "te veel codelengtes";
+    const uint64_t word = value * 0x0101010101010101ull;
+    for (size_t k = 0; k < repeat; k += 8) std::memcpy(out + index + k, &word, 8);
+    index += repeat;
+    return nullptr;
+}
+
 Result<void> Decoder::decode_dynamic_block(Tables& tables) {
     const uint32_t hlit = TRY(read_bits(5));
     const uint32_t hdist = TRY(read_bits(5));
@@ -744,40 +786,48 @@ Result<void> Decoder::decode_dynamic_block(Tables& tables) {
 
     const size_t num_litlen = hlit + 257;
     const size_t total = num_litlen + hdist + 1;
-    std::array<uint8_t, 286 + 30> lengths{};
+    // Room past the last length for the repeats' word-wide stores.
+    std::array<uint8_t, 286 + 30 + 8> lengths{};
+    uint8_t* const out = lengths.data();
     size_t index = 0;
     while (index < total) {
-        uint32_t e;
         if (in_end - in_next >= 8) {
-            // A word refill leaves at least 56 bits: the code (at most 7 bits) and
-            // its extra bits (at most 7) are all in hand.
-            refill_wordwise();
-            e = tables.code_length[low_bits(bit_buffer, kCodeLengthTableBits)];
-            if (e & kInvalidCode) return invalid_code();
-            consume(entry_code_bits(e));
-        } else {
-            e = decode_checked(tables.code_length, kCodeLengthTableBits);
-            if (e & (kTruncated | kInvalidCode)) return symbol_error(e);
-        }
-        const uint32_t sym = entry_value(e);
-        if (sym < 16) {
-            lengths[index++] = uint8_t(sym);
+            // While a word refill is safe: the state in locals (the length stores
+            // could alias the members), and as a word refill leaves at least 56 bits,
+            // a code (at most 7 bits) and its extra bits (at most 7) leave in one shift.
+            const uint8_t* in = in_next;
+            uint64_t bits = bit_buffer;
+            uint32_t count = bit_count;
+            do {
+                bits |= load_le64(in) << count;
+                in += (63 - count) >> 3;
+                count |= 56;
+                const uint32_t e = tables.code_length[low_bits(bits, kCodeLengthTableBits)];
+                if (e & kInvalidCode) return invalid_code();
+                const uint32_t extra = uint32_t(low_bits(bits, entry_bits(e)) >> entry_code_bits(e));
+                bits >>= entry_bits(e);
+                count -= entry_bits(e);
+                if (entry_value(e) < 16) {
+                    out[index++] = uint8_t(entry_value(e));
+                } else if (const char* bad = put_repeat(out, index, total, entry_value(e), extra)) {
+                    return invalid_data(bad);
+                }
+            } while (index < total && in_end - in >= 8);
+            in_next = in;
+            bit_buffer = bits;
+            bit_count = count;
             continue;
         }
-        uint8_t value = 0;
-        size_t repeat;
-        if (sym == 16) {
-            if (index == 0) return invalid_data("herhaling zonder voorgaande lengte");
-            value = lengths[index - 1];
-            repeat = 3 + TRY(read_bits(2));
-        } else if (sym == 17) {
-            repeat = 3 + TRY(read_bits(3));
-        } else {
-            repeat = 11 + TRY(read_bits(7));
+        const uint32_t e = decode_checked(tables.code_length, kCodeLengthTableBits);
+        if (e & (kTruncated | kInvalidCode)) return symbol_error(e);
+        if (entry_value(e) < 16) {
+            out[index++] = uint8_t(entry_value(e));
+            continue;
         }
-        if (repeat > total - index) return invalid_data("te veel codelengtes");
-        std::memset(lengths.data() + index, value, repeat);
-        index += repeat;
+        // A repeat of nothing is refused before its extra bits are read.
+        if (entry_value(e) == 16 && index == 0) return invalid_data(kRepeatWithoutLength);
+        const uint32_t extra = TRY(read_bits(entry_extra(e)));
+        if (const char* bad = put_repeat(out, index, total, entry_value(e), extra)) return invalid_data(bad);
     }
     if (lengths[256] == 0) return invalid_data("blok heeft geen eindmarkering");
     uint16_t litlen_counts[kMaxCodeLength + 1];
