@@ -272,8 +272,7 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
 void pair_literals(uint32_t* table, const uint16_t* counts, uint32_t shortest) {
     struct ShortLiteral {
         uint16_t slot;  // the code, bits reversed: its own slot in the table
-        uint8_t symbol;
-        uint8_t length;
+        uint16_t symbol;
     };
     const uint32_t longest_first = kLitLenTableBits - shortest;
     // Per length, room for every code of that length (literal or not); together at
@@ -290,7 +289,7 @@ void pair_literals(uint32_t* table, const uint16_t* counts, uint32_t shortest) {
         const uint32_t e = table[slot];
         const uint32_t len = entry_bits(e);
         if ((e & kLiteral) && len <= longest_first && (slot >> len) == 0)
-            shorts[next[len]++] = {uint16_t(slot), uint8_t(entry_value(e)), uint8_t(len)};
+            shorts[next[len]++] = {uint16_t(slot), uint16_t(entry_value(e))};
     }
     for (uint32_t len = shortest; len <= longest_first; ++len) {
         for (uint32_t f = start[len]; f < next[len]; ++f) {
