@@ -349,13 +349,13 @@ inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n
 // bits); a refill, however many the round has, reads the 8 bytes from where its bits
 // end, at most 63 bits past those taken, so nothing is read more than 26 bytes past
 // the check's position. Output: a round writes at most six literals (and one
-// byte past them), and a match's wide copy runs up to 45 bytes past its end (a match
+// byte past them), and a match's wide copy runs up to 61 bytes past its end (a match
 // without that room is copied exactly). A stated output size gets kFastOutputSlack on
 // top, so that even the last matches take the wide copy.
 constexpr size_t kFastInputSlack = 32;
 constexpr size_t kPairingMinInput = 4096;
 constexpr size_t kFastOutputRoom = 16;
-constexpr size_t kCopyOverrun = 48;
+constexpr size_t kCopyOverrun = 64;
 constexpr size_t kFastOutputSlack = 258 + kCopyOverrun;
 
 struct Decoder {
@@ -454,15 +454,16 @@ struct Decoder {
 __attribute__((always_inline)) inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     const uint8_t* src = dst - distance;
     uint8_t* const end = dst + length;
-    // Most matches are short: the first 32 bytes (48 where 16-byte steps can take
+    // Most matches are short: the first 32 bytes (64 where 16-byte steps can take
     // them) go without a loop test, whose outcome would otherwise follow the
     // lengths and be mispredicted often.
     if (distance >= 16) {
         std::memcpy(dst, src, 16);
         std::memcpy(dst + 16, src + 16, 16);
         std::memcpy(dst + 32, src + 32, 16);
-        dst += 48;
-        src += 48;
+        std::memcpy(dst + 48, src + 48, 16);
+        dst += 64;
+        src += 64;
         while (dst < end) {
             std::memcpy(dst, src, 16);
             dst += 16;
