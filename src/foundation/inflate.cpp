@@ -110,6 +110,10 @@ constexpr std::array<uint32_t, kNumDist> make_dist_entries() {
 constexpr std::array<uint32_t, kNumCodeLength> make_code_length_entries() {
     std::array<uint32_t, kNumCodeLength> e{};
     for (uint32_t s = 0; s < kNumCodeLength; ++s) e[s] = s << 16;
+    // The repeat symbols' extra bit counts, as for lengths and distances.
+    e[16] |= 2;
+    e[17] |= 3;
+    e[18] |= 7;
     return e;
 }
 constexpr auto kLitLenEntries = make_litlen_entries();
@@ -145,23 +149,29 @@ inline uint32_t reverse_bits(uint32_t code, uint32_t length) {
 // bits) is copied once beside itself, so each shorter code already stands in every slot
 // whose low bits match it and each code of length L is a single store. Longer codes
 // share a subtable per primary prefix, wide enough for the longest code with that
-// prefix. Slots that start no code hold kInvalidCode.
+// prefix. Slots that start no code hold kInvalidCode. The number of codes of each
+// length goes to `counts_out` where one is given.
 Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<const uint8_t> lengths,
-                                const uint32_t* symbol_entries) {
+                                const uint32_t* symbol_entries, uint16_t* counts_out = nullptr) {
     // Counting and sorting go by quarters of the symbol range, each with its own
     // counters: one set of counters would make every step wait for the store of the
-    // step before, as neighbouring symbols mostly share a length.
+    // step before, as neighbouring symbols mostly share a length. The lengths are
+    // padded to whole quarters with zeros (no code), so the four steps need no bounds.
     const size_t n = lengths.size();
     const size_t quarter = (n + 3) / 4;
-    const auto length_at = [&](size_t sym) -> uint32_t { return sym < n ? lengths[sym] : 0; };
+    uint8_t padded[kNumLitLen + 3];
+    std::memcpy(padded, lengths.data(), n);
+    std::memset(padded + n, 0, 4 * quarter - n);
+    const uint8_t* const part[4] = {padded, padded + quarter, padded + 2 * quarter, padded + 3 * quarter};
     uint16_t part_counts[4][kMaxCodeLength + 1] = {};
     uint32_t any_length = 0;
     for (size_t j = 0; j < quarter; ++j) {
-        for (size_t p = 0; p < 4; ++p) {
-            const uint32_t len = length_at(p * quarter + j);
-            any_length |= len;
-            part_counts[p][len & kMaxCodeLength]++;
-        }
+        const uint32_t l0 = part[0][j], l1 = part[1][j], l2 = part[2][j], l3 = part[3][j];
+        any_length |= l0 | l1 | l2 | l3;
+        part_counts[0][l0 & kMaxCodeLength]++;
+        part_counts[1][l1 & kMaxCodeLength]++;
+        part_counts[2][l2 & kMaxCodeLength]++;
+        part_counts[3][l3 & kMaxCodeLength]++;
     }
     if (any_length > kMaxCodeLength) return bad_table();
     uint16_t counts[kMaxCodeLength + 1] = {};
@@ -185,13 +195,16 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
     const size_t total = start;
     for (size_t p = 0; p < 4; ++p) next_slot[p][0] = uint16_t(kNumLitLen);
     uint16_t sorted[kNumLitLen + 1];
+    const auto place = [&](size_t p, size_t j) __attribute__((always_inline)) {
+        const uint32_t len = part[p][j];
+        sorted[next_slot[p][len]] = uint16_t(p * quarter + j);
+        next_slot[p][len] = uint16_t(next_slot[p][len] + (len != 0));
+    };
     for (size_t j = 0; j < quarter; ++j) {
-        for (size_t p = 0; p < 4; ++p) {
-            const size_t sym = p * quarter + j;
-            const uint32_t len = length_at(sym);
-            sorted[next_slot[p][len]] = uint16_t(sym);
-            next_slot[p][len] = uint16_t(next_slot[p][len] + (len != 0));
-        }
+        place(0, j);
+        place(1, j);
+        place(2, j);
+        place(3, j);
     }
 
     // The symbol's template carries its extra bit count in the bit-count field.
@@ -199,8 +212,12 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
 
     uint32_t code = 0;  // canonical code of sorted[i], most significant bit first
     size_t i = 0;
-    table[0] = kInvalidCode;
-    for (uint32_t len = 1, size = 1; len <= table_bits; ++len, size *= 2) {
+    // Up to the shortest code the table holds nothing but kInvalidCode: that part is
+    // filled at once rather than doubled a few entries at a time.
+    uint32_t shortest = 1;
+    while (shortest < table_bits && counts[shortest] == 0) ++shortest;
+    std::fill(table, table + (size_t(1) << (shortest - 1)), kInvalidCode);
+    for (uint32_t len = shortest, size = 1u << (shortest - 1); len <= table_bits; ++len, size *= 2) {
         std::memcpy(table + size, table, size * sizeof(uint32_t));
         for (uint32_t k = 0; k < counts[len]; ++k, ++i, ++code) table[reverse_bits(code, len)] = entry_for(i, len);
         code <<= 1;
@@ -242,26 +259,53 @@ Result<void> build_decode_table(uint32_t* table, uint32_t table_bits, std::span<
         }
         code <<= 1;
     }
+    if (counts_out) std::copy(std::begin(counts), std::end(counts), counts_out);
     return {};
 }
 
 // Turns the primary literal entries of a literal/length table into pairs wherever the
 // bits after the first literal's code start a second literal that also ends within the
-// index. Going down from the top, the entry for the rest of the bits (a smaller index)
-// is still a single literal when it is read. The pass has no branches on the entries:
-// whether an entry pairs follows the data and would be guessed wrong often.
-void pair_literals(uint32_t* table) {
-    for (uint32_t i = 1u << kLitLenTableBits; i-- > 0;) {
-        const uint32_t first = table[i];
-        const uint32_t first_bits = entry_bits(first);
-        const uint32_t second = table[i >> first_bits];
-        const uint32_t both_bits = first_bits + entry_bits(second);
-        const uint32_t pair = kLiteral | kLiteralPair | ((entry_value(first) | (entry_value(second) << 8)) << 16) |
-                              (first_bits << kCodeBitsShift) | both_bits;
-        // All ones where the entry pairs: a mask, as the compiler turns a choice back
-        // into a branch.
-        const uint32_t pairs = 0u - (((first & second) >> 12) & uint32_t(both_bits <= kLitLenTableBits) & 1u);
-        table[i] = first ^ ((first ^ pair) & pairs);
+// index. The work follows the number of pairs, not the table's size (most blocks have
+// few): the literals short enough to start a pair are read from the table's first
+// slots, where a code of length L has its own slot below 2^L, and sorted by length;
+// each pair then fills exactly the slots that begin with its two codes.
+void pair_literals(uint32_t* table, const uint16_t* counts, uint32_t shortest) {
+    struct ShortLiteral {
+        uint16_t slot;  // the code, bits reversed: its own slot in the table
+        uint16_t symbol;
+    };
+    const uint32_t longest_first = kLitLenTableBits - shortest;
+    // Per length, room for every code of that length (literal or not); together at
+    // most 2^longest_first of them fit the code space.
+    uint32_t next[kLitLenTableBits + 2];
+    uint32_t start[kLitLenTableBits + 2];
+    uint32_t room = 0;
+    for (uint32_t len = shortest; len <= longest_first; ++len) {
+        start[len] = next[len] = room;
+        room += counts[len];
+    }
+    ShortLiteral shorts[size_t(1) << (kLitLenTableBits - 1)];
+    for (uint32_t slot = 0; slot < (1u << longest_first); ++slot) {
+        const uint32_t e = table[slot];
+        const uint32_t len = entry_bits(e);
+        if ((e & kLiteral) && len <= longest_first && (slot >> len) == 0)
+            shorts[next[len]++] = {uint16_t(slot), uint16_t(entry_value(e))};
+    }
+    for (uint32_t len = shortest; len <= longest_first; ++len) {
+        for (uint32_t f = start[len]; f < next[len]; ++f) {
+            const ShortLiteral first = shorts[f];
+            for (uint32_t second_len = shortest; second_len <= kLitLenTableBits - len; ++second_len) {
+                const uint32_t both_bits = len + second_len;
+                for (uint32_t k = start[second_len]; k < next[second_len]; ++k) {
+                    const ShortLiteral second = shorts[k];
+                    const uint32_t pair = kLiteral | kLiteralPair | ((first.symbol | (uint32_t(second.symbol) << 8)) << 16) |
+                                          (len << kCodeBitsShift) | both_bits;
+                    for (uint32_t slot = first.slot | (uint32_t(second.slot) << len); slot < (1u << kLitLenTableBits);
+                         slot += 1u << both_bits)
+                        table[slot] = pair;
+                }
+            }
+        }
     }
 }
 
@@ -305,13 +349,13 @@ inline uint64_t low_bits(uint64_t v, uint32_t n) { return v & ((uint64_t(1) << n
 // bits); a refill, however many the round has, reads the 8 bytes from where its bits
 // end, at most 63 bits past those taken, so nothing is read more than 26 bytes past
 // the check's position. Output: a round writes at most six literals (and one
-// byte past them), and a match's wide copy runs up to 31 bytes past its end (a match
-// without that room is copied exactly). A stated output size gets kFastOutputSlack on top, so that even
-// the last matches take the wide copy.
+// byte past them), and a match's wide copy runs up to 61 bytes past its end (a match
+// without that room is copied exactly). A stated output size gets kFastOutputSlack on
+// top, so that even the last matches take the wide copy.
 constexpr size_t kFastInputSlack = 32;
 constexpr size_t kPairingMinInput = 4096;
 constexpr size_t kFastOutputRoom = 16;
-constexpr size_t kCopyOverrun = 32;
+constexpr size_t kCopyOverrun = 64;
 constexpr size_t kFastOutputSlack = 258 + kCopyOverrun;
 
 struct Decoder {
@@ -397,6 +441,7 @@ struct Decoder {
     // it met the block's end. It is compiled twice: where the processor has BMI2, its
     // variable shifts and bit extraction take one instruction each instead of three,
     // and they sit on the loop's critical path.
+    template <bool kBmi2>
     Result<bool> decode_fast(const uint32_t* litlen, const uint32_t* dist);
     Result<bool> decode_fast_portable(const uint32_t* litlen, const uint32_t* dist);
     Result<bool> decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist);
@@ -409,13 +454,16 @@ struct Decoder {
 __attribute__((always_inline)) inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     const uint8_t* src = dst - distance;
     uint8_t* const end = dst + length;
-    // Most matches are short: the first 32 bytes go without a loop test, whose
-    // outcome would otherwise follow the lengths and be mispredicted often.
+    // Most matches are short: the first 32 bytes (64 where 16-byte steps can take
+    // them) go without a loop test, whose outcome would otherwise follow the
+    // lengths and be mispredicted often.
     if (distance >= 16) {
         std::memcpy(dst, src, 16);
         std::memcpy(dst + 16, src + 16, 16);
-        dst += 32;
-        src += 32;
+        std::memcpy(dst + 32, src + 32, 16);
+        std::memcpy(dst + 48, src + 48, 16);
+        dst += 64;
+        src += 64;
         while (dst < end) {
             std::memcpy(dst, src, 16);
             dst += 16;
@@ -453,6 +501,14 @@ __attribute__((always_inline)) inline void copy_match(uint8_t* dst, size_t dista
     }
 }
 
+// A match copied byte by byte, for the end of the room; returns the end of the copy.
+// The pointer is a local: stores through the member itself could alias the decoder.
+inline uint8_t* copy_match_exactly(uint8_t* dst, size_t distance, size_t length) {
+    const uint8_t* src = dst - distance;
+    for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+    return dst + length;
+}
+
 // Writes the one or two literals of a primary entry (two bytes in any case, in one
 // store: a single literal's second byte is zero and is overwritten later).
 __attribute__((always_inline)) inline void put_literals(uint8_t*& op, uint32_t e) {
@@ -461,13 +517,31 @@ __attribute__((always_inline)) inline void put_literals(uint8_t*& op, uint32_t e
     op += 1 + ((e & kLiteralPair) >> 15);
 }
 
-// The extra bits' value of a length or distance entry, from the bits as they stood
-// before the entry was taken. Both widths are read straight from the entry's low
-// bytes (see the entry layout).
-inline size_t entry_extra_value(uint64_t taken, uint32_t e) {
-    return size_t(low_bits(taken, e & 0xFF) >> ((e >> kCodeBitsShift) & 63));
+// The low `n` bits of `v`, n below 64. With BMI2 it is one instruction, which the
+// compiler does not find by itself once the loop keeps the all-ones mask in a
+// register; the instruction reads only the low byte of `n`.
+template <bool kBmi2>
+__attribute__((always_inline)) inline uint64_t fast_low_bits(uint64_t v, uint32_t n) {
+#if defined(__x86_64__)
+    if constexpr (kBmi2) {
+        uint64_t r;
+        asm("bzhi %2, %1, %0" : "=r"(r) : "r"(v), "r"(uint64_t(n)));
+        return r;
+    }
+#endif
+    return low_bits(v, n & 0xFF);
 }
 
+// The extra bits' value of a length or distance entry, from the bits as they stood
+// before the entry was taken. Both widths are read straight from the entry's low
+// bytes (see the entry layout); the shift looks only at the six bits above the low
+// byte, where such an entry holds its code's width and no flag.
+template <bool kBmi2>
+__attribute__((always_inline)) inline size_t entry_extra_value(uint64_t taken, uint32_t e) {
+    return size_t(fast_low_bits<kBmi2>(taken, e) >> ((e >> kCodeBitsShift) & 63));
+}
+
+template <bool kBmi2>
 __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const uint32_t* litlen,
                                                                        const uint32_t* dist) {
     // The state lives in locals: the output stores go through a byte pointer, which
@@ -478,8 +552,9 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
     uint32_t count = bit_count;
     uint8_t* op = out_next;
     uint8_t* const begin = out_begin;
-    uint8_t* const end = out_end;
     uint8_t* const fast_end = out_end - kFastOutputRoom;
+    // A match that ends before this may take the wide copy.
+    const uint8_t* const copy_end = out_end - kCopyOverrun;
     // Only the low byte of `count` is kept exact: an entry is subtracted whole (its
     // low byte is its bit count), which leaves whatever it borrows in the upper bits.
     // The helpers are forced inline: one call left out of line (large unity batches
@@ -534,50 +609,57 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
             // length (20 bits at most) and the distance's first lookup (8), a literal
             // from a subtable (15) and the lookup after it (11), or the block's end.
         }
-        if (e & kSubtable) {
-            take(e);
-            e = litlen[entry_value(e) + low_bits(bits, entry_sub_bits(e))];
-            if (e & kLiteral) {
-                // At least 19 bits are left: as after three literals, the next entry
-                // is looked up before the refill.
+        // Long codes and the rare kinds share one test on the way to a length.
+        if (e & (kSubtable | kExceptional)) [[unlikely]] {
+            if (e & kSubtable) {
                 take(e);
-                *op++ = uint8_t(entry_value(e));
-                if (in > in_fast_end || op > fast_end) break;
-                e = litlen[bits & kLitLenMask];
-                refill();
-                goto have_entry;
+                e = litlen[entry_value(e) + low_bits(bits, entry_sub_bits(e))];
+                if (e & kLiteral) {
+                    // At least 19 bits are left: as after three literals, the next
+                    // entry is looked up before the refill.
+                    take(e);
+                    *op++ = uint8_t(entry_value(e));
+                    if (in > in_fast_end || op > fast_end) break;
+                    e = litlen[bits & kLitLenMask];
+                    refill();
+                    goto have_entry;
+                }
             }
-        }
-        if (e & kExceptional) {
-            if (e & kEndOfBlock) {
-                take(entry_bits(e));
-                save();
-                return true;
+            if (e & kExceptional) {
+                if (e & kEndOfBlock) {
+                    take(entry_bits(e));
+                    save();
+                    return true;
+                }
+                // With a full buffer of real input bits the careful loop's answers
+                // are the only possible ones.
+                if (e & kInvalidCode) return invalid_code();
+                return invalid_data("ongeldig symbool");
             }
-            // With a full buffer of real input bits the careful loop's answers are the
-            // only possible ones.
-            if (e & kInvalidCode) return invalid_code();
-            return invalid_data("ongeldig symbool");
         }
         // Code and extra bits go in one shift; the extra bits sit above the code's.
         uint64_t taken = bits;
         take(e);
-        const size_t length = entry_value(e) + entry_extra_value(taken, e);
+        const size_t length = entry_value(e) + entry_extra_value<kBmi2>(taken, e);
         uint32_t d = dist[bits & kDistMask];
         // Refilled here, while the distance entry is on its way, the buffer still
         // holds enough bits after the distance (at most 28) to look up the next
         // symbol at once; a refill after the distance would sit between the two.
+        // (Refilling only when short of bits saves instructions but loses more to
+        // the guesses on whether it is needed.)
         refill();
-        if (d & kSubtable) {
-            take(d);
-            d = dist[entry_value(d) + low_bits(bits, entry_sub_bits(d))];
+        if (d & (kSubtable | kInvalidCode)) [[unlikely]] {
+            if (d & kSubtable) {
+                take(d);
+                d = dist[entry_value(d) + low_bits(bits, entry_sub_bits(d))];
+            }
+            if (d & kInvalidCode) return invalid_code();
         }
-        if (d & kInvalidCode) return invalid_code();
         taken = bits;
         take(d);
-        const size_t distance = entry_value(d) + entry_extra_value(taken, d);
+        const size_t distance = entry_value(d) + entry_extra_value<kBmi2>(taken, d);
         if (distance > size_t(op - begin)) return invalid_data("afstand wijst voor het begin van de data");
-        if (size_t(end - op) >= length + kCopyOverrun) {
+        if (ptrdiff_t(length) <= copy_end - op) {
             // The next entry is looked up before the copy, so the two overlap, and
             // before the refill that gives it the 56 bits the literals expect.
             e = litlen[bits & kLitLenMask];
@@ -592,26 +674,27 @@ __attribute__((always_inline)) inline Result<bool> Decoder::decode_fast(const ui
         save();
         if (length > limit - written()) return too_large();
         if (length > size_t(out_end - out_next)) grow(written() + length);
-        const uint8_t* src = out_next - distance;
-        for (size_t i = 0; i < length; ++i) out_next[i] = src[i];
-        out_next += length;
+        out_next = copy_match_exactly(out_next, distance, length);
         return false;
     }
     save();
     return false;
 }
 
-Result<bool> Decoder::decode_fast_portable(const uint32_t* litlen, const uint32_t* dist) {
-    return decode_fast(litlen, dist);
+// The loops start on a cache line of their own, so that their speed does not shift
+// with the size of unrelated code before them.
+__attribute__((aligned(64))) Result<bool> Decoder::decode_fast_portable(const uint32_t* litlen, const uint32_t* dist) {
+    return decode_fast<false>(litlen, dist);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("bmi2"))) Result<bool> Decoder::decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist) {
-    return decode_fast(litlen, dist);
+#if defined(__x86_64__)
+__attribute__((target("bmi2"), aligned(64))) Result<bool> Decoder::decode_fast_bmi2(const uint32_t* litlen,
+                                                                                    const uint32_t* dist) {
+    return decode_fast<true>(litlen, dist);
 }
 #else
 Result<bool> Decoder::decode_fast_bmi2(const uint32_t* litlen, const uint32_t* dist) {
-    return decode_fast(litlen, dist);
+    return decode_fast<false>(litlen, dist);
 }
 #endif
 
@@ -649,9 +732,7 @@ Result<void> Decoder::decode_block(const uint32_t* litlen, const uint32_t* dist)
         if (distance > written()) return invalid_data("afstand wijst voor het begin van de data");
         if (length > limit - written()) return too_large();
         if (length > size_t(out_end - out_next)) grow(written() + length);
-        const uint8_t* src = out_next - distance;
-        for (size_t i = 0; i < length; ++i) out_next[i] = src[i];
-        out_next += length;
+        out_next = copy_match_exactly(out_next, distance, length);
     }
 }
 
@@ -675,6 +756,25 @@ Result<void> Decoder::copy_stored_block() {
     return {};
 }
 
+constexpr const char* kRepeatWithoutLength = "herhaling zonder voorgaande lengte";
+
+// Writes the lengths of repeat symbol `symbol` (16: the last length again, 17 and 18:
+// zeros) with its extra bits' value, in 8-byte stores that may run up to 7 bytes past
+// the repeat. Returns the error's text, or nullptr.
+inline const char* put_repeat(uint8_t* out, size_t& index, size_t total, uint32_t symbol, uint32_t extra) {
+    uint8_t value = 0;
+    if (symbol == 16) {
+        if (index == 0) return kRepeatWithoutLength;
+        value = out[index - 1];
+    }
+    const size_t repeat = (symbol == 18 ? 11 : 3) + extra;
+    if (repeat > total - index) return "te veel codelengtes";
+    const uint64_t word = value * 0x0101010101010101ull;
+    for (size_t k = 0; k < repeat; k += 8) std::memcpy(out + index + k, &word, 8);
+    index += repeat;
+    return nullptr;
+}
+
 Result<void> Decoder::decode_dynamic_block(Tables& tables) {
     const uint32_t hlit = TRY(read_bits(5));
     const uint32_t hdist = TRY(read_bits(5));
@@ -686,47 +786,59 @@ Result<void> Decoder::decode_dynamic_block(Tables& tables) {
 
     const size_t num_litlen = hlit + 257;
     const size_t total = num_litlen + hdist + 1;
-    std::array<uint8_t, 286 + 30> lengths{};
+    // Room past the last length for the repeats' word-wide stores.
+    std::array<uint8_t, 286 + 30 + 8> lengths{};
+    uint8_t* const out = lengths.data();
     size_t index = 0;
     while (index < total) {
-        uint32_t e;
         if (in_end - in_next >= 8) {
-            // A word refill leaves at least 56 bits: the code (at most 7 bits) and
-            // its extra bits (at most 7) are all in hand.
-            refill_wordwise();
-            e = tables.code_length[low_bits(bit_buffer, kCodeLengthTableBits)];
-            if (e & kInvalidCode) return invalid_code();
-            consume(entry_code_bits(e));
-        } else {
-            e = decode_checked(tables.code_length, kCodeLengthTableBits);
-            if (e & (kTruncated | kInvalidCode)) return symbol_error(e);
-        }
-        const uint32_t sym = entry_value(e);
-        if (sym < 16) {
-            lengths[index++] = uint8_t(sym);
+            // While a word refill is safe: the state in locals (the length stores
+            // could alias the members), and as a word refill leaves at least 56 bits,
+            // a code (at most 7 bits) and its extra bits (at most 7) leave in one shift.
+            const uint8_t* in = in_next;
+            uint64_t bits = bit_buffer;
+            uint32_t count = bit_count;
+            do {
+                bits |= load_le64(in) << count;
+                in += (63 - count) >> 3;
+                count |= 56;
+                const uint32_t e = tables.code_length[low_bits(bits, kCodeLengthTableBits)];
+                if (e & kInvalidCode) return invalid_code();
+                const uint32_t extra = uint32_t(low_bits(bits, entry_bits(e)) >> entry_code_bits(e));
+                bits >>= entry_bits(e);
+                count -= entry_bits(e);
+                if (entry_value(e) < 16) {
+                    out[index++] = uint8_t(entry_value(e));
+                } else if (const char* bad = put_repeat(out, index, total, entry_value(e), extra)) {
+                    return invalid_data(bad);
+                }
+            } while (index < total && in_end - in >= 8);
+            in_next = in;
+            bit_buffer = bits;
+            bit_count = count;
             continue;
         }
-        uint8_t value = 0;
-        size_t repeat;
-        if (sym == 16) {
-            if (index == 0) return invalid_data("herhaling zonder voorgaande lengte");
-            value = lengths[index - 1];
-            repeat = 3 + TRY(read_bits(2));
-        } else if (sym == 17) {
-            repeat = 3 + TRY(read_bits(3));
-        } else {
-            repeat = 11 + TRY(read_bits(7));
+        const uint32_t e = decode_checked(tables.code_length, kCodeLengthTableBits);
+        if (e & (kTruncated | kInvalidCode)) return symbol_error(e);
+        if (entry_value(e) < 16) {
+            out[index++] = uint8_t(entry_value(e));
+            continue;
         }
-        if (repeat > total - index) return invalid_data("te veel codelengtes");
-        std::memset(lengths.data() + index, value, repeat);
-        index += repeat;
+        // A repeat of nothing is refused before its extra bits are read.
+        if (entry_value(e) == 16 && index == 0) return invalid_data(kRepeatWithoutLength);
+        const uint32_t extra = TRY(read_bits(entry_extra(e)));
+        if (const char* bad = put_repeat(out, index, total, entry_value(e), extra)) return invalid_data(bad);
     }
     if (lengths[256] == 0) return invalid_data("blok heeft geen eindmarkering");
-    TRY(build_decode_table(tables.litlen, kLitLenTableBits, std::span(lengths.data(), num_litlen), kLitLenEntries.data()));
-    // Pairing pays for its pass over the table only when the block is long enough;
-    // the remaining input stands in for the block's length, which is not known yet.
-    if (size_t(in_end - in_next) >= kPairingMinInput && 2 * shortest_literal_code(lengths) <= kLitLenTableBits)
-        pair_literals(tables.litlen);
+    uint16_t litlen_counts[kMaxCodeLength + 1];
+    TRY(build_decode_table(tables.litlen, kLitLenTableBits, std::span(lengths.data(), num_litlen), kLitLenEntries.data(),
+                           litlen_counts));
+    // Pairing pays for itself only when the block is long enough; the remaining
+    // input stands in for the block's length, which is not known yet.
+    if (size_t(in_end - in_next) >= kPairingMinInput) {
+        const uint32_t shortest = shortest_literal_code(lengths);
+        if (2 * shortest <= kLitLenTableBits) pair_literals(tables.litlen, litlen_counts, shortest);
+    }
     TRY(build_decode_table(tables.dist, kDistTableBits, std::span(lengths.data() + num_litlen, hdist + 1),
                            kDistEntries.data()));
     return decode_block(tables.litlen, tables.dist);

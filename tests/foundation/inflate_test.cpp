@@ -418,7 +418,9 @@ TEST(Inflate, EveryShortDistanceAndLengthInsideAndAtTheEndOfTheOutput) {
 TEST(Inflate, CodesOfEveryLengthUpToFifteenBits) {
     // Literals with codes of 1 to 13 bits, end of block 14, a length symbol and one
     // more literal 15: a complete code whose long codes sit in subtables behind the
-    // primary lookup. A long random message of them runs through the fast loop.
+    // primary lookup. A long random message of them runs through the fast loop; the
+    // longer one is long enough that the table pairs literals, from the 1-bit code up
+    // to codes of 10 bits, the most literals that can start a pair.
     std::vector<uint8_t> lit(258, 0);
     const std::string letters = "abcdefghijklmn";
     for (uint32_t i = 0; i < 13; ++i) lit[uint8_t(letters[i])] = uint8_t(i + 1);
@@ -430,30 +432,32 @@ TEST(Inflate, CodesOfEveryLengthUpToFifteenBits) {
     const auto codes = canonical_codes(lit);
     const Code distance_one = canonical_codes({1})[0];
 
-    std::mt19937 rng(77);
-    Writer w;
-    w.dynamic_header(true, 1, 0, plain_items(all));
-    std::string expected;
-    for (int i = 0; i < 3000; ++i) {
-        const uint32_t pick = rng() % 15;
-        if (pick == 14 && !expected.empty()) {
-            w.code(codes[257]).code(distance_one);
-            expected.append(3, expected.back());
-        } else {
-            const char c = letters[pick % 14];
-            w.code(codes[uint8_t(c)]);
-            expected += c;
+    for (int symbols : {3000, 40000}) {
+        std::mt19937 rng(77);
+        Writer w;
+        w.dynamic_header(true, 1, 0, plain_items(all));
+        std::string expected;
+        for (int i = 0; i < symbols; ++i) {
+            const uint32_t pick = rng() % 15;
+            if (pick == 14 && !expected.empty()) {
+                w.code(codes[257]).code(distance_one);
+                expected.append(3, expected.back());
+            } else {
+                const char c = letters[pick % 14];
+                w.code(codes[uint8_t(c)]);
+                expected += c;
+            }
         }
+        const Bytes stream = w.code(codes[256]).finish();
+        InflateBitReader reader{stream};
+        auto out = inflate_raw(reader, expected.size());
+        ASSERT_TRUE(out.ok()) << out.error().message;
+        EXPECT_EQ(std::string(out->begin(), out->end()), expected);
+        expect_same_as_bit_by_bit(stream, expected.size(), "codes up to 15 bits");
+        // Cut anywhere, the answer stays the bit-by-bit decoder's.
+        for (size_t cut : {size_t(1), size_t(20), stream.size() / 2, stream.size() - 17, stream.size() - 1})
+            expect_same_as_bit_by_bit(std::span(stream.data(), cut), expected.size(), "cut at " + std::to_string(cut));
     }
-    const Bytes stream = w.code(codes[256]).finish();
-    InflateBitReader reader{stream};
-    auto out = inflate_raw(reader, expected.size());
-    ASSERT_TRUE(out.ok()) << out.error().message;
-    EXPECT_EQ(std::string(out->begin(), out->end()), expected);
-    expect_same_as_bit_by_bit(stream, expected.size(), "codes up to 15 bits");
-    // Cut anywhere, the answer stays the bit-by-bit decoder's.
-    for (size_t cut : {size_t(1), size_t(20), stream.size() / 2, stream.size() - 17, stream.size() - 1})
-        expect_same_as_bit_by_bit(std::span(stream.data(), cut), expected.size(), "cut at " + std::to_string(cut));
 }
 
 TEST(Inflate, BlockSequenceStopsAtTheFinalBlockAndLeavesTheReaderThere) {
