@@ -407,13 +407,20 @@ void world_set_blocks(World& world, std::span<const BlockChange> changes) {
         }
 
         const BlockPosition block{change.x, change.y, change.z};
-        std::vector<BlockPosition>& positions = world.block_entity_positions[pos];
-        std::erase(positions, block);
-        if (flagged(world, state))
-            positions.push_back(block);
-        else
-            drop_block_entity(world, block);
-        if (positions.empty()) world.block_entity_positions.erase(pos);
+        // Most changes touch a column without block entities and make none: no entry
+        // is made for them to be removed again.
+        const bool renders = flagged(world, state);
+        auto* positions = world.block_entity_positions.find(pos);
+        if (positions != world.block_entity_positions.end()) {
+            std::erase(positions->second, block);
+            if (renders)
+                positions->second.push_back(block);
+            else if (positions->second.empty())
+                world.block_entity_positions.erase(pos);
+        } else if (renders) {
+            world.block_entity_positions[pos].push_back(block);
+        }
+        if (!renders) drop_block_entity(world, block);
 
         const auto heights = world.heights.find(pos);
         if (heights != world.heights.end()) {
