@@ -19,8 +19,17 @@ uint64_t cells_in_ranges_plain(const uint16_t* cells, std::span<const StateRange
 }
 
 uint64_t cells_in_ranges(const uint16_t* cells, std::span<const StateRange> ranges) {
+    uint64_t bits = 0;
+    cells_in_ranges(cells, ranges, &bits, 1);
+    return bits;
+}
+
+void cells_in_ranges(const uint16_t* cells, std::span<const StateRange> ranges, uint64_t* bits, size_t words) {
 #ifdef ZARN_CELL_SCAN_SSE2
-    if (ranges.size() > kMaxScanRanges) return cells_in_ranges_plain(cells, ranges);
+    if (ranges.size() > kMaxScanRanges) {
+        for (size_t w = 0; w < words; ++w) bits[w] = cells_in_ranges_plain(cells + w * 64, ranges);
+        return;
+    }
     // A state lies in a range when its distance above the first, as an unsigned 16-bit
     // number, does not exceed the range's width: the saturating subtraction of the width
     // then leaves zero, and every other state (below the first it wraps to a large
@@ -31,8 +40,8 @@ uint64_t cells_in_ranges(const uint16_t* cells, std::span<const StateRange> rang
         widths[r] = _mm_set1_epi16(static_cast<short>(ranges[r].last - ranges[r].first));
     }
     const __m128i zero = _mm_setzero_si128();
-    uint64_t bits = 0;
-    for (size_t q = 0; q < 4; ++q) {
+    for (size_t w = 0; w < words; ++w) bits[w] = 0;
+    for (size_t q = 0; q < words * 4; ++q) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + q * 16));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + q * 16 + 8));
         __m128i hit_low = zero, hit_high = zero;
@@ -43,11 +52,10 @@ uint64_t cells_in_ranges(const uint16_t* cells, std::span<const StateRange> rang
             hit_high = _mm_or_si128(hit_high, _mm_cmpeq_epi16(over_high, zero));
         }
         const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(hit_low, hit_high)));
-        bits |= uint64_t{mask} << (q * 16);
+        bits[q / 4] |= uint64_t{mask} << (q % 4 * 16);
     }
-    return bits;
 #else
-    return cells_in_ranges_plain(cells, ranges);
+    for (size_t w = 0; w < words; ++w) bits[w] = cells_in_ranges_plain(cells + w * 64, ranges);
 #endif
 }
 

@@ -23,6 +23,9 @@ inline constexpr size_t kMaxScanRanges = 6;
 
 // Bit i set when cells[i] lies in one of the ranges; 64 cells.
 uint64_t cells_in_ranges(const uint16_t* cells, std::span<const StateRange> ranges);
+// The same for words * 64 cells, word w for cells[w * 64 ..]: the ranges are made ready
+// once for all of them (a layer of a section is four words).
+void cells_in_ranges(const uint16_t* cells, std::span<const StateRange> ranges, uint64_t* bits, size_t words);
 // The same a cell at a time: what the vector form must always equal.
 uint64_t cells_in_ranges_plain(const uint16_t* cells, std::span<const StateRange> ranges);
 

@@ -213,12 +213,14 @@ Result<BiomeCells> read_biomes(PacketReader& reader) {
     return cells;
 }
 
-Result<DecodedSection> read_section(PacketReader& reader, int header_values) {
+// One section's block states and biomes onto the ends of the chunk's lists.
+Result<void> read_section(PacketReader& reader, int header_values, Chunk& chunk) {
     TRY(packet_read_bytes(reader, static_cast<size_t>(header_values) * 2));
-    DecodedSection decoded;
-    decoded.section = TRY(read_block_states(reader));
-    decoded.biomes = TRY(read_biomes(reader));
-    return decoded;
+    ChunkSection section = TRY(read_block_states(reader));
+    const BiomeCells biomes = TRY(read_biomes(reader));
+    chunk.sections.push_back(std::move(section));
+    chunk.biomes.push_back(biomes);
+    return {};
 }
 
 // Zero bytes only: what a server that pads its section data leaves after the last
@@ -227,26 +229,29 @@ bool only_zero_padding(const PacketReader& reader) {
     return std::all_of(reader.position, reader.position + reader.remaining, [](uint8_t b) { return b == 0; });
 }
 
-// One pass over the whole section data with one header size.
-Result<std::vector<DecodedSection>> decode_attempt(std::span<const uint8_t> data, int header_values,
-                                                   std::optional<size_t> expected, bool lenient) {
+// One pass over the whole section data with one header size, straight into the
+// chunk's lists (emptied first): no list of sections in between to copy from.
+Result<void> decode_attempt(std::span<const uint8_t> data, int header_values, std::optional<size_t> expected,
+                            bool lenient, Chunk& chunk) {
     PacketReader reader = packet_reader(data);
-    std::vector<DecodedSection> sections;
-    sections.reserve(expected ? *expected : 24);
+    chunk.sections.clear();
+    chunk.biomes.clear();
+    chunk.sections.reserve(expected ? *expected : 24);
+    chunk.biomes.reserve(expected ? *expected : 24);
     while (true) {
-        if (expected && sections.size() == *expected) {
+        if (expected && chunk.sections.size() == *expected) {
             if (reader.remaining > 0 && !(lenient && only_zero_padding(reader)))
                 return invalid_data(kUnexpectedSectionCount);
-            return sections;
+            return {};
         }
-        if (!expected && reader.remaining == 0) return sections;
-        if (sections.size() >= kMaxChunkSections) return invalid_data(kTooManySections);
-        sections.push_back(TRY(read_section(reader, header_values)));
+        if (!expected && reader.remaining == 0) return {};
+        if (chunk.sections.size() >= kMaxChunkSections) return invalid_data(kTooManySections);
+        TRY(read_section(reader, header_values, chunk));
     }
 }
 
-Result<std::vector<DecodedSection>> decode_sections(std::span<const uint8_t> data,
-                                                    const std::optional<DimensionHeight>& dimension) {
+Result<void> decode_sections(std::span<const uint8_t> data, const std::optional<DimensionHeight>& dimension,
+                             Chunk& chunk) {
     std::optional<size_t> expected;
     if (dimension) expected = static_cast<size_t>(std::max(dimension->height / 16, 0));
     // The first attempt reads the layout servers send today, so its error is the one
@@ -255,7 +260,7 @@ Result<std::vector<DecodedSection>> decode_sections(std::span<const uint8_t> dat
     for (bool lenient : {false, true}) {
         if (lenient && !expected) break;
         for (int header_values : {2, 1, 3}) {
-            auto attempt = decode_attempt(data, header_values, expected, lenient);
+            auto attempt = decode_attempt(data, header_values, expected, lenient, chunk);
             if (!attempt.ok()) {
                 if (first_error) continue;
                 first_error = std::move(attempt).error();
@@ -264,7 +269,7 @@ Result<std::vector<DecodedSection>> decode_sections(std::span<const uint8_t> dat
                 if (first_error->message == kTooManySections) return std::move(*first_error);
                 continue;
             }
-            if (!attempt.value().empty()) return std::move(attempt).value();
+            if (!chunk.sections.empty()) return {};
         }
     }
     if (first_error) return std::move(*first_error);
@@ -379,24 +384,6 @@ Result<void> chunk_read_block_entities(PacketReader& reader, Chunk& chunk) {
     return chunk_read_light_data(reader, chunk.light, chunk.sections.size());
 }
 
-Chunk chunk_from_sections(std::vector<DecodedSection> sections, int32_t chunk_x, int32_t chunk_z,
-                          const std::optional<DimensionHeight>& dimension) {
-    Chunk chunk;
-    chunk.x = chunk_x;
-    chunk.z = chunk_z;
-    if (dimension)
-        chunk.min_section = dimension->min_y >> 4;
-    else
-        chunk.min_section = sections.size() == 24 ? -4 : 0;
-    chunk.sections.reserve(sections.size());
-    chunk.biomes.reserve(sections.size());
-    for (DecodedSection& decoded : sections) {
-        chunk.sections.push_back(std::move(decoded.section));
-        chunk.biomes.push_back(decoded.biomes);
-    }
-    return chunk;
-}
-
 Result<Chunk> chunk_decode_packet(std::span<const uint8_t> body, const std::optional<DimensionHeight>& dimension) {
     PacketReader reader = packet_reader(body);
     const int32_t chunk_x = TRY(packet_read_i32(reader));
@@ -409,7 +396,14 @@ Result<Chunk> chunk_decode_packet(std::span<const uint8_t> body, const std::opti
     }
     const size_t data_length = TRY(read_count(reader, kMaxSectionDataBytes));
     const std::span<const uint8_t> data = TRY(packet_read_bytes(reader, data_length));
-    Chunk chunk = chunk_from_sections(TRY(decode_sections(data, dimension)), chunk_x, chunk_z, dimension);
+    Chunk chunk;
+    chunk.x = chunk_x;
+    chunk.z = chunk_z;
+    TRY(decode_sections(data, dimension, chunk));
+    if (dimension)
+        chunk.min_section = dimension->min_y >> 4;
+    else
+        chunk.min_section = chunk.sections.size() == 24 ? -4 : 0;
     if (!chunk_read_block_entities(reader, chunk).ok()) chunk.light.clear();
     return chunk;
 }

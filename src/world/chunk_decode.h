@@ -23,12 +23,6 @@ inline constexpr size_t kMaxChunkSections = 256;
 inline constexpr size_t kMaxLightMaskLongs = 64;
 inline constexpr size_t kMaxLightArrays = 4096;
 
-// One section as read, before the chunk splits states and biomes into their lists.
-struct DecodedSection {
-    ChunkSection section;
-    BiomeCells biomes{};
-};
-
 // A whole chunk-data body (everything after the packet id). With a known dimension the
 // sections must fill its height.
 Result<Chunk> chunk_decode_packet(std::span<const uint8_t> body, const std::optional<DimensionHeight>& dimension);
@@ -39,9 +33,6 @@ Result<void> chunk_read_block_entities(PacketReader& reader, Chunk& chunk);
 // The light data into one light entry per section; arrays replaced before an error stay.
 // An array of full sky, or of no block light, leaves its entry without that array.
 Result<void> chunk_read_light_data(PacketReader& reader, std::vector<SectionLight>& light, size_t section_count);
-
-Chunk chunk_from_sections(std::vector<DecodedSection> sections, int32_t chunk_x, int32_t chunk_z,
-                          const std::optional<DimensionHeight>& dimension);
 
 // A VarInt whose short read is "pakket is korter dan verwacht", like every other short
 // read of these packets.

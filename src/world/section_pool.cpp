@@ -1,5 +1,6 @@
 #include "world/section_pool.h"
 
+#include <algorithm>
 #include <mutex>
 #include <type_traits>
 
@@ -113,8 +114,11 @@ void give(std::vector<T>&& buffer) noexcept {
     auto& own = thread_pool<T>();
     constexpr size_t capacity = std::remove_reference_t<decltype(own)>::kCapacity;
     if (own.count == capacity) {
+        // The older half goes: the buffers given last are the likeliest to be still in
+        // the cache, and they are the ones taken next.
+        shared_pool<T>().put(own.buffers, capacity / 2);
+        std::move(own.buffers + capacity / 2, own.buffers + capacity, own.buffers);
         own.count -= capacity / 2;
-        shared_pool<T>().put(own.buffers + own.count, capacity / 2);
     }
     own.buffers[own.count++] = std::move(buffer);
 }
@@ -124,7 +128,11 @@ std::vector<T> take(size_t size) {
     if (!t_pool_gone<T>) {
         auto& own = thread_pool<T>();
         constexpr size_t capacity = std::remove_reference_t<decltype(own)>::kCapacity;
-        if (own.count == 0) own.count = shared_pool<T>().get(own.buffers, capacity / 2);
+        if (own.count == 0) {
+            // The shared lists hand out their newest first; the newest goes on top.
+            own.count = shared_pool<T>().get(own.buffers, capacity / 2);
+            std::reverse(own.buffers, own.buffers + own.count);
+        }
         if (own.count > 0) {
             std::vector<T> buffer = std::move(own.buffers[--own.count]);
             buffer.resize(size);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdlib>
 
 #include "gamedata/block_entity_kind.h"
 #include "platform/random.h"
@@ -92,14 +93,17 @@ struct GroundTest {
     bool ranges_are_ground = true;
 };
 
-// The ground cells of 64 cells of a layer, bit b for cell b.
-uint64_t ground_bits(const uint16_t* cells, const uint8_t* is_ground, const GroundTest& test) {
+// The ground cells of a layer, bit b of word w for cell w * 64 + b.
+std::array<uint64_t, 4> ground_bits(const uint16_t* layer, const uint8_t* is_ground, const GroundTest& test) {
+    std::array<uint64_t, 4> bits{};
     if (!test.lookup) {
-        const uint64_t in_ranges = cells_in_ranges(cells, test.ranges.view());
-        return test.ranges_are_ground ? in_ranges : ~in_ranges;
+        cells_in_ranges(layer, test.ranges.view(), bits.data(), bits.size());
+        if (!test.ranges_are_ground)
+            for (uint64_t& word : bits) word = ~word;
+        return bits;
     }
-    uint64_t bits = 0;
-    for (size_t b = 0; b < 64; ++b) bits |= uint64_t{is_ground[cells[b]]} << b;
+    for (size_t w = 0; w < 4; ++w)
+        for (size_t b = 0; b < 64; ++b) bits[w] |= uint64_t{is_ground[layer[w * 64 + b]]} << b;
     return bits;
 }
 
@@ -108,10 +112,9 @@ uint64_t ground_bits(const uint16_t* cells, const uint8_t* is_ground, const Grou
 // holds nothing else settles every column at its top, and the layers of one with a
 // palette are tested against its ground states (or its others, whichever make fewer
 // ranges) a vector of cells at a time.
-HeightTable compute_heights(const World& world, const Chunk& chunk) {
+void compute_heights(const World& world, const Chunk& chunk, HeightTable& heights) {
     const uint8_t* is_ground = ground_table(world);
     const auto ground = [is_ground](uint16_t state) { return is_ground[state] != 0; };
-    HeightTable heights;
     heights.fill(chunk.min_section * 16);
     // Bit c of word c / 64: column c has its height. A layer becomes a mask of its ground
     // cells, without branches on the cells (air and ground alternate unpredictably in a
@@ -146,10 +149,10 @@ HeightTable compute_heights(const World& world, const Chunk& chunk) {
         }
         for (int32_t y = 15; y >= 0; --y) {
             const uint16_t* layer = section.cells.data() + (static_cast<size_t>(y) << 8);
-            std::array<uint64_t, 4> settled;
+            std::array<uint64_t, 4> settled = ground_bits(layer, is_ground, test);
             uint64_t any = 0;
             for (size_t w = 0; w < 4; ++w) {
-                settled[w] = ground_bits(layer + w * 64, is_ground, test) & ~found[w];
+                settled[w] &= ~found[w];
                 any |= settled[w];
             }
             if (any == 0) continue;
@@ -158,10 +161,9 @@ HeightTable compute_heights(const World& world, const Chunk& chunk) {
                 for (uint64_t bits = settled[w]; bits != 0; bits &= bits - 1)
                     heights[w * 64 + static_cast<size_t>(std::countr_zero(bits))] = base_y + y + 1;
             }
-            if (all_found()) return heights;
+            if (all_found()) return;
         }
     }
-    return heights;
 }
 
 // The flagged states an array section may hold, as ranges to compare its cells with:
@@ -205,9 +207,56 @@ std::vector<BlockPosition> render_positions(const World& world, const Chunk& chu
     return positions;
 }
 
-SharedChunk shared_at(const World& world, int32_t x, int32_t z) {
+// Sends the job for the column at (x, z) when it and its four side neighbours are
+// loaded, taking the columns from `at` relative to (x, z).
+template <class At>
+void queue_mesh_job(World& world, int32_t x, int32_t z, const At& at) {
+    const std::shared_ptr<Chunk>* centre = at(0, 0);
+    const std::shared_ptr<Chunk>* west = at(-1, 0);
+    const std::shared_ptr<Chunk>* east = at(1, 0);
+    const std::shared_ptr<Chunk>* north = at(0, -1);
+    const std::shared_ptr<Chunk>* south = at(0, 1);
+    if (!centre || !west || !east || !north || !south) return;
+    MeshJob job;
+    job.centre = *centre;
+    job.west = *west;
+    job.east = *east;
+    job.north = *north;
+    job.south = *south;
+    job.generation = ++world.mesh_generation_counter;
+    world.mesh_generations.insert_or_assign(ChunkPos{x, z}, job.generation);
+    job.x = x;
+    job.z = z;
+    const auto shared = [](const std::shared_ptr<Chunk>* column) { return column ? SharedChunk(*column) : nullptr; };
+    job.north_west = shared(at(-1, -1));
+    job.north_east = shared(at(1, -1));
+    job.south_west = shared(at(-1, 1));
+    job.south_east = shared(at(1, 1));
+    job.smooth_light = world.smooth_light;
+    world.mesh_jobs.send(std::move(job));
+}
+
+const std::shared_ptr<Chunk>* column_at(const World& world, int32_t x, int32_t z) {
     const ChunkTable::Slot* slot = world.chunks.find_slot({x, z});
-    return slot ? SharedChunk(slot->second) : nullptr;
+    return slot ? &slot->second : nullptr;
+}
+
+// A column that came in remeshes itself and its four side neighbours: their jobs read
+// the 21 columns of the 5 x 5 square around it but its corners, each looked up once.
+void queue_mesh_jobs_around(World& world, int32_t x, int32_t z) {
+    std::array<std::array<const std::shared_ptr<Chunk>*, 5>, 5> near{};
+    for (int32_t dz = -2; dz <= 2; ++dz)
+        for (int32_t dx = -2; dx <= 2; ++dx)
+            if (std::abs(dx) + std::abs(dz) < 4)
+                near[static_cast<size_t>(dz + 2)][static_cast<size_t>(dx + 2)] =
+                    column_at(world, wrapping_add(x, dx), wrapping_add(z, dz));
+    constexpr int32_t kCentres[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& centre : kCentres) {
+        const int32_t cx = centre[0], cz = centre[1];
+        queue_mesh_job(world, wrapping_add(x, cx), wrapping_add(z, cz), [&near, cx, cz](int32_t dx, int32_t dz) {
+            return near[static_cast<size_t>(cz + dz + 2)][static_cast<size_t>(cx + dx + 2)];
+        });
+    }
 }
 
 }  // namespace
@@ -298,13 +347,9 @@ void world_insert_chunk(World& world, Chunk chunk) {
         world.block_entity_positions.erase(pos);
     else
         world.block_entity_positions.insert_or_assign(pos, std::move(positions));
-    world.heights.insert_or_assign(pos, compute_heights(world, chunk));
+    compute_heights(world, chunk, world.heights[pos]);
     world.chunks.insert_or_assign(pos, std::make_shared<Chunk>(std::move(chunk)));
-    world_queue_chunk_mesh(world, pos.x, pos.z);
-    world_queue_chunk_mesh(world, wrapping_add(pos.x, -1), pos.z);
-    world_queue_chunk_mesh(world, wrapping_add(pos.x, 1), pos.z);
-    world_queue_chunk_mesh(world, pos.x, wrapping_add(pos.z, -1));
-    world_queue_chunk_mesh(world, pos.x, wrapping_add(pos.z, 1));
+    queue_mesh_jobs_around(world, pos.x, pos.z);
 }
 
 void world_remove_chunk(World& world, int32_t chunk_x, int32_t chunk_z) {
@@ -362,13 +407,20 @@ void world_set_blocks(World& world, std::span<const BlockChange> changes) {
         }
 
         const BlockPosition block{change.x, change.y, change.z};
-        std::vector<BlockPosition>& positions = world.block_entity_positions[pos];
-        std::erase(positions, block);
-        if (flagged(world, state))
-            positions.push_back(block);
-        else
-            drop_block_entity(world, block);
-        if (positions.empty()) world.block_entity_positions.erase(pos);
+        // Most changes touch a column without block entities and make none: no entry
+        // is made for them to be removed again.
+        const bool renders = flagged(world, state);
+        auto* positions = world.block_entity_positions.find(pos);
+        if (positions != world.block_entity_positions.end()) {
+            std::erase(positions->second, block);
+            if (renders)
+                positions->second.push_back(block);
+            else if (positions->second.empty())
+                world.block_entity_positions.erase(pos);
+        } else if (renders) {
+            world.block_entity_positions[pos].push_back(block);
+        }
+        if (!renders) drop_block_entity(world, block);
 
         const auto heights = world.heights.find(pos);
         if (heights != world.heights.end()) {
@@ -415,25 +467,9 @@ std::vector<BlockPosition> world_block_entities_near(const World& world, int32_t
 }
 
 void world_queue_chunk_mesh(World& world, int32_t chunk_x, int32_t chunk_z) {
-    const int32_t west = wrapping_add(chunk_x, -1), east = wrapping_add(chunk_x, 1);
-    const int32_t north = wrapping_add(chunk_z, -1), south = wrapping_add(chunk_z, 1);
-    MeshJob job;
-    job.centre = shared_at(world, chunk_x, chunk_z);
-    job.west = shared_at(world, west, chunk_z);
-    job.east = shared_at(world, east, chunk_z);
-    job.north = shared_at(world, chunk_x, north);
-    job.south = shared_at(world, chunk_x, south);
-    if (!job.centre || !job.west || !job.east || !job.north || !job.south) return;
-    job.generation = ++world.mesh_generation_counter;
-    world.mesh_generations.insert_or_assign(ChunkPos{chunk_x, chunk_z}, job.generation);
-    job.x = chunk_x;
-    job.z = chunk_z;
-    job.north_west = shared_at(world, west, north);
-    job.north_east = shared_at(world, east, north);
-    job.south_west = shared_at(world, west, south);
-    job.south_east = shared_at(world, east, south);
-    job.smooth_light = world.smooth_light;
-    world.mesh_jobs.send(std::move(job));
+    queue_mesh_job(world, chunk_x, chunk_z, [&world, chunk_x, chunk_z](int32_t dx, int32_t dz) {
+        return column_at(world, wrapping_add(chunk_x, dx), wrapping_add(chunk_z, dz));
+    });
 }
 
 void world_remesh_all_chunks(World& world) {

@@ -23,6 +23,7 @@
 #include "world/cell_scan.h"
 #include "world/chunk.h"
 #include "world/chunk_table.h"
+#include "world/column_map.h"
 
 struct ChunkPosHash {
     size_t operator()(const ChunkPos& pos) const { return static_cast<size_t>(fx_hash_chunk(pos.x, pos.z)); }
@@ -72,14 +73,14 @@ struct World {
     // chunk comes in.
     std::vector<uint8_t> ground_states;
     ChunkTable chunks;
-    ChunkMap<uint64_t> mesh_generations;  // the newest job's generation per column
-    ChunkMap<HeightTable> heights;
+    ColumnMap<uint64_t> mesh_generations;  // the newest job's generation per column
+    ColumnMap<HeightTable> heights;
     std::shared_ptr<const BlockStateTable> blocks;
-    ChunkMap<std::vector<BlockPosition>> block_entity_positions;
+    ColumnMap<std::vector<BlockPosition>> block_entity_positions;
     std::unordered_map<BlockPosition, JsonValue, BlockPositionHash> block_entities;
     // Per column, the positions it holds in block_entities, so that a column going or
     // coming back costs its own entries rather than a walk over the whole world's.
-    ChunkMap<std::vector<BlockPosition>> block_entity_keys;
+    ColumnMap<std::vector<BlockPosition>> block_entity_keys;
     uint64_t mesh_generation_counter = 0;  // the last generation handed out
     std::optional<DimensionHeight> dimension;
 

@@ -37,6 +37,12 @@ TEST(CellScan, RangesMatchTheCellByCellAnswer) {
                 const std::vector<uint16_t> cells = random_cells(random, 64, low, high);
                 ASSERT_EQ(cells_in_ranges(cells.data(), ranges), cells_in_ranges_plain(cells.data(), ranges))
                     << ranges.size() << " ranges, cells " << low << " to " << high;
+                // A layer at once: each word as its 64 cells alone.
+                const std::vector<uint16_t> layer = random_cells(random, 256, low, high);
+                uint64_t words[4];
+                cells_in_ranges(layer.data(), ranges, words, 4);
+                for (size_t w = 0; w < 4; ++w)
+                    ASSERT_EQ(words[w], cells_in_ranges_plain(layer.data() + w * 64, ranges)) << w;
             }
     // Each of the 64 cells lands on its own bit.
     std::vector<uint16_t> cells(64, 0);

@@ -480,5 +480,53 @@ TEST(ChunkTable, AgreesWithAStandardMap) {
     EXPECT_EQ(table.size(), 1u);
 }
 
+// The per-column value map the same way, its values moved about as others are erased;
+// two maps filled in different orders compare equal.
+TEST(ColumnMap, AgreesWithAStandardMap) {
+    ColumnMap<std::vector<int32_t>> map;
+    std::map<std::pair<int32_t, int32_t>, int32_t> reference;
+    uint32_t r = 11;
+    for (int step = 0; step < 20000; ++step) {
+        r = r * 1664525 + 1013904223;
+        const ChunkPos pos{static_cast<int32_t>(r >> 8) % 40 - 20, static_cast<int32_t>(r >> 20) % 40 - 20};
+        if ((r & 3) == 0) {
+            const auto* found = map.find(pos);
+            EXPECT_EQ(found != map.end(), reference.contains({pos.x, pos.z}));
+            if ((r & 4) && found != map.end())
+                map.erase(found);
+            else
+                map.erase(pos);
+            reference.erase({pos.x, pos.z});
+        } else if (r & 4) {
+            map.insert_or_assign(pos, std::vector<int32_t>{step});
+            reference[{pos.x, pos.z}] = step;
+        } else {
+            map[pos] = {step};
+            reference[{pos.x, pos.z}] = step;
+        }
+        if (step % 1000 == 0) {
+            ASSERT_EQ(map.size(), reference.size());
+            for (const auto& [key, value] : reference)
+                ASSERT_EQ(map.at({key.first, key.second}), std::vector<int32_t>{value});
+            size_t visited = 0;
+            for (const auto& entry : map)
+                visited += reference.at({entry.first.x, entry.first.z}) == entry.second.front();
+            ASSERT_EQ(visited, reference.size());
+        }
+    }
+    ColumnMap<std::vector<int32_t>> backwards;
+    std::vector<std::pair<ChunkPos, std::vector<int32_t>>> entries;
+    for (const auto& entry : map) entries.emplace_back(entry.first, entry.second);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) backwards.insert_or_assign(it->first, it->second);
+    EXPECT_TRUE(backwards == map);
+    backwards.at(entries.front().first).push_back(0);
+    EXPECT_FALSE(backwards == map);
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_FALSE(map.contains({0, 0}));
+    map[{0, 0}].push_back(1);
+    EXPECT_EQ(map.size(), 1u);
+}
+
 }  // namespace world_test
 }  // namespace
