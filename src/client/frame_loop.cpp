@@ -12,6 +12,7 @@
 #include "client/game_log.h"
 #include "client/frame_environment.h"
 #include "client/game_tick.h"
+#include "client/input_contexts.h"
 #include "client/input_routing.h"
 #include "client/local_world.h"
 #include "client/queued_sends.h"
@@ -239,7 +240,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     if (state.game)
         addon_run_frame_hooks(*state.game, addon_frame_of(state, state.game->now_nanos), addon_hooks().after_messages);
     // The chat's suggestion request and the bed screen, after the frame's news.
-    if (state.game && state.game->in_game) chat_frame(*state.game, state.game->sleep.sleeping);
+    if (state.game && state.game->in_game) chat_frame(chat_context_of(*state.game), state.game->sleep.sleeping);
 
     // 7. Frame delta and the 20 Hz ticks.
     // The game span, from after the skin intake to the end of the entity passes; it is

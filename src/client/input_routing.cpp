@@ -9,6 +9,7 @@
 #include "client/game_keys.h"
 #include "client/game_state.h"
 #include "client/input_contexts.h"
+#include "client/session_contexts.h"
 #include "client/switcher_input.h"
 #include "client/world_buttons.h"
 #include "client/world_input_contexts.h"
@@ -176,7 +177,7 @@ Routed container_receiver(FrameState& state, const WindowEvent& event, uint64_t 
         case WindowEventTag::Key:
             if (event.flag != 0 &&
                 container_key(container_context_of(game), state.width, state.height, event.a) == ContainerClose::Close)
-                container_close_from_player(game);
+                container_close_from_player(screen_records_of(game));
             return Routed::Taken;
         case WindowEventTag::Char:
             return container_char(game.gui, *game.screens, static_cast<char32_t>(event.a)) ? Routed::Taken
@@ -186,7 +187,7 @@ Routed container_receiver(FrameState& state, const WindowEvent& event, uint64_t 
         case WindowEventTag::MiddleDown:
             if (!chat_open && container_press(container_context_of(game), state.width, state.height,
                                               mouse_button_of(event), at_nanos) == ContainerClose::Close)
-                container_close_from_player(game);
+                container_close_from_player(screen_records_of(game));
             return Routed::Taken;
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
