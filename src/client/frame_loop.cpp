@@ -18,6 +18,7 @@
 #include "client/queued_sends.h"
 #include "client/screen_contexts.h"
 #include "client/sound_system.h"
+#include "client/tick_contexts.h"
 #include "client/world_view.h"
 #include "client/chat_keys.h"
 #include "hud/gui_draw.h"
@@ -230,7 +231,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // handlers queued for the server goes out right after the last event.
     input_frame_begin(state, io);
     if (!input_drain_events(state, io.clock.now_nanos())) return FrameEnd::Close;
-    if (state.game) input_flush_queued_sends(*state.game);
+    if (state.game) input_flush_queued_sends(*state.game, *state.game, block_effects_of(*state.game));
 
     // 4. The deferred interface actions.
     if (!run_ui_actions(state, io)) return FrameEnd::Quit;

@@ -14,6 +14,7 @@
 #include "client/input_routing.h"
 #include "client/queued_sends.h"
 #include "client/session_contexts.h"
+#include "client/tick_contexts.h"
 #include "net/play_send_rig.h"
 #include "hud/world_screens.h"
 
@@ -50,7 +51,7 @@ struct ScreenRig {
     void run(std::vector<WindowEvent> events) {
         state.events = std::move(events);
         ASSERT_TRUE(input_drain_events(state, now));
-        input_flush_queued_sends(game);
+        input_flush_queued_sends(game, game, block_effects_of(game));
         now += 1000 * kMs;
     }
     void message(GameMessage value) { apply_game_message(game, std::move(value)); }

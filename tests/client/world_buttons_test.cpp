@@ -9,6 +9,7 @@
 
 #include "client/item_use.h"
 #include "client/game_drain.h"
+#include "client/tick_contexts.h"
 #include "client/world_input_fixture.h"
 
 namespace {
@@ -260,7 +261,7 @@ TEST(WorldButtons, LeftButtonHeldOnDirtBreaksItAfterTheMiningTicks) {
     WorldInput w;
     w.put(kTarget, Dirt);
     world_left_press(w.f.game, 500);
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     std::vector<ReceivedPacket> sent = w.sent_only({41, 46});
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{46, 41}));
     EXPECT_EQ(to_hex(sent[1].body), "00" "0000008000000041" "04" "01");
@@ -272,7 +273,7 @@ TEST(WorldButtons, LeftButtonHeldOnDirtBreaksItAfterTheMiningTicks) {
     int ticks = 0;
     for (; ticks < 100; ++ticks) {
         game_tick(w.f.game);
-        input_flush_queued_sends(w.f.game);
+        input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
         sent = w.sent_only({41, 46});
         if (sent.size() == 2) break;
         ASSERT_EQ(ids(sent), (std::vector<int32_t>{46})) << ticks;
@@ -324,7 +325,7 @@ TEST(WorldButtons, LeftPressInCreativeRemovesTheBlockWithOneStart) {
     w.f.game.game_mode = 1;
     w.put(kTarget, Stone);
     world_left_press(w.f.game, 0);
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     const std::vector<ReceivedPacket> sent = w.sent();
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{46, 41}));
     EXPECT_EQ(to_hex(sent[1].body), "00" "0000008000000041" "04" "01");
@@ -338,7 +339,7 @@ TEST(WorldButtons, LeftPressWithTheMouseReleasedOnlyGrabsIt) {
     w.f.game.mouse_grabbed = false;
     w.f.game.grab_mouse = [&grabbed](bool grab) { grabbed = grab; };
     world_left_press(w.f.game, 0);
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     EXPECT_TRUE(grabbed);
     EXPECT_TRUE(w.sent().empty());
     EXPECT_FALSE(w.f.game.input.attack_held);
@@ -489,7 +490,7 @@ TEST(SessionApply, AttributesHoldBrokenValuesInRangeAndMiningStaysDefined) {
         w.put(kTarget, Dirt);
         world_left_press(game, 0);
         for (int tick = 0; tick < 5; ++tick) game_tick(game);
-        input_flush_queued_sends(game);
+        input_flush_queued_sends(game, game, block_effects_of(game));
     }
     WorldInput w(false);
     apply_game_message(w.f.game, GameMessage{GameMessage::Attributes{{{24, 2.0}, {7, 0.5}, {34, 1.0}, {23, 40.0}}}});
