@@ -10,6 +10,7 @@
 #include "client/game_contexts.h"
 #include "client/game_drain.h"
 #include "client/game_log.h"
+#include "client/game_state.h"
 #include "client/frame_environment.h"
 #include "client/game_tick.h"
 #include "client/input_contexts.h"
