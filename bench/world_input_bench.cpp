@@ -16,6 +16,7 @@
 #include "client/game_state.h"
 #include "client/game_tick.h"
 #include "client/queued_sends.h"
+#include "client/tick_contexts.h"
 #include "client/world_buttons.h"
 #include "hud/world_screens.h"
 #include "drained_sender.h"
@@ -100,7 +101,7 @@ void BM_FlushQueuedSends(benchmark::State& state) {
     GameState game = stone_world(rig);
     for (auto _ : state) {
         queue_frame(game);
-        input_flush_queued_sends(game);
+        input_flush_queued_sends(game, game, block_effects_of(game));
     }
     state.SetItemsProcessed(state.iterations() * kActionsPerFrame);
     state.SetLabel("per item: one packet with its hit-sound lookup");

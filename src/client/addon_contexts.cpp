@@ -6,6 +6,7 @@
 #include "client/connection.h"
 #include "client/frame_loop.h"
 #include "client/game_log.h"
+#include "client/game_state.h"
 #include "hud/gui_state.h"
 #include "hud/world_screens.h"
 #include "menu/in_game_menu.h"

@@ -201,8 +201,6 @@ void chat_frame(const ChatContext& c, bool sleeping) {
     }
 }
 
-void chat_frame(GameState& game, bool sleeping) { chat_frame(chat_context_of(game), sleeping); }
-
 void chat_add_line(ProcessState& process, std::string_view text) {
     const LocalTime wall = clock_local_now();
     chat_add_message(process.gui.chat, text, process.now_nanos, {wall.hour, wall.minute});
@@ -211,8 +209,4 @@ void chat_add_line(ProcessState& process, std::string_view text) {
 void chat_take_command_tree(CommandTree& held, ChatInput& input, CommandTree tree) {
     held = std::move(tree);
     chat_input_parse_command(input, held);
-}
-
-void chat_take_command_tree(GameState& game, CommandTree tree) {
-    chat_take_command_tree(game.command_tree, game.gui.chat.input, std::move(tree));
 }

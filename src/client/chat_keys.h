@@ -34,11 +34,7 @@ void chat_bed_press(const ChatContext& c, uint32_t width, uint32_t height);
 // Once a frame: the suggestion request for a changed command line, and the bed screen
 // following whether the player sleeps.
 void chat_frame(const ChatContext& c, bool sleeping);
-// The same over the game's own chat context, for the frame's step.
-void chat_frame(GameState& game, bool sleeping);
 // A line of the server or of the game itself into the chat, now.
 void chat_add_line(ProcessState& process, std::string_view text);
 // The server's command tree arrived: the line is checked against it from now on.
 void chat_take_command_tree(CommandTree& held, ChatInput& input, CommandTree tree);
-// The same into the connection's tree and the game's chat line.
-void chat_take_command_tree(GameState& game, CommandTree tree);

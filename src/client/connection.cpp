@@ -4,6 +4,7 @@
 
 #include "client/game_log.h"
 #include "client/game_state.h"
+#include "client/input_contexts.h"
 #include "client/local_world.h"
 #include "net/ping.h"
 #include "net/play_send.h"
@@ -66,10 +67,7 @@ void reconnect(GameState& game) {
 
 }  // namespace
 
-void game_grab_mouse(ProcessState& process, bool grab) {
-    process.mouse_grabbed = grab;
-    if (process.grab_mouse) process.grab_mouse(grab);
-}
+void game_grab_mouse(ProcessState& process, bool grab) { pointer_grab_set(pointer_grab_of(process), grab); }
 
 void abandon_connection(GameState& game) {
     shut_current(game);

@@ -79,13 +79,9 @@ void container_open_player_inventory(const ScreenRecords& screen) {
     screen_opened(screen);
 }
 
-void container_open_player_inventory(GameState& game) { container_open_player_inventory(screen_records_of(game)); }
-
 void container_close_from_player(const ScreenRecords& screen) {
     if (!screen.screens.container) return;
     screen.process.gui.recipe_book_ui.search_focused = false;
     if (const std::optional<int32_t> window = container_close_by_player(screen.screens)) send_close(screen, *window);
     game_grab_mouse(screen.process, true);
 }
-
-void container_close_from_player(GameState& game) { container_close_from_player(screen_records_of(game)); }

@@ -22,7 +22,5 @@ void apply_session_message(const ScreenRecords& screen, GameMessage::OpenBook& m
 
 // The inventory key in survival and adventure: the player's own inventory screen.
 void container_open_player_inventory(const ScreenRecords& screen);
-void container_open_player_inventory(GameState& game);
 // Escape or E: the screen closes, the server hears of its own windows.
 void container_close_from_player(const ScreenRecords& screen);
-void container_close_from_player(GameState& game);

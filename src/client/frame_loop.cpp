@@ -10,13 +10,16 @@
 #include "client/game_contexts.h"
 #include "client/game_drain.h"
 #include "client/game_log.h"
+#include "client/game_state.h"
 #include "client/frame_environment.h"
 #include "client/game_tick.h"
+#include "client/input_contexts.h"
 #include "client/input_routing.h"
 #include "client/local_world.h"
 #include "client/queued_sends.h"
 #include "client/screen_contexts.h"
 #include "client/sound_system.h"
+#include "client/tick_contexts.h"
 #include "client/world_view.h"
 #include "client/chat_keys.h"
 #include "hud/gui_draw.h"
@@ -229,7 +232,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     // handlers queued for the server goes out right after the last event.
     input_frame_begin(state, io);
     if (!input_drain_events(state, io.clock.now_nanos())) return FrameEnd::Close;
-    if (state.game) input_flush_queued_sends(*state.game);
+    if (state.game) input_flush_queued_sends(*state.game, *state.game, block_effects_of(*state.game));
 
     // 4. The deferred interface actions.
     if (!run_ui_actions(state, io)) return FrameEnd::Quit;
@@ -239,7 +242,7 @@ FrameEnd frame_run(FrameState& state, FrameIo& io) {
     if (state.game)
         addon_run_frame_hooks(*state.game, addon_frame_of(state, state.game->now_nanos), addon_hooks().after_messages);
     // The chat's suggestion request and the bed screen, after the frame's news.
-    if (state.game && state.game->in_game) chat_frame(*state.game, state.game->sleep.sleeping);
+    if (state.game && state.game->in_game) chat_frame(chat_context_of(*state.game), state.game->sleep.sleeping);
 
     // 7. Frame delta and the 20 Hz ticks.
     // The game span, from after the skin intake to the end of the entity passes; it is

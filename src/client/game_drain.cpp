@@ -308,7 +308,9 @@ void apply_message(GameState& game, GameMessage::ChatMessage& m) {
     for (auto hook : addon_hooks().chat_line) hook(context);
     chat_add_line(game, m.body);
 }
-void apply_message(GameState& game, GameMessage::CommandTree& m) { chat_take_command_tree(game, std::move(m.tree)); }
+void apply_message(GameState& game, GameMessage::CommandTree& m) {
+    chat_take_command_tree(game.command_tree, game.gui.chat.input, std::move(m.tree));
+}
 void apply_message(GameState& game, GameMessage::CommandSuggestions& m) {
     chat_apply_server_suggestions(game.gui.chat.input, m.reply);
 }

@@ -10,6 +10,7 @@
 #include "client/frame_loop.h"
 #include "client/game_state.h"
 #include "client/input_contexts.h"
+#include "client/session_contexts.h"
 #include "client/switcher_input.h"
 #include "net/conn.h"
 #include "net/packet_ids.h"
@@ -105,7 +106,7 @@ bool bound_key_down(FrameState& state, GameState& game, uint32_t code, uint64_t 
             if (game.game_mode == kCreative) {
                 creative_open(creative_context_of(game));
             } else if (game.game_mode == 0 || game.game_mode == 2) {
-                container_open_player_inventory(game);
+                container_open_player_inventory(screen_records_of(game));
             }
             return true;
         case SwapHands:

@@ -9,8 +9,10 @@
 #include "client/game_keys.h"
 #include "client/game_state.h"
 #include "client/input_contexts.h"
+#include "client/session_contexts.h"
 #include "client/switcher_input.h"
 #include "client/world_buttons.h"
+#include "client/world_input_contexts.h"
 #include "menu/title_input.h"
 #include "menu/in_game_menu.h"
 #include "menu/title_menu.h"
@@ -175,7 +177,7 @@ Routed container_receiver(FrameState& state, const WindowEvent& event, uint64_t 
         case WindowEventTag::Key:
             if (event.flag != 0 &&
                 container_key(container_context_of(game), state.width, state.height, event.a) == ContainerClose::Close)
-                container_close_from_player(game);
+                container_close_from_player(screen_records_of(game));
             return Routed::Taken;
         case WindowEventTag::Char:
             return container_char(game.gui, *game.screens, static_cast<char32_t>(event.a)) ? Routed::Taken
@@ -185,7 +187,7 @@ Routed container_receiver(FrameState& state, const WindowEvent& event, uint64_t 
         case WindowEventTag::MiddleDown:
             if (!chat_open && container_press(container_context_of(game), state.width, state.height,
                                               mouse_button_of(event), at_nanos) == ContainerClose::Close)
-                container_close_from_player(game);
+                container_close_from_player(screen_records_of(game));
             return Routed::Taken;
         case WindowEventTag::LeftUp:
         case WindowEventTag::RightUp:
@@ -262,10 +264,10 @@ Routed game_layer_receiver(FrameState& state, const WindowEvent& event, uint64_t
     switch (event.tag) {
         case WindowEventTag::Key: game_key(state, event.a, event.flag != 0, at_nanos); break;
         case WindowEventTag::LeftDown: world_left_press(game, at_nanos); break;
-        case WindowEventTag::RightDown: world_right_press(game, at_nanos); break;
-        case WindowEventTag::LeftUp: world_left_release(game); break;
-        case WindowEventTag::RightUp: world_right_release(game); break;
-        case WindowEventTag::MiddleDown: world_middle_press(game); break;
+        case WindowEventTag::RightDown: world_right_press(world_interaction_of(game), at_nanos); break;
+        case WindowEventTag::LeftUp: world_left_release(world_interaction_of(game)); break;
+        case WindowEventTag::RightUp: world_right_release(world_interaction_of(game)); break;
+        case WindowEventTag::MiddleDown: world_middle_press(world_interaction_of(game)); break;
         case WindowEventTag::Wheel: world_wheel(game, event.fa()); break;
         case WindowEventTag::Char:
             if (!chat_char(chat_context_of(game), static_cast<char32_t>(event.a))) typed_char(game.input);

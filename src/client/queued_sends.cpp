@@ -3,7 +3,6 @@
 #include "client/block_effects.h"
 #include "client/game_state.h"
 #include "hud/container_click.h"
-#include "client/tick_contexts.h"
 #include "hud/container_events.h"
 
 namespace {
@@ -82,5 +81,3 @@ void input_flush_queued_sends(ConnectionState& connection, WorldState& world, co
                                    static_cast<int32_t>(click.mode), click.changed_slots, click.carried);
     }
 }
-
-void input_flush_queued_sends(GameState& game) { input_flush_queued_sends(game, game, block_effects_of(game)); }

@@ -12,7 +12,6 @@
 
 struct BlockEffects;
 struct ConnectionState;
-struct GameState;
 struct WorldState;
 
 // A slot the creative inventory set; slot -1 throws the stack out of the screen.
@@ -25,5 +24,4 @@ struct CreativeSlotSend {
 // The connection's queues go out through its sender; a broken block is predicted in
 // the world with its effects.
 void input_flush_queued_sends(ConnectionState& connection, WorldState& world, const BlockEffects& effects);
-void input_flush_queued_sends(GameState& game);
 

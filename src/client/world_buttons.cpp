@@ -203,14 +203,6 @@ void world_left_press(GameState& game, uint64_t now_nanos) {
     world_left_press(world_interaction_of(game), now_nanos);
 }
 
-void world_left_release(GameState& game) { world_left_release(world_interaction_of(game)); }
-
-void world_right_press(GameState& game, uint64_t now_nanos) { world_right_press(world_interaction_of(game), now_nanos); }
-
-void world_right_release(GameState& game) { world_right_release(world_interaction_of(game)); }
-
-void world_middle_press(GameState& game) { world_middle_press(world_interaction_of(game)); }
-
 void world_wheel(GameState& game, float notches) {
     // The addons' hooks first: one that takes the wheel (the zoom) keeps the slot.
     const WheelContext context = addon_wheel_context(game, notches);

@@ -17,17 +17,13 @@ struct GameState;
 struct ItemTable;
 struct ServerHud;
 
-// The event routing's entries over the game's world interaction: a left press while
-// the mouse is free grabs it and does nothing else; the addons' wheel hooks (the
-// zoom) may take the wheel before the hotbar does.
+// The event routing's two entries that need the whole game: a left press while the
+// mouse is free grabs it and does nothing else; the addons' wheel hooks (the zoom)
+// may take the wheel before the hotbar does.
 void world_left_press(GameState& game, uint64_t now_nanos);
-void world_left_release(GameState& game);
-void world_right_press(GameState& game, uint64_t now_nanos);
-void world_right_release(GameState& game);
-void world_middle_press(GameState& game);
 void world_wheel(GameState& game, float notches);
 
-// The same over the interaction's records alone: the left press once the mouse is
+// The buttons over the interaction's records alone: the left press once the mouse is
 // grabbed, the wheel on the hotbar only.
 void world_left_press(const WorldInteraction& act, uint64_t now_nanos);
 void world_left_release(const WorldInteraction& act);

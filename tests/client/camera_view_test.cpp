@@ -15,6 +15,7 @@
 #include "client/game_tick.h"
 #include "client/frame_environment.h"
 #include "client/game_state.h"
+#include "client/input_contexts.h"
 #include "client/sleep_step.h"
 #include "client/world_buttons.h"
 #include "client/world_overlays.h"
@@ -211,7 +212,7 @@ TEST(Sleep, InBedNothingMovesAndTheBedChatFreesTheMouseUntilWaking) {
     w.game.movement_input.forward = 1;
     for (int i = 0; i < 5; ++i) {
         game_tick(w.game);
-        chat_frame(w.game, w.game.sleep.sleeping);
+        chat_frame(chat_context_of(w.game), w.game.sleep.sleeping);
     }
     EXPECT_EQ(std::make_tuple(w.game.player.x, w.game.player.y, w.game.player.z), std::make_tuple(8.5, 66.0, 8.5));
     EXPECT_EQ(w.game.player.prev_y, 66.0);
@@ -222,7 +223,7 @@ TEST(Sleep, InBedNothingMovesAndTheBedChatFreesTheMouseUntilWaking) {
     // Waking closes the empty chat at once, not after the ten ticks of the fade.
     self.data[14] = EntityDataValue{EntityDataValue::OptionalBlockPos{}};
     game_tick(w.game);
-    chat_frame(w.game, w.game.sleep.sleeping);
+    chat_frame(chat_context_of(w.game), w.game.sleep.sleeping);
     EXPECT_GT(w.game.sleep.timer, 0);
     EXPECT_FALSE(w.game.gui.chat.open);
     EXPECT_TRUE(w.game.mouse_grabbed);

@@ -13,6 +13,8 @@
 #include "client/game_drain.h"
 #include "client/input_routing.h"
 #include "client/queued_sends.h"
+#include "client/session_contexts.h"
+#include "client/tick_contexts.h"
 #include "net/play_send_rig.h"
 #include "hud/world_screens.h"
 
@@ -49,7 +51,7 @@ struct ScreenRig {
     void run(std::vector<WindowEvent> events) {
         state.events = std::move(events);
         ASSERT_TRUE(input_drain_events(state, now));
-        input_flush_queued_sends(game);
+        input_flush_queued_sends(game, game, block_effects_of(game));
         now += 1000 * kMs;
     }
     void message(GameMessage value) { apply_game_message(game, std::move(value)); }
@@ -279,7 +281,7 @@ TEST(RecipeBookInput, ServerNewsFillsTheBook) {
     EXPECT_EQ(r.game.server_hud->recipe_book.recipes.size(), 1u);
     r.message(GameMessage::ItemTags{{{"planks", {4, 5}}}});
     EXPECT_EQ(r.game.server_hud->item_tags.at("planks"), (std::vector<int32_t>{4, 5}));
-    container_open_player_inventory(r.game);
+    container_open_player_inventory(screen_records_of(r.game));
     GameMessage::RecipeBookSettings settings;
     settings.flags[0] = true;
     settings.flags[3] = true;
@@ -293,7 +295,7 @@ TEST(RecipeBookInput, ServerNewsFillsTheBook) {
 
 TEST(RecipeBookInput, ButtonFilterAndRecipesReachTheServer) {
     BookRig r;
-    container_open_player_inventory(r.game);
+    container_open_player_inventory(screen_records_of(r.game));
     // The inventory's panel sits at (112, 67); its book button 104 right, 22 above the middle.
     r.run({at(112 + 104 + 5, 150 - 22 + 5), plain(Tag::LeftDown), plain(Tag::LeftUp)});
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"47:000100"}));
@@ -335,7 +337,7 @@ TEST(RecipeBookInput, ButtonFilterAndRecipesReachTheServer) {
 TEST(RecipeBookInput, SearchTakesTheKeysUntilEscape) {
     BookRig r;
     r.game.server_hud->recipe_book.settings[0][0] = true;
-    container_open_player_inventory(r.game);
+    container_open_player_inventory(screen_records_of(r.game));
     r.run({at(kBookX + 30, kBookY + 20), plain(Tag::LeftDown), plain(Tag::LeftUp)});
     ASSERT_TRUE(r.game.gui.recipe_book_ui.search_focused);
     // E is typed, not a close; Backspace takes the last letter.
@@ -352,7 +354,7 @@ TEST(RecipeBookInput, ANarrowWindowGivesTheBookEveryPress) {
     BookRig r;
     r.state.width = 700;  // 350 GUI pixels: the book covers the container
     r.game.server_hud->recipe_book.settings[0][0] = true;
-    container_open_player_inventory(r.game);
+    container_open_player_inventory(screen_records_of(r.game));
     r.game.screens->container->slots[9] = item_stack_of(kDirt, 3);
     // The inventory's slot 9 peeks out left of the book (which starts at x 101); a press
     // there is eaten all the same.

@@ -11,6 +11,7 @@
 #include "client/game_fixture.h"
 #include "client/input_routing.h"
 #include "client/queued_sends.h"
+#include "client/tick_contexts.h"
 #include "gamedata/gamedata_tables.h"
 #include "hud/creative_screen.h"
 #include "hud/world_screens.h"
@@ -73,7 +74,7 @@ struct CreativeRig {
     void run(std::vector<WindowEvent> events) {
         state.events = std::move(events);
         ASSERT_TRUE(input_drain_events(state, now));
-        input_flush_queued_sends(game);
+        input_flush_queued_sends(game, game, block_effects_of(game));
         now += 1000 * kMs;
     }
     std::vector<std::string> sent() {

@@ -16,6 +16,7 @@
 #include "client/game_fixture.h"
 #include "client/game_keys.h"
 #include "client/game_tick.h"
+#include "client/input_contexts.h"
 #include "client/input_receivers.h"
 #include "client/input_routing.h"
 #include "client/switcher_input.h"
@@ -823,8 +824,8 @@ TEST(ChatKeys, SlashOpensACommandThatTabCompletesFromTheServersReply) {
     r.run(typing("/gamem"));
     ASSERT_TRUE(r.game.gui.chat.open);
     EXPECT_EQ(r.input().text, "/gamem");
-    chat_frame(r.game, false);
-    chat_frame(r.game, false);  // one request for one line
+    chat_frame(chat_context_of(r.game), false);
+    chat_frame(chat_context_of(r.game), false);  // one request for one line
     EXPECT_EQ(r.sent(), std::vector<std::string>{"15:01" + hex_of("\x06/gamem")});
 
     auto [sender, receiver] = channel_new<GameMessage>();
@@ -834,7 +835,7 @@ TEST(ChatKeys, SlashOpensACommandThatTabCompletesFromTheServersReply) {
     ASSERT_TRUE(r.input().suggestions);
     r.run({down(kTab)});
     EXPECT_EQ(r.input().text, "/gamemode");
-    chat_frame(r.game, false);
+    chat_frame(chat_context_of(r.game), false);
     EXPECT_EQ(r.sent(), std::vector<std::string>{});  // Tab's own line asks nothing
     r.run({down(kEnter)});
     EXPECT_EQ(r.sent(), std::vector<std::string>{"7:08" + hex_of("gamemode")});
@@ -849,7 +850,7 @@ TEST(ChatKeys, EscapeClosesTheListThenTheChatAndTheClipboardKeysWork) {
     EXPECT_TRUE(r.game.gui.chat.open);
     EXPECT_FALSE(r.input().suggestions);
     EXPECT_EQ(r.input().dismissed_text, "/ab");
-    chat_frame(r.game, false);
+    chat_frame(chat_context_of(r.game), false);
     EXPECT_EQ(r.sent(), std::vector<std::string>{});  // no new request for the dismissed line
 
     r.run({down(kCtrl), down(kX)});
@@ -879,7 +880,7 @@ TEST(ChatKeys, PagesAndTheWheelScrollTheLines) {
 TEST(ChatKeys, TheBedScreenAsksToLeaveTheBed) {
     ChatRig r;
     r.game.entities.local_player_id = 5;
-    chat_frame(r.game, true);
+    chat_frame(chat_context_of(r.game), true);
     ASSERT_TRUE(r.game.gui.chat.open);
     EXPECT_TRUE(r.game.gui.chat.bed_mode);
     r.run({down(kEsc)});
@@ -895,11 +896,11 @@ TEST(ChatKeys, TheBedScreenAsksToLeaveTheBed) {
     r.game.input.mouse_y = 230 * 3;
     r.run({plain(Tag::LeftDown)});
     EXPECT_EQ(r.sent(), std::vector<std::string>{});
-    chat_frame(r.game, false);  // awake with an empty line: closed
+    chat_frame(chat_context_of(r.game), false);  // awake with an empty line: closed
     EXPECT_FALSE(r.game.gui.chat.open);
-    chat_frame(r.game, true);
+    chat_frame(chat_context_of(r.game), true);
     r.run(typing("hoi"));
-    chat_frame(r.game, false);  // a typed line stays open for sending
+    chat_frame(chat_context_of(r.game), false);  // a typed line stays open for sending
     EXPECT_TRUE(r.game.gui.chat.open);
     EXPECT_FALSE(r.game.gui.chat.bed_mode);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/block_sound.h"
+#include "client/tick_contexts.h"
 #include "client/world_input_fixture.h"
 
 namespace {
@@ -28,7 +29,7 @@ void break_dirt_in_one_batch(WorldInput& w) {
     w.put(kTarget, Dirt);
     w.f.game.digging_actions = {{DiggingCode::Start, kTarget, Direction::West},
                                 {DiggingCode::Finish, kTarget, Direction::West}};
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
 }
 
 TEST(QueuedSends, StartAndFinishInOneBatchSendConsecutiveSequencesAndOnlyTheBreakSound) {
@@ -56,7 +57,7 @@ TEST(QueuedSends, SurvivalStartAloneOnlyKnocksAndAbortAndFaceChangeCarryNoSequen
     w.f.game.digging_actions = {{DiggingCode::Start, kTarget, Direction::West},
                                 {DiggingCode::FaceChange, kTarget, Direction::Up},
                                 {DiggingCode::Abort, kTarget, Direction::Up}};
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     const std::vector<ReceivedPacket> sent = w.sent();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(to_hex(sent[1].body), std::string("01") + kTargetPacked + "01" + "00");
@@ -73,12 +74,12 @@ TEST(QueuedSends, CreativeStartPredictsAndASecondPredictionKeepsTheFirstPrevious
     w.f.game.game_mode = 1;
     w.put(kTarget, Dirt);
     w.f.game.digging_actions = {{DiggingCode::Start, kTarget, Direction::West}};
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     EXPECT_EQ(ids(w.sent()), (std::vector<int32_t>{41}));
     EXPECT_EQ(w.at(kTarget), Air);
     w.put(kTarget, Stone);  // something stands there again before the answer
     w.f.game.digging_actions = {{DiggingCode::Start, kTarget, Direction::West}};
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     EXPECT_EQ(w.at(kTarget), Air);
     EXPECT_EQ(w.f.game.block_predictions[kTarget].sequence, 2u);
     EXPECT_EQ(w.f.game.block_predictions[kTarget].previous_state, Dirt);
@@ -91,7 +92,7 @@ TEST(QueuedSends, WithoutAConnectionEverythingQueuedIsDroppedAndTheSequenceStays
                                 {DiggingCode::Finish, kTarget, Direction::West}};
     w.f.game.creative_sends.push_back(CreativeSlotSend{36, item_stack_of(Stick, 1)});
     w.f.game.container_clicks.push_back(ContainerClick{});
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     EXPECT_EQ(w.f.game.use_sequence, 0);
     EXPECT_EQ(w.at(kTarget), Dirt);
     EXPECT_TRUE(w.sounds.empty());
@@ -148,7 +149,7 @@ TEST(QueuedSends, DigInAnUnloadedColumnLeavesTheServersBlockWhenTheColumnArrives
     w.f.game.game_mode = 1;
     const BlockPosition far{40, 65, 40};  // column (2, 2), not loaded
     w.f.game.digging_actions = {{DiggingCode::Start, far, Direction::West}};
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     EXPECT_EQ(ids(w.sent()), (std::vector<int32_t>{41}));  // still sent
     EXPECT_TRUE(w.f.game.block_predictions.empty());
     EXPECT_TRUE(w.sounds.empty());

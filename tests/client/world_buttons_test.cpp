@@ -9,6 +9,7 @@
 
 #include "client/item_use.h"
 #include "client/game_drain.h"
+#include "client/tick_contexts.h"
 #include "client/world_input_fixture.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST(WorldButtons, RightPressPacketsUseAndSound) {
         game.input.held_keys[kSneakKey] = c.sneaking;
         game.server_hud->food = c.food;
         game.use_sequence = 4;
-        world_right_press(game, 1000);
+        world_right_press(world_interaction_of(game), 1000);
         const std::vector<ReceivedPacket> sent = w.sent();
         EXPECT_EQ(ids(sent), c.packets) << c.name;
         EXPECT_EQ(game.hand.use_kind, c.use) << c.name;
@@ -179,7 +180,7 @@ TEST(WorldButtons, UseOnBlockCarriesPositionFaceHitPointAndSequence) {
     WorldInput w;
     w.put(kTarget, OakDoor);
     w.f.game.use_sequence = 6;
-    world_right_press(w.f.game, 0);
+    world_right_press(world_interaction_of(w.f.game), 0);
     const std::vector<ReceivedPacket> sent = w.sent();
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{66, 46}));
     // Main hand, (2, 65, 0), west (4), hit at x 0 and the eye height's fraction, no
@@ -199,7 +200,7 @@ TEST(WorldButtons, PlaceSoundWindowPlaysTheServersNewBlockOnceOrClosesAfterTenTi
     WorldInput w;
     w.put(kTarget, Stone);
     w.hold(CobblestoneItem);
-    world_right_press(w.f.game, 0);
+    world_right_press(world_interaction_of(w.f.game), 0);
     changed(w.f.game, Cobblestone);  // placed on the west face
     ASSERT_EQ(w.sounds.size(), 1u);
     EXPECT_EQ(w.sounds[0], (SoundRequest{"block.stone.place", Vec3d{1.5, 65.5, 0.5}, 1.0f, 0.8f,
@@ -211,7 +212,7 @@ TEST(WorldButtons, PlaceSoundWindowPlaysTheServersNewBlockOnceOrClosesAfterTenTi
     WorldInput late;
     late.put(kTarget, Stone);
     late.hold(CobblestoneItem);
-    world_right_press(late.f.game, 0);
+    world_right_press(world_interaction_of(late.f.game), 0);
     late.f.game.input.use_started = false;
     for (int tick = 0; tick < 9; ++tick) game_tick(late.f.game);
     EXPECT_TRUE(late.f.game.place_sound_pending);
@@ -224,23 +225,23 @@ TEST(WorldButtons, PlaceSoundWindowPlaysTheServersNewBlockOnceOrClosesAfterTenTi
 TEST(WorldButtons, RightReleaseEndsTheUseAndTellsTheServer) {
     WorldInput w;
     w.hold(Bow);
-    world_right_press(w.f.game, 0);
+    world_right_press(world_interaction_of(w.f.game), 0);
     ASSERT_EQ(w.f.game.hand.use_kind, ItemUseKind::Bow);
     (void)w.sent();
-    world_right_release(w.f.game);
+    world_right_release(world_interaction_of(w.f.game));
     const std::vector<ReceivedPacket> sent = w.sent();
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{41}));
     EXPECT_EQ(to_hex(sent[0].body), "06" "0000000000000000" "00" "00");
     EXPECT_EQ(w.f.game.hand.use_kind, ItemUseKind::None);
     EXPECT_FALSE(w.f.game.input.use_started);
-    world_right_release(w.f.game);  // a second release has no use to end
+    world_right_release(world_interaction_of(w.f.game));  // a second release has no use to end
     EXPECT_TRUE(w.sent().empty());
 }
 
 TEST(WorldButtons, HoldingTheRightButtonRepeatsTheUseEveryFifthTick) {
     WorldInput w;
     w.put(kTarget, OakDoor);
-    world_right_press(w.f.game, 0);
+    world_right_press(world_interaction_of(w.f.game), 0);
     EXPECT_EQ(ids(w.sent_only({66})), (std::vector<int32_t>{66}));
     std::vector<int> use_ticks;
     for (int tick = 1; tick <= 10; ++tick) {
@@ -260,7 +261,7 @@ TEST(WorldButtons, LeftButtonHeldOnDirtBreaksItAfterTheMiningTicks) {
     WorldInput w;
     w.put(kTarget, Dirt);
     world_left_press(w.f.game, 500);
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     std::vector<ReceivedPacket> sent = w.sent_only({41, 46});
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{46, 41}));
     EXPECT_EQ(to_hex(sent[1].body), "00" "0000008000000041" "04" "01");
@@ -272,7 +273,7 @@ TEST(WorldButtons, LeftButtonHeldOnDirtBreaksItAfterTheMiningTicks) {
     int ticks = 0;
     for (; ticks < 100; ++ticks) {
         game_tick(w.f.game);
-        input_flush_queued_sends(w.f.game);
+        input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
         sent = w.sent_only({41, 46});
         if (sent.size() == 2) break;
         ASSERT_EQ(ids(sent), (std::vector<int32_t>{46})) << ticks;
@@ -324,7 +325,7 @@ TEST(WorldButtons, LeftPressInCreativeRemovesTheBlockWithOneStart) {
     w.f.game.game_mode = 1;
     w.put(kTarget, Stone);
     world_left_press(w.f.game, 0);
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     const std::vector<ReceivedPacket> sent = w.sent();
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{46, 41}));
     EXPECT_EQ(to_hex(sent[1].body), "00" "0000008000000041" "04" "01");
@@ -338,7 +339,7 @@ TEST(WorldButtons, LeftPressWithTheMouseReleasedOnlyGrabsIt) {
     w.f.game.mouse_grabbed = false;
     w.f.game.grab_mouse = [&grabbed](bool grab) { grabbed = grab; };
     world_left_press(w.f.game, 0);
-    input_flush_queued_sends(w.f.game);
+    input_flush_queued_sends(w.f.game, w.f.game, block_effects_of(w.f.game));
     EXPECT_TRUE(grabbed);
     EXPECT_TRUE(w.sent().empty());
     EXPECT_FALSE(w.f.game.input.attack_held);
@@ -351,7 +352,7 @@ TEST(WorldButtons, MiddleClickInCreativePicksTheBlockIntoTheHotbar) {
     w.put(kTarget, Dirt);
     game.server_hud->inventory[kHotbarFirstSlot + 0] = item_stack_of(Stick, 1);
     game.server_hud->inventory[kHotbarFirstSlot + 3] = item_stack_of(DirtItem, 64);
-    world_middle_press(game);
+    world_middle_press(world_interaction_of(game));
     std::vector<ReceivedPacket> sent = w.sent();
     ASSERT_EQ(ids(sent), (std::vector<int32_t>{57, 54}));
     EXPECT_EQ(game.server_hud->selected_slot, 3);
@@ -360,13 +361,13 @@ TEST(WorldButtons, MiddleClickInCreativePicksTheBlockIntoTheHotbar) {
     // Not in the hotbar: the first empty slot takes it.
     game.server_hud->inventory[kHotbarFirstSlot + 3] = ItemStack{};
     game.server_hud->selected_slot = 0;
-    world_middle_press(game);
+    world_middle_press(world_interaction_of(game));
     EXPECT_EQ(game.server_hud->selected_slot, 1);
     EXPECT_EQ(game.server_hud->inventory[kHotbarFirstSlot + 1].item_id, DirtItem);
     (void)w.sent();
     // Survival picks nothing.
     game.game_mode = 0;
-    world_middle_press(game);
+    world_middle_press(world_interaction_of(game));
     EXPECT_TRUE(w.sent().empty());
 }
 
@@ -399,7 +400,7 @@ TEST(WorldButtons, UseCountdownArmSwingAndHandEquipInTheTick) {
     w.hold(Bread);
     game_tick(game);  // the first tick shows the held item at once
     EXPECT_TRUE(game.hand.initialised);
-    world_right_press(game, 0);
+    world_right_press(world_interaction_of(game), 0);
     ASSERT_EQ(game.hand.use_kind, ItemUseKind::Eat);
     EXPECT_FALSE(game.hand.swinging);  // no connection: nothing sent, no swing
     game.input.use_started = false;
@@ -422,7 +423,7 @@ TEST(WorldButtons, UseCountdownArmSwingAndHandEquipInTheTick) {
     EXPECT_EQ(animation, (std::vector<float>{0, 1, 2, 3, 4, 5, 0}));
     // Another item in the hand ends the use and lowers the hand.
     game.server_hud->food = 10;
-    world_right_press(game, 0);
+    world_right_press(world_interaction_of(game), 0);
     ASSERT_EQ(game.hand.use_kind, ItemUseKind::Eat);
     w.hold(Stick);
     game_tick(game);
@@ -489,7 +490,7 @@ TEST(SessionApply, AttributesHoldBrokenValuesInRangeAndMiningStaysDefined) {
         w.put(kTarget, Dirt);
         world_left_press(game, 0);
         for (int tick = 0; tick < 5; ++tick) game_tick(game);
-        input_flush_queued_sends(game);
+        input_flush_queued_sends(game, game, block_effects_of(game));
     }
     WorldInput w(false);
     apply_game_message(w.f.game, GameMessage{GameMessage::Attributes{{{24, 2.0}, {7, 0.5}, {34, 1.0}, {23, 40.0}}}});
@@ -509,7 +510,7 @@ TEST(WorldButtons, TargetsInAnUnloadedColumnReadAsAir) {
     // Looking out of the loaded column: nothing is hit, only the item is used.
     w.f.game.player.x = 15.5;
     w.hold(Bow);
-    world_right_press(w.f.game, 0);
+    world_right_press(world_interaction_of(w.f.game), 0);
     EXPECT_EQ(ids(w.sent()), (std::vector<int32_t>{67}));
 }
 
