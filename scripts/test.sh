@@ -172,10 +172,10 @@ run_fuzzer() {
 # The fuzzers run side by side, as many at a time as there are cores: each is one
 # process with its own fixed seed, so the runs are the same as one after another.
 # Most take a second or a few; the slowest, named here from a run on two cores (the
-# game thread's drain some hundred seconds, the rest tens), start first, so that none
-# of them runs alone at the end while the other cores wait.
-slow_fuzzers=(game_drain nbt minimap_tile boot_items mesh_section chunk_decode recipe_book
-  session_forward model_json container worldmap_region)
+# game thread's drain some hundred seconds, the rest ten to forty), start first, so
+# that none of them runs alone at the end while the other cores wait.
+slow_fuzzers=(game_drain nbt boot_items mesh_section recipe_book session_forward model_json
+  container worldmap_region minimap_tile chunk_decode)
 ordered=()
 for name in "${slow_fuzzers[@]}"; do
   if [[ -x "build-san/${name}_fuzz" ]]; then ordered+=("build-san/${name}_fuzz"); fi
