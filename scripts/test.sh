@@ -159,16 +159,32 @@ run_fuzzer() {
   target=$(ls tests/*/"$name.cpp")
   seeds="$(dirname "$target")/fuzz_seeds/$name"
   mkdir -p "$scratch/$name"
-  # New inputs go to the scratch folder, never into the committed seeds.
-  args=(-runs="$fuzz_runs" -seed=1 -max_len=65536 "$scratch/$name")
+  # New inputs go to the scratch folder, never into the committed seeds. No NEW_FUNC
+  # lines: libFuzzer names each newly reached function through llvm-symbolizer, which
+  # reads the line tables of the whole fuzz program in every fuzzer; that cost the
+  # phase about a sixth of its CPU time and shows nothing a failure needs (a crash's
+  # trace is symbolized as before).
+  args=(-runs="$fuzz_runs" -seed=1 -max_len=65536 -print_funcs=0 "$scratch/$name")
   [[ -d "$seeds" ]] && args+=("$seeds")
   [[ -f "$seeds.dict" ]] && args=(-dict="$seeds.dict" "${args[@]}")
   if "$fuzzer" "${args[@]}" >"$scratch/$name.log" 2>&1; then echo 0; else echo $?; fi >"$scratch/$name.code"
 }
 # The fuzzers run side by side, as many at a time as there are cores: each is one
 # process with its own fixed seed, so the runs are the same as one after another.
-fuzzers=()
+# Most take a second or a few; the slowest, named here from a run on two cores (the
+# game thread's drain some hundred seconds, the rest ten to forty), start first, so
+# that none of them runs alone at the end while the other cores wait.
+slow_fuzzers=(game_drain nbt boot_items mesh_section recipe_book session_forward model_json
+  container worldmap_region minimap_tile chunk_decode)
+ordered=()
+for name in "${slow_fuzzers[@]}"; do
+  if [[ -x "build-san/${name}_fuzz" ]]; then ordered+=("build-san/${name}_fuzz"); fi
+done
 for fuzzer in build-san/*_fuzz; do
+  if [[ " ${ordered[*]} " != *" $fuzzer "* ]]; then ordered+=("$fuzzer"); fi
+done
+fuzzers=()
+for fuzzer in "${ordered[@]}"; do
   [[ -x "$fuzzer" ]] || continue
   fuzzers+=("$fuzzer")
   while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done

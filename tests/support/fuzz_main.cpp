@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "world/section_pool.h"
+
 // fuzz_targets.inc is written by the build: ZARN_FUZZ_TARGET(<name>) for each
 // tests/<folder>/<name>.cpp, whose entry is <name>_one_input.
 #define ZARN_FUZZ_TARGET(name) int name##_one_input(const uint8_t* data, size_t size);
@@ -61,6 +63,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::exit(1);
 }
 
+// The pool of section arrays keeps the buffers of the sections an input made for the
+// next one. libFuzzer takes an input that ends with more allocations than frees for a
+// possible leak: it runs the input again and scans the whole heap, and after a thousand
+// such inputs it stops looking for leaks at all. Given back after every input, the
+// buffers leave the count even, and a real leak still shows.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return chosen_one_input(data, size);
+    const int result = chosen_one_input(data, size);
+    section_pool_release();
+    return result;
 }
