@@ -162,7 +162,8 @@ Bytes zlib_gunzip(const Bytes& file, size_t size) {
 
 // Kinds of data that stress different parts of a decoder: text (short matches and
 // literals with a narrow alphabet), skewed bytes (nearly all literals, short codes),
-// random bytes (stored blocks) and a mix of those and packet data in 64 KiB pieces.
+// random bytes (stored blocks), a mix of those and packet data in 64 KiB pieces, and
+// short repeated patterns (matches of period 2 to 7).
 Bytes text_data(size_t n, uint32_t seed) {
     static const char* const words[] = {"the", "of", "and", "a", "to", "in", "is", "you", "that", "it",
                                         "block", "chunk", "server", "player", "world", "light", "stone",
@@ -208,11 +209,30 @@ Bytes mixed_data(size_t n, uint32_t seed) {
     out.resize(n);
     return out;
 }
+// Runs of a repeated 2- to 7-byte pattern between a few random bytes, as in image rows
+// and padded records: nearly every match is one of short period, whose copy reads
+// bytes it has just written.
+Bytes periodic_data(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out;
+    out.reserve(n + 320);
+    while (out.size() < n) {
+        uint8_t pattern[7];
+        const size_t period = 2 + rng() % 6;
+        for (size_t i = 0; i < period; ++i) pattern[i] = uint8_t(rng());
+        const size_t run = 12 + rng() % 49;
+        for (size_t i = 0; i < run; ++i) out.push_back(pattern[i % period]);
+        for (size_t i = 1 + rng() % 4; i > 0; --i) out.push_back(uint8_t(rng()));
+    }
+    out.resize(n);
+    return out;
+}
 Bytes kind_data(const std::string& kind) {
     constexpr size_t kSize = 4u << 20;
     if (kind == "text") return text_data(kSize, 11);
     if (kind == "skewed") return skewed_data(kSize, 12);
     if (kind == "random") return random_data(kSize, 13);
+    if (kind == "periodic") return periodic_data(kSize, 15);
     return mixed_data(kSize, 14);
 }
 
@@ -511,7 +531,7 @@ void BM_Adler32_Libdeflate(benchmark::State& state) {
 
 constexpr const char* kJars[] = {"commons-io.jar", "commons-lang3.jar", "guava.jar"};
 constexpr const char* kZlibCases[] = {"packet8M",  "classes_l1",  "classes_l9", "kind_text",
-                                      "kind_skewed", "kind_random", "kind_mixed"};
+                                      "kind_skewed", "kind_random", "kind_mixed", "kind_periodic"};
 
 // Every input above decodes to zlib's bytes, and both checksums agree with zlib's on
 // the timed buffer and on short, unaligned pieces of it, where the wide paths hand
@@ -614,6 +634,8 @@ BENCHMARK_CAPTURE(BM_Zlib_Zarn, mixed, "kind_mixed");
 BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, mixed, "kind_mixed");
 BENCHMARK_CAPTURE(BM_Gzip_Zarn, mixed, "kind_mixed");
 BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, mixed, "kind_mixed");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, periodic, "kind_periodic");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, periodic, "kind_periodic");
 BENCHMARK(BM_SmallPackets_Zarn);
 BENCHMARK(BM_SmallPackets_Zlib);
 BENCHMARK(BM_SmallPackets_Libdeflate);

@@ -491,9 +491,18 @@ __attribute__((always_inline)) inline void copy_match(uint8_t* dst, size_t dista
         // Short periods: the first 8 bytes one at a time, then 8-byte words taken from
         // a whole number of periods back (at least 8 bytes, so each word's source is
         // already written, and less than 8 plus one period, so it lies in the repeat).
-        for (size_t i = 0; i < 8; ++i) dst[i] = src[i];
+        // The step comes from a table: a division here costs more than the copy.
+        static constexpr uint8_t kPeriodStep[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+        const size_t step = kPeriodStep[distance];
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = src[3];
+        dst[4] = src[4];
+        dst[5] = src[5];
+        dst[6] = src[6];
+        dst[7] = src[7];
         dst += 8;
-        const size_t step = distance * ((8 + distance - 1) / distance);
         while (dst < end) {
             std::memcpy(dst, dst - step, 8);
             dst += 8;
