@@ -1,7 +1,7 @@
 // `zarn play` against the scripted server, standing still before a stone block: F2
 // saves "screenshots/YYYY-MM-DD_HH.MM.SS.png" under the data folder, the very frame
 // ImageMagick reads from the screen (above the chat, which shows the saved line from
-// the next frame on); quick presses that share a second take the next free suffix. The
+// the next frame on); presses that share a second take the next free suffix. The
 // gallery then shows their thumbnails, and a click puts one on the clipboard (read back
 // with xclip) and shows "Gekopieerd".
 #include <gtest/gtest.h>
@@ -85,9 +85,13 @@ TEST_F(ScreenshotsWindow, F2SavesTheFrameOnScreenAndTheGalleryCopiesIt) {
                                                "' '" + on_screen.string() + above_chat + "' null: 2>&1");
     EXPECT_EQ(compare.output, "0") << "pixels differing from the screen";
 
-    // Three more presses, close together: names within one second count on.
-    xdotool({"key", "--delay", "120", "F2", "F2", "F2"});
-    ASSERT_TRUE(wait_for_count(folder, 4));
+    // Three more presses, each once the one before is saved: the game takes one
+    // screenshot per frame, so presses that a slow frame gathers up make only one.
+    // Saves follow quickly, so names within one second count on.
+    for (size_t count = 2; count <= 4; ++count) {
+        xdotool({"key", "F2"});
+        ASSERT_TRUE(wait_for_count(folder, count)) << "screenshot " << count << " not saved";
+    }
     std::map<std::string, std::vector<std::string>> by_second;
     for (const std::string& name : saved_names(folder)) by_second[name.substr(0, 19)].push_back(name);
     for (const auto& [base, names] : by_second) {
