@@ -16,6 +16,7 @@
 #include "client/camera_step.h"
 #include "client/game_contexts.h"
 #include "client/game_drain.h"
+#include "client/game_state.h"
 #include "client/game_tick.h"
 #include "world/block_lookup.h"
 #include "world/chunk_body_writer.h"

@@ -18,6 +18,7 @@
 #include "client/camera_step.h"
 #include "client/frame_environment.h"
 #include "client/game_drain.h"
+#include "client/game_state.h"
 #include "client/game_log.h"
 #include "client/game_tick.h"
 #include "client/rain.h"
