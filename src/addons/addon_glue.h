@@ -12,6 +12,7 @@
 #include "addons/minimap_draw.h"
 #include "addons/minimap_tiles.h"
 
+struct UiDrawList;
 struct UiRect;
 struct WaypointsAddon;
 struct WorldMapView;
@@ -23,6 +24,9 @@ void addon_pages_closed(const AddonInputContext& c);
 // What a page does with the events it has no use for: it takes them all but the
 // middle button (the game's pick block), and a released left button ends the attack.
 bool addon_page_other_event(const AddonInputContext& c, const WindowEvent& event);
+// The list a page measures its buttons' text with: the interface's, or for a run without
+// one a list of its own.
+UiDrawList& addon_measuring_list(const AddonInputContext& c);
 // The one setting the server locks: "durability.replace" while it switches autoreplace off.
 std::string_view addon_locked_setting(const ServerRules& rules);
 

@@ -117,12 +117,8 @@ bool settings_page_event(const AddonInputContext& c, const WindowEvent& event) {
             }
             return true;
         case WindowEventTag::LeftDown: {
-            // The buttons are measured with the interface's text; a run without one
-            // measures with a list of its own.
-            static UiDrawList measuring = ui_draw_list_from_atlas(sprite_atlas_build({}));
-            UiDrawList* list = c.interface_list;
             const SettingsClick result = addon_settings_handle_click(
-                pages.settings_page, list ? *list : measuring, static_cast<float>(c.width),
+                pages.settings_page, addon_measuring_list(c), static_cast<float>(c.width),
                 static_cast<float>(c.height), c.mouse_x, c.mouse_y, addons.settings,
                 addon_locked_setting(c.scene.rules));
             if (result == SettingsClick::Changed) {
@@ -137,16 +133,13 @@ bool settings_page_event(const AddonInputContext& c, const WindowEvent& event) {
             return true;
         }
         case WindowEventTag::LeftUp:
-            c.attack_held = false;
             if (pages.settings_page.held) {
                 pages.settings_page.held = false;
                 save_settings(addons);
             }
-            return true;
-        case WindowEventTag::MiddleDown:
-            return false;
+            return addon_page_other_event(c, event);
         default:
-            return true;
+            return addon_page_other_event(c, event);
     }
 }
 
@@ -280,6 +273,11 @@ bool addon_page_other_event(const AddonInputContext& c, const WindowEvent& event
 }
 
 void addon_pages_closed(const AddonInputContext& c) { back_to_game(c); }
+
+UiDrawList& addon_measuring_list(const AddonInputContext& c) {
+    static UiDrawList measuring = ui_draw_list_from_atlas(sprite_atlas_build({}));
+    return c.interface_list ? *c.interface_list : measuring;
+}
 
 void addon_mod_menu_open(const AddonInputContext& c) {
     AddonPages& pages = c.scene.addons.pages;

@@ -261,19 +261,16 @@ bool addon_hud_editor_event(const AddonInputContext& c, const WindowEvent& event
             editor_left_press(c);
             return true;
         case WindowEventTag::LeftUp:
-            c.attack_held = false;
             if (hud_editor_left_release(editor)) hud_save(addons);
-            return true;
+            return addon_page_other_event(c, event);
         case WindowEventTag::RightDown:
             if (hud_editor_right_press(editor, layout, c.mouse_x, c.mouse_y)) hud_save(addons);
             return true;
         case WindowEventTag::Wheel:
             if (hud_editor_scroll_scale(editor, layout, c.mouse_x, c.mouse_y, event.fa())) hud_save(addons);
             return true;
-        case WindowEventTag::MiddleDown:
-            return false;
         default:
-            return true;
+            return addon_page_other_event(c, event);
     }
 }
 

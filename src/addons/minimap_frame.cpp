@@ -163,10 +163,7 @@ bool addon_minimap_page_event(const AddonInputContext& c, const WindowEvent& eve
             }
             return true;
         case WindowEventTag::LeftDown: {
-            // The choice buttons are measured with the interface's text; a run without
-            // one measures with a list of its own.
-            static UiDrawList measuring = ui_draw_list_from_atlas(sprite_atlas_build({}));
-            UiDrawList& list = c.interface_list ? *c.interface_list : measuring;
+            UiDrawList& list = addon_measuring_list(c);
             const MinimapPageAction action =
                 minimap_settings_click(page, list, static_cast<float>(c.width), static_cast<float>(c.height),
                                        c.mouse_x, c.mouse_y, addons.minimap.settings, allowances(c.scene.rules));
@@ -191,13 +188,10 @@ bool addon_minimap_page_event(const AddonInputContext& c, const WindowEvent& eve
             return true;
         }
         case WindowEventTag::LeftUp:
-            c.attack_held = false;
             page.dragging_range = false;
-            return true;
-        case WindowEventTag::MiddleDown:
-            return false;
+            return addon_page_other_event(c, event);
         default:
-            return true;
+            return addon_page_other_event(c, event);
     }
 }
 
