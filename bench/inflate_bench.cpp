@@ -1,7 +1,7 @@
 // Our DEFLATE decoder against zlib's and libdeflate's, side by side on the same inputs: the deflated
-// entries of real jar files, one large compressible packet, a run of small packets,
-// level-1 and level-9 streams of real class-file data, gzip files (small ones and
-// the class data) whose trailer states the size, and 4 MiB of each kind of data
+// entries of real jar files, one large compressible packet, runs of small zlib streams
+// (packets, class files), level-1, -6 and -9 streams of real class-file data, gzip files
+// (small ones and the class data) whose trailer states the size, and 4 MiB of each kind of data
 // (text, skewed bytes, random bytes, a mix) in both wrappers. Checksums are measured too.
 // Before any timing, every input is checked to decode to zlib's bytes, on our side and
 // on libdeflate's. libdeflate decodes whole buffers into memory it is handed, made
@@ -252,6 +252,9 @@ const ZlibCase& zlib_case(const std::string& name) {
     } else if (name.starts_with("kind_")) {
         c.raw = kind_data(name.substr(5));
         c.compressed = zlib_compress(c.raw, 6);
+    } else if (name == "classes_l6") {
+        c.raw = class_data();
+        c.compressed = zlib_compress(c.raw, 6);
     } else if (name == "classes_l1") {
         c.raw = class_data();
         c.compressed = zlib_compress(c.raw, 1);
@@ -262,25 +265,30 @@ const ZlibCase& zlib_case(const std::string& name) {
     return cache.emplace(name, std::move(c)).first->second;
 }
 
-// Small packets: sizes as a server sends them (a few hundred bytes to a few KiB).
-struct SmallPackets {
+// Small zlib streams, each decoded on its own: packets of the sizes a server sends (a
+// few hundred bytes to a few KiB), or guava's class files (one stream per file, level
+// 6), where the per-call work (header, tables, Adler-32 of a short buffer) weighs most.
+struct SmallStreams {
     std::vector<Bytes> raw;
     std::vector<Bytes> compressed;
     size_t total = 0;
 };
-const SmallPackets& small_packets() {
-    static const SmallPackets p = [] {
-        SmallPackets s;
+const SmallStreams& small_streams(const std::string& name) {
+    static std::map<std::string, SmallStreams> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    SmallStreams s;
+    if (name == "packets") {
         std::mt19937 rng(3);
-        for (int i = 0; i < 2000; ++i) {
-            size_t n = 256 + rng() % 4000;
-            s.raw.push_back(packet_data(n, uint32_t(i)));
-            s.compressed.push_back(zlib_compress(s.raw.back(), 6));
-            s.total += n;
-        }
-        return s;
-    }();
-    return p;
+        for (int i = 0; i < 2000; ++i) s.raw.push_back(packet_data(256 + rng() % 4000, uint32_t(i)));
+    } else {
+        for (const Entry& e : jar("guava.jar")) s.raw.push_back(zlib_inflate_entry(e));
+    }
+    for (const Bytes& raw : s.raw) {
+        s.compressed.push_back(zlib_compress(raw, 6));
+        s.total += raw.size();
+    }
+    return cache.emplace(name, std::move(s)).first->second;
 }
 
 void BM_Jar_Zarn(benchmark::State& state, const char* name) {
@@ -402,7 +410,7 @@ const GzipCase& gzip_case(const std::string& name) {
     if (it != cache.end()) return it->second;
     GzipCase c;
     if (name == "small") {
-        c.raw = small_packets().raw;
+        c.raw = small_streams("packets").raw;
     } else if (name.starts_with("kind_")) {
         c.raw.push_back(kind_data(name.substr(5)));
     } else {
@@ -460,8 +468,8 @@ void BM_Gzip_Libdeflate(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(int64_t(state.iterations() * c.total));
 }
 
-void BM_SmallPackets_Zarn(benchmark::State& state) {
-    const SmallPackets& p = small_packets();
+void BM_SmallZlib_Zarn(benchmark::State& state, const char* name) {
+    const SmallStreams& p = small_streams(name);
     for (auto _ : state) {
         for (size_t i = 0; i < p.raw.size(); ++i) {
             auto r = zlib_decompress(p.compressed[i], p.raw[i].size());
@@ -472,8 +480,8 @@ void BM_SmallPackets_Zarn(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * p.total));
 }
 
-void BM_SmallPackets_Zlib(benchmark::State& state) {
-    const SmallPackets& p = small_packets();
+void BM_SmallZlib_Zlib(benchmark::State& state, const char* name) {
+    const SmallStreams& p = small_streams(name);
     for (auto _ : state) {
         for (size_t i = 0; i < p.raw.size(); ++i) {
             Bytes out(p.raw[i].size());
@@ -486,8 +494,8 @@ void BM_SmallPackets_Zlib(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * p.total));
 }
 
-void BM_SmallPackets_Libdeflate(benchmark::State& state) {
-    const SmallPackets& p = small_packets();
+void BM_SmallZlib_Libdeflate(benchmark::State& state, const char* name) {
+    const SmallStreams& p = small_streams(name);
     for (auto _ : state) {
         for (size_t i = 0; i < p.raw.size(); ++i) {
             Bytes out = libdeflate_decode(Wrapper::Zlib, p.compressed[i], p.raw[i].size());
@@ -530,7 +538,7 @@ void BM_Adler32_Libdeflate(benchmark::State& state) {
 }
 
 constexpr const char* kJars[] = {"commons-io.jar", "commons-lang3.jar", "guava.jar"};
-constexpr const char* kZlibCases[] = {"packet8M",  "classes_l1",  "classes_l9", "kind_text",
+constexpr const char* kZlibCases[] = {"packet8M",  "classes_l1",  "classes_l6", "classes_l9", "kind_text",
                                       "kind_skewed", "kind_random", "kind_mixed", "kind_periodic"};
 
 // Every input above decodes to zlib's bytes, and both checksums agree with zlib's on
@@ -558,13 +566,16 @@ void check_same() {
         bench_require(libdeflate_decode(Wrapper::Zlib, c.compressed, c.raw.size()) == c.raw,
                       std::string(name) + ": libdeflate's bytes differ from the data");
     }
-    const SmallPackets& p = small_packets();
-    for (size_t i = 0; i < p.raw.size(); ++i) {
-        auto ours = zlib_decompress(p.compressed[i], p.raw[i].size());
-        bench_require(ours.ok() && *ours == zlib_uncompress(p.compressed[i], p.raw[i].size()),
-                      "small packet " + std::to_string(i) + ": inflated bytes differ from zlib's");
-        bench_require(libdeflate_decode(Wrapper::Zlib, p.compressed[i], p.raw[i].size()) == p.raw[i],
-                      "small packet " + std::to_string(i) + ": libdeflate's bytes differ from the data");
+    for (const char* name : {"packets", "classes"}) {
+        const SmallStreams& p = small_streams(name);
+        for (size_t i = 0; i < p.raw.size(); ++i) {
+            const std::string which = std::string("small zlib stream (") + name + ") " + std::to_string(i);
+            auto ours = zlib_decompress(p.compressed[i], p.raw[i].size());
+            bench_require(ours.ok() && *ours == zlib_uncompress(p.compressed[i], p.raw[i].size()),
+                          which + ": inflated bytes differ from zlib's");
+            bench_require(libdeflate_decode(Wrapper::Zlib, p.compressed[i], p.raw[i].size()) == p.raw[i],
+                          which + ": libdeflate's bytes differ from the data");
+        }
     }
     for (const char* name : {"small", "classes", "kind_text", "kind_skewed", "kind_random", "kind_mixed"}) {
         const GzipCase& c = gzip_case(name);
@@ -609,6 +620,9 @@ BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, packet8M, "packet8M");
 BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level1, "classes_l1");
 BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level1, "classes_l1");
 BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, classes_level1, "classes_l1");
+BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level6, "classes_l6");
+BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level6, "classes_l6");
+BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, classes_level6, "classes_l6");
 BENCHMARK_CAPTURE(BM_Zlib_Zarn, classes_level9, "classes_l9");
 BENCHMARK_CAPTURE(BM_Zlib_Zlib, classes_level9, "classes_l9");
 BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, classes_level9, "classes_l9");
@@ -636,9 +650,12 @@ BENCHMARK_CAPTURE(BM_Gzip_Zarn, mixed, "kind_mixed");
 BENCHMARK_CAPTURE(BM_Gzip_Libdeflate, mixed, "kind_mixed");
 BENCHMARK_CAPTURE(BM_Zlib_Zarn, periodic, "kind_periodic");
 BENCHMARK_CAPTURE(BM_Zlib_Libdeflate, periodic, "kind_periodic");
-BENCHMARK(BM_SmallPackets_Zarn);
-BENCHMARK(BM_SmallPackets_Zlib);
-BENCHMARK(BM_SmallPackets_Libdeflate);
+BENCHMARK_CAPTURE(BM_SmallZlib_Zarn, packets, "packets");
+BENCHMARK_CAPTURE(BM_SmallZlib_Zarn, classes, "classes");
+BENCHMARK_CAPTURE(BM_SmallZlib_Zlib, packets, "packets");
+BENCHMARK_CAPTURE(BM_SmallZlib_Zlib, classes, "classes");
+BENCHMARK_CAPTURE(BM_SmallZlib_Libdeflate, packets, "packets");
+BENCHMARK_CAPTURE(BM_SmallZlib_Libdeflate, classes, "classes");
 BENCHMARK(BM_Crc32_Zarn);
 BENCHMARK(BM_Crc32_Zlib);
 BENCHMARK(BM_Crc32_Libdeflate);
