@@ -57,6 +57,9 @@ struct ToneBand {
 
 // The strongest sine amplitude (in 16-bit steps) in the band over a Hann window of the
 // capture's mid channel starting at `frame`, by Goertzel at 4 Hz steps.
+// The recurrence runs over a plain pointer: the test programs compile unoptimised, where
+// each step through the vector's iterators is a call of its own, and the hundreds of
+// pitches over every window while the fight goes on were most of the test's CPU time.
 double band_amplitude(const WavCapture& capture, size_t frame, size_t length, const ToneBand& band) {
     std::vector<double> windowed(length);
     for (size_t n = 0; n < length; ++n) {
@@ -64,12 +67,13 @@ double band_amplitude(const WavCapture& capture, size_t frame, size_t length, co
         const double phase = 2 * std::numbers::pi * static_cast<double>(n) / static_cast<double>(length);
         windowed[n] = mid * (0.5 - 0.5 * std::cos(phase));
     }
+    const double* const samples = windowed.data();
     double strongest = 0;
     for (double hertz = band.low; hertz <= band.high; hertz += 4) {
         const double k = 2 * std::cos(2 * std::numbers::pi * hertz / kCaptureRate);
         double s1 = 0, s2 = 0;
-        for (double x : windowed) {
-            const double s0 = x + k * s1 - s2;
+        for (size_t n = 0; n < length; ++n) {
+            const double s0 = samples[n] + k * s1 - s2;
             s2 = s1;
             s1 = s0;
         }

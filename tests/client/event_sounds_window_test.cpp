@@ -50,13 +50,16 @@ struct Tone {
 };
 
 // The amplitude of a sine of `hertz` in the capture's frames [from, to), left and right
-// summed (Goertzel's recurrence).
+// summed (Goertzel's recurrence). Over a plain pointer: the test programs compile
+// unoptimised, where the vector's operator[] is a call per sample, and the pitch search
+// runs this some thousands of times over tens of thousands of frames.
 double amplitude_at(const WavCapture& capture, double hertz, size_t from, size_t to) {
     const double w = 2.0 * 3.141592653589793 * hertz / static_cast<double>(kCaptureRate);
     const double k = 2.0 * std::cos(w);
+    const int16_t* const samples = capture.samples.data();
     double s1 = 0, s2 = 0;
     for (size_t f = from; f < to; ++f) {
-        const double s = capture.samples[2 * f] + capture.samples[2 * f + 1] + k * s1 - s2;
+        const double s = samples[2 * f] + samples[2 * f + 1] + k * s1 - s2;
         s2 = s1;
         s1 = s;
     }

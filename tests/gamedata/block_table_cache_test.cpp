@@ -130,9 +130,22 @@ struct SmallData {
     }
 };
 
+// The fixture's table built on one thread, once for the program: each build of the
+// whole block list under the sanitizers costs seconds, and both tests below start from
+// the same table.
+const BlockStateTable& fixture_serial_table() {
+    static const BlockStateTable table = [] {
+        const std::filesystem::path& dir = *gamedata_fixture_dir();
+        const std::vector<BlockListLine> lines = block_list_parse(MUST(file_read_all(dir / "blocks.txt")));
+        ZipArchive jar = MUST(zip_open((dir / "client.jar").string()));
+        return blocks_build_state_table(lines, jar, nullptr, 1);
+    }();
+    return table;
+}
+
 TEST(BlockTableCache, FixtureTableReadBackIsTheBuiltTable) {
     ZARN_SKIP_WITHOUT_GAMEDATA_FIXTURE();
-    const BlockStateTable built = MUST(blocks_load(*gamedata_fixture_dir()));
+    const BlockStateTable& built = fixture_serial_table();
     const BlockTableCacheKey key{1, 2, 3};
     const std::string file = block_table_cache_encode(built, key);
     Result<BlockStateTable> read = block_table_cache_decode(bytes_of(file), key);
@@ -149,7 +162,7 @@ TEST(BlockTableCache, BuildOnEveryCoreIsTheOneThreadBuild) {
     const std::filesystem::path& dir = *gamedata_fixture_dir();
     const std::vector<BlockListLine> lines = block_list_parse(MUST(file_read_all(dir / "blocks.txt")));
     ZipArchive jar = MUST(zip_open((dir / "client.jar").string()));
-    const BlockStateTable serial = blocks_build_state_table(lines, jar, nullptr, 1);
+    const BlockStateTable& serial = fixture_serial_table();
     for (unsigned threads : {2u, 8u}) {
         SCOPED_TRACE(threads);
         expect_same_table(serial, blocks_build_state_table(lines, jar, nullptr, threads));
