@@ -6,6 +6,7 @@
 //   build-bench/world_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -171,6 +172,42 @@ void BM_DecodeAndHandOverAmid(benchmark::State& state) {
     state.counters["pool_light"] = static_cast<double>(section_pool_counts().light);
 }
 BENCHMARK(BM_DecodeAndHandOverAmid)->ArgName("radius")->Arg(1)->Arg(16);
+
+// Where the cost amid 1,089 columns beyond that amid 9 goes: the same loop as above,
+// with the time of each step as counters (µs a column): the decode, the hand-over
+// (which drops the replaced column when no job holds it), and the dropping of the jobs
+// every 64 columns (the last holders of most replaced columns). The clock reads add a
+// little to each step; the row is for comparing the steps, not for its total.
+void BM_DecodeAndHandOverAmidSteps(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int32_t radius = static_cast<int32_t>(state.range(0));
+    const int32_t side = 2 * radius + 1;
+    const Bytes body = column_body(Surface);
+    LoadedWorld loaded = loaded_world(radius);
+    uint32_t n = 0;
+    Clock::duration decode{}, hand_over{}, drop_jobs{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Chunk chunk = std::move(chunk_decode_packet(body, kOverworld)).value();
+        const auto decoded_at = Clock::now();
+        chunk.x = static_cast<int32_t>(n % uint32_t(side)) - radius;
+        chunk.z = static_cast<int32_t>(n / uint32_t(side) % uint32_t(side)) - radius;
+        world_insert_chunk(loaded.world, std::move(chunk));
+        const auto handed_at = Clock::now();
+        if ((++n & 63) == 0)
+            while (auto job = loaded.jobs.poll()) benchmark::DoNotOptimize(job);
+        decode += decoded_at - start;
+        hand_over += handed_at - decoded_at;
+        drop_jobs += Clock::now() - handed_at;
+    }
+    const auto per_column = [&state](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["decode_us"] = per_column(decode);
+    state.counters["hand_over_us"] = per_column(hand_over);
+    state.counters["drop_jobs_us"] = per_column(drop_jobs);
+}
+BENCHMARK(BM_DecodeAndHandOverAmidSteps)->ArgName("radius")->Arg(1)->Arg(16);
 
 // The hand-over alone, as the game thread does it while the network thread decodes:
 // the columns are decoded 64 at a time outside the timing, then handed over in turn
