@@ -22,11 +22,16 @@
 # ZARN_WINDOWS_OS_TESTS_ONLY the folders trimmed to their files that reach the OS.
 # -O2 rather than CMake's -O3: g++ 12 raises false array-bounds and restrict warnings
 # inside libstdc++ at -O3. Asserts stay on, as in every build of the project.
-# The test programs (and GoogleTest) compile at -O1: they are some three fifths of what
-# this tree compiles, while the libraries they test and zarn.exe stay as shipped. At -O1
-# g++ 12 takes the string of an error result that a test destroys for a delete of a
-# pointer that was never allocated (-Wfree-nonheap-object, inside libstdc++); the
-# sanitizer tree checks the frees. Not -O0, as the sanitizer tree's tests: unoptimised,
+# The test programs (and GoogleTest) compile at -Og: they are some half of what this
+# tree compiles, while the libraries they test and zarn.exe stay as shipped. -Og inlines
+# as -O1 does, so the objects stay small enough to link quickly, but leaves out most of
+# -O1's other passes: cold, on a loaded machine, the tree compiled in 1,119 CPU-s instead
+# of 1,363 at -O1 (the test programs' part by about a third), and what the tests check
+# is the libraries' code, compiled as before. There g++ 12 takes the string of an error
+# result that a test destroys for a delete of a pointer that was never allocated
+# (-Wfree-nonheap-object, inside libstdc++), and a global fixture pointer that SetUp
+# fills for a null `this` (-Wnonnull); the sanitizer tree checks the frees and the
+# calls. Not -O0, as the sanitizer tree's tests: unoptimised,
 # the net tests' objects outgrow COFF's section count (-Wa,-mbig-obj) and ld takes
 # minutes to link them, far longer than the optimiser saves. (lld would link faster,
 # but Debian's mingw-w64 g++ 12 ignores -fuse-ld=lld and runs its own ld; the links
@@ -49,7 +54,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
   -DZARN_GTEST_FROM_SOURCE=ON "-DZARN_TEST_FOLDERS=$folders" \
   "-DZARN_WINDOWS_OS_TESTS_ONLY=${ZARN_WINDOWS_OS_TESTS_ONLY-render;ui}" \
-  "-DZARN_TEST_OPT_FLAGS=-O1;-Wno-free-nonheap-object" \
+  "-DZARN_TEST_OPT_FLAGS=-Og;-Wno-free-nonheap-object;-Wno-nonnull" \
   -DZARN_UNITY_BATCH=32 -DZARN_TEST_UNITY_BATCH=32 "${launcher[@]}" >/dev/null
 ninja -C "$build" -j "$jobs"
 # The shipped program carries no symbols; the test program keeps them for stack traces.

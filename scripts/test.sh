@@ -101,7 +101,7 @@ background_pgid=$(
     }
     gxx() {
       cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_CXX_COMPILER=g++ \
-        "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "-DZARN_TEST_OPT_FLAGS=-O1;-Wno-free-nonheap-object" \
+        "-DZARN_TEST_FOLDERS=platform;foundation;audio;cli" "-DZARN_TEST_OPT_FLAGS=-Og;-Wno-free-nonheap-object" \
         "$@" >/dev/null
       cmake --build build -j "$ZARN_JOBS"
     }
@@ -207,9 +207,11 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 phase "g++ build: the program, the link checks, the tests of platform, foundation, audio and cli"
 # Optimised without debug information: the sanitizer build above gives the traces.
 # The libraries and the program compile as they ship; the test programs, whose own code
-# only drives them, at -O1, as in the Windows tree (scripts/build-windows.sh says why not
-# -O0 and why without -Wfree-nonheap-object there). Configured and built in the
-# background chain above.
+# only drives them, at -Og: it inlines as -O1 does but leaves out most of -O1's other
+# passes, and their batches compiled in about two thirds of -O1's CPU time (92 s took
+# 64), while what the tests check is the libraries' code, compiled as before. Without
+# -Wfree-nonheap-object, as in the Windows tree (scripts/build-windows.sh says why, and
+# why not -O0). Configured and built in the background chain above.
 await gxx
 ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
 
