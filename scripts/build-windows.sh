@@ -36,8 +36,8 @@
 # minutes to link them, far longer than the optimiser saves. (lld would link faster,
 # but Debian's mingw-w64 g++ 12 ignores -fuse-ld=lld and runs its own ld; the links
 # take a few seconds each.)
-# Libraries and test programs compile in batches of 32, as in the test command's other
-# trees (scripts/test.sh says why).
+# Each library and each set of a test program's files compiles as one unity batch, as in
+# the test command's other trees (scripts/test.sh says why).
 # Needs Debian's g++-mingw-w64-x86-64-posix and the GoogleTest sources in
 # /usr/src/googletest (libgtest-dev); scripts/install-deps.sh --tests installs both.
 set -euo pipefail
@@ -55,7 +55,7 @@ cmake -S . -B "$build" -G Ninja \
   -DZARN_GTEST_FROM_SOURCE=ON "-DZARN_TEST_FOLDERS=$folders" \
   "-DZARN_WINDOWS_OS_TESTS_ONLY=${ZARN_WINDOWS_OS_TESTS_ONLY-render;ui}" \
   "-DZARN_TEST_OPT_FLAGS=-Og;-Wno-free-nonheap-object;-Wno-nonnull" \
-  -DZARN_UNITY_BATCH=32 -DZARN_TEST_UNITY_BATCH=32 "${launcher[@]}" >/dev/null
+  -DZARN_UNITY_BATCH=0 -DZARN_TEST_UNITY_BATCH=0 "${launcher[@]}" >/dev/null
 ninja -C "$build" -j "$jobs"
 # The shipped program carries no symbols; the test program keeps them for stack traces.
 x86_64-w64-mingw32-strip "$build/zarn.exe"

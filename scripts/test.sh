@@ -41,12 +41,16 @@ if command -v ccache >/dev/null; then
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 # A tree built once from clean compiles fastest in big unity batches: the headers are
-# parsed, and GoogleTest's and the folder's inline code generated, once per batch, and
-# with few cores there is no parallelism to lose. A folder's test files make one set
-# (cmake/zarn_test_unity.cmake), so a test program of up to 32 files is one compile and
-# client/'s eighty are three. A developer's tree keeps the small default batches, which
-# rebuild less after an edit.
-unity=(-DZARN_UNITY_BATCH=32 -DZARN_TEST_UNITY_BATCH=32)
+# parsed, and GoogleTest's and the folder's inline code generated and optimised, once per
+# batch, and with few cores there is no parallelism to lose. Here each library and each
+# set of a test program's files (cmake/zarn_test_unity.cmake) is ONE batch (size 0):
+# client/'s library and its tests each took about 45 % less CPU as one batch than as the
+# three batches of 32 they were, the inline code of their shared headers being
+# generated once instead of three times; a precompiled header would only spare the
+# parsing, a fifth of a batch. The largest batch (client/'s tests) then needs some
+# 4 GB at -O0 with the sanitizers. A developer's tree keeps the small default batches,
+# which rebuild less after an edit.
+unity=(-DZARN_UNITY_BATCH=0 -DZARN_TEST_UNITY_BATCH=0)
 phase_start=$SECONDS
 phase() {
   echo "   ($(( SECONDS - phase_start )) s)"
