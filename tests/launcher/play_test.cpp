@@ -401,7 +401,8 @@ TEST_F(LauncherPlay, SetupThatMissesOnlyTheMobShapesStillPlays) {
         ASSERT_TRUE(state().data_reason);
     }
     spit(home() / "standin-plan.txt", "exit 1\n");
-    ASSERT_EQ(post("/api/play", R"({"client":"c1"})").status, 200);
+    const HttpResponse first = post("/api/play", R"({"client":"c1"})");
+    ASSERT_EQ(first.status, 200) << error_of(first);
     wait_for_task_end();
     {
         std::lock_guard lock(handle_->mutex);
@@ -413,7 +414,8 @@ TEST_F(LauncherPlay, SetupThatMissesOnlyTheMobShapesStillPlays) {
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"ok: Spelgegevens zijn klaar, zonder de vormen van mobs: het spel "
                                                        "toont eenvoudige vormen (zie het logboek)"});
     const std::string setups_before = record_in(home());
-    ASSERT_EQ(post("/api/play", R"({"client":"c1"})").status, 200);
+    const HttpResponse second = post("/api/play", R"({"client":"c1"})");
+    ASSERT_EQ(second.status, 200) << error_of(second);
     {
         std::lock_guard lock(handle_->mutex);
         EXPECT_TRUE(state().game) << "no second set-up this run";
