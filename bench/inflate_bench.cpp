@@ -53,11 +53,17 @@ std::vector<Entry> jar_entries(const std::string& jar) {
     return out;
 }
 
+// The inputs are built once per name, on the first benchmark that asks, outside its timing.
+template <class T, class Make>
+const T& cached(std::map<std::string, T>& cache, const std::string& name, Make make) {
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, make()).first;
+    return it->second;
+}
+
 const std::vector<Entry>& jar(const std::string& name) {
     static std::map<std::string, std::vector<Entry>> cache;
-    auto it = cache.find(name);
-    if (it == cache.end()) it = cache.emplace(name, jar_entries("/usr/share/java/" + name)).first;
-    return it->second;
+    return cached(cache, name, [&] { return jar_entries("/usr/share/java/" + name); });
 }
 
 // zlib's output for one jar entry: the reference the check compares ours with.
@@ -243,26 +249,21 @@ struct ZlibCase {
 
 const ZlibCase& zlib_case(const std::string& name) {
     static std::map<std::string, ZlibCase> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    ZlibCase c;
-    if (name == "packet8M") {
-        c.raw = packet_data(8u << 20, 1);
-        c.compressed = zlib_compress(c.raw, 6);
-    } else if (name.starts_with("kind_")) {
-        c.raw = kind_data(name.substr(5));
-        c.compressed = zlib_compress(c.raw, 6);
-    } else if (name == "classes_l6") {
-        c.raw = class_data();
-        c.compressed = zlib_compress(c.raw, 6);
-    } else if (name == "classes_l1") {
-        c.raw = class_data();
-        c.compressed = zlib_compress(c.raw, 1);
-    } else {
-        c.raw = class_data();
-        c.compressed = zlib_compress(c.raw, 9);
-    }
-    return cache.emplace(name, std::move(c)).first->second;
+    return cached(cache, name, [&] {
+        ZlibCase c;
+        int level = 6;
+        if (name == "packet8M") {
+            c.raw = packet_data(8u << 20, 1);
+        } else if (name.starts_with("kind_")) {
+            c.raw = kind_data(name.substr(5));
+        } else {
+            c.raw = class_data();
+            if (name == "classes_l1") level = 1;
+            else if (name != "classes_l6") level = 9;
+        }
+        c.compressed = zlib_compress(c.raw, level);
+        return c;
+    });
 }
 
 // Small zlib streams, each decoded on its own: packets of the sizes a server sends (a
@@ -275,20 +276,20 @@ struct SmallStreams {
 };
 const SmallStreams& small_streams(const std::string& name) {
     static std::map<std::string, SmallStreams> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    SmallStreams s;
-    if (name == "packets") {
-        std::mt19937 rng(3);
-        for (int i = 0; i < 2000; ++i) s.raw.push_back(packet_data(256 + rng() % 4000, uint32_t(i)));
-    } else {
-        for (const Entry& e : jar("guava.jar")) s.raw.push_back(zlib_inflate_entry(e));
-    }
-    for (const Bytes& raw : s.raw) {
-        s.compressed.push_back(zlib_compress(raw, 6));
-        s.total += raw.size();
-    }
-    return cache.emplace(name, std::move(s)).first->second;
+    return cached(cache, name, [&] {
+        SmallStreams s;
+        if (name == "packets") {
+            std::mt19937 rng(3);
+            for (int i = 0; i < 2000; ++i) s.raw.push_back(packet_data(256 + rng() % 4000, uint32_t(i)));
+        } else {
+            for (const Entry& e : jar("guava.jar")) s.raw.push_back(zlib_inflate_entry(e));
+        }
+        for (const Bytes& raw : s.raw) {
+            s.compressed.push_back(zlib_compress(raw, 6));
+            s.total += raw.size();
+        }
+        return s;
+    });
 }
 
 void BM_Jar_Zarn(benchmark::State& state, const char* name) {
@@ -406,21 +407,21 @@ struct GzipCase {
 };
 const GzipCase& gzip_case(const std::string& name) {
     static std::map<std::string, GzipCase> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    GzipCase c;
-    if (name == "small") {
-        c.raw = small_streams("packets").raw;
-    } else if (name.starts_with("kind_")) {
-        c.raw.push_back(kind_data(name.substr(5)));
-    } else {
-        c.raw.push_back(class_data());
-    }
-    for (const Bytes& raw : c.raw) {
-        c.files.push_back(gzip_compress(raw));
-        c.total += raw.size();
-    }
-    return cache.emplace(name, std::move(c)).first->second;
+    return cached(cache, name, [&] {
+        GzipCase c;
+        if (name == "small") {
+            c.raw = small_streams("packets").raw;
+        } else if (name.starts_with("kind_")) {
+            c.raw.push_back(kind_data(name.substr(5)));
+        } else {
+            c.raw.push_back(class_data());
+        }
+        for (const Bytes& raw : c.raw) {
+            c.files.push_back(gzip_compress(raw));
+            c.total += raw.size();
+        }
+        return c;
+    });
 }
 
 void BM_Gzip_Zarn(benchmark::State& state, const char* name) {
